@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 constexpr size_t kFileSize = 100 * 1024;
 // Files added by the one add-titles command of a construction.
 constexpr int kAddedTitles = 900;
+// The cp references are the best of this many runs.
+constexpr int kReferenceRuns = 3;
 
 void Exec(CDatabase& db, const std::string& sql);
 
@@ -38,8 +40,12 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
                        const char* standard, const char* name);
 
 // Writes `count` files DOCnnn.pdf into `src` and the paths into `paths`;
-// then times cp of them into `copy`. The seconds of cp.
+// then times cp of them into `copy`. The seconds of cp (best of the
+// reference runs).
 double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths);
+
+// cp -r of `from` into `to` (removed again): the best of the reference runs.
+double BestCopy(const fs::path& from, const fs::path& to);
 
 // (c) A completion-documents delivery of construction 1 through the photo
 // delivery library into `out`, beside cp -r of the data's documents folder

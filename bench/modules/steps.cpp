@@ -76,12 +76,28 @@ double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStr
     cp.push_back((src / name).string());
   }
   cp.push_back(copy.string());
+  // cp swings with the machine's load: the best of three runs.
+  double best = -1;
+  for (int run = 0; run < kReferenceRuns; ++run) {
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    sync();
+    double t0 = Now();
+    bench::Run(cp);
+    double took = Now() - t0;
+    if (best < 0 || took < best) best = took;
+  }
   sync();
-  double t0 = Now();
-  bench::Run(cp);
-  double took = Now() - t0;
-  sync();
-  return took;
+  return best;
+}
+
+double BestCopy(const fs::path& from, const fs::path& to) {
+  double best = -1;
+  for (int run = 0; run < kReferenceRuns; ++run) {
+    double took = bench::TimeCopy(from.string(), to.string());
+    if (took >= 0 && (best < 0 || took < best)) best = took;
+  }
+  return best;
 }
 
 bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs::path& ref, int files) {
@@ -90,13 +106,13 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   CConstruction* con = ent.FindByID(1);
   if (!con) return false;
   con->Init(1, 1);
-  double cpDocs = bench::TimeCopy((data / "documents").string(), ref.string());
+  double cpDocs = BestCopy(data / "documents", ref);
   fs::create_directories(out);
   CArray<long, long&> ids;
   double t0 = Now();
   CXmlExpJob job(0);
   job.construction = con;
-  job.criterion = static_cast<unsigned>(con->GetEnterKbn());
+  job.criterion = static_cast<unsigned>(pe::DocumentsStandard(con));
   job.photoIds = &ids;
   job.LoadDefinitions();
   std::string outWin = win::ToWindowsPath(out.string());
@@ -125,7 +141,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
 
 bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::path& out, const fs::path& ref,
             int files, const char* standardText) {
-  double cpDelivery = bench::TimeCopy(out.string(), ref.string());
+  double cpDelivery = BestCopy(out, ref);
   Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
   for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
   CEnterprise ent(1, &db);
@@ -157,7 +173,9 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
     }
     return IDOK;
   });
-  std::string index = win::ToWindowsPath((out / "INDEX_C.XML").string());
+  // The electrical layouts name their index INDEX_EC.XML.
+  fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
+  std::string index = win::ToWindowsPath(indexFile.string());
   double t0 = Now();
   auto* job = new CXmlImpJob;
   job->SetUp(1, index.c_str());

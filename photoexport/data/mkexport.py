@@ -441,7 +441,10 @@ DEFINITIONS = {
     "doro.xml": (with_photo(DEFAULT_SET, "PHOTO04"), "std"),
     "voltra.xml": (with_photo(VOLTRA_SET, "PHOTO04", "INDE_C01"), "std"),
     "agrin.xml": (with_photo(NORIN_SET, "PHOTO05"), "norin"),
-    "agrinvoltra.xml": (with_photo(NORIN_SET, "PHOTO04"), "norin"),
+    # The electrical works of 2005 deliver their documents in the 2004
+    # electrical layout (INDEX_EC with the facility documents); its photos
+    # keep their own DTD.
+    "agrinvoltra.xml": (with_photo(VOLTRA16_SET, "PHOTO04"), "voltra16"),
     "repra.xml": (REPRA_SET, "repra"),
     "terrak.xml": (with_photo(TERRAK_SET, "PHOTO04"), "terrak"),
     "voltra16.xml": (with_photo(VOLTRA16_SET, "PHOTO04"), "voltra16"),
@@ -528,13 +531,14 @@ def code_dtds(code):
             root, tree = folder_tree(FOLDER_KINDS[kind])
             out[name] = dtd_text(root, version_of(name), tree)
     # The document modules of the electrical code of 2005 read deliveries
-    # indexed as those of 2004 are.
+    # indexed as those of 2004 are; the index of its standard number keeps
+    # the agricultural owner's layout.
     for name, template, standard in EXTRA_INDEX.get(code, []):
         out[name] = dtd_text("constdata", version_of(name), index_tree(template, writer_of(standard)))
     return out
 
 
-EXTRA_INDEX = {"AGRINVOLTRA17": [("IND_EC03", "voltra16", 9)]}
+EXTRA_INDEX = {"AGRINVOLTRA17": [("IND_EC03", "voltra16", 9), ("INDEC02N", "norin", 11)]}
 
 
 def write(path, text, encoding="cp932", bom=b""):

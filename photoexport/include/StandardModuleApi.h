@@ -22,6 +22,10 @@ typedef int (*PFN_DLLCreateDTD)(CFile* file, const char* kind);
 // (a null array is left alone).
 typedef int (*PFN_DLLSubFolderName)(CStringArray* names, CStringArray* jpNames);
 typedef int (*PFN_DLLGetUnInpChkFlg)();
+// The standard number whose folder set a completion-documents delivery of
+// the module is laid out in, where it is not the construction's own (a
+// later edition delivering in an earlier owner's layout).
+typedef int (*PFN_DLLDeliveryStandard)();
 typedef int (*PFN_DLLInitInXmlData)(long construction);
 typedef void (*PFN_DLLExitInXmlData)();
 typedef int (*PFN_DLLChkStructure)(CString folder);

@@ -120,6 +120,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
     }
 
     MakeFolderPaths(std);
+    madeFolder.Empty();
     spPath maker;
     bool made = true;
     if (photoOnly) {

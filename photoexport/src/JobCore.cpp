@@ -100,7 +100,7 @@ void CXmlExpJob::LoadDefinitions()
 
 void CXmlExpJob::SetUp(CXmlExpSettings& s, CConstruction* con)
 {
-    int std = con ? con->GetEnterKbn() : (int)criterion;
+    int std = !con ? (int)criterion : s.photoOnly ? con->GetEnterKbn() : pe::DocumentsStandard(con);
     bool numbered = s.photoOnly && (std == 4 || pe::Gen2004(std));
     mediaNumber = s.useMediaNumbers ? s.mediaNumber : 1;
     mediaTotal = s.useMediaNumbers ? s.mediaTotal : 0;

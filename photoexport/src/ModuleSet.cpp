@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win/elfexports.h"
+#include "Construction.h"
 #include "IndexWriter.h"
 
 namespace {
@@ -39,6 +40,21 @@ void ListModules(CStringArray& paths)
         paths.Add(win::ToWindowsPath(full).c_str());
 }
 
+int DocumentsStandard(CConstruction* con)
+{
+    if (!con) return 0;
+    int own = con->GetEnterKbn();
+    CXmlOutModuleSet modules(con->ID(), con->GetCriterionName());
+    if (modules.m_strCriterion.IsEmpty() || !modules.Scan()) return own;
+    for (int i = 0; i < modules.m_nCount; ++i) {
+        const CXmlOutModule& m = modules.m_pEntries[i];
+        if (!m.GetCriterion || m.GetCriterion() != modules.m_strCriterion) continue;
+        int standard = m.DLLDeliveryStandard ? m.DLLDeliveryStandard() : -1;
+        return standard >= 0 && standard <= 12 ? standard : own;
+    }
+    return own;
+}
+
 }  // namespace pe
 
 // ---- output modules -----------------------------------------------------------------
@@ -63,6 +79,7 @@ int CXmlOutModule::Load(const char* file)
     DLLCreateIndexXML = GetProcAddress(module, "DLLCreateIndexXML");
     DLLCreateIndexDTD = GetProcAddress(module, "DLLCreateIndexDTD");
     DLLGetUnInpChkFlg = Proc<PFN_DLLGetUnInpChkFlg>(module, "DLLGetUnInpChkFlg");
+    DLLDeliveryStandard = Proc<PFN_DLLDeliveryStandard>(module, "DLLDeliveryStandard");
     DLLCreatePhotoJhXml = GetProcAddress(module, "DLLCreatePhotoJhXml");
     DLLCreatePhotoJhDtd = GetProcAddress(module, "DLLCreatePhotoJhDtd");
     return 1;
@@ -85,6 +102,7 @@ void CXmlOutModule::Unload()
     DLLCreateIndexXML = NULL;
     DLLCreateIndexDTD = NULL;
     DLLGetUnInpChkFlg = NULL;
+    DLLDeliveryStandard = NULL;
     DLLCreatePhotoJhXml = NULL;
     DLLCreatePhotoJhDtd = NULL;
 }

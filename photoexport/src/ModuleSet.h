@@ -7,6 +7,8 @@
 
 #include "StandardModuleApi.h"
 
+class CConstruction;
+
 class CXmlOutModule {
 public:
     CXmlOutModule();
@@ -30,6 +32,7 @@ public:
     FARPROC DLLCreateIndexXML;
     FARPROC DLLCreateIndexDTD;
     PFN_DLLGetUnInpChkFlg DLLGetUnInpChkFlg;
+    PFN_DLLDeliveryStandard DLLDeliveryStandard;
     FARPROC DLLCreatePhotoJhXml;
     FARPROC DLLCreatePhotoJhDtd;
 };
@@ -58,6 +61,10 @@ namespace pe {
 // The standard modules of the program folder (Windows-style paths): the
 // lib*.so files whose symbol tables export GetCriterion, in listing order.
 void ListModules(CStringArray& paths);
+// The standard number a completion-documents delivery of the construction
+// is laid out by: the one its standard module names, else the
+// construction's own.
+int DocumentsStandard(CConstruction* con);
 }  // namespace pe
 
 class CXmlOutModuleSet {

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The photos follow the rules of the construction's own standard, also
+// where its documents are laid out in another standard's folder set.
+int PhotoStandard(CConstruction* con, unsigned criterion) { return con ? con->GetEnterKbn() : (int)criterion; }
+
 // Whether an element named after a column is written when its value is
 // empty: a required column for the delivery mode, or a name that is no
 // column at all.
@@ -149,7 +153,7 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     auto F = [&](const char* column) { return plan->Get(row, column); };
     CString flag = F("写真整理フラグ");
     if (!(flag == "0" || flag == "1" || (flag.IsEmpty() && F("代表写真") == "1"))) return 0;
-    int std = (int)criterion;
+    int std = PhotoStandard(construction, criterion);
     // The 2008 edition drops the MIME and reserve elements as the 2004
     // generation did; its 撮影情報 with the date, 代表写真 and 提出頻度写真
     // are required for every photo.
@@ -512,7 +516,7 @@ int CXmlExpJob::BuildPhotoXml()
     CStdMemFile* f = new CStdMemFile((UINT)std::min<size_t>(grow, 0x7FFFFFFF));
     xmlText[pe::kKindPhoto] = f;
     try {
-        int std = (int)criterion;
+        int std = PhotoStandard(construction, criterion);
         if (oldFormat) {
             CLineList head;
             for (UINT id : {IDS_XMLDECL, IDS_OLDDOCTYPE, IDS_PHOTODATA}) head.Add("<" + pe::Str(id) + ">");
@@ -662,7 +666,7 @@ int CXmlExpJob::BuildPhotoDtd()
         return 1;
     }
     CString name = DtdNameFor("PHOTO");
-    if (name.IsEmpty()) name = pe::Row((int)criterion, pe::kKindPhoto).dtd;
+    if (name.IsEmpty()) name = pe::Row(PhotoStandard(construction, criterion), pe::kKindPhoto).dtd;
     CString criterionCode = construction ? construction->GetCriterionName() : CString();
     CString path;
     path.Format("%s\\DTDFiles\\%s\\%s.DTD", (LPCTSTR)installFolder, (LPCTSTR)criterionCode, (LPCTSTR)name);

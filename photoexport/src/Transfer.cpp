@@ -159,9 +159,21 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
     char dir[MAX_PATH];
     spltpath(dir, target);
     spPath maker;
-    maker.LmkDir(dir);
+    // The folder is made once for the files that follow in it; a copy that
+    // still finds no folder makes it again and tries once more.
+    bool made = madeFolder.CompareNoCase(dir) == 0;
+    if (!made) {
+        maker.LmkDir(dir);
+        madeFolder = dir;
+    }
     SetLastError(0);
-    if (!CopyFile(source, target, FALSE)) {
+    BOOL copied = CopyFile(source, target, FALSE);
+    if (!copied && made) {
+        maker.LmkDir(dir);
+        SetLastError(0);
+        copied = CopyFile(source, target, FALSE);
+    }
+    if (!copied) {
         CString reason = LastErrorText();
         StopAnimation();
         CString fileName = splitename(target), text;

@@ -65,9 +65,12 @@ BEGIN_MESSAGE_MAP(CXmlExpWizard, CPropertySheet)
 END_MESSAGE_MAP()
 
 CXmlExpWizard::CXmlExpWizard(CXmlExpJob* job, CConstruction* con, LPCTSTR caption, CWnd* parent, UINT first)
-    : CPropertySheet(caption, parent, first), m_pJob(job), m_pCon(con)
+    : CPropertySheet(caption, parent, first), m_pJob(job), m_pCon(con), m_nStandard(0)
 {
     m_set.photoOnly = job ? job->photoOnly : 0;
+    // A photo delivery follows the construction's standard; the completion
+    // documents follow the layout their module delivers in.
+    if (con) m_nStandard = m_set.photoOnly ? con->GetEnterKbn() : pe::DocumentsStandard(con);
     if (con) {
         m_strConName = con->Name();
         if (con->ItemEnt()) m_strBusiness = con->ItemEnt()->Name();
@@ -82,7 +85,7 @@ CXmlExpWizard::CXmlExpWizard(CXmlExpJob* job, CConstruction* con, LPCTSTR captio
 
 CXmlExpWizard::~CXmlExpWizard() {}
 
-int CXmlExpWizard::Standard() const { return m_pCon ? m_pCon->GetEnterKbn() : 0; }
+int CXmlExpWizard::Standard() const { return m_nStandard; }
 
 BOOL CXmlExpWizard::OnInitDialog()
 {

@@ -146,6 +146,8 @@ public:
     CXmlExpSettings m_set;
     CXmlExpJob* m_pJob;
     CConstruction* m_pCon;
+    // The standard number the delivery is laid out by (see Standard).
+    int m_nStandard;
     CDialogHeader m_header;
 
     BOOL OnInitDialog() override;

@@ -180,6 +180,9 @@ public:
     int orderByClass = 0;
     CStringArray softwareTags;
     CMapStringToString drawingNameByGuid;
+    // The document folder the disk writer made last on the current disk:
+    // the files of one folder follow each other.
+    CString madeFolder;
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;

@@ -523,7 +523,8 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
 {
     auto job = std::make_unique<CXmlExpJob>(photoOnly);
     job->construction = con;
-    job->criterion = con->GetEnterKbn();
+    // As the wizard hands it over: the documents in their module's layout.
+    job->criterion = photoOnly ? con->GetEnterKbn() : pe::DocumentsStandard(con);
     job->jpegQuality = 80;
     job->photoIds = ids;
     job->LoadDefinitions();

@@ -110,6 +110,11 @@ MODULE_KIT_EXPORT CString GetCriterion() {
   return CString(Env("NXTEST_MODULE_CODE").c_str()) + (MODULE_VARIANT == 2 ? "_OTHER" : "");
 }
 
+// As the electrical module of 2005 answers: its documents are delivered in
+// the 2004 electrical layout (standard number 9); every other code in its
+// construction's own.
+MODULE_KIT_EXPORT int DLLDeliveryStandard() { return Env("NXTEST_MODULE_CODE") == "AGRINVOLTRA17" ? 9 : -1; }
+
 MODULE_ENTRY(DLLInitOutXmlData, g_desc, g_jobs)
 MODULE_ENTRY(DLLExitOutXmlData, g_desc, g_jobs)
 MODULE_ENTRY(DLLGetNameAry, g_desc, g_jobs)

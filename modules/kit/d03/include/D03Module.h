@@ -35,6 +35,8 @@ struct D03Module {
                                // missing file is then reported twice)
   bool convertNeedsManageInfo; // the 1 -> 2 step also needs manage_info
   bool harborSubFolders;       // a new construction gets the three port sub-folders
+  int deliveryStandard;        // the owner standard number whose folder set a delivery
+                               // of the documents takes; -1 the construction's own
 };
 
 enum ModuleIndex { kAgrinVoltra17 = 0, kVoltra16, kTerrak, kAgrinTerrak, kHarboTerrak, kModuleCount };

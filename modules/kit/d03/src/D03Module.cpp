@@ -8,18 +8,18 @@ namespace {
 const D03Module kModules[kModuleCount] = {
     {"AGRINVOLTRA17", "agrinvoltra17", "AgrinVoltra17", "AgrinVoltra17.dll", 3000, 3001, "農村振興電通200504-01",
      "INDEX_EC.XML", "IND_EC03.DTD", "DRAW_E03.DTD", true, {{1, 10}, {0, -1}}, 1, {100, 999},
-     {25007, 25008, 25123, 25078}, false, false, false},
+     {25007, 25008, 25123, 25078}, false, false, false, 9},
     {"VOLTRA16", "voltra16", "Voltra16", "Voltra16.dll", 3000, 3001, "電通200406-01", "INDEX_EC.XML",
      "IND_EC03.DTD", "DRAW_E03.DTD", true, {{1, 25}, {0, -1}}, 1, {100, 999}, {25008, 25123, 25007, 25078},
-     false, false, false},
+     false, false, false, -1},
     {"TERRAK", "terrak", "Terrak", "Terrak.dll", 1000, 1005, "土木200406-01", "INDEX_C.XML", "INDE_C03.DTD",
-     "DRAW03.DTD", false, {{1, 35}, {0, -1}}, 1, {100, 999}, {25008, 25123, 25007, 25078}, true, true, false},
+     "DRAW03.DTD", false, {{1, 35}, {0, -1}}, 1, {100, 999}, {25008, 25123, 25007, 25078}, true, true, false, -1},
     {"AGRINTERRAK", "agrinterrak17", "AgrinTerrak", "AgrinTerrak.dll", 1000, 1005, "農村振興土木200504-01",
      "INDEX_C.XML", "INDE_C03.DTD", "DRAW03.DTD", false, {{501, 511}, {0, -1}}, 1, {600, 999},
-     {25007, 25008, 25123, 25078}, true, true, false},
+     {25007, 25008, 25123, 25078}, true, true, false, -1},
     {"HARBOTERRAK", "harboterrak", "HarboTerrak", "HarboTerrak.dll", 1000, 1005, "港湾200503-01", "INDEX_C.XML",
      "INDE_C03.DTD", "DRAW03.DTD", false, {{1, 35}, {501, 520}}, 2, {601, 999}, {25007, 25008, 25123, 25078},
-     true, true, true},
+     true, true, true, -1},
 };
 
 const BinderRow kBinders[] = {

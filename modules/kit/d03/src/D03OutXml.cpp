@@ -79,6 +79,10 @@ COutXmlD03::COutXmlD03(const d03::D03Module& module, CNodeOb* pTree, CString str
 COutXmlD03::~COutXmlD03() = default;
 
 CString COutXmlD03::GetDataFolder() {
+  // The output job's object holds the database's data folder it was made
+  // for: the file lists ask for it once per delivered file, and the
+  // settings store is not read again each time.
+  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
   char buf[MAX_PATH * 2] = {0};
   if (!GetDBPath(buf, sizeof buf)) return CString();
   return NoTrailingDelimiter(CString(buf));

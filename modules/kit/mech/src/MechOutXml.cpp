@@ -141,6 +141,10 @@ COutXmlMech::COutXmlMech(const mech::MechModule& module, CNodeOb* pTree, CString
 COutXmlMech::~COutXmlMech() = default;
 
 CString COutXmlMech::GetDataFolder() {
+  // The output job's object holds the database's data folder it was made
+  // for: the file lists ask for it once per delivered file, and the
+  // settings store is not read again each time.
+  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
   char buf[MAX_PATH * 2] = {0};
   if (!GetDBPath(buf, sizeof buf)) return CString();
   return NoTrailingDelimiter(CString(buf));

@@ -115,7 +115,9 @@ int EndToEnd::Import(const std::string& folder, long& target,
                      const std::vector<std::pair<int, const char*>>& answers, int choice) {
   hook.Clear();
   AfxFileAnswer pick;
-  pick.paths = {win::ToWindowsPath(folder + "/INDEX_C.XML")};
+  // The electrical layouts name their index INDEX_EC.XML.
+  const char* index = ::access((folder + "/INDEX_EC.XML").c_str(), F_OK) == 0 ? "/INDEX_EC.XML" : "/INDEX_C.XML";
+  pick.paths = {win::ToWindowsPath(folder + index)};
   hook.AnswerFileDialog(pick);
   hook.AnswerDialog(kChooseStandard, [choice](CDialog* d) {
     static_cast<CDlgSelKijyun*>(d)->m_nSelect = choice;

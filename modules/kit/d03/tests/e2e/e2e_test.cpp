@@ -1,0 +1,226 @@
+// A construction of the electrical module of the 2004-2005 family delivered
+// through the photo delivery library and read back through its import, on
+// the engine under test: the documents take the module's own folder set
+// (INDEX_EC.XML and the facility documents), every delivered XML is valid
+// against the DTD it names, and the module's import takes the delivery back
+// as the same tree with byte-equal files.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Construction.h"
+#include "D03Module.h"
+#include "D03OutXml.h"
+#include "DocUtil.h"
+#include "ExactTree.h"
+#include "KitEndToEnd.h"
+#include "KitTestSupport.h"
+#include "NodeOb.h"
+#include "WriteXml.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+using kittest::Add;
+using kittest::Lines;
+using kittest::Load;
+using kittest::StoredFiles;
+using kittest::StripEmpty;
+using kittest::TreeText;
+using kittest::Win;
+
+constexpr int kAgrinElectric = 11;  // 農林水産省(電気通信設備H16)
+
+// The documents of a tree as the comparison sees them: 特記仕様書 has no
+// XML of its own (its files come back alone and are compared as files),
+// and the delivery numbers the other documents' files afresh.
+void DropOthrsSerials(CNodeOb* p) {
+  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    if (p->EleName() == "オリジナルファイル情報" && c->EleName() == "シリアル番号")
+      p->DelChild(c, 1);
+    else
+      DropOthrsSerials(c);
+  }
+}
+std::string Documents(CNodeOb* pTree) {
+  std::unique_ptr<CNodeOb> p(pTree->GetChild("完成図書データ")->CreateClon());
+  if (CNodeOb* pSpec = p->GetChild("特記仕様書")) p->DelChild(pSpec, 1);
+  DeleteAllAtt(p.get());
+  DeleteFilePath(p.get());
+  DropOthrsSerials(p.get());
+  StripEmpty(p.get());
+  return TreeText(p.get());
+}
+
+class D03EndToEnd : public kittest::EndToEnd {
+ protected:
+  D03EndToEnd() : EndToEnd("d03dlv") {}
+  void SetUp() override {
+    SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
+    const std::string lib = std::string("lib") + M().word + ".so";
+    program.Put(lib, program.oldBin + "/" + lib);
+    ASSERT_NO_FATAL_FAILURE(Open(M().prefix, M().word));
+  }
+  const d03::D03Module& M() const { return d03::Module(d03::kAgrinVoltra17); }
+
+  CNodeOb* Binder(CNodeOb* pTree, const char* kind) {
+    CNodeOb* pList = pTree->GetChild("完成図書データ");
+    for (int i = 0; pList && i < pList->GetChildCnt(); ++i)
+      if (kittest::AttOf(pList->GetChild(i), "data_name") == kind) return pList->GetChild(i);
+    return nullptr;
+  }
+  CNodeOb* Titled(CNodeOb* pParent, const char* item, const char* folder) {
+    CNodeOb* t = Add(pParent, item);
+    t->AddAtt(CString("item_type"), CString("hyoudai"));
+    t->AddAtt(CString("folder_name"), CString(folder));
+    return t;
+  }
+  void Org(CNodeOb* pItem, long con, const std::string& folder, const std::string& prefix, const char* name,
+           const std::string& bytes) {
+    CNodeOb* o = Add(pItem, "オリジナルファイル情報");
+    Add(o, (prefix + "オリジナルファイル名").c_str(), name);
+    Add(o, (prefix + "オリジナルファイル日本語名").c_str(), name);
+    Add(o, (prefix + "オリジナルファイル作成ソフトバージョン情報").c_str(), "WORD2003");
+    Add(o, "オリジナルファイル内容", "内容");
+    Add(o, "file_path", Rel(con, folder + "\\" + name).c_str());
+    std::string linux = folder;
+    std::replace(linux.begin(), linux.end(), '\\', '/');
+    WriteText(Con(con) + "/" + linux + "/" + name, bytes);
+  }
+  void Drawing(CNodeOb* pBinder, long con, const std::string& kind, const char* title, const char* file) {
+    CNodeOb* d = Add(pBinder, "図面情報");
+    d->AddAtt(CString("item_type"), CString("file"));
+    Add(d, "図面名", title);
+    Add(d, "図面ファイル名", file);
+    Add(d, "作成者名", "設計室");
+    Add(d, "縮尺", "1:100");
+    Add(d, "file_path", Rel(con, kind + "\\" + file).c_str());
+    Add(d, "対象工種-数値", "3");
+    Add(d, "対象工種-概要", "電源設備");
+    Add(Add(d, "基準点情報"), "測地系", "01");
+    WriteText(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
+  }
+
+  // A construction at the current layout with items in every binder, the
+  // facility documents among them.
+  void Plant(long con) {
+    using PFN_Empty = CNodeOb* (*)();
+    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+    ASSERT_NE(nullptr, empty);
+    std::unique_ptr<CNodeOb> pTree(empty());
+    ASSERT_TRUE(pTree);
+    CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
+    ASSERT_TRUE(version);
+    version->DelAllChild(1);
+    version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
+
+    Drawing(Binder(pTree.get(), "drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
+    Drawing(Binder(pTree.get(), "drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
+    CNodeOb* s = Add(Binder(pTree.get(), "spec"), "図面情報");
+    s->AddAtt(CString("item_type"), CString("file"));
+    Add(s, "file_path", Rel(con, "SPEC\\SPEC01.PDF").c_str());
+    WriteText(Con(con) + "/SPEC/SPEC01.PDF", "tokki shiyousho");
+    CNodeOb* m = Titled(Binder(pTree.get(), "meet"), "打合せ簿情報", "00000");
+    Add(m, "シリアル番号", "1");
+    Add(m, "打合せ簿種類", "協議");
+    Add(m, "打合せ簿名称", "着手協議");
+    Add(m, "発行日付", "2026-04-01");
+    Org(m, con, "MEET\\00000", "打合せ簿", "kyogi.pdf", "meet pdf");
+    CNodeOb* p = Titled(Binder(pTree.get(), "plan"), "施工計画書情報", "00000");
+    Add(p, "シリアル番号", "1");
+    Add(p, "施工計画書名称", "全体計画");
+    Org(p, con, "PLAN\\00000", "施工計画書", "plan.doc", "plan doc");
+    CNodeOb* sub = Add(Binder(pTree.get(), "othrs"), "サブフォルダ情報");
+    sub->AddAtt(CString("data_name"), CString("sub_folder"));
+    sub->AddAtt(CString("item_type"), CString("folder"));
+    sub->AddAtt(CString("folder_name"), CString("00000"));
+    sub->AddAtt(CString("othrs_fname"), CString("PRG"));
+    Add(sub, "その他サブフォルダ名", "ORG001");
+    Add(sub, "その他サブフォルダ日本語名", "工事履行報告書");
+    CNodeOb* doc = Titled(sub, "その他資料情報", "00000");
+    Add(doc, "資料名", "四月報告");
+    Org(doc, con, "OTHRS\\00000\\00000", "", "report.pdf", "report");
+    for (int i = 0; i < 2; ++i) {
+      const char* folder = i ? "00001" : "00000";
+      CNodeOb* f = Titled(Binder(pTree.get(), "facility"), "設備図書情報", folder);
+      Add(f, "シリアル番号", "0");
+      Add(f, "設備図書名称", i ? "受変電設備" : "非常用発電機");
+      Org(f, con, std::string("FACILITY\\") + folder, "設備図書", "panel.jpeg", i ? "panel two" : "panel one");
+      if (i) Org(f, con, "FACILITY\\00001", "設備図書", "wiring.pdf", "wiring");
+    }
+    CExactTree(pTree.get(), chk.get()).FillUp();
+    ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
+  }
+
+  long NewConstruction(const char* name) {
+    long con = db->Construction(kAgrinElectric, name);
+    PhotoSpec photo;
+    photo.file = "jpg";
+    photo.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"電源設備"},
+                    {u8"写真タイトル", u8"据付状況"}, {u8"撮影年月日", "20260415"}};
+    db->Photo(con, db->Box(con, db->RootBox(con), u8"電源設備"), photo);
+    return con;
+  }
+};
+
+// The documents' delivery takes the module's folder set, not the photo
+// delivery's set of the construction's standard number: the index pair the
+// module's import asks for and the facility documents with their DTD; every
+// XML is valid against the DTD it names, and the import reads it back.
+TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
+  long source = NewConstruction(u8"電気通信往復工事");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source, M().criterion)) << Shown();
+
+  std::vector<std::string> files = Tree(out.path);
+  for (const char* must : {"INDEX_EC.XML", "IND_EC03.DTD", "DRAWINGS/DRAWINGS.XML", "DRAWINGS/DRAW_E03.DTD",
+                           "MEET/MEET.XML", "PLAN/PLAN.XML", "DRAWINGF/DRAWINGF.XML", "OTHRS/OTHRS.XML",
+                           "OTHRS/ORG001/PRG01_01.PDF", "FACILITY/FACILITY.XML", "FACILITY/FCL03.DTD",
+                           "FACILITY/ORG/FCL01_01.JPEG", "FACILITY/ORG/FCL02_01.JPEG", "FACILITY/ORG/FCL02_02.PDF",
+                           "DRAWINGS/SPEC/SPEC01.PDF"})
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
+  EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), "INDEX_C.XML")) << Lines(files);
+  std::vector<std::string> xml = XmlFiles(out.path);
+  EXPECT_GE(xml.size(), 8u) << Lines(xml);
+  for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
+
+  // Into another construction of the same standard, through the module:
+  // the documents as the delivery named them.
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  COutXmlD03 prepared(M(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+  long target = NewConstruction(u8"受入工事");
+  ASSERT_EQ(1, Import(out.path, target, {{IDYES, "現在編集中の工事"}, {IDOK, "正常に終了しました"}}, 0)) << Shown();
+  std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+  ASSERT_TRUE(pRead) << Shown();
+  EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(pRead->GetChild("完成図書データ"), Data()));
+  CNodeOb* pFacility = Binder(pRead.get(), "facility");
+  ASSERT_TRUE(pFacility);
+  EXPECT_EQ(2, pFacility->GetChildCnt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd, testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
+                           return dbms_testing::EngineName(
+                                      testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
+                                  "_AgrinVoltra17";
+                         });
+
+}  // namespace
