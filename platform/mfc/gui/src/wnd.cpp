@@ -83,9 +83,35 @@ std::vector<CWnd::Impl*> AllWindows() {
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> out;
-  for (auto* w : Order())
+  CWnd::Impl* p = ImplOf(parent);
+  if (!p) return out;
+  out.reserve(p->children.size());
+  for (auto* w : p->children)
     if (ImplOf(w->Handle()) && w->parent == parent && (w->style & WS_CHILD)) out.push_back(w->Handle());
   return out;
+}
+
+void UnlinkChild(CWnd::Impl* w) {
+  if (!w || !w->parent) return;
+  auto* p = reinterpret_cast<CWnd::Impl*>(w->parent);  // never freed, see DestroyWindow
+  if (!Live().count(p)) return;
+  auto& v = p->children;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+}
+
+void LinkChild(CWnd::Impl* w, HWND insertAfter) {
+  CWnd::Impl* p = w ? ImplOf(w->parent) : nullptr;
+  if (!p) return;
+  auto& v = p->children;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+  auto pos = v.end();
+  if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+    pos = v.begin();
+  } else if (insertAfter != HWND_BOTTOM) {
+    auto it = std::find(v.begin(), v.end(), reinterpret_cast<CWnd::Impl*>(insertAfter));
+    if (it != v.end()) pos = it + 1;
+  }
+  v.insert(pos, w);
 }
 
 void UseOffscreenWithoutDisplay() {
@@ -750,6 +776,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   }
   Live().insert(w);
   Order().push_back(w);
+  LinkChild(w, HWND_BOTTOM);  // a new child goes below its siblings
   pWnd->m_hWnd = w->Handle();
 
   QWidget* parentWidget = nullptr;
@@ -1180,6 +1207,7 @@ BOOL CWnd::DestroyWindow() {
   for (CWnd* r : w->retired) delete r;
   w->retired.clear();
   afxipc::Withdraw(h);
+  UnlinkChild(w);
   Live().erase(w);
   Order().erase(std::remove(Order().begin(), Order().end(), w), Order().end());
   // The Impl's memory stays allocated so that a stale handle never aliases
