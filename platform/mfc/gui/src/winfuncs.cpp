@@ -11,7 +11,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -286,73 +285,6 @@ BOOL LockWindowUpdate(HWND hWndLock) {
   if (!w) return FALSE;
   w->setUpdatesEnabled(false);
   g_lockedWindow = hWndLock;
-  return TRUE;
-}
-namespace {
-// Qt's repaint of one window paints and flushes everything due in its
-// top-level window. Within a frame's time of the last such paint of that
-// top-level window, UpdateWindow leaves the screen to the paint already
-// requested from the loop: a page whose controls each update themselves in
-// turn is painted once, and a long operation that updates a window now and
-// then is still shown at the frame rate.
-constexpr qint64 kFrameMs = 20;
-int g_updating = 0;  // UpdateWindow/RedrawWindow calls under way: inner ones leave Qt's paint to the outermost
-
-bool MayPaintNow(QWidget* top) {
-  static QElapsedTimer clock;
-  static std::map<const QWidget*, std::pair<QPointer<QWidget>, qint64>> last;
-  if (!clock.isValid()) clock.start();
-  const qint64 now = clock.elapsed();
-  auto& entry = last[top];
-  if (entry.first == top && now - entry.second < kFrameMs) return false;
-  entry = {QPointer<QWidget>(top), now};
-  if (last.size() > 64)  // forget windows that are gone
-    for (auto it = last.begin(); it != last.end();) it = it->second.first ? std::next(it) : last.erase(it);
-  return true;
-}
-
-void PaintDescendants(HWND hWnd) {
-  for (HWND c : ChildrenOf(hWnd))
-    if (CWnd::Impl* ci = ImplOf(c)) {
-      PaintNow(ci);
-      PaintDescendants(c);
-    }
-}
-}  // namespace
-
-BOOL UpdateWindow(HWND hWnd) {
-  CWnd::Impl* w = ImplOf(hWnd);
-  if (!w) return FALSE;
-  ++g_updating;
-  PaintNow(w);  // WM_PAINT now, as the window's code expects
-  --g_updating;
-  w = ImplOf(hWnd);
-  QWidget* qw = w ? w->widget.data() : nullptr;
-  if (!qw || !qw->isVisible()) return TRUE;
-  // Inside another window's paint event Qt cannot paint now, and inside an
-  // outer UpdateWindow the outer paint shows this one: the surface is shown
-  // with the next paint.
-  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) qw->update();
-  else qw->repaint();
-  return TRUE;
-}
-BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
-  if (flags & RDW_INVALIDATE) ::InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
-  if (flags & RDW_VALIDATE) ::ValidateRect(hWnd, lprcUpdate);
-  if (flags & RDW_ALLCHILDREN)
-    for (HWND c : ChildrenOf(hWnd))
-      ::RedrawWindow(c, nullptr, nullptr, flags & ~(UINT)(RDW_UPDATENOW | RDW_ERASENOW));
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
-    // The window's WM_PAINT, then its children's; Qt's paint of the window
-    // then shows them all at once.
-    if (CWnd::Impl* w = ImplOf(hWnd)) {
-      ++g_updating;
-      PaintNow(w);
-      if (flags & RDW_ALLCHILDREN) PaintDescendants(hWnd);
-      --g_updating;
-    }
-    ::UpdateWindow(hWnd);
-  }
   return TRUE;
 }
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString) { return (BOOL)::SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : "")); }
