@@ -17,6 +17,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTabBar>
@@ -793,9 +794,56 @@ class TabStrip : public QWidget {
   TabProc* proc = nullptr;
 
  protected:
+  // The strip is drawn into a picture that is kept while nothing it shows
+  // changes: the pages lie over the panel, and each time one of them is
+  // painted again the strip around it is painted too. Tabs with images are
+  // drawn each time (an image list can change under the same handle).
   void paintEvent(QPaintEvent*) override {
     if (!proc) return;
+    if (proc->il) {
+      QPainter p(this);
+      Draw(p);
+      return;
+    }
+    QString key = Key();
+    const qreal dpr = devicePixelRatioF();
+    if (key != cacheKey || cache.isNull()) {
+      cache = QPixmap(size() * dpr);
+      cache.setDevicePixelRatio(dpr);
+      cache.fill(Qt::transparent);
+      QPainter c(&cache);
+      // As a painter on the widget itself starts.
+      c.setFont(font());
+      c.setPen(palette().color(QPalette::WindowText));
+      c.setBackground(palette().brush(QPalette::Window));
+      Draw(c);
+      cacheKey = key;
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, cache);
+  }
+  void changeEvent(QEvent* e) override {
+    cache = QPixmap();
+    QWidget::changeEvent(e);
+  }
+
+ private:
+  QPixmap cache;
+  QString cacheKey;
+  // Everything the strip's picture depends on.
+  QString Key() const {
+    QString k = QString::asprintf("%dx%d %g %lx %d %d %d %p %lld %dx%d %dx%d %d|", width(), height(), devicePixelRatioF(),
+                                  (unsigned long)proc->self->style, proc->cur, (int)hasFocus(), (int)isEnabled(), (const void*)style(),
+                                  (long long)palette().cacheKey(), proc->itemSize.width(), proc->itemSize.height(),
+                                  proc->padding.width(), proc->padding.height(), proc->minWidth);
+    k += font().key();
+    for (int i = 0; i < (int)proc->items.size(); ++i) {
+      k += QString::asprintf("|%lu|", (unsigned long)proc->items[i].state);
+      k += proc->Text(i);
+    }
+    return k;
+  }
+  void Draw(QPainter& p) {
     QStyle* st = style();
     int h = proc->ItemHeight();
     int panelTop = TabProc::kEdge + h;
@@ -839,6 +887,8 @@ class TabStrip : public QWidget {
       }
     }
   }
+
+ protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (!proc || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     int i = proc->HitTest(e->position().toPoint(), nullptr);

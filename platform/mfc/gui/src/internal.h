@@ -107,6 +107,7 @@ struct CWnd::Impl {
   bool modalEnded = false;
   void* modalLoop = nullptr;        // QEventLoop* of a running modal loop
   CWinThread* uiThread = nullptr;   // user-interface thread object the window belongs to
+  std::vector<CWnd::Impl*> children;  // windows whose parent this is, top of the z-order first
   HWND Handle() { return reinterpret_cast<HWND>(this); }
 };
 
@@ -117,7 +118,12 @@ inline CWnd::Impl* ImplOf(const CWnd* w) { return w ? ImplOf(w->m_hWnd) : nullpt
 QWidget* WidgetOf(HWND h);
 HWND HandleOfWidget(const QWidget* w);   // nearest framework window of a widget
 std::vector<CWnd::Impl*> AllWindows();
-std::vector<HWND> ChildrenOf(HWND parent);  // in creation (z) order
+std::vector<HWND> ChildrenOf(HWND parent);  // top of the z-order first
+// Places a child among its parent's children: insertAfter is HWND_TOP,
+// HWND_BOTTOM or a sibling (the window goes right below it). Unlinking
+// takes the window out of its parent's list.
+void LinkChild(CWnd::Impl* w, HWND insertAfter);
+void UnlinkChild(CWnd::Impl* w);
 
 // Creates a window of a class for pWnd: builds the Qt widget (standard
 // controls by class name, registered classes, generic windows), sets up

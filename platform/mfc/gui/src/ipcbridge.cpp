@@ -305,11 +305,15 @@ void Publish(HWND h) {
   info.handle = (uint64_t)(ULONG_PTR)h;
   for (const auto& p : w->props) info.props[p.first] = (uint64_t)(ULONG_PTR)p.second;
   ipc::Publish(info);
-  // Listening is tried again while it fails (no private runtime folder yet);
-  // the watcher of top-level windows goes in once, else every publish would
-  // add one more and each would publish again.
-  static bool listening = false, watching = false;
-  if (!listening) listening = ipc::Listen(Deliver);
+  // Listening is tried once: without a private runtime folder the windows
+  // work on, unseen by other processes. The watcher of top-level windows
+  // goes in once, else every publish would add one more and each would
+  // publish again.
+  static bool triedListening = false, watching = false;
+  if (!triedListening) {
+    triedListening = true;
+    ipc::Listen(Deliver);
+  }
   if (!watching && QCoreApplication::instance()) {
     watching = true;
     WatchTopLevelWidgets();

@@ -185,6 +185,14 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST) qw->raise();
     else if (hWndInsertAfter == HWND_BOTTOM) qw->lower();
     else if (QWidget* after = WidgetOf(hWndInsertAfter)) qw->stackUnder(after);
+    // Among siblings the z-order is also the order of GetWindow and the tab
+    // order; a window never goes after itself or after a stranger.
+    if ((w->style & WS_CHILD) && hWndInsertAfter != hWnd && hWndInsertAfter != HWND_NOTOPMOST) {
+      CWnd::Impl* after = ImplOf(hWndInsertAfter);
+      if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_BOTTOM ||
+          (after && after->parent == w->parent && (after->style & WS_CHILD)))
+        LinkChild(w, hWndInsertAfter);
+    }
   }
   if (uFlags & SWP_SHOWWINDOW) ::ShowWindow(hWnd, SW_SHOWNA);
   if (uFlags & SWP_HIDEWINDOW) ::ShowWindow(hWnd, SW_HIDE);
@@ -277,26 +285,6 @@ BOOL LockWindowUpdate(HWND hWndLock) {
   if (!w) return FALSE;
   w->setUpdatesEnabled(false);
   g_lockedWindow = hWndLock;
-  return TRUE;
-}
-BOOL UpdateWindow(HWND hWnd) {
-  CWnd::Impl* w = ImplOf(hWnd);
-  if (!w) return FALSE;
-  PaintNow(w);
-  // Inside another window's paint event Qt cannot paint now: the surface is
-  // filled and shown with the next paint.
-  if (w->widget && w->widget->isVisible()) {
-    if (PaintDepth() > 0) w->widget->update();
-    else w->widget->repaint();
-  }
-  return TRUE;
-}
-BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
-  if (flags & RDW_INVALIDATE) ::InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
-  if (flags & RDW_VALIDATE) ::ValidateRect(hWnd, lprcUpdate);
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) ::UpdateWindow(hWnd);
-  if (flags & RDW_ALLCHILDREN)
-    for (HWND c : ChildrenOf(hWnd)) ::RedrawWindow(c, nullptr, nullptr, flags);
   return TRUE;
 }
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString) { return (BOOL)::SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : "")); }
@@ -398,7 +386,9 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     bool vis = !w->widget->isHidden();
     w->widget->setParent(np);
     if (vis) w->widget->show();
+    UnlinkChild(w);
     w->parent = hWndNewParent;
+    LinkChild(w, HWND_TOP);  // the new parent's top child
   }
   return old;
 }
@@ -560,9 +550,11 @@ HWND SetActiveWindow(HWND hWnd) {
 }
 BOOL BringWindowToTop(HWND hWnd) {
   if (afxipc::IsProxy(hWnd)) return afxipc::Activate(hWnd);
+  CWnd::Impl* wi = ImplOf(hWnd);
   QWidget* w = WidgetOf(hWnd);
   if (!w) return FALSE;
   w->raise();
+  if (wi->style & WS_CHILD) LinkChild(wi, HWND_TOP);
   return TRUE;
 }
 // The desktop is a handle of its own without a widget: its window and client

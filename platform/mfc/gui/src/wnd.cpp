@@ -6,6 +6,7 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -83,9 +84,35 @@ std::vector<CWnd::Impl*> AllWindows() {
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> out;
-  for (auto* w : Order())
+  CWnd::Impl* p = ImplOf(parent);
+  if (!p) return out;
+  out.reserve(p->children.size());
+  for (auto* w : p->children)
     if (ImplOf(w->Handle()) && w->parent == parent && (w->style & WS_CHILD)) out.push_back(w->Handle());
   return out;
+}
+
+void UnlinkChild(CWnd::Impl* w) {
+  if (!w || !w->parent) return;
+  auto* p = reinterpret_cast<CWnd::Impl*>(w->parent);  // never freed, see DestroyWindow
+  if (!Live().count(p)) return;
+  auto& v = p->children;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+}
+
+void LinkChild(CWnd::Impl* w, HWND insertAfter) {
+  CWnd::Impl* p = w ? ImplOf(w->parent) : nullptr;
+  if (!p) return;
+  auto& v = p->children;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+  auto pos = v.end();
+  if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+    pos = v.begin();
+  } else if (insertAfter != HWND_BOTTOM) {
+    auto it = std::find(v.begin(), v.end(), reinterpret_cast<CWnd::Impl*>(insertAfter));
+    if (it != v.end()) pos = it + 1;
+  }
+  v.insert(pos, w);
 }
 
 void UseOffscreenWithoutDisplay() {
@@ -140,6 +167,13 @@ UINT RegisterWindowMessage(LPCSTR lpString) {
 namespace {
 thread_local MSG t_currentMsg;
 thread_local HWND t_serving = nullptr;
+thread_local qint64 t_passStart = -1;  // when the outermost message being handled came in (PaintClock)
+
+QElapsedTimer& PaintClock() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock;
+}
 }
 
 namespace afxq {
@@ -170,10 +204,13 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   static thread_local std::vector<HWND> t_sending;
   const bool nested = std::find(t_sending.begin(), t_sending.end(), hWnd) != t_sending.end();
   const bool defBefore = w->defCalled;
+  const bool outermost = t_sending.empty();
+  if (outermost) t_passStart = PaintClock().elapsed();
   t_sending.push_back(hWnd);
   ServingScope serving(hWnd);
   LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
   t_sending.pop_back();
+  if (outermost) t_passStart = -1;
   if (nested)
     if (CWnd::Impl* still = ImplOf(hWnd)) still->defCalled = defBefore;
   t_currentMsg = saved;
@@ -729,6 +766,77 @@ void ApplyFont(CWnd::Impl* w) {
 }  // namespace afxq
 
 // ---------------------------------------------------------------------------
+// Painting now
+
+namespace {
+// Qt's repaint of one window paints and flushes everything due in its
+// top-level window. Within a frame's time of the last such paint of that
+// top-level window, or of the start of the message being handled, UpdateWindow
+// leaves the screen to the paint the loop makes next: a page whose controls
+// each update themselves in turn while it is rebound is painted once, and a
+// long operation that updates a window now and then is still shown at the
+// frame rate.
+constexpr qint64 kFrameMs = 20;
+int g_updating = 0;  // UpdateWindow/RedrawWindow calls under way: inner ones leave Qt's paint to the outermost
+
+bool MayPaintNow(QWidget* top) {
+  static std::map<const QWidget*, std::pair<QPointer<QWidget>, qint64>> last;
+  const qint64 now = PaintClock().elapsed();
+  auto& entry = last[top];
+  if (now - t_passStart < kFrameMs) return false;
+  if (entry.first == top && now - entry.second < kFrameMs) return false;
+  entry = {QPointer<QWidget>(top), now};
+  if (last.size() > 64)  // forget windows that are gone
+    for (auto it = last.begin(); it != last.end();) it = it->second.first ? std::next(it) : last.erase(it);
+  return true;
+}
+
+void PaintDescendants(HWND hWnd) {
+  for (HWND c : ChildrenOf(hWnd))
+    if (CWnd::Impl* ci = ImplOf(c)) {
+      PaintNow(ci);
+      PaintDescendants(c);
+    }
+}
+}  // namespace
+
+BOOL UpdateWindow(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return FALSE;
+  ++g_updating;
+  PaintNow(w);  // WM_PAINT now, as the window's code expects
+  --g_updating;
+  w = ImplOf(hWnd);
+  QWidget* qw = w ? w->widget.data() : nullptr;
+  if (!qw || !qw->isVisible()) return TRUE;
+  // Inside another window's paint event Qt cannot paint now, and inside an
+  // outer UpdateWindow the outer paint shows this one: the surface is shown
+  // with the next paint.
+  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) qw->update();
+  else qw->repaint();
+  return TRUE;
+}
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
+  if (flags & RDW_INVALIDATE) ::InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_VALIDATE) ::ValidateRect(hWnd, lprcUpdate);
+  if (flags & RDW_ALLCHILDREN)
+    for (HWND c : ChildrenOf(hWnd))
+      ::RedrawWindow(c, nullptr, nullptr, flags & ~(UINT)(RDW_UPDATENOW | RDW_ERASENOW));
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    // The window's WM_PAINT, then its children's; Qt's paint of the window
+    // then shows them all at once.
+    if (CWnd::Impl* w = ImplOf(hWnd)) {
+      ++g_updating;
+      PaintNow(w);
+      if (flags & RDW_ALLCHILDREN) PaintDescendants(hWnd);
+      --g_updating;
+    }
+    ::UpdateWindow(hWnd);
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
 // Creation
 
 namespace afxq {
@@ -759,6 +867,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   }
   Live().insert(w);
   Order().push_back(w);
+  LinkChild(w, HWND_BOTTOM);  // a new child goes below its siblings
   pWnd->m_hWnd = w->Handle();
 
   QWidget* parentWidget = nullptr;
@@ -1189,6 +1298,7 @@ BOOL CWnd::DestroyWindow() {
   for (CWnd* r : w->retired) delete r;
   w->retired.clear();
   afxipc::Withdraw(h);
+  UnlinkChild(w);
   Live().erase(w);
   Order().erase(std::remove(Order().begin(), Order().end(), w), Order().end());
   // The Impl's memory stays allocated so that a stale handle never aliases

@@ -1832,6 +1832,45 @@ TEST_F(Controls, TabStripPaintsItsItemsAtTheirRectangles) {
       ASSERT_EQ(QColor(shot.pixel(x, y)), bg) << "painted right of the last tab at " << x << "," << y;
 }
 
+// The strip's picture is kept between paints; every change of what it shows
+// is painted, and going back shows the first picture again.
+TEST_F(Controls, TabStripRepaintsEachChangeOfWhatItShows) {
+  CTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 120), &host, 990));
+  tab.InsertItem(0, "one");
+  tab.InsertItem(1, "two");
+  tab.SetCurSel(0);
+  auto shot = [&] { return W(&tab)->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage first = shot();
+  EXPECT_EQ(shot(), first) << "the same state paints the same";
+  struct Step {
+    const char* what;
+    std::function<void()> change, undo;
+  } steps[] = {
+      {"selection", [&] { tab.SetCurSel(1); }, [&] { tab.SetCurSel(0); }},
+      {"label",
+       [&] {
+         TCITEM it = {TCIF_TEXT};
+         it.pszText = const_cast<char*>("three");
+         tab.SetItem(0, &it);
+       },
+       [&] {
+         TCITEM it = {TCIF_TEXT};
+         it.pszText = const_cast<char*>("one");
+         tab.SetItem(0, &it);
+       }},
+      {"highlight", [&] { tab.HighlightItem(1, TRUE); }, [&] { tab.HighlightItem(1, FALSE); }},
+      {"size", [&] { tab.MoveWindow(0, 0, 200, 120); }, [&] { tab.MoveWindow(0, 0, 320, 120); }},
+      {"enabled", [&] { tab.EnableWindow(FALSE); }, [&] { tab.EnableWindow(TRUE); }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_NE(shot(), first) << s.what << " is not painted";
+    s.undo();
+    EXPECT_EQ(shot(), first) << s.what << " is left painted after it was undone";
+  }
+}
+
 TEST_F(Controls, IPAddressFields) {
   CIPAddressCtrl ip;
   ASSERT_TRUE(ip.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 34), &host, 990));

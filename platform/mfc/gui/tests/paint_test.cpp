@@ -11,6 +11,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <vector>
+
 namespace {
 
 QWidget* W(CWnd* w) { return static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())); }
@@ -104,4 +106,41 @@ TEST(Painting, AViewThatSetsItsScrollSizesWhileDrawingDrawsOnce) {
   EXPECT_GE(settled, 1);
   EXPECT_EQ(view->draws, settled);
   host.DestroyWindow();
+}
+
+namespace {
+class Counted : public CWnd {
+ public:
+  int paints = 0;
+  void OnPaint() {
+    ++paints;
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, 8, 8, RGB(0, 120, 0));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Counted, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+}  // namespace
+
+// Redrawing a window with all its children at once paints each of them once,
+// and each shows what it painted.
+TEST(Painting, RedrawingAllChildrenNowPaintsEachWindowOnce) {
+  Counted top, kids[3], grandchild;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 10, 10, 160, 60, nullptr, nullptr));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(kids[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10 + 50 * i, 10, 50 + 50 * i, 50), &top, 1 + i));
+  ASSERT_TRUE(grandchild.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(20, 20, 30, 30), &kids[0], 9));
+  Idle(150);
+  std::vector<Counted*> all = {&top, &kids[0], &kids[1], &kids[2], &grandchild};
+  for (Counted* c : all) c->paints = 0;
+  top.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->paints, 1) << "window " << i;
+  Idle(100);
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->paints, 1) << "window " << i << " painted again later";
+  QImage shot = W(&top)->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 120, 0));
+  EXPECT_EQ(shot.pixelColor(32, 32), QColor(0, 120, 0)) << "the grandchild";
+  top.DestroyWindow();
 }

@@ -13,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -353,4 +354,131 @@ TEST(WindowScrollBars, ClicksAndDragsSendTheScrollCodes) {
   EXPECT_GT(dropped, tracked);
   EXPECT_EQ(list.GetScrollPos(SB_VERT), (int)dropped);
   list.DestroyWindow();
+}
+
+namespace {
+
+// The children of a window by their texts, top of the z-order first: walked
+// down with GW_CHILD/GW_HWNDNEXT, walked up from GW_HWNDLAST and enumerated
+// (with grandchildren after their parent).
+std::string Down(HWND parent) {
+  std::string s;
+  for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    char t[16] = {0};
+    ::GetWindowText(c, t, sizeof t);
+    s += t;
+  }
+  return s;
+}
+std::string Up(HWND parent) {
+  HWND first = ::GetWindow(parent, GW_CHILD);
+  std::string s;
+  for (HWND c = first ? ::GetWindow(first, GW_HWNDLAST) : nullptr; c; c = ::GetWindow(c, GW_HWNDPREV)) {
+    char t[16] = {0};
+    ::GetWindowText(c, t, sizeof t);
+    s.insert(0, t);
+  }
+  return s;
+}
+struct Enumerated {
+  std::string texts;
+  HWND trigger = nullptr;        // reporting this window destroys the windows of destroy
+  std::vector<CWnd*> destroy;
+};
+BOOL CALLBACK Collect(HWND h, LPARAM lp) {
+  auto* e = reinterpret_cast<Enumerated*>(lp);
+  EXPECT_TRUE(::IsWindow(h)) << "a destroyed window is enumerated";
+  char t[16] = {0};
+  ::GetWindowText(h, t, sizeof t);
+  e->texts += t;
+  if (h == e->trigger)
+    for (CWnd* w : e->destroy) w->DestroyWindow();
+  return TRUE;
+}
+
+}  // namespace
+
+// Children keep Windows' z-order: a new child goes to the bottom, SetWindowPos
+// and BringWindowToTop move it, a re-parented window becomes the new parent's
+// top child and a destroyed one leaves; GetWindow, EnumChildWindows and
+// GetDlgItem all follow it.
+TEST(ChildOrder, FollowsTheZOrderThroughMovesReparentingAndDestruction) {
+  CWnd p1, p2;
+  ASSERT_TRUE(p1.CreateEx(0, nullptr, "p1", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+  ASSERT_TRUE(p2.CreateEx(0, nullptr, "p2", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+  CWnd a, b, c, d, x;
+  int id = 1;
+  for (auto [w, text] : {std::pair<CWnd*, const char*>{&a, "a"}, {&b, "b"}, {&c, "c"}, {&d, "d"}})
+    ASSERT_TRUE(w->Create(nullptr, text, WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &p1, id++));
+  ASSERT_TRUE(x.Create(nullptr, "x", WS_CHILD, CRect(0, 0, 20, 20), &p2, 9));
+  CWnd y;  // a grandchild, enumerated right after its parent
+  ASSERT_TRUE(y.Create(nullptr, "y", WS_CHILD, CRect(0, 0, 5, 5), &b, 10));
+  HWND h1 = p1.GetSafeHwnd();
+  EXPECT_EQ(Down(h1), "abcd");
+  EXPECT_EQ(::GetDlgItem(h1, 3), c.GetSafeHwnd());
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* p1Order;
+    const char* p2Order;
+  } steps[] = {
+      {"to the top", [&] { ::SetWindowPos(c.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "cabd", "x"},
+      {"to the bottom", [&] { ::SetWindowPos(c.GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "abdc", "x"},
+      {"below a sibling", [&] { a.SetWindowPos(&d, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "bdac", "x"},
+      {"below itself", [&] { a.SetWindowPos(&a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "bdac", "x"},
+      {"below a stranger", [&] { a.SetWindowPos(&x, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "bdac", "x"},
+      {"no z-order change", [&] { ::SetWindowPos(c.GetSafeHwnd(), HWND_TOP, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, "bdac",
+       "x"},
+      {"brought to the top", [&] { ::BringWindowToTop(a.GetSafeHwnd()); }, "abdc", "x"},
+      {"re-parented", [&] { ::SetParent(d.GetSafeHwnd(), p2.GetSafeHwnd()); }, "abc", "dx"},
+      {"destroyed", [&] { a.DestroyWindow(); }, "bc", "dx"},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(Down(h1), s.p1Order) << s.what;
+    EXPECT_EQ(Up(h1), s.p1Order) << s.what;
+    EXPECT_EQ(Down(p2.GetSafeHwnd()), s.p2Order) << s.what;
+  }
+  EXPECT_EQ(::GetParent(d.GetSafeHwnd()), p2.GetSafeHwnd());
+  EXPECT_EQ(::GetDlgItem(h1, 4), nullptr) << "the re-parented child is still found under its old parent";
+  EXPECT_EQ(::GetDlgItem(p2.GetSafeHwnd(), 4), d.GetSafeHwnd());
+
+  CWnd e;  // a new child goes below the others
+  ASSERT_TRUE(e.Create(nullptr, "e", WS_CHILD, CRect(0, 0, 20, 20), &p1, 5));
+  Enumerated all;
+  ::EnumChildWindows(h1, Collect, (LPARAM)&all);
+  EXPECT_EQ(all.texts, "byce");
+  p1.DestroyWindow();
+  p2.DestroyWindow();
+}
+
+// Windows destroyed by the enumeration's own callback are not reported after
+// their destruction, and the rest still are.
+TEST(ChildOrder, EnumerationSurvivesDestructionInTheCallback) {
+  struct Case {
+    const char* what;
+    int trigger;               // the child whose report destroys
+    std::vector<int> destroy;  // these children
+    const char* reported;
+  } cases[] = {
+      {"the next sibling", 1, {2}, "abd"},
+      {"the window reported", 1, {1}, "abcd"},
+      {"all below", 1, {2, 3}, "ab"},
+      {"one reported before", 2, {0}, "abcd"},
+  };
+  for (const Case& k : cases) {
+    CWnd p;
+    ASSERT_TRUE(p.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CWnd kids[4];
+    const char* texts[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_TRUE(kids[i].Create(nullptr, texts[i], WS_CHILD, CRect(0, 0, 10, 10), &p, 1 + i));
+    Enumerated e;
+    e.trigger = kids[k.trigger].GetSafeHwnd();
+    for (int i : k.destroy) e.destroy.push_back(&kids[i]);
+    ::EnumChildWindows(p.GetSafeHwnd(), Collect, (LPARAM)&e);
+    EXPECT_EQ(e.texts, k.reported) << k.what;
+    p.DestroyWindow();
+  }
 }
