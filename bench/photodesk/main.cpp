@@ -179,6 +179,9 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
   MainOption.m_nViewMode = PV_LARGE;
   MainOption.m_nTreeOpen = 1;
   int pageFiles = 0;
+  // The steps of the best run: opening the construction, selecting and
+  // loading its first box, painting the first page of thumbnails.
+  double best = -1, bestOpen = 0, bestSelect = 0, bestPaint = 0;
   double ours = Best([&] {
     Panes p(tmpl);
     double t0 = Now();
@@ -194,6 +197,12 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
     double t = Now() - t0;
     if (Env("BENCH_STEPS"))
       fprintf(stderr, "%s: open %.3f s, select and load %.3f s, paint %.3f s\n", e.name, t1 - t0, t2 - t1, t0 + t - t3);
+    if (best < 0 || t < best) {
+      best = t;
+      bestOpen = t1 - t0;
+      bestSelect = t2 - t1;
+      bestPaint = t0 + t - t3;
+    }
 
     // The first page: the items that asked for and got their image.
     int shown = p.view->m_thumbs.GetVisibleCols() * p.view->m_thumbs.GetVisibleRows();
@@ -219,6 +228,8 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
   printf("%-10s  open %d photos, first box, first page of %d large thumbnails painted: %.3f s  "
          "djpeg -scale 1/8 of the page: %.3f s  ratio %.2f (goal <= 1.5)\n",
          e.name, kRows, pageFiles, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+  printf("%-10s    steps of the best run: open %.3f s, select and load the box %.3f s, paint the page %.3f s\n", e.name,
+         bestOpen, bestSelect, bestPaint);
   fflush(stdout);
   return 0;
 }
