@@ -459,26 +459,31 @@ int CQueryCab::GetItemInfo()
 short CQueryCab::ClearLock()
 {
     if (m_aryAll.GetSize() == 0) return SQL_SUCCESS;
-    // The photos this connection marks are few, the photos found may be tens
-    // of thousands: the marked ones are read first, and only those of them
-    // that were found are released.
+    const size_t chunk = 500;
     std::vector<long> found((size_t)m_aryAll.GetSize()), marked;
     for (INT_PTR i = 0; i < m_aryAll.GetSize(); ++i) found[(size_t)i] = m_aryAll[i].lNo;
-    std::sort(found.begin(), found.end());
-    if (!m_pDatabase || !m_pDatabase->IsOpen()) return SQL_ERROR;
-    try {
-        dbms::Stmt st(m_pDatabase->m_hdbc);
-        st.Query((LPCTSTR)m_pDatabase->TranslateSQL("SELECT PIC_RECNO FROM PICTURE WHERE DB_CONNECT = ?"),
-                 {(LPCTSTR)CDBSystem::m_connect_id});
-        while (st.Fetch()) {
-            const long id = (long)st.Int(1);
-            if (std::binary_search(found.begin(), found.end(), id)) marked.push_back(id);
+    // A few photos found are released in one statement. The photos this
+    // connection marks are few, but the photos found may be tens of
+    // thousands: then the marked ones are read first, and only those of them
+    // that were found are released.
+    if (found.size() <= chunk) {
+        marked = found;
+    } else {
+        if (!m_pDatabase || !m_pDatabase->IsOpen()) return SQL_ERROR;
+        std::sort(found.begin(), found.end());
+        try {
+            dbms::Stmt st(m_pDatabase->m_hdbc);
+            st.Query((LPCTSTR)m_pDatabase->TranslateSQL("SELECT PIC_RECNO FROM PICTURE WHERE DB_CONNECT = ?"),
+                     {(LPCTSTR)CDBSystem::m_connect_id});
+            while (st.Fetch()) {
+                const long id = (long)st.Int(1);
+                if (std::binary_search(found.begin(), found.end(), id)) marked.push_back(id);
+            }
+        } catch (const dbms::Error& e) {
+            return e.rc;
         }
-    } catch (const dbms::Error& e) {
-        return e.rc;
     }
     SQLRETURN rc = SQL_SUCCESS;
-    const size_t chunk = 500;
     for (size_t start = 0; start < marked.size(); start += chunk) {
         CString sql = "UPDATE PICTURE SET DB_CONNECT = NULL WHERE DB_CONNECT = ? AND PIC_RECNO IN (";
         for (size_t i = start; i < marked.size() && i < start + chunk; ++i) {
