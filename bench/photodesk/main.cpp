@@ -178,7 +178,7 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
 
   MainOption.m_nViewMode = PV_LARGE;
   MainOption.m_nTreeOpen = 1;
-  int pageFiles = 0;
+  int pageFiles = 0, fullRows = 0;
   // The steps of the best run: opening the construction, selecting and
   // loading its first box, painting the first page of thumbnails.
   double best = -1, bestOpen = 0, bestSelect = 0, bestPaint = 0;
@@ -204,11 +204,18 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
       bestPaint = t0 + t - t3;
     }
 
-    // The first page: the items that asked for and got their image.
+    // The first page: the items that asked for and got their image. The
+    // reference decodes as many files as were read here: the full rows and
+    // the row cut off at the bottom, which is painted too.
     int shown = p.view->m_thumbs.GetVisibleCols() * p.view->m_thumbs.GetVisibleRows();
-    int done = 0;
-    for (int i = 0; i < shown && i < p.view->m_thumbs.GetCount(); ++i) done += p.view->m_thumbs.GetIsReqImage(i) == 0;
-    pageFiles = done;
+    int done = 0, read = 0;
+    for (int i = 0; i < p.view->m_thumbs.GetCount(); ++i)
+      if (p.view->m_thumbs.GetIsReqImage(i) == 0) {
+        ++read;
+        done += i < shown;
+      }
+    pageFiles = read;
+    fullRows = done;
     return done > 0 ? t : -1.0;
   });
   if (ours < 0) {
@@ -225,9 +232,9 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
     }
     return sum;
   });
-  printf("%-10s  open %d photos, first box, first page of %d large thumbnails painted: %.3f s  "
-         "djpeg -scale 1/8 of the page: %.3f s  ratio %.2f (goal <= 1.5)\n",
-         e.name, kRows, pageFiles, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+  printf("%-10s  open %d photos, first box, first page of %d large thumbnails painted (%d read, the row cut off at "
+         "the bottom included): %.3f s  djpeg -scale 1/8 of the %d files read: %.3f s  ratio %.2f (goal <= 1.5)\n",
+         e.name, kRows, fullRows, pageFiles, ours, pageFiles, theirs, theirs > 0 ? ours / theirs : 0.0);
   printf("%-10s    steps of the best run: open %.3f s, select and load the box %.3f s, paint the page %.3f s\n", e.name,
          bestOpen, bestSelect, bestPaint);
   fflush(stdout);
