@@ -6,7 +6,9 @@
 // the disk holds one page's worth). Timed: opening the construction as the
 // construction list does, selecting its first box and painting the view
 // until every thumbnail of the first page shows its image, against djpeg
-// -scale 1/8 of the same page's files, run in turn (goal 1.5 or less).
+// -scale 1/8 of the files the page read (its full rows and the row cut off at
+// the bottom), run in turn (goal 1.5 or less). The steps of the best run are
+// printed beside the figure.
 //
 // Importing: 1,000 camera JPEGs of 12 megapixels on a camera card (a folder
 // the drive table marks removable, DCIM with five camera folders), added by
