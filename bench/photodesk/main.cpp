@@ -6,7 +6,9 @@
 // the disk holds one page's worth). Timed: opening the construction as the
 // construction list does, selecting its first box and painting the view
 // until every thumbnail of the first page shows its image, against djpeg
-// -scale 1/8 of the same page's files, run in turn (goal 1.5 or less).
+// -scale 1/8 of the files the page read (its full rows and the row cut off at
+// the bottom), run in turn (goal 1.5 or less). The steps of the best run are
+// printed beside the figure.
 //
 // Importing: 1,000 camera JPEGs of 12 megapixels on a camera card (a folder
 // the drive table marks removable, DCIM with five camera folders), added by
@@ -178,7 +180,10 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
 
   MainOption.m_nViewMode = PV_LARGE;
   MainOption.m_nTreeOpen = 1;
-  int pageFiles = 0;
+  int pageFiles = 0, fullRows = 0;
+  // The steps of the best run: opening the construction, selecting and
+  // loading its first box, painting the first page of thumbnails.
+  double best = -1, bestOpen = 0, bestSelect = 0, bestPaint = 0;
   double ours = Best([&] {
     Panes p(tmpl);
     double t0 = Now();
@@ -194,12 +199,25 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
     double t = Now() - t0;
     if (Env("BENCH_STEPS"))
       fprintf(stderr, "%s: open %.3f s, select and load %.3f s, paint %.3f s\n", e.name, t1 - t0, t2 - t1, t0 + t - t3);
+    if (best < 0 || t < best) {
+      best = t;
+      bestOpen = t1 - t0;
+      bestSelect = t2 - t1;
+      bestPaint = t0 + t - t3;
+    }
 
-    // The first page: the items that asked for and got their image.
+    // The first page: the items that asked for and got their image. The
+    // reference decodes as many files as were read here: the full rows and
+    // the row cut off at the bottom, which is painted too.
     int shown = p.view->m_thumbs.GetVisibleCols() * p.view->m_thumbs.GetVisibleRows();
-    int done = 0;
-    for (int i = 0; i < shown && i < p.view->m_thumbs.GetCount(); ++i) done += p.view->m_thumbs.GetIsReqImage(i) == 0;
-    pageFiles = done;
+    int done = 0, read = 0;
+    for (int i = 0; i < p.view->m_thumbs.GetCount(); ++i)
+      if (p.view->m_thumbs.GetIsReqImage(i) == 0) {
+        ++read;
+        done += i < shown;
+      }
+    pageFiles = read;
+    fullRows = done;
     return done > 0 ? t : -1.0;
   });
   if (ours < 0) {
@@ -216,9 +234,11 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
     }
     return sum;
   });
-  printf("%-10s  open %d photos, first box, first page of %d large thumbnails painted: %.3f s  "
-         "djpeg -scale 1/8 of the page: %.3f s  ratio %.2f (goal <= 1.5)\n",
-         e.name, kRows, pageFiles, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+  printf("%-10s  open %d photos, first box, first page of %d large thumbnails painted (%d read, the row cut off at "
+         "the bottom included): %.3f s  djpeg -scale 1/8 of the %d files read: %.3f s  ratio %.2f (goal <= 1.5)\n",
+         e.name, kRows, fullRows, pageFiles, ours, pageFiles, theirs, theirs > 0 ? ours / theirs : 0.0);
+  printf("%-10s    steps of the best run: open %.3f s, select and load the box %.3f s, paint the page %.3f s\n", e.name,
+         bestOpen, bestSelect, bestPaint);
   fflush(stdout);
   return 0;
 }

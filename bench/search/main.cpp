@@ -228,6 +228,9 @@ private:
                 const std::string& where)
     {
         int found = 0;
+        // The steps of the best run: the search with the reading of the
+        // photos found, and the list page filled with its first rows.
+        double best = -1, bestSearch = 0, bestList = 0;
         double ours = Best([&] {
             sheet->SetActivePage(0);
             set();
@@ -240,8 +243,14 @@ private:
             m_hook->AnswerMessageBox(IDOK);
             double t0 = Now();
             sheet->m_pageQuery.OnExecute();
+            double t1 = Now();
             sheet->SetActivePage(2);
             double t = Now() - t0;
+            if (best < 0 || t < best) {
+                best = t;
+                bestSearch = t1 - t0;
+                bestList = t0 + t - t1;
+            }
             found = sheet->m_pResult ? sheet->m_pResult->CountPic() : -1;
             if (sheet->m_pageList.m_grid.GetRows() < 2) return -1.0;
             return t;
@@ -253,6 +262,8 @@ private:
         double theirs = Best([&] { return m_e.client(sql); });
         printf("%-10s  %-14s %6d found  window %7.3f s  command-line client %7.3f s  ratio %6.2f\n", m_e.name, what,
                found, ours, theirs, theirs > 0 && ours > 0 ? ours / theirs : 0.0);
+        printf("%-10s    steps of the best run: search and reading the photos found %.3f s, list page %.3f s\n", m_e.name,
+               bestSearch, bestList);
         fflush(stdout);
     }
 

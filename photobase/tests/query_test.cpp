@@ -188,4 +188,32 @@ TEST_P(QueryTest, ScopesSortAndMarks)
     EXPECT_EQ(Raw(sql), "[9999][x]");
 }
 
+TEST_P(QueryTest, ManyFoundReleaseOnlyTheirOwnMarks)
+{
+    // More photos found than one release statement takes: the marks are
+    // read first and only the found ones of this connection go.
+    CString sql;
+    sql.Format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+               "INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, SYS_FLAG, [写真タイトル], [撮影年月日]) "
+               "SELECT 100000 + i, %ld, %ld, i, '000000000000000', '多数 ' || i, '20240201' FROM n",
+               m_con->ID(), m_b->ID());
+    Exec(sql);
+    CString own = CDBSystem::m_connect_id;
+    dbms::Stmt st(db.m_hdbc);
+    st.Exec("UPDATE PICTURE SET DB_CONNECT = ?", {(LPCTSTR)own});
+    Exec("UPDATE PICTURE SET DB_CONNECT = '[9999][x]' WHERE PIC_RECNO = 100700");
+    CQueryCab* q = nullptr;
+    Find({"写真タイトル"}, {"LIKE '多数%'"}, 0, nullptr, &q);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->CountPic(), 1200);
+    EXPECT_TRUE(SQL_SUCCEEDED(q->ClearLock()));
+    m_con->DeleteQueryCab(q);
+    // The six photos of the fixture were not found and keep their marks;
+    // the other client's mark stays.
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT = '%s'", (LPCTSTR)own);
+    EXPECT_EQ(Count(sql), 6);
+    EXPECT_EQ(Raw("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = 100700"), "[9999][x]");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT IS NULL"), 1199);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(QueryTest);

@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,23 @@ CString DisplayName(CRecset& rs)
     if (!title.IsEmpty()) return title;
     rs.GetField("写真ファイル日本語名", jpn);
     return "(" + jpn + ")";
+}
+
+// The columns AddFound reads, in the order of the table; a search finds
+// tens of thousands of photos, and the whole rows cost their transfer.
+CString FoundColumns()
+{
+    static const char* const kUsed[] = {"PIC_RECNO", "CAB_RECNO", "写真タイトル", "写真ファイル日本語名"};
+    CString list;
+    for (int i = 0; i < tblPicture.GetSize(); ++i)
+        for (const char* used : kUsed)
+            if (strcmp(tblPicture[i].Name(), used) == 0) {
+                if (!list.IsEmpty()) list += ",";
+                list += "[";
+                list += used;
+                list += "]";
+            }
+    return list;
 }
 
 // Appends a found photo to both lists of the box.
@@ -416,13 +434,17 @@ int CQueryCab::GetItemInfo()
     if (!sorted) rs.m_strSort = "PIC_RECNO";
     rs.SetDefaultType(CRecordset::forwardOnly);
     try {
-        if (!rs.OpenNoImagePic()) return 0;
+        if (!rs.Open("SELECT " + FoundColumns() + " FROM PICTURE")) return 0;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             if (m_nScope == 2) {
                 int cab = 0;
                 rs.GetField("CAB_RECNO", cab);
                 if (!InBranch(m_pConstruction, m_pScopeCab, cab)) continue;
             }
+            // The list doubles as it fills: growing it by a fixed step
+            // copied it over and over for tens of thousands of photos.
+            const INT_PTR n = m_aryAll.GetSize();
+            if (n >= 1024 && (n & (n - 1)) == 0) m_aryAll.SetSize(n, n);
             AddFound(this, m_pConstruction, rs, m_pDatabase);
         }
         rec::SafeRClose(rs);
@@ -436,13 +458,37 @@ int CQueryCab::GetItemInfo()
 // Releases this connection's marks on the photos found, and on no others.
 short CQueryCab::ClearLock()
 {
+    if (m_aryAll.GetSize() == 0) return SQL_SUCCESS;
+    const size_t chunk = 500;
+    std::vector<long> found((size_t)m_aryAll.GetSize()), marked;
+    for (INT_PTR i = 0; i < m_aryAll.GetSize(); ++i) found[(size_t)i] = m_aryAll[i].lNo;
+    // A few photos found are released in one statement. The photos this
+    // connection marks are few, but the photos found may be tens of
+    // thousands: then the marked ones are read first, and only those of them
+    // that were found are released.
+    if (found.size() <= chunk) {
+        marked = found;
+    } else {
+        if (!m_pDatabase || !m_pDatabase->IsOpen()) return SQL_ERROR;
+        std::sort(found.begin(), found.end());
+        try {
+            dbms::Stmt st(m_pDatabase->m_hdbc);
+            st.Query((LPCTSTR)m_pDatabase->TranslateSQL("SELECT PIC_RECNO FROM PICTURE WHERE DB_CONNECT = ?"),
+                     {(LPCTSTR)CDBSystem::m_connect_id});
+            while (st.Fetch()) {
+                const long id = (long)st.Int(1);
+                if (std::binary_search(found.begin(), found.end(), id)) marked.push_back(id);
+            }
+        } catch (const dbms::Error& e) {
+            return e.rc;
+        }
+    }
     SQLRETURN rc = SQL_SUCCESS;
-    const int chunk = 500;
-    for (int start = 0; start < m_aryAll.GetSize(); start += chunk) {
+    for (size_t start = 0; start < marked.size(); start += chunk) {
         CString sql = "UPDATE PICTURE SET DB_CONNECT = NULL WHERE DB_CONNECT = ? AND PIC_RECNO IN (";
-        for (int i = start; i < m_aryAll.GetSize() && i < start + chunk; ++i) {
+        for (size_t i = start; i < marked.size() && i < start + chunk; ++i) {
             CString n;
-            n.Format(i > start ? ",%ld" : "%ld", m_aryAll[i].lNo);
+            n.Format(i > start ? ",%ld" : "%ld", marked[i]);
             sql += n;
         }
         sql += ")";
