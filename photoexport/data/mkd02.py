@@ -25,6 +25,7 @@ import os
 import re
 
 import mkmech
+from explainset import explain_lines
 from mkmech import E, esc, chk_element, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -372,27 +373,6 @@ def ctrl_cfg(code):
         lines.append("  </data>")
     lines.append("</ctrl_info>")
     return "\r\n".join(lines) + "\r\n"
-
-
-SHOW_TYPE = {"edit": "全角・半角文字", "code": "半角英数字", "date": "CCYY-MM-DD", "list": "一覧から選択",
-             "combo": "一覧から選択または記入"}
-
-
-def explain_lines(name, item, required, size, cls, explain):
-    """One control's entry of the explanation set: the assist pane reads
-    the item's name, its rank, size and form, an example (none here) and
-    the remark."""
-    size = int(size or 0)
-    show_size = f"全角{size // 2}文字(半角{size}文字)" if size and cls not in ("date", "list") else ""
-    return [f'    <control name="{name}">',
-            f"      <item_name>{esc(item)}</item_name>",
-            f'      <rank>{"必須" if required else "任意"}</rank>',
-            f"      <show_type>{SHOW_TYPE.get(cls, '')}</show_type>",
-            f"      <show_size>{show_size}</show_size>",
-            "      <note1></note1>",
-            f"      <note2>{esc(explain or '必要に応じて記入する。')}</note2>",
-            f"      <ctrl_type>{cls}</ctrl_type>",
-            "    </control>"]
 
 
 def explain_cfg(code):

@@ -19,6 +19,7 @@ change and commit what it writes.
 import os
 
 import mkmech
+from explainset import entry
 from mkmech import opt, chk_element, Ctrl, esc, write, TEXT, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY
 
 
@@ -346,8 +347,9 @@ def explain_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind, _, _, _ in kinds(electrical):
         lines.append(f'  <data data_name="{kind}">')
+        item = item_of(kind, electrical)
         for c in kind_ctrls(kind):
-            lines.append(f'    <control name="{c.name}">{esc(c.explain or "必要に応じて記入する。")}</control>')
+            lines += entry(c.name, item, c.path, c.size, c.items, c.explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"

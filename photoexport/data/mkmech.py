@@ -16,6 +16,8 @@ programs. Run after a change and commit what it writes.
 """
 import os
 
+from explainset import entry, esc  # noqa: F401 (esc is the family generators' too)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DTD_OUT = os.path.join(HERE, "DTDFiles")
@@ -214,9 +216,10 @@ TEXT = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_KATA|HAN_
 
 
 class Ctrl:
-    def __init__(self, name, path, size=127, history=False, no=None, explain="", items=None):
+    def __init__(self, name, path, size=127, history=False, no=None, explain="", items=None, item=None):
         self.name, self.path, self.size, self.history, self.no = name, path, size, history, no
-        self.explain, self.items = explain, items
+        # item: the element a default of the options dialog stands for.
+        self.explain, self.items, self.item = explain, items, item
 
 
 LIFECYCLE = ["S 測量", "D 設計", "C 施工", "M 維持管理"]
@@ -315,10 +318,6 @@ def kind_ctrls(kind):
     return head + record_ctrls(kind, item) + other_ctrls(kind, item)
 
 
-def esc(s):
-    return s.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
-
-
 # The default values of the options dialog (no element of the data tree).
 MEET_TYPES = ["指示", "承諾", "協議", "提出", "提示", "報告", "通知"]
 OTHRS_TYPES = ["工事履行報告書", "段階確認書", "その他"]
@@ -327,12 +326,13 @@ PARTIES = ["発注者", "受注者"]
 
 def etc_ctrls():
     return [
-        Ctrl("maker", "", size=31, items=PARTIES, explain="新しい打合せ簿の作成者を選択する。"),
-        Ctrl("submit", "", size=31, items=PARTIES, explain="新しい打合せ簿の提出先を選択する。"),
-        Ctrl("meet_type", "", size=31, items=MEET_TYPES, explain="新しい打合せ簿の種類を選択する。"),
-        Ctrl("othrs_type", "", size=31, items=OTHRS_TYPES, explain="新しいその他資料の種類を選択する。"),
-        Ctrl("draw_drawer", "", explain="新しい図面の作成者名を記入する。"),
-        Ctrl("draw_scale", "", size=31, explain="新しい図面の図面尺度を記入する。"),
+        Ctrl("maker", "", size=31, items=PARTIES, explain="新しい打合せ簿の作成者を選択する。", item="作成者"),
+        Ctrl("submit", "", size=31, items=PARTIES, explain="新しい打合せ簿の提出先を選択する。", item="提出先"),
+        Ctrl("meet_type", "", size=31, items=MEET_TYPES, explain="新しい打合せ簿の種類を選択する。", item="打合せ簿種類"),
+        Ctrl("othrs_type", "", size=31, items=OTHRS_TYPES, explain="新しいその他資料の種類を選択する。",
+             item="その他資料種類"),
+        Ctrl("draw_drawer", "", explain="新しい図面の作成者名を記入する。", item="作成者名"),
+        Ctrl("draw_scale", "", size=31, explain="新しい図面の図面尺度を記入する。", item="図面尺度"),
     ]
 
 
@@ -373,9 +373,9 @@ def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind in kinds_with_etc():
         lines.append(f'  <data data_name="{kind}">')
+        item = item_of(kind) if kind != "etc" else None
         for c in ctrls_of(kind):
-            text = c.explain or "必要に応じて記入する。"
-            lines.append(f'    <control name="{c.name}">{esc(text)}</control>')
+            lines += entry(c.name, item, c.path, c.size, c.items, c.explain, c.item)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"

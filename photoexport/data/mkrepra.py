@@ -18,6 +18,7 @@ import os
 
 import mkd02
 import mkmech
+from explainset import explain_lines, find_element
 from mkmech import E, esc, chk_element, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,18 +123,22 @@ def controls(kind):
     if kind == "drawingf":
         d = "図面情報\\"
         return [("drawingf_name", d + "図面名称", "edit", "図面の名称を記入する。"),
-                ("drawingf_type", d + "図面種類", "combo", "図面の種類を選択または記入する。"),
+                ("drawingf_type", d + "図面種類", "list", "図面の種類を選択する。", DRAWF_TYPES),
                 ("drawingf_floor", d + "階数", "edit", "図面の階数を記入する。"),
                 ("drawingf_all", d + "図面総数", "edit", "図面の総数を記入する。"),
                 ("drawingf_num", d + "図面番号", "edit", "図面番号を記入する。"),
                 ("drawingf_scale", d + "図面尺度", "edit", "図面の尺度を記入する。"),
+                ("drawingf_cadfile", d + "電子成果物の有無", "list",
+                 "電子成果物(CADデータ等のオリジナルファイル)があれば1、なければ0を選択する。", CADFILE),
                 ("drawingf_instcode", d + "施設識別コード", "edit", "施設識別コードを記入する。"),
                 ("drawingf_buildcode", d + "建築物識別コード", "edit", "建築物識別コードを記入する。"),
-                ("drawingf_kind", d + "工事種別", "combo", "工事種別を選択または記入する。"),
+                ("drawingf_kind", d + "工事種別", "list", "工事種別を選択する。", DRAWF_KINDS),
                 ("drawingf_file", d + "図面ファイル名", "static", ""),
-                ("drawingf_orgsoftname", d + "図面オリジナルファイル情報\\図面オリジナルファイル作成ソフトウェア名", "edit",
+                # The original-file page binds its field to the one file's
+                # record, so the path starts at the record.
+                ("drawingf_orgsoftname", "図面オリジナルファイル情報\\図面オリジナルファイル作成ソフトウェア名", "edit",
                  "オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
-                ("drawingf_explain", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
+                ("drawingf_receivenote", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
                 (f"drawingf_reserve{n}", d + "その他\\予備", "edit", "") for n in (1, 2, 3)]
     d = "資料情報\\"
     return [(f"{kind}_biggroup", d + "資料大分類", "combo", "資料の大分類を選択する。", BIG_GROUPS[kind]),
@@ -145,7 +150,7 @@ def controls(kind):
             (f"{kind}_file", d + "資料ファイル名", "static", ""),
             (f"{kind}_softname", d + "資料ファイル作成ソフトウェア名", "edit",
              "資料ファイルを作成したソフトウェアの名称とバージョンを記入する。"),
-            (f"{kind}_orgsoftname", d + "資料オリジナルファイル情報\\資料オリジナルファイル作成ソフトウェア名", "edit",
+            (f"{kind}_orgsoftname", "資料オリジナルファイル情報\\資料オリジナルファイル作成ソフトウェア名", "edit",
              "オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
             (f"{kind}_receivenote", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
             (f"{kind}_reserve{n}", d + "その他\\予備", "edit", "") for n in (1, 2, 3)]
@@ -172,6 +177,17 @@ SMALL_GROUPS = {
 }
 
 
+# The lists of the completed-drawing fields. The owners' item table gives the
+# electronic-original flag as 1 (the drawing has its original files) or 0;
+# the kinds of drawing and of construction are authored from the drawings a
+# repair works contractor hands over (the owners publish no value list for
+# them).
+DRAWF_TYPES = ["配置図", "平面図", "立面図", "断面図", "矩計図", "詳細図", "展開図", "天井伏図", "構造図", "系統図",
+               "機器表", "その他"]
+DRAWF_KINDS = ["建築工事", "電気設備工事", "機械設備工事", "昇降機設備工事", "外構工事", "その他"]
+CADFILE = ["1", "0"]
+
+
 # The default values of new documents on the options dialog: the small
 # class of each binder and the large class of the other documents.
 def etc_controls():
@@ -182,18 +198,33 @@ def etc_controls():
                         SMALL_GROUPS[kind]))
     out.append(("othrs_big", "", "combo", "その他資料の新しい資料が受け取る大分類を選択する。", OTHRS_BIG))
     out.append(("othrs_small", "", "combo", "その他資料の新しい資料が受け取る小分類を選択する。", []))
+    # The completed drawings' defaults and the floor and kind dialogs.
+    out += [("drawingf_type", "", "list", "新しい図面が受け取る図面種類を選択する。", DRAWF_TYPES),
+            ("drawingf_floor", "", "edit", "図面の階数を記入する。"),
+            ("drawingf_all", "", "edit", "新しい図面が受け取る図面総数を記入する。"),
+            ("drawingf_scale", "", "edit", "新しい図面が受け取る図面尺度を記入する。"),
+            ("drawingf_instcode", "", "edit", "新しい図面が受け取る施設識別コードを記入する。"),
+            ("drawingf_buildcode", "", "edit", "新しい図面が受け取る建築物識別コードを記入する。"),
+            ("drawingf_kind", "", "list", "図面の工事種別を選択する。", DRAWF_KINDS)]
     return out
+
+
+# The element each default of the options dialog fills.
+ETC_ELEMENT = {"othrs_big": "資料大分類", "drawingf_type": "図面種類", "drawingf_floor": "階数", "drawingf_all": "図面総数",
+               "drawingf_scale": "図面尺度", "drawingf_instcode": "施設識別コード", "drawingf_buildcode": "建築物識別コード",
+               "drawingf_kind": "工事種別"}
 
 
 def controls_of(kind):
     return etc_controls() if kind == "etc" else controls(kind)
 
 
-def element_at(kind, path):
-    e = item_of(kind)
-    for step in path.split("\\")[1:]:
-        e = [c for c in e["children"] if c["name"] == step][0]
-    return e
+def element_at(kind, name, path):
+    """The element a control edits; a default of the options dialog stands for
+    an optional element of a new item."""
+    if not path:
+        return {"occ": "?", "name": ETC_ELEMENT.get(name, "資料小分類")}
+    return find_element(item_of(kind), path)
 
 
 def ctrl_cfg():
@@ -201,7 +232,7 @@ def ctrl_cfg():
     for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
         for name, path, cls, _, *items in controls_of(kind):
-            e = element_at(kind, path) if path else {"occ": "?", "name": "資料小分類"}
+            e = element_at(kind, name, path)
             required = "1" if e["occ"] in ("", "+") else "0"
             no = f' data_no="{name[-1]}"' if path.endswith("予備") else ""
             lines.append(f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">')
@@ -228,8 +259,8 @@ def explain_cfg():
     for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
         for name, path, cls, explain, *_ in controls_of(kind):
-            e = element_at(kind, path) if path else {"occ": "?", "name": "資料小分類"}
-            lines += mkd02.explain_lines(name, e["name"], e["occ"] in ("", "+"), SIZES[e["name"]], cls, explain)
+            e = element_at(kind, name, path)
+            lines += explain_lines(name, e["name"], e["occ"] in ("", "+"), SIZES[e["name"]], cls, explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"

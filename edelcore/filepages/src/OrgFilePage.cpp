@@ -1144,6 +1144,27 @@ LRESULT COrgFileViewCommon::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_FRAME_FILEPROP:
       if (ready) p->ProFileOrg();
       return 0;
+    // The frame's move commands: the queries answer 0 without a page.
+    case WM_FRAME_CANUPMOVETOP:
+    case WM_FRAME_CANUPMOVE:
+      if (pResult) *pResult = CanUpMove();
+      return 0;
+    case WM_FRAME_CANDOWNMOVE:
+    case WM_FRAME_CANDOWNMOVEEND:
+      if (pResult) *pResult = CanDownMove();
+      return 0;
+    case WM_FRAME_UPMOVETOP:
+      UpMoveTop();
+      return 0;
+    case WM_FRAME_UPMOVE:
+      UpMove();
+      return 0;
+    case WM_FRAME_DOWNMOVE:
+      DownMove();
+      return 0;
+    case WM_FRAME_DOWNMOVEEND:
+      DownMoveEnd();
+      return 0;
     default:
       break;
   }

@@ -57,6 +57,5 @@ class CD02OrgFileView : public COrgFileViewBase {
   CD02OrgFileView();
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 };

@@ -65,8 +65,6 @@ class COrgFilePageRepra : public COrgFilePageCommon {
   // Binds the edit to an empty record, so that it writes nowhere.
   void ReleaseField();
   CNodeOb* m_pBlank;
-  // The software name's path as the definitions give it, from the item.
-  CString m_strSoftPath;
 };
 
 class COrgFileSheetRepra : public COrgFileSheet16Base {
@@ -88,7 +86,6 @@ class COrgFileViewRepra : public COrgFileView16Base {
   COrgFileViewRepra();
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -169,23 +169,3 @@ void CD02OrgFileView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
     default: break;
   }
 }
-
-LRESULT CD02OrgFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  int* pAnswer = reinterpret_cast<int*>(wParam);
-  switch (message) {
-    case WM_FRAME_CANUPMOVETOP:
-    case WM_FRAME_CANUPMOVE:
-      if (pAnswer) *pAnswer = CanUpMove();
-      return 0;
-    case WM_FRAME_CANDOWNMOVE:
-    case WM_FRAME_CANDOWNMOVEEND:
-      if (pAnswer) *pAnswer = CanDownMove();
-      return 0;
-    case WM_FRAME_UPMOVETOP: UpMoveTop(); return 0;
-    case WM_FRAME_UPMOVE: UpMove(); return 0;
-    case WM_FRAME_DOWNMOVE: DownMove(); return 0;
-    case WM_FRAME_DOWNMOVEEND: DownMoveEnd(); return 0;
-    default: break;
-  }
-  return COrgFileViewBase::WindowProc(message, wParam, lParam);
-}

@@ -6,6 +6,10 @@
 #include <StrChk.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "D02RepraDoc.h"
 #include "ItemFiles.h"
@@ -43,6 +47,108 @@ int Place(CBaseDoc* pDoc, const CString& strFolder, bool bFresh, CString& strPat
   if (!items::InsideConstruction(pDoc, strPath, FileName(strPath))) return -1;
   return items::ResolveClash(strPath);
 }
+
+// The entries of a binder's flat folder, read once for a batch of added
+// files: a search for one name reads every entry of the folder, so with
+// thousands of items each add would cost a pass over the folder. A name no
+// entry holds is free. Names compare as the folder search compares them,
+// with ASCII and full-width Latin letters in either case; a name that is
+// held goes the checked way (Place). The folder itself counts as checked
+// once one file was placed in it the checked way.
+class FolderIndex {
+ public:
+  explicit FolderIndex(const CString& strFolder) : m_strFolder(strFolder) {
+    if (strFolder.IsEmpty()) return;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(strFolder + "\\*", &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+      m_bRead = GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty folder
+      return;
+    }
+    do {
+      m_names.insert(Fold(fd.cFileName));
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    m_bRead = true;
+  }
+  const CString& Folder() const { return m_strFolder; }
+  // A plain name directly in the checked folder that no entry holds.
+  bool Free(const CString& strPath) const {
+    return m_bRead && m_bChecked && items::PlainNameIn(m_strFolder, strPath) && !m_names.count(Fold(FileName(strPath)));
+  }
+  void Placed(const CString& strPath) {
+    if (!items::PlainNameIn(m_strFolder, strPath)) return;
+    m_bChecked = true;
+    m_names.insert(Fold(FileName(strPath)));
+  }
+
+ private:
+  static std::string Fold(const char* psz) {
+    std::string s = psz;
+    for (size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (i + 1 < s.size() && c == 0x82 && static_cast<unsigned char>(s[i + 1]) >= 0x60 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0x79)
+          s[i + 1] = static_cast<char>(s[i + 1] + 0x21);  // Ａ-Ｚ to ａ-ｚ
+        ++i;
+      } else if (c >= 'A' && c <= 'Z') {
+        s[i] = static_cast<char>(c + 32);
+      }
+    }
+    return s;
+  }
+  CString m_strFolder;
+  std::unordered_set<std::string> m_names;
+  bool m_bRead = false;
+  bool m_bChecked = false;
+};
+
+// One file of a batch copied into the binder's folder as CopyDataFile does:
+// 1 placed under a new name, 0 refused (or 上書き of a file in the way).
+int CopyIntoFolder(CBaseDoc* pDoc, FolderIndex& index, const CString& strSrc, CString& strDest) {
+  if (index.Folder().IsEmpty() || strSrc.IsEmpty()) return 0;
+  strDest = pDoc->CreateDestPathName(strSrc, index.Folder(), CString());
+  int nClash = index.Free(strDest) ? 0 : strDest.IsEmpty() ? -1 : Place(pDoc, index.Folder(), false, strDest);
+  if (nClash < 0) {
+    strDest.Empty();
+    return 0;
+  }
+  if (!items::CopyIn(strSrc, strDest)) return 0;
+  index.Placed(strDest);
+  return nClash == 1 ? 0 : 1;
+}
+
+// The folder numbers of a binder's items, read once for a batch: each new
+// item takes the lowest free number, as SetFolderName finds it, without a
+// pass over the binder per item.
+class FolderNumbers {
+ public:
+  explicit FolderNumbers(CNodeOb* pBinder) {
+    m_used.assign(static_cast<size_t>(pBinder->GetChildCnt()) + 1, false);
+    for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+      CNodeOb* pChild = pBinder->GetChild(i);
+      if (pChild->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+      CString strNo;
+      pChild->GetAttValue(CString("folder_name"), &strNo);
+      long n = atol(strNo);
+      if (n >= 0 && n < static_cast<long>(m_used.size())) m_used[static_cast<size_t>(n)] = true;
+    }
+  }
+  int Next() {
+    while (m_next < m_used.size() && m_used[m_next]) ++m_next;
+    return static_cast<int>(m_next);
+  }
+  void Take(int n) {
+    if (n < 0) return;
+    if (static_cast<size_t>(n) >= m_used.size()) m_used.resize(static_cast<size_t>(n) + 1, false);
+    m_used[static_cast<size_t>(n)] = true;
+  }
+
+ private:
+  std::vector<bool> m_used;
+  size_t m_next = 0;
+};
 
 struct HintRow {
   const char* kind;
@@ -189,13 +295,16 @@ void CRepraDoc::AddFiles(bool bDrawing, CNodeOb* pBinder, CStringArray* pPaths, 
   CString strFolderKind = bDrawing ? CString("drawingf") : strKind;
   CNodeOb* pFirst = nullptr;
   int nCount = static_cast<int>(pPaths->GetSize());
+  FolderIndex index(KindFolder(strFolderKind));
+  FolderNumbers numbers(pBinder);
   for (int i = 0; i < nCount; ++i) {
     if (!ChkAddFileCnt(pBinder, repra::kBatchLimit, CString(), 1)) break;
     CString strDest;
-    if (!CopyDataFile(strFolderKind, pPaths->GetAt(i), strDest, CString())) continue;
-    int nFolder = -1;
+    if (!CopyIntoFolder(this, index, pPaths->GetAt(i), strDest)) continue;
+    int nFolder = numbers.Next();
     CNodeOb* pItem = CreateItem(bDrawing, pBinder, strDest, strFolderKind, nFolder);
     if (!pItem) continue;
+    numbers.Take(nFolder);
     pItem->DelAtt(CString("item_type"), 1);
     pItem->AddAtt(CString("item_type"), CString("hyoudai"));
     if (!pFirst) pFirst = pItem;

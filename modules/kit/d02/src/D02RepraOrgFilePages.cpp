@@ -30,17 +30,6 @@ const AddedHint kAddedHints[] = {{1337, "plan"},     {3246, "schedule"}, {1336, 
                                  {3249, "process"},  {3250, "inspect"},  {3251, "salvage"}, {3252, "drawingf"},
                                  {3253, "maint"},    {1338, "othrs"}};
 
-// The definitions give the software name's path from the item down; the
-// edit is bound to the one file's record, so its path starts there.
-struct CtrlPath : CCtrlInfo {
-  using CCtrlInfo::m_strDataPath;
-};
-void StartPathAtRecord(CCtrlInfo& ctrl, const char* pszRecord) {
-  CString& strPath = ctrl.*(&CtrlPath::m_strDataPath);
-  int n = strPath.Find(CString("\\") + pszRecord + "\\");
-  if (n >= 0) strPath = strPath.Mid(n + 1);
-}
-
 COrgFilePageRepra* PageOf(CWnd* pWnd) { return DYNAMIC_DOWNCAST(COrgFilePageRepra, pWnd); }
 
 void Show(CWnd* p, int bShow) {
@@ -190,8 +179,6 @@ BOOL COrgFilePageRepra::OnInitDialog() {
   }
   SetDataType();
   if (CNodeOb* p = GetCtrlData()) m_edVersion.SetCtrlInfo(p);
-  m_strSoftPath = m_edVersion.GetDataPath();
-  StartPathAtRecord(m_edVersion, repra::OrgElement(IsDrawing() != 0));
   if (CNodeOb* p = GetExplainData()) m_edVersion.SetExplainData(p);
   if (CNodeOb* p = GetHistoryData()) m_edVersion.SetHistoryData(p);
   if (CNodeOb* p = GetCandidateData()) m_edVersion.SetCandidateData(p);
@@ -308,14 +295,7 @@ BOOL COrgFilePageRepra::PreTranslateMessage(MSG* pMsg) {
 }
 
 int COrgFilePageRepra::SelectByDataPath(CString strDataPath, CNodeOb* pNode) {
-  if (pNode) SelectItem(pNode);
-  auto* pSheet = DYNAMIC_DOWNCAST(CPropertySheet, GetParent());
-  if (!pSheet || !m_edVersion.GetSafeHwnd() || strDataPath.IsEmpty() ||
-      (strDataPath != m_strSoftPath && strDataPath != m_edVersion.GetDataPath()))
-    return 0;
-  pSheet->SetActivePage(this);
-  m_edVersion.SetFocus();
-  return 1;
+  return SelectEditCtrl(strDataPath, pNode);
 }
 
 void COrgFilePageRepra::SaveHistoryCandidate() {
@@ -395,36 +375,6 @@ void COrgFileViewRepra::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       }
       return;
     }
-}
-
-LRESULT COrgFileViewRepra::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  COrgFilePageRepra* p = GetRepraPage();
-  int* pAnswer = reinterpret_cast<int*>(wParam);
-  switch (message) {
-    case WM_FRAME_CANUPMOVETOP:
-    case WM_FRAME_CANUPMOVE:
-      if (pAnswer) *pAnswer = p ? p->CanUpMove() : 0;
-      return 0;
-    case WM_FRAME_CANDOWNMOVE:
-    case WM_FRAME_CANDOWNMOVEEND:
-      if (pAnswer) *pAnswer = p ? p->CanDownMove() : 0;
-      return 0;
-    case WM_FRAME_UPMOVETOP:
-      if (p) p->UpMoveTop();
-      return 0;
-    case WM_FRAME_UPMOVE:
-      if (p) p->UpMove();
-      return 0;
-    case WM_FRAME_DOWNMOVE:
-      if (p) p->DownMove();
-      return 0;
-    case WM_FRAME_DOWNMOVEEND:
-      if (p) p->DownMoveEnd();
-      return 0;
-    default:
-      break;
-  }
-  return COrgFileView16Base::WindowProc(message, wParam, lParam);
 }
 
 namespace repra {

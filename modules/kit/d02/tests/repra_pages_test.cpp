@@ -513,3 +513,118 @@ TEST_F(RepraPages, DrawingDefaultsAreStoredOnlyOnOk) {
     EXPECT_EQ("1/50", S(o.m_strDrawfScale));
   }
 }
+
+namespace {
+// The items of a drop-down list as the control holds them.
+std::vector<std::string> ListItems(CWnd* pParent, int nId) {
+  std::vector<std::string> out;
+  auto* pList = static_cast<CComboBox*>(pParent->GetDlgItem(nId));
+  if (!pList) return out;
+  for (int i = 0; i < pList->GetCount(); ++i) {
+    CString s;
+    pList->GetLBText(i, s);
+    out.push_back(S(s));
+  }
+  return out;
+}
+const std::vector<std::string> kDrawingKinds = {"配置図", "平面図", "立面図", "断面図", "矩計図", "詳細図",
+                                                "展開図", "天井伏図", "構造図", "系統図", "機器表", "その他"};
+const std::vector<std::string> kWorkKinds = {"建築工事", "電気設備工事", "機械設備工事", "昇降機設備工事", "外構工事",
+                                             "その他"};
+}  // namespace
+
+// The drawing's lists, the kind dialog's five lists and the drawings'
+// default page offer the set-up files' items; the kind dialog selects the
+// drawing's kinds among them.
+TEST_F(RepraPages, DrawingListsOfferTheirItems) {
+  ASSERT_NE(nullptr, Open());
+  CDrawfView* pView = OneDrawing();
+  ASSERT_NE(nullptr, pView) << Messages();
+  CDrawfRepraPage1& page = pView->GetDrawfSheet()->m_page1;
+  EXPECT_EQ(kDrawingKinds, ListItems(&page, CDrawfRepraPage1::IDC_TYPE));
+  EXPECT_EQ(kWorkKinds, ListItems(&page, CDrawfRepraPage1::IDC_KIND));
+  EXPECT_EQ((std::vector<std::string>{"1", "0"}), ListItems(&page, CDrawfRepraPage1::IDC_CADFILE));
+  // A new drawing has its original: the flag shows selected.
+  EXPECT_EQ("1", Text(page.GetDlgItem(CDrawfRepraPage1::IDC_CADFILE)));
+
+  repra::ReplaceChildren(m_item, "工事種別", {CString("機械設備工事"), CString("電気設備工事")});
+  page.SetData(m_item);
+  std::vector<std::vector<std::string>> items;
+  std::vector<std::string> shown;
+  m_hook->AnswerDialog(CDrawfKindDlg::IDD, [&](CDialog* dlg) {
+    for (int i = 0; i < 5; ++i) {
+      items.push_back(ListItems(dlg, CDrawfKindDlg::IDC_FIRST + i));
+      shown.push_back(Text(dlg->GetDlgItem(CDrawfKindDlg::IDC_FIRST + i)));
+    }
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  AfxTestHook::Click(&page, CDrawfRepraPage1::IDC_KIND_BTN);
+  ASSERT_EQ(5u, items.size());
+  for (const auto& list : items) EXPECT_EQ(kWorkKinds, list);
+  EXPECT_EQ((std::vector<std::string>{"機械設備工事", "電気設備工事", "", "", ""}), shown);
+  EXPECT_EQ((std::vector<std::string>{"機械設備工事", "電気設備工事"}), Strings(repra::ChildTexts(m_item, "工事種別")));
+
+  repra::Options().m_strDrawfType = "平面図";
+  std::vector<std::string> types, kinds;
+  std::string type;
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    for (int i = 0; i < sd->GetPageCount(); ++i)
+      if (sd->GetPage(i)->csCaption == "既定値の設定 - 完成図") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        CWnd* p = sd->GetPage(i)->pWnd;
+        types = ListItems(p, CDrawfDefOp::IDC_TYPE);
+        kinds = ListItems(p, CDrawfDefOp::IDC_KIND);
+        type = Text(p->GetDlgItem(CDrawfDefOp::IDC_TYPE));
+      }
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  kit::RunOptionDialog(m_frame, {kit::SettingPage(), repra::DrawfDefPage("設定")});
+  EXPECT_EQ(kDrawingKinds, types);
+  EXPECT_EQ(kWorkKinds, kinds);
+  EXPECT_EQ("平面図", type);
+}
+
+// A jump to an element (a finding of the check): a field of the drawing
+// focuses its control on the drawing's page; the software name of an
+// original file selects that file's row and focuses the software name on
+// the original-file page.
+TEST_F(RepraPages, JumpToAnElementFocusesItsField) {
+  ASSERT_NE(nullptr, Open());
+  CDrawfView* pView = OneDrawing();
+  ASSERT_NE(nullptr, pView) << Messages();
+  AddOriginals({"a.dwg", "b.dwg"});
+  CNodeList files(0);
+  ASSERT_EQ(2, m_item->GetChildNodes("図面オリジナルファイル情報", &files)) << Messages();
+  pView->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(m_item));
+  COrgFilePageRepra* pPage = OrgPage("drawingf");
+  ASSERT_NE(nullptr, pPage);
+  CNodeOb* pRecord = files.GetObjectA(1);
+  CDrawfSheet* pSheet = pView->GetDrawfSheet();
+  struct Case {
+    std::vector<CNodeOb*> chain;
+    CWnd* focused;
+    int selectedRow;  // -1: the jump leaves the list alone
+  };
+  const Case cases[] = {
+      {{Binder("drawingf"), m_item, pRecord, pRecord->GetChild("図面オリジナルファイル作成ソフトウェア名")},
+       pPage->GetDlgItem(COrgFilePageRepra::IDC_SOFT), 1},
+      {{Binder("drawingf"), m_item, m_item->GetChild("図面尺度")}, &pSheet->m_page1.m_edtScale, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(S(c.chain.back()->EleName()));
+    m_frame->GetLeftViewBase()->SetFocus();
+    Pump();
+    std::vector<CNodeOb*> chain = c.chain;
+    chain.push_back(nullptr);
+    pView->SendMessage(WM_DLV_GOTOITEM, reinterpret_cast<WPARAM>(chain.data()));
+    Pump();
+    EXPECT_EQ(c.focused, CWnd::GetFocus());
+    if (c.selectedRow >= 0) {
+      EXPECT_EQ(1u, pPage->GetListCtrl()->GetSelectedCount());
+      EXPECT_EQ(c.selectedRow, pPage->GetListCtrl()->GetNextItem(-1, LVNI_SELECTED));
+      EXPECT_TRUE(c.focused->IsWindowVisible());
+    }
+  }
+  files.RemoveAll(0);
+}

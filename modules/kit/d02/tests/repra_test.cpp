@@ -578,6 +578,35 @@ TEST_F(Repra, NameClashesAddOverwriteOrSkip) {
   EXPECT_TRUE(found) << "the overwritten file is not in " << trash;
 }
 
+// One add of several files into a folder that holds some already: a name
+// that differs only in letter case from a file of the folder, or from a
+// file placed earlier in the same add, clashes (追加 gives the next free
+// name); each new item takes the lowest free folder number.
+TEST_F(Repra, BatchAddFindsClashesAndFreeFolderNumbers) {
+  auto doc = NewDoc();
+  std::vector<CNodeOb*> first =
+      AddItems(*doc, "inspect", {Source("A.pdf", "first"), Source("x.pdf", "x"), Source("y.pdf", "y")});
+  ASSERT_EQ(3u, first.size());
+  first[1]->DelAtt(CString("folder_name"), 1);
+  first[1]->AddAtt(CString("folder_name"), CString("00007"));
+  int asked = 0;
+  for (int i = 0; i < 2; ++i)
+    m_hook->AnswerDialog(17001, [&](CDialog* dlg) {
+      ++asked;
+      return AfxTestHook::Click(dlg, 17001);
+    });
+  std::vector<CNodeOb*> added = AddItems(
+      *doc, "inspect", {Source("a.PDF", "second"), Source("B.pdf", "b"), Source("b.PDF", "third")});
+  ASSERT_EQ(3u, added.size());
+  EXPECT_EQ(2, asked);
+  const std::pair<const char*, const char*> stored[] = {
+      {"A.pdf", "first"}, {"a_01.PDF", "second"}, {"B.pdf", "b"}, {"b_01.PDF", "third"}};
+  for (const auto& f : stored) EXPECT_EQ(f.second, ReadBytes(Con(5) + "/INSPECT/" + f.first)) << f.first;
+  std::vector<std::string> numbers;
+  for (CNodeOb* p : added) numbers.push_back(static_cast<LPCTSTR>(AttOf(p, "folder_name")));
+  EXPECT_EQ((std::vector<std::string>{"00001", "00003", "00004"}), numbers);
+}
+
 // An item's files are deleted only inside the construction's documents
 // folder; a path that leads elsewhere keeps its file, its element and the
 // item's own file.

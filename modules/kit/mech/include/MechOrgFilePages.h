@@ -100,7 +100,6 @@ class CMechOrgFileView : public COrgFileView16Base {
  protected:
   CMechOrgFileView();
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
   CString m_strDataName;

@@ -370,37 +370,6 @@ void CMechOrgFileView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   }
 }
 
-LRESULT CMechOrgFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  CMechOrgFilePage* p = GetMechPage();
-  bool ready = p && p->GetSafeHwnd();
-  int* pAnswer = reinterpret_cast<int*>(wParam);
-  switch (message) {
-    case WM_FRAME_CANUPMOVETOP:
-    case WM_FRAME_CANUPMOVE:
-      if (ready && pAnswer) *pAnswer = p->CanUpMove();
-      return 0;
-    case WM_FRAME_CANDOWNMOVE:
-    case WM_FRAME_CANDOWNMOVEEND:
-      if (ready && pAnswer) *pAnswer = p->CanDownMove();
-      return 0;
-    case WM_FRAME_UPMOVETOP:
-      if (ready) p->UpMoveTop();
-      return 0;
-    case WM_FRAME_UPMOVE:
-      if (ready) p->UpMove();
-      return 0;
-    case WM_FRAME_DOWNMOVE:
-      if (ready) p->DownMove();
-      return 0;
-    case WM_FRAME_DOWNMOVEEND:
-      if (ready) p->DownMoveEnd();
-      return 0;
-    default:
-      break;
-  }
-  return COrgFileView16Base::WindowProc(message, wParam, lParam);
-}
-
 namespace mech {
 CRuntimeClass* OrgFileViewClass(const CString& strDataName) {
   const BinderRow* row = FindBinder(strDataName);
