@@ -160,7 +160,7 @@ struct Exchange {
 // made directly; best of `rounds`, the reference taking turns.
 bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
-  double ours = -1, direct = -1, ref = -1;
+  double ours = -1, direct = -1, ref = -1, checks = -1;
   int written = 0;
   for (int round = 0; round < 2; ++round) {
     std::string dest = x.work + "/out" + std::to_string(round);
@@ -172,18 +172,23 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     dlg.m_pSelNode = pBinder;
     dlg.m_pDoc = &doc;
     AfxTestHook hook;
-    double took = -1;
+    double took = -1, checked = -1;
     hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
       AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dest) + "\\");
       double t = bench::Now();
+      // The checks run on the click; the worker is started when it returns.
       AfxTestHook::Click(d, IDOK);
+      checked = bench::Now() - t;
       Settle(dlg);
       took = bench::Now() - t;
       return IDCANCEL;
     });
     dlg.DoModal();
     written = CountFiles(dest + "/DRAWINGS");
-    if (took >= 0 && (ours < 0 || took < ours)) ours = took;
+    if (took >= 0 && (ours < 0 || took < ours)) {
+      ours = took;
+      checks = checked;
+    }
     outFolder = dest;
 
     std::string direct_dest = x.work + "/direct" + std::to_string(round);
@@ -204,7 +209,9 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     if (r >= 0 && (ref < 0 || r < ref)) ref = r;
     fs::remove_all(copy);
   }
-  std::printf("data output: %d files in DRAWINGS (the drawings, the XML and its DTD)\n", written);
+  std::printf("data output: %d files in DRAWINGS (the drawings, the XML and its DTD); checks %.3f s, then "
+              "DataExport with its log and progress %.3f s\n",
+              written, checks, ours - checks);
   bench::Ratio("data output through its dialog", ours, "cp -r of the files", ref, 1.5);
   std::printf("  the dialog against the direct DataExport (%.3f s): %.2f x\n", direct, direct > 0 ? ours / direct : 0);
   return written >= x.records;
@@ -270,7 +277,9 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
     fs::remove_all(copy);
   }
-  std::printf("data import: %d files in the new construction (load and checks %.3f s of it)\n", imported, load);
+  std::printf("data import: %d files in the new construction; load and checks %.3f s, then DataImport with its log "
+              "and progress %.3f s\n",
+              imported, load, ours - load);
   bench::Ratio("data import through its dialog", ours, "xmllint --noout + cp -r", ref, 2.0);
   if (direct > 0)
     std::printf("  the dialog against the direct DataImport (%.3f s): %.2f x\n", direct, ours / direct);

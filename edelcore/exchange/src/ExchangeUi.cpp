@@ -167,10 +167,11 @@ void AppendLog(CEdit& log, const CString& strText) {
   CString s = strText;
   s.Replace("\r\n", "\n");
   s.Replace("\n", "\r\n");
-  CString strAll;
-  log.GetWindowText(strAll);
-  log.SetWindowText(strAll + s);
-  log.LineScroll(log.GetLineCount());
+  // Put at the end whatever the caret's place; the edit scrolls to its
+  // caret, so the newest line shows.
+  int nEnd = log.GetWindowTextLength();
+  log.SetSel(nEnd, nEnd);
+  log.ReplaceSel(s);
 }
 
 void StepProgressTo(CProgressCtrl& bar, int n) {

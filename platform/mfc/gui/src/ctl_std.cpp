@@ -692,14 +692,26 @@ class EditProc : public ControlProc {
   bool modified = false, guard = false, created = false, hasFocus = false;
   QString prev;             // text before the user's last edit
   char passwordChar = '*';
-  // One level of undo, as the Windows edit keeps: the text before the last
-  // operation (a run of typing counts as one); undoing again redoes.
-  QString undoText;
+  // One level of undo, as the Windows edit keeps; undoing again redoes. A
+  // run of typing keeps the whole text before it (undoAt < 0); a replacement
+  // keeps only what it took out (undoText) and put in (undoPut) at undoAt.
+  QString undoText, undoPut;
+  int undoAt = -1;
   bool undoValid = false, typing = false;
+  // Length of the Windows text in bytes (CP932, CR LF line ends), or -1
+  // when it has to be counted again. Replacements keep it up to date, so a
+  // log that grows line by line never converts its whole text.
+  mutable int bytes = -1;
   std::function<void(bool, const std::string&)> labelDone;
 
   bool Multi() const { return multi != nullptr; }
   QString Text() const { return multi ? multi->toPlainText() : line->text(); }
+  // Length of Text() without building it.
+  int QLength() const { return multi ? multi->document()->characterCount() - 1 : (int)line->text().size(); }
+  int Bytes() const {
+    if (bytes < 0) bytes = TextBytes(Text());
+    return bytes;
+  }
   // Windows text: lines end with CR LF in multi-line edits.
   std::string WinText() const {
     std::string s = AS(Text());
@@ -718,12 +730,14 @@ class EditProc : public ControlProc {
     return Q(t.c_str());
   }
   int ToBytes(int qi) const {
+    if (qi >= QLength()) return Bytes();
     QString t = Text();
     int b = QIndexToBytes(t, qi);
     if (multi) b += (int)t.left(qi).count(QChar('\n'));
     return b;
   }
   int ToQ(int bytes) const {
+    if (bytes >= Bytes()) return QLength();
     QString t = Text();
     int acc = 0;
     for (int i = 0; i < t.size(); ++i) {
@@ -763,7 +777,8 @@ class EditProc : public ControlProc {
     if (multi) multi->setPlainText(s);
     else line->setText(s);
     guard = false;
-    prev = s;
+    prev = Text();
+    bytes = -1;
   }
   void Notify(CWnd::Impl* w, bool change) {
     if (!created) return;
@@ -775,6 +790,7 @@ class EditProc : public ControlProc {
   // Filters what the user typed: ES_NUMBER, case styles and the byte limit.
   void UserEdited(CWnd::Impl* w) {
     if (guard) return;
+    bytes = -1;
     QString before = prev;
     QString now = Text();
     int pre = 0;
@@ -813,6 +829,7 @@ class EditProc : public ControlProc {
     if (!ImplOf(h) || Text() == before) return;
     if (!typing) {
       undoText = before;
+      undoAt = -1;
       undoValid = true;
     }
     typing = true;
@@ -820,23 +837,57 @@ class EditProc : public ControlProc {
     Notify(w, true);
   }
 
+  // The text between s and e (Qt positions), as Text() has it.
+  QString Between(int s, int e) const {
+    if (s >= e) return QString();
+    if (!multi) return line->text().mid(s, e - s);
+    QTextCursor c(multi->document());
+    c.setPosition(s);
+    c.setPosition(e, QTextCursor::KeepAnchor);
+    return c.selectedText().replace(QChar::ParagraphSeparator, QChar('\n'));
+  }
+
+  // Puts ins in place of the text between s and e through the widget (so
+  // that its own undo knows it), leaving the caret after it. Only the
+  // changed part is converted: a replacement at the end of a long text
+  // costs what it inserts.
+  void Splice(int s, int e, const QString& ins) {
+    const int removedBytes = bytes >= 0 && multi ? TextBytes(Between(s, e)) : 0;
+    SetSelQ(s, e);
+    guard = true;
+    if (line) {
+      line->insert(ins);
+    } else {
+      multi->textCursor().insertText(ins);
+      // As the Windows edit does, the caret is scrolled into view.
+      multi->ensureCursorVisible();
+    }
+    guard = false;
+    if (multi) {
+      prev.replace(s, e - s, ins);
+      if (bytes >= 0) bytes += TextBytes(ins) - removedBytes;
+    } else {
+      // A line edit may refuse part of it; it is short, count it again.
+      prev = Text();
+      bytes = -1;
+    }
+  }
+
   void ReplaceSel(CWnd::Impl* w, const QString& textIn, bool canUndo = true) {
     int s, e;
     GetSel(s, e);
-    QString t = Text();
-    undoText = t;
+    QString ins = textIn;
+    // A multi-line edit makes a line break of a CR on its own as well.
+    if (multi) ins.replace(QChar('\r'), QChar('\n'));
+    const QString removed = Between(s, e);
+    int room = (int)limit - Bytes() + TextBytes(removed);
+    while (!ins.isEmpty() && TextBytes(ins) > room) ins.chop(ins.back().isLowSurrogate() && ins.size() > 1 ? 2 : 1);
+    undoText = removed;
+    undoPut = ins;
+    undoAt = s;
     undoValid = canUndo;
     typing = false;
-    QString ins = textIn;
-    int room = (int)limit - TextBytes(t) + TextBytes(t.mid(s, e - s));
-    while (!ins.isEmpty() && TextBytes(ins) > room) ins.chop(1);
-    // Inserted through the widget so that it can be undone.
-    SetSelQ(s, e);
-    guard = true;
-    if (line) line->insert(ins);
-    else multi->textCursor().insertText(ins);
-    guard = false;
-    prev = Text();
+    Splice(s, e, ins);
     modified = true;
     Notify(w, true);
   }
@@ -864,7 +915,7 @@ class EditProc : public ControlProc {
         ((char*)lp)[n] = 0;
         return (LRESULT)n;
       }
-      case WM_GETTEXTLENGTH: return (LRESULT)WinText().size();
+      case WM_GETTEXTLENGTH: return (LRESULT)Bytes();
       case EM_GETSEL: {
         int s, e;
         GetSel(s, e);
@@ -876,11 +927,11 @@ class EditProc : public ControlProc {
       case EM_SETSEL: {
         typing = false;
         int s = (int)wp, e = (int)lp;
-        int len = (int)Text().size();
+        int len = QLength();
         if (s == -1) {
-          int cs, ce;
-          GetSel(cs, ce);
-          SetSelQ(cs, cs);
+          // Only the selection goes: the caret stays where it is.
+          int caret = multi ? multi->textCursor().position() : line->cursorPosition();
+          SetSelQ(caret, caret);
           return 0;
         }
         int qs = ToQ(s), qe = (e < 0) ? len : ToQ(e);
@@ -909,10 +960,21 @@ class EditProc : public ControlProc {
       case EM_UNDO:
       case WM_UNDO: {
         if (!undoValid) return FALSE;
-        QString cur = Text();
-        SetTextQ(undoText);
-        SetSelQ((int)undoText.size(), (int)undoText.size());
-        undoText = cur;
+        if (undoAt >= 0) {
+          // The replacement is reversed in place, its text left selected;
+          // undoing again puts it back.
+          const QString put = undoPut;
+          if (undoAt + (int)put.size() > QLength()) return FALSE;
+          Splice(undoAt, undoAt + (int)put.size(), undoText);
+          SetSelQ(undoAt, undoAt + (int)undoText.size());
+          undoPut = undoText;
+          undoText = put;
+        } else {
+          QString cur = Text();
+          SetTextQ(undoText);
+          SetSelQ((int)undoText.size(), (int)undoText.size());
+          undoText = cur;
+        }
         typing = false;
         modified = true;
         Notify(w, true);
@@ -1095,7 +1157,9 @@ QWidget* NewEdit(CWnd::Impl* w, QWidget* parent) {
     m->setTabChangesFocus(true);
     m->setReadOnly(w->style & ES_READONLY);
     QObject::connect(m, &QPlainTextEdit::textChanged, m, [w, proc]() {
-      if (!proc->guard && ImplOf(w->Handle())) proc->UserEdited(w);
+      if (proc->guard) return;
+      proc->bytes = -1;
+      if (ImplOf(w->Handle())) proc->UserEdited(w);
     });
     if (!(w->style & WS_BORDER) && !(w->exStyle & WS_EX_CLIENTEDGE)) m->setFrameStyle(QFrame::NoFrame);
     return m;
@@ -1107,6 +1171,11 @@ QWidget* NewEdit(CWnd::Impl* w, QWidget* parent) {
   proc->OnStyleChanged(w);
   QObject::connect(l, &QLineEdit::textEdited, l, [w, proc]() {
     if (!proc->guard && ImplOf(w->Handle())) proc->UserEdited(w);
+  });
+  // Whatever changes the text outside the messages' own paths (the widget's
+  // undo, its context menu) makes its length be counted again.
+  QObject::connect(l, &QLineEdit::textChanged, l, [proc]() {
+    if (!proc->guard) proc->bytes = -1;
   });
   return l;
 }

@@ -17,6 +17,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -27,6 +28,7 @@
 
 #include "resource.h"
 
+#include <cstring>
 #include <string>
 #include <algorithm>
 #include <functional>
@@ -495,6 +497,110 @@ TEST_F(Controls, MultiLineEditLinesUseCrLf) {
   EXPECT_EQ(e.LineIndex(1), 8);
   EXPECT_EQ(e.LineLength(0), 6);
   EXPECT_EQ(e.LineFromChar(9), 1);
+}
+
+// Replacing the selection of a multi-line edit (read-only, as a log pane):
+// the text and its length in bytes read back afterwards (CR LF line ends,
+// double-byte and half-width kana), one EN_CHANGE per replacement, the caret
+// after the new text, and one level of undo that redoes. Lengths are checked
+// against the compiler's own CP932 literals.
+TEST_F(Controls, MultiLineReplaceSelKeepsTextLengthAndUndo) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                       CRect(10, 10, 300, 120), &host, 535));
+  const char* base = "一行目\r\nsecond\r\n";  // 16 bytes
+  struct Case {
+    const char* what;
+    int start, end;
+    bool dropSelection;  // then EM_SETSEL -1: the caret stays, the selection goes
+    const char* text;
+    const char* expect;
+    int caret;
+  } cases[] = {
+      {"at the end", 16, 16, false, "追加\r\nx", "一行目\r\nsecond\r\n追加\r\nx", 23},
+      {"at the end by -1", 16, -1, false, "z", "一行目\r\nsecond\r\nz", 17},
+      {"in the middle", 6, 6, false, "ｱ", "一行目ｱ\r\nsecond\r\n", 7},
+      {"over a selection", 8, 14, false, "二", "一行目\r\n二\r\n", 10},
+      {"over a line break", 4, 10, false, "", "一行cond\r\n", 4},
+      {"a bare LF breaks the line", 16, 16, false, "a\nb", "一行目\r\nsecond\r\na\r\nb", 20},
+      {"at the caret once the selection is dropped", 8, 10, true, "X", "一行目\r\nseXcond\r\n", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.SetWindowText(base);
+    e.SetSel(c.start, c.end);
+    if (c.dropSelection) e.SetSel(-1, -1);
+    host.notes.clear();
+    e.ReplaceSel(c.text, TRUE);
+    CString s;
+    e.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, c.expect);
+    EXPECT_EQ(e.GetWindowTextLength(), (int)strlen(c.expect));
+    EXPECT_EQ(host.Codes(535), (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
+    int a = -1, b = -1;
+    e.GetSel(a, b);
+    EXPECT_EQ(a, c.caret);
+    EXPECT_EQ(b, c.caret);
+    ASSERT_TRUE(e.CanUndo());
+    EXPECT_TRUE(e.Undo());
+    e.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, base);
+    EXPECT_EQ(e.GetWindowTextLength(), 16);
+    EXPECT_TRUE(e.Undo());  // and back again
+    e.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, c.expect);
+    EXPECT_EQ(e.GetWindowTextLength(), (int)strlen(c.expect));
+  }
+
+  // Without bCanUndo nothing is kept to undo.
+  e.SetWindowText(base);
+  e.SetSel(16, 16);
+  e.ReplaceSel("x");
+  EXPECT_FALSE(e.CanUndo());
+
+  // The byte limit counts the text there and what the selection gives back.
+  e.SetWindowText(base);
+  e.LimitText(20);
+  e.SetSel(16, 16);
+  e.ReplaceSel("abcdefg");
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "一行目\r\nsecond\r\nabcd");
+  e.SetSel(8, 14);
+  e.ReplaceSel("0123456789");  // the 6 bytes of "second" are room again
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "一行目\r\n012345\r\nabcd");
+  e.LimitText(0);
+
+  // A log growing line by line: text and length stay exact and the newest
+  // line is in view.
+  e.SetWindowText("");
+  std::string all;
+  for (int i = 0; i < 400; ++i) {
+    std::string lineText = "ファイル " + std::to_string(i) + " を出力しました\r\n";
+    int n = e.GetWindowTextLength();
+    e.SetSel(n, n);
+    e.ReplaceSel(lineText.c_str());
+    all += lineText;
+  }
+  e.GetWindowText(s);
+  EXPECT_EQ(std::string((LPCTSTR)s), all);
+  EXPECT_EQ(e.GetWindowTextLength(), (int)all.size());
+  auto* pane = qobject_cast<QPlainTextEdit*>(W(&e));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GT(pane->verticalScrollBar()->value(), 0);
+  const QRect caret = pane->cursorRect();
+  EXPECT_TRUE(pane->viewport()->rect().contains(caret)) << "the caret below the newest line is out of view";
+  EXPECT_GE(caret.top() - pane->fontMetrics().height(), 0) << "the newest line is out of view";
+
+  // What the user types is counted as well.
+  CEdit typed;
+  ASSERT_TRUE(typed.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(10, 130, 300, 200), &host, 536));
+  typed.SetWindowText(base);
+  EXPECT_EQ(typed.GetWindowTextLength(), 16);
+  typed.SetSel(16, 16);
+  Type(&typed, u8"漢");
+  EXPECT_EQ(typed.GetWindowTextLength(), 18);
 }
 
 TEST_F(Controls, EditUndoAndClipboard) {
