@@ -198,8 +198,7 @@ class TreeFeeder {
   void Flush(bool bFinish = false) {
     if (m_batch.items.empty() && !bFinish) return;
     m_batch.bFinish = bFinish;
-    while (::SendMessage(m_hView, WM_TREE_BUILDSTEP, 0, reinterpret_cast<LPARAM>(&m_batch)) == 0 && m_batch.bBegin &&
-           ::IsWindow(m_hView))
+    while (::SendMessage(m_hView, WM_TREE_BUILDSTEP, 0, reinterpret_cast<LPARAM>(&m_batch)) == 0 && m_batch.bBegin)
       ::Sleep(5);
     m_batch.bBegin = false;
     m_batch.nFirst += m_batch.items.size();
