@@ -6,7 +6,9 @@
 // column and until the timer has filled every row. In the same run Qt's tree
 // widget is filled with the same items, its table widget with the same rows,
 // and find(1) lists the same files with their sizes and times. Prints each
-// time and the ratios (goal: at most 2 x).
+// time, the share of its steps (the building dialog alone; the records and
+// rows made on selecting the binder, the timer's fill) and the ratios
+// (goal: at most 2 x).
 //
 //   docframe_bench [work folder]
 #include <afxwin.h>
@@ -30,6 +32,7 @@
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
+#include "ReadAnimeThread.h"
 #include "UtilityView.h"
 #include "win/codepage.h"
 #include "win/pathmap.h"
@@ -259,6 +262,26 @@ CBenchFrame* OpenFrame(CFrameBenchDoc* pDoc) {
   return pFrame;
 }
 
+// The tree-building dialog alone, closed as soon as it stands: its share of
+// the tree's time (shown, the frame disabled and enabled again, destroyed).
+class CClosingTreeDlg : public CMakeTreeDlg {
+ public:
+  using CMakeTreeDlg::CMakeTreeDlg;
+  BOOL OnInitDialog() override {
+    CMakeTreeDlg::OnInitDialog();
+    AllowClose();
+    PostMessage(WM_CLOSE);
+    return TRUE;
+  }
+};
+
+double DialogAlone(CWnd* pParent) {
+  CClosingTreeDlg dlg(pParent);
+  double t = bench::Now();
+  dlg.DoModal();
+  return bench::Now() - t;
+}
+
 double TreeBuild(CLeftViewBase* pTree, int pauseMs) {
   CLeftViewBase::SetInsertPause(pauseMs);
   double t = bench::Now();
@@ -301,6 +324,7 @@ int main(int argc, char** argv) {
   paced = bench::Now() - paced;
   double tree = TreeBuild(pTree, 0);
   CLeftViewBase::SetInsertPause(kPause);
+  double dialog = DialogAlone(pTree);
   CTreeCtrl& t = pTree->GetTreeCtrl();
   std::vector<std::pair<int, QString>> items;
   CollectTree(t, t.GetRootItem(), -1, items);
@@ -316,6 +340,7 @@ int main(int argc, char** argv) {
   if (!l) return std::printf("no list\n"), 1;
   double start = bench::Now();
   t.SelectItem(hLarge);
+  double selected = bench::Now() - start;
   double firstPage = PumpUntil([&] {
     int n = l->GetItemCount();
     if (n < kFiles) return false;
@@ -371,8 +396,11 @@ int main(int argc, char** argv) {
 
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
   bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
+  std::printf("  (of which the building dialog alone, opened and closed %.3f s)\n", dialog);
   std::printf("first page of the large binder, every column   %8.1f ms\n", firstPage * 1000);
+  std::printf("  (records read and rows inserted on selecting it %.1f ms)\n", selected * 1000);
   bench::Ratio("large binder, every row filled", full, "table+find", qtTable + found, 2);
+  std::printf("  (the timer's fill after the first page %.3f s)\n", full - firstPage);
   std::printf("  (QTableWidget %.3f s, find -printf %.3f s)\n", qtTable, found);
 
   pDoc->SetModifiedFlag(FALSE);

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <shellapi.h>
 #include <win/pathmap.h>
+#include <win/pathstat.h>
 
 #include <minizip/zip.h>
 
@@ -96,8 +97,7 @@ CString TimeText(time_t mt) {
 }
 
 bool StatOf(const char* pszPath, struct stat& st) {
-  std::string linux;
-  return pszPath && win::ToLinuxPath(pszPath, linux) && stat(linux.c_str(), &st) == 0;
+  return pszPath && win::StatPath(pszPath, st);
 }
 
 bool GetSize64(const char* pszPath, LONGLONG& n) {

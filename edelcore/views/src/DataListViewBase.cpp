@@ -65,6 +65,13 @@ void CopyField(char (&dst)[256], const CString& src) {
   memcpy(dst, (LPCTSTR)src, n);
   dst[n] = 0;
 }
+
+// The full path of a record's file: the document's data folder and the
+// path the record holds relative to it. Empty without a document or path.
+CString RecordFilePath(CBaseDoc* pDoc, const CString& strRel) {
+  if (!pDoc || strRel.IsEmpty()) return CString();
+  return pDoc->GetDataPath() + "\\" + strRel;
+}
 }  // namespace
 
 // ---- Columns and records ----
@@ -488,10 +495,11 @@ void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeNam
         // The type is the shell's answer by name, which the image asked for.
         text = pszTypeName;
       } else if (bSize || strcmp(col.data_name, "file_date") == 0) {
-        CBaseDoc* pDoc = GetDocument();
-        CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + text;
+        CString full = RecordFilePath(GetDocument(), text);
         if (!bLooked || full != strLooked) {
-          GetFileSizeTimeText(full, &strSize, &strTime);
+          strSize.Empty();
+          strTime.Empty();
+          if (!full.IsEmpty()) GetFileSizeTimeText(full, &strSize, &strTime);
           strLooked = full;
           bLooked = true;
         }
@@ -518,20 +526,17 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
 void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
   CString dataName = pszDataName;
   if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
-  auto full = [&] {
-    CBaseDoc* pDoc = GetDocument();
-    return (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
-  };
   if (dataName == "file_name") {
     int n = strText.ReverseFind('\\');
     strText = strText.Mid(n + 1);
-  } else if (dataName == "file_size") {
-    strText = GetFileSizeText(full());
-  } else if (dataName == "file_date") {
-    strText = GetFileTimeText(full());
-  } else if (dataName == "file_type") {
+  } else if (dataName == "file_size" || dataName == "file_date" || dataName == "file_type") {
+    // The file's own facts; none without a document to place it.
+    CString full = RecordFilePath(GetDocument(), strText);
     SHFILEINFO sfi = {};
-    strText = ::SHGetFileInfo(full(), 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
+    if (full.IsEmpty()) strText.Empty();
+    else if (dataName == "file_size") strText = GetFileSizeText(full);
+    else if (dataName == "file_date") strText = GetFileTimeText(full);
+    else strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
   } else if (dataName == "file_cnt") {
     CNodeOb* pParent = pValueNode->GetParentPtr();
     int n = 0;
@@ -594,19 +599,26 @@ int CDataListViewBase::FillRow(int nRow) {
     edelview::Link().statusText(pFrame, msg);
   }
   // The row's image: the file's small system icon; titles take image 0.
+  // The type's name comes with it when a column left for the fill shows it.
   int nImage = 0;
   CString strType;
   bool bType = false;
   if (!IsHyoudai()) {
     CString strFull;
     GetItemPathName(nRow, strFull);
+    bool bWantType = false;
+    for (int i = 0; p->m_bFileColumnsLeft && !bWantType && i < m_colList.GetCount(); ++i) {
+      COLDATA col;
+      bWantType = ColumnDeferred(i) && m_colList.GetColData(i, col) && strcmp(col.data_name, "file_type") == 0;
+    }
     SHFILEINFO sfi = {};
     if (!strFull.IsEmpty() &&
         SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
-                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON)) {
+                      SHGFI_SYSICONINDEX | (bWantType ? SHGFI_TYPENAME : 0) | SHGFI_USEFILEATTRIBUTES |
+                          SHGFI_SMALLICON)) {
       nImage = sfi.iIcon;
       strType = sfi.szTypeName;
-      bType = true;
+      bType = bWantType;
     }
   }
   m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
@@ -691,8 +703,7 @@ int CDataListViewBase::FindItemData(CItemData* pItem) {
 void CDataListViewBase::GetItemPathName(int nRow, CString& strPath) {
   strPath.Empty();
   auto* p = m_pList ? reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow)) : nullptr;
-  CBaseDoc* pDoc = GetDocument();
-  if (p && pDoc && !p->m_strPath.IsEmpty()) strPath = pDoc->GetDataPath() + "\\" + p->m_strPath;
+  if (p) strPath = RecordFilePath(GetDocument(), p->m_strPath);
 }
 
 // ---- Selection and tabs ----

@@ -21,9 +21,10 @@ IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
 
 namespace {
 // A step of the worker that builds the tree, carried out on the window's
-// thread (wParam: the step, lParam: the InsertBatch of kStepInsert).
+// thread (lParam: the InsertBatch). Each step is a round trip between the
+// threads: the first one also waits for the dialog and empties the tree,
+// the last one also finishes, so a tree read at once takes a single step.
 const UINT WM_TREE_BUILDSTEP = WM_USER + 0x2F0;
-enum { kStepWaitDialog, kStepBegin, kStepInsert, kStepFinish };
 // Items the worker has read and the window's thread inserts in one step.
 // Every item the worker queues has a slot in handles, filled when it is
 // inserted; an item's parent is the slot of an earlier item, or -1 for the
@@ -36,6 +37,8 @@ struct InsertBatch {
   std::vector<Item> items;
   std::vector<HTREEITEM> handles;
   size_t nFirst = 0;  // the slot of items[0]
+  bool bBegin = true;   // the dialog is waited for and the tree emptied first
+  bool bFinish = false; // texts, selection and the dialog's close after
 };
 struct BuildState {
   HWND hView = nullptr;
@@ -190,9 +193,14 @@ class TreeFeeder {
     m_batch.handles.push_back(nullptr);
   }
 
-  void Flush() {
-    if (!m_batch.items.empty())
-      ::SendMessage(m_hView, WM_TREE_BUILDSTEP, kStepInsert, reinterpret_cast<LPARAM>(&m_batch));
+  // Sends what was read; the first step is sent again until the dialog
+  // stands.
+  void Flush(bool bFinish = false) {
+    if (m_batch.items.empty() && !bFinish) return;
+    m_batch.bFinish = bFinish;
+    while (::SendMessage(m_hView, WM_TREE_BUILDSTEP, 0, reinterpret_cast<LPARAM>(&m_batch)) == 0 && m_batch.bBegin)
+      ::Sleep(5);
+    m_batch.bBegin = false;
     m_batch.nFirst += m_batch.items.size();
     m_batch.items.clear();
     m_last = Clock::now();
@@ -212,60 +220,47 @@ class TreeFeeder {
 UINT CLeftViewBase::BuildProc(LPVOID pParam) {
   std::shared_ptr<BuildState> state = *static_cast<std::shared_ptr<BuildState>*>(pParam);
   delete static_cast<std::shared_ptr<BuildState>*>(pParam);
-  HWND hView = state->hView;
-  // Until the dialog has a window (it then goes out of sight) or has gone.
-  while (::SendMessage(hView, WM_TREE_BUILDSTEP, kStepWaitDialog, 0) == 0) ::Sleep(5);
-  ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepBegin, 0);
-  if (CNodeOb* pBinders = state->pBinders) {
-    TreeFeeder feeder(hView);
+  TreeFeeder feeder(state->hView);
+  if (CNodeOb* pBinders = state->pBinders)
     for (int i = 0; i < pBinders->GetChildCnt(); ++i) feeder.Expand(feeder.Insert(pBinders->GetChild(i), -1, 0));
-    feeder.Flush();
-  }
-  ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepFinish, 0);
+  feeder.Flush(true);
   state->done = true;
   return 0;
 }
 
-LRESULT CLeftViewBase::OnBuildStep(WPARAM wParam, LPARAM lParam) {
-  switch (wParam) {
-    case kStepWaitDialog:
-      if (!m_pBuildDlg || !m_pBuildDlg->GetSafeHwnd()) return m_pBuildDlg ? 0 : 1;
-      // It blocks input to the window without being seen.
-      m_pBuildDlg->MoveWindow(0, 0, 0, 0);
-      return 1;
-    case kStepBegin:
-      m_nSelChangePause = 1;
-      m_tree.DeleteAllItems();
-      return 1;
-    case kStepInsert: {
-      auto* batch = reinterpret_cast<InsertBatch*>(lParam);
-      if (!batch) return 0;
-      for (size_t i = 0; i < batch->items.size(); ++i) {
-        const InsertBatch::Item& item = batch->items[i];
-        HTREEITEM hParent = item.nParent >= 0 ? batch->handles[item.nParent] : nullptr;
-        if (!item.pNode) {
-          if (hParent) TreeExpand(hParent, TVE_EXPAND);
-          continue;
-        }
-        if (item.nParent >= 0 && !hParent) continue;  // its parent was not inserted
-        // The dialog names the last item of the step.
-        batch->handles[batch->nFirst + i] = InsertOne(item.pNode, hParent, i + 1 == batch->items.size());
-      }
-      return 1;
-    }
-    case kStepFinish:
-      m_nSelChangePause = 0;
-      UpdateTreeItemText(nullptr);
-      SelectRootItem();
-      if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
-        m_pBuildDlg->AllowClose();
-        m_pBuildDlg->SendMessage(WM_CLOSE);
-      }
-      m_pBuildDlg = nullptr;
-      return 1;
-    default:
-      return 0;
+LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
+  auto* batch = reinterpret_cast<InsertBatch*>(lParam);
+  if (!batch) return 0;
+  if (batch->bBegin) {
+    // Until the dialog has a window (or has gone): then it blocks input to
+    // the window without being seen, and the tree starts empty.
+    if (m_pBuildDlg && !m_pBuildDlg->GetSafeHwnd()) return 0;
+    if (m_pBuildDlg) m_pBuildDlg->MoveWindow(0, 0, 0, 0);
+    m_nSelChangePause = 1;
+    m_tree.DeleteAllItems();
   }
+  for (size_t i = 0; i < batch->items.size(); ++i) {
+    const InsertBatch::Item& item = batch->items[i];
+    HTREEITEM hParent = item.nParent >= 0 ? batch->handles[item.nParent] : nullptr;
+    if (!item.pNode) {
+      if (hParent) TreeExpand(hParent, TVE_EXPAND);
+      continue;
+    }
+    if (item.nParent >= 0 && !hParent) continue;  // its parent was not inserted
+    // The dialog names the last item of the step.
+    batch->handles[batch->nFirst + i] = InsertOne(item.pNode, hParent, i + 1 == batch->items.size());
+  }
+  if (batch->bFinish) {
+    m_nSelChangePause = 0;
+    UpdateTreeItemText(nullptr);
+    SelectRootItem();
+    if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
+      m_pBuildDlg->AllowClose();
+      m_pBuildDlg->SendMessage(WM_CLOSE);
+    }
+    m_pBuildDlg = nullptr;
+  }
+  return 1;
 }
 
 void CLeftViewBase::SelectRootItem() {

@@ -1,5 +1,6 @@
 // Windows-style paths <-> Linux paths: drive table, UNC hook, case-insensitive lookup.
 #include "internal.h"
+#include "win/pathstat.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -647,7 +648,11 @@ bool DefaultUnc(const std::string& server, const std::string& share, std::string
 }
 
 // Maps; `complete` tells whether every component existed (for ResolvePath).
-bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* complete) {
+// `looked`, when given, receives the lstat(2) of the path that was answered
+// when the mapping looked at it (the name exists as written).
+bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* complete,
+             struct stat* looked = nullptr, bool* hasLooked = nullptr) {
+  if (hasLooked) *hasLooked = false;
   if (complete) *complete = true;
   if (!winPath) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -744,6 +749,10 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
   if (!resolveCase || lstat(literal.c_str(), &st) == 0) {
     // The exact name exists (the usual case): no folder scans needed.
     out = literal;
+    if (resolveCase && looked && hasLooked) {
+      *looked = st;
+      *hasLooked = true;
+    }
     if (complete) *complete = resolveCase || lstat(literal.c_str(), &st) == 0;
     return true;
   }
@@ -789,6 +798,16 @@ bool ToLinuxPath(const char* winPath, std::string& linuxPath) { return MapImpl(w
 std::string ToLinuxPath(const char* winPath) {
   std::string s;
   return MapImpl(winPath, s, true, nullptr) ? s : std::string();
+}
+
+bool StatPath(const char* winPath, struct stat& st, std::string* linuxPath) {
+  std::string path;
+  bool looked = false;
+  if (!MapImpl(winPath, path, true, nullptr, &st, &looked)) return false;
+  if (linuxPath) *linuxPath = path;
+  // The mapping's look answers for anything but a link, which stat follows.
+  if (looked && !S_ISLNK(st.st_mode)) return true;
+  return stat(path.c_str(), &st) == 0;
 }
 
 bool ResolvePath(const char* winPath, std::string& linuxPath) {

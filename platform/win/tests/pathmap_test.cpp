@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "testutil.h"
+#include <win/pathstat.h>
 
 namespace {
 
@@ -83,6 +84,45 @@ TEST_F(WinDrives, CaseInsensitiveLookup) {
   char longName[MAX_PATH];
   EXPECT_GT(GetLongPathName("p:\\site\\写真表\\IMG01.JPG", longName, MAX_PATH), 0u);
   EXPECT_STREQ(longName, "P:\\Site\\写真表\\Img01.JPG");
+}
+
+// StatPath answers as ToLinuxPath and stat(2) together: the name as written
+// or in another case, a link followed to what it names, nothing for a
+// dangling link or a missing name.
+TEST_F(WinDrives, StatPathFollowsTheMappingAndLinks) {
+  const std::string site = photos + "/Site";
+  WriteText(site + "/big.dat", std::string(5000, 'x'));
+  ASSERT_EQ(symlink("big.dat", (site + "/link.dat").c_str()), 0);
+  ASSERT_EQ(symlink("gone.dat", (site + "/dangling.dat").c_str()), 0);
+  struct Case {
+    const char* path;
+    bool found;
+    long long size;
+    std::string linux;
+  } cases[] = {
+      {"P:\\Site\\big.dat", true, 5000, site + "/big.dat"},
+      {"p:\\SITE\\BIG.DAT", true, 5000, site + "/big.dat"},
+      {"P:\\Site\\link.dat", true, 5000, site + "/link.dat"},
+      {"P:\\Site", true, -1, site},
+      {"P:\\Site\\dangling.dat", false, 0, site + "/dangling.dat"},
+      {"P:\\Site\\missing.dat", false, 0, site + "/missing.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    struct stat st = {};
+    std::string linux;
+    EXPECT_EQ(win::StatPath(c.path, st, &linux), c.found);
+    EXPECT_EQ(linux, c.linux);
+    if (c.found && c.size >= 0) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_size, c.size);
+    }
+    if (c.found && c.size < 0) {
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+  }
+  struct stat st;
+  EXPECT_FALSE(win::StatPath("Q:\\x", st));
 }
 
 // Names that code page 932 cannot hold (an accent, an emoji) are listed by
