@@ -411,6 +411,22 @@ class EventBridge : public QObject {
 
   // Sends a translated message; returns true when the window's own code
   // handled it (DefWindowProc was not reached).
+  // Whether a press in the window may change its frame's active view: the
+  // window is a document view or lies inside one, in a frame of its own
+  // document (one of several a program keeps). The application's main
+  // window keeps the view it started with active, which its commands are
+  // routed through.
+  static bool InView(HWND h) {
+    for (; h; h = (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr) {
+      auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(h));
+      if (!view) continue;
+      CWinApp* app = AfxGetApp();
+      CWnd* top = CWnd::FromHandlePermanent(::GetAncestor(h, GA_ROOT));
+      return !(app && app->m_pMainWnd && app->m_pMainWnd == top);
+    }
+    return false;
+  }
+
   bool Translate(UINT msg, WPARAM wp, LPARAM lp) {
     if (!m_w || !ImplOf(m_w->Handle())) return false;
     HWND h = m_w->Handle();
@@ -553,7 +569,7 @@ class EventBridge : public QObject {
         // A press first asks the window (and through its default handling
         // each parent) whether it activates: a view becomes its frame's
         // active view this way.
-        if (msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP) {
+        if (msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP && InView(w->Handle())) {
           HWND hWnd = w->Handle();
           HWND hTop = ::GetAncestor(hWnd, GA_ROOT);
           ::SendMessage(hWnd, WM_MOUSEACTIVATE, (WPARAM)hTop, MAKELPARAM(HTCLIENT, base));

@@ -1066,25 +1066,28 @@ void ClickMiddle(CWnd* w) {
 
 }  // namespace
 
-// A click in a view makes it its frame's active view, and the idle pass
+// A click in a view of a document's own frame makes it that frame's active
+// view (the main window keeps the view it started with), and the idle pass
 // brings every frame's title up to date with its active document, not only
 // the main window's bars.
 TEST_F(DocView, AClickActivatesAViewAndIdleTitlesEveryFrame) {
-  auto* second = new CTestView;
-  CCreateContext ctx;
-  ctx.m_pCurrentDoc = doc_;
-  ASSERT_TRUE(second->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), frame_, AFX_IDW_PANE_FIRST + 1,
-                             &ctx));
-  ClickMiddle(second);
-  EXPECT_EQ(frame_->GetActiveView(), second);
-  ClickMiddle(view_);
-  EXPECT_EQ(frame_->GetActiveView(), view_);
-  second->DestroyWindow();
-
   CDocTemplate* tmpl = doc_->GetDocTemplate();
   CFrameWnd* other = tmpl->CreateNewFrame(doc_, nullptr);
   ASSERT_NE(other, nullptr);
   tmpl->InitialUpdateFrame(other, doc_, TRUE);
+  auto* first = other->GetActiveView();
+  ASSERT_NE(first, nullptr);
+  auto* second = new CTestView;
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = doc_;
+  ASSERT_TRUE(second->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), other, AFX_IDW_PANE_FIRST + 1,
+                             &ctx));
+  ClickMiddle(second);
+  EXPECT_EQ(other->GetActiveView(), second);
+  ClickMiddle(first);
+  EXPECT_EQ(other->GetActiveView(), first);
+  second->DestroyWindow();
+
   other->SetWindowText("古い題");
   frame_->SetWindowText("古い題");
   theApp.OnIdle(0);
