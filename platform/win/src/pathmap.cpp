@@ -543,8 +543,8 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
   struct stat st;
   if (stat(dirPath, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   std::u16string want = Fold(comp);
-  auto scan = [&](std::unordered_map<std::u16string, std::string>& names) {
-    return ForEachName(dirPath, [&](const char* name) { names.emplace(Fold(name), name); });
+  auto scan = [&](FolderListing& listing) {
+    return ForEachName(dirPath, [&](const char* name) { AddName(listing, name); });
   };
   auto answer = [&](const std::unordered_map<std::u16string, std::string>& names) {
     auto n = names.find(want);
@@ -572,8 +572,8 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
   }
   if (it != g_listings.end()) return answer(it->second.names);
   if (g_inotify < 0 || NetworkFileSystem(folder)) {
-    std::unordered_map<std::u16string, std::string> names;
-    return scan(names) && answer(names);
+    FolderListing listing;
+    return scan(listing) && answer(listing.names);
   }
   // Watch first, then read: a change made while reading is reported too.
   int wd = inotify_add_watch(g_inotify, dirPath,
@@ -582,7 +582,7 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
   FolderListing listing;
   listing.dev = st.st_dev;
   listing.ino = st.st_ino;
-  if (!ForEachName(dirPath, [&](const char* name) { AddName(listing, name); })) {
+  if (!scan(listing)) {
     if (wd >= 0 && !g_watched.count(wd)) inotify_rm_watch(g_inotify, wd);
     return false;
   }

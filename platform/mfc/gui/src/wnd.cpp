@@ -409,8 +409,6 @@ class EventBridge : public QObject {
   explicit EventBridge(CWnd::Impl* w) : m_w(w) {}
   CWnd::Impl* m_w;
 
-  // Sends a translated message; returns true when the window's own code
-  // handled it (DefWindowProc was not reached).
   // Whether a press in the window may change its frame's active view: the
   // window is a document view or lies inside one, in a frame of its own
   // document (one of several a program keeps). The application's main
@@ -427,6 +425,8 @@ class EventBridge : public QObject {
     return false;
   }
 
+  // Sends a translated message; returns true when the window's own code
+  // handled it (DefWindowProc was not reached).
   bool Translate(UINT msg, WPARAM wp, LPARAM lp) {
     if (!m_w || !ImplOf(m_w->Handle())) return false;
     HWND h = m_w->Handle();
