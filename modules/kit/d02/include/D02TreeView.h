@@ -48,6 +48,9 @@ class CD02TreeView : public CLeftViewBase {
   // The document's facility operations when the kind is the facility
   // documents' and the document has them; null otherwise.
   CD02FacilityDoc* FacilityDoc(const CString& strKind) const;
+  // Whether the document keeps facility documents (Voltra's).
+  bool HasFacilityDocs() const;
+  void ShowKindError(const char* pszOperation, const char* pszText);
   CString GetChildItemType(CNodeOb* pNode) override;
   void UpdateItemTexts(HTREEITEM hFirst);
 };

@@ -4,15 +4,11 @@
 #include "D02Doc.h"
 #include "D02FacilityDoc.h"
 #include "D02Module.h"
+#include "D02TreeView.h"
 #include "NodeOb.h"
 
 IMPLEMENT_DYNAMIC(CD02ListView, CKitListView)
 
-namespace {
-bool IsTitleKind(const CString& s) {
-  return s == "meet" || s == "plan" || s == "othrs" || s == d02::kFacilityKind;
-}
-}  // namespace
 
 CD02ListView::CD02ListView() = default;
 CD02ListView::~CD02ListView() = default;
@@ -25,12 +21,12 @@ int CD02ListView::IsHyoudai() {
 }
 
 int CD02ListView::DeleteSelectedItems() {
-  return CDataListViewBase::DeleteSelectedItems(IsTitleKind(m_strDataName) ? 1 : 0);
+  return CDataListViewBase::DeleteSelectedItems(d02::ChildItemType(m_strDataName) == "hyoudai" ? 1 : 0);
 }
 
 int CD02ListView::CanHyodaiDel() {
   CBaseDoc* pDoc = GetDocument();
-  if (!pDoc || pDoc->IsReadOnlyCon() || !IsTitleKind(m_strDataName)) return 0;
+  if (!pDoc || pDoc->IsReadOnlyCon() || d02::ChildItemType(m_strDataName) != "hyoudai") return 0;
   return GetListCtrl() && GetListCtrl()->GetSafeHwnd() && GetSelectedItemCnt() > 0 ? 1 : 0;
 }
 

@@ -18,8 +18,12 @@ CString Att(CNodeOb* p, const char* name) {
   return s;
 }
 
-bool IsTitleKind(const CString& s) {
-  return s == "meet" || s == "plan" || s == "othrs" || s == d02::kFacilityKind;
+bool IsTitleKind(const CString& s) { return d02::ChildItemType(s) == "hyoudai"; }
+
+// The kinds the framework itself makes new items in.
+bool IsFrameworkKind(const CString& s) {
+  return s == "drawings" || s == "drawingf" || s == "spec" || s == "othrs_folder" || s == "meet" || s == "plan" ||
+         s == "othrs";
 }
 
 // The delivery name of each binder, shown in the assist pane.
@@ -39,7 +43,7 @@ CMainFrameBase* FrameOf(CWnd* pWnd) {
 namespace d02 {
 CString ChildItemType(const CString& s) {
   if (s == "drawings" || s == "spec" || s == "drawingf" || s == "othrs_folder" || s == "org_folder") return "file";
-  if (IsTitleKind(s)) return "hyoudai";
+  if (s == "meet" || s == "plan" || s == "othrs" || s == kFacilityKind) return "hyoudai";
   return CString();
 }
 }  // namespace d02
@@ -50,6 +54,18 @@ CD02TreeView::~CD02TreeView() = default;
 CD02Doc* CD02TreeView::GetD02Doc() const { return DYNAMIC_DOWNCAST(CD02Doc, m_pDocument); }
 
 // ---- Facility documents ------------------------------------------------------------------
+
+bool CD02TreeView::HasFacilityDocs() const { return DYNAMIC_DOWNCAST(CD02FacilityDoc, m_pDocument) != nullptr; }
+
+// The message of an operation asked of a kind it has no step for, naming
+// the module's tree class ("CLeftViewAgrin::HyodaiAdd" ...).
+void CD02TreeView::ShowKindError(const char* pszOperation, const char* pszText) {
+  CD02Doc* pDoc = GetD02Doc();
+  CString strWord = pDoc ? CString(pDoc->Module().frameClass).Mid(10) : CString();
+  CString strMsg;
+  strMsg.Format("CLeftView%s::%s\n%s", static_cast<LPCTSTR>(strWord), pszOperation, pszText);
+  AfxMessageBox(strMsg, MB_OK);
+}
 
 CD02FacilityDoc* CD02TreeView::FacilityDoc(const CString& strKind) const {
   return strKind == d02::kFacilityKind ? DYNAMIC_DOWNCAST(CD02FacilityDoc, m_pDocument) : nullptr;
@@ -65,9 +81,16 @@ int CD02TreeView::GetChildDataCnt() {
 // A new facility title from a template file or with a new empty file; the
 // item texts follow from the selected binder on.
 int CD02TreeView::AddDataNew(CString strName, CString strTemplate, CString& strCreated) {
-  CD02FacilityDoc* pDoc = FacilityDoc(GetSelectedItemDataName());
+  CString strKind = GetSelectedItemDataName();
+  CD02FacilityDoc* pDoc = FacilityDoc(strKind);
   CNodeOb* pNode = GetSelectedItemData();
-  if (!pDoc) return CLeftViewBase::AddDataNew(strName, strTemplate, strCreated);
+  if (!pDoc) {
+    if (!HasFacilityDocs() || IsFrameworkKind(strKind) || !pNode)
+      return CLeftViewBase::AddDataNew(strName, strTemplate, strCreated);
+    ShowKindError("AddDataNew", "ﾌｧｲﾙ追加ｴﾗｰ\n[virtual function]");
+    UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
+    return 1;
+  }
   if (!pNode) return 0;
   pDoc->TempFacilityHyodai(pNode, strName, strTemplate, strCreated, CString(), 1);
   UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
@@ -75,9 +98,16 @@ int CD02TreeView::AddDataNew(CString strName, CString strTemplate, CString& strC
 }
 
 int CD02TreeView::CreateDataNew(CString strName, CString& strCreated) {
-  CD02FacilityDoc* pDoc = FacilityDoc(GetSelectedItemDataName());
+  CString strKind = GetSelectedItemDataName();
+  CD02FacilityDoc* pDoc = FacilityDoc(strKind);
   CNodeOb* pNode = GetSelectedItemData();
-  if (!pDoc) return CLeftViewBase::CreateDataNew(strName, strCreated);
+  if (!pDoc) {
+    if (!HasFacilityDocs() || IsFrameworkKind(strKind) || !pNode)
+      return CLeftViewBase::CreateDataNew(strName, strCreated);
+    ShowKindError("CreateDataNew", "ﾌｧｲﾙ追加ｴﾗｰ\n[virtual function]");
+    UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
+    return 1;
+  }
   if (!pNode) return 0;
   pDoc->CreateFacilityHyodai(pNode, strName, strCreated, CString(), 1);
   UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
@@ -141,7 +171,9 @@ void CD02TreeView::UpdateItemTexts(HTREEITEM hFirst) {
 int CD02TreeView::CanHyodaiAdd() {
   CBaseDoc* pDoc = GetDocument();
   if (!GetSelectedItemData() || !pDoc || pDoc->IsReadOnlyCon()) return 0;
-  return IsTitleKind(GetSelectedItemDataName()) ? 1 : 0;
+  CString strName = GetSelectedItemDataName();
+  if (strName == d02::kFacilityKind) return HasFacilityDocs() ? 1 : 0;
+  return IsTitleKind(strName) ? 1 : 0;
 }
 
 int CD02TreeView::CanFileAdd() {
@@ -168,6 +200,8 @@ int CD02TreeView::HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), l
     pDoc->AddOthrsHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
   else if (auto* pFacility = FacilityDoc(strName))
     pFacility->AddFacilityHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1);
+  else
+    ShowKindError("HyodaiAdd", HasFacilityDocs() ? "標題追加ｴﾗｰ[virtual function]" : "標題追加ｴﾗｰ");
   UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
   return 1;
 }
