@@ -4,6 +4,7 @@
 #include <afxwin.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "D03Convert.h"
 #include "D03Doc.h"
@@ -43,6 +44,28 @@ void RenameInRecords(CNodeOb* pData, const CString& strOld, const CString& strNe
                       static_cast<LPCTSTR>(strOld), static_cast<LPCTSTR>(strNew));
         Report(pProc, lUser, strKind, strMsg);
       }
+}
+
+
+// The work-type table as last read by this thread, read again when the file
+// changed: an import asks it for every drawing it reads.
+CNodeOb* ConTypeTable(const CString& strPath, const WIN32_FILE_ATTRIBUTE_DATA& fa) {
+  struct Cached {
+    CString path;
+    FILETIME written{};
+    DWORD sizeLow = 0, sizeHigh = 0;
+    std::unique_ptr<CNodeOb> table;
+  };
+  thread_local Cached cache;
+  if (!cache.table || cache.path != strPath || CompareFileTime(&cache.written, &fa.ftLastWriteTime) != 0 ||
+      cache.sizeLow != fa.nFileSizeLow || cache.sizeHigh != fa.nFileSizeHigh) {
+    cache.table.reset(LoadXmlFile(strPath));
+    cache.path = strPath;
+    cache.written = fa.ftLastWriteTime;
+    cache.sizeLow = fa.nFileSizeLow;
+    cache.sizeHigh = fa.nFileSizeHigh;
+  }
+  return cache.table.get();
 }
 
 }  // namespace
@@ -272,27 +295,27 @@ void CD03Doc::UpdateIndexData(CString, CNodeList* pItems) {
 
 int CD03Doc::SetConType(CNodeOb* pDraw, CString strCriterion) {
   CString strPath = GetConfigPathName(d03::kConTypeFile);
-  DWORD dw = GetFileAttributes(strPath);
-  if (dw == INVALID_FILE_ATTRIBUTES || (dw & FILE_ATTRIBUTE_DIRECTORY)) {
+  WIN32_FILE_ATTRIBUTE_DATA fa;
+  if (!GetFileAttributesEx(strPath, GetFileExInfoStandard, &fa) || (fa.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     AfxMessageBox("図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。", MB_OK);
     return 0;
   }
   if (!pDraw) return 1;
-  CNodeOb* pTypes = LoadXmlFile(strPath);
   CString strNumber = ChildText(pDraw, "対象工種-数値");
   int n = std::atoi(strNumber);
   if (d03::IsAddedWorkType(m_module, n)) {
     CString strSummary;
     GetAddConType(pDraw, n, strSummary);
     d03::SetAtt(pDraw, "対象工種-概要", strSummary);
-  } else if (d03::IsStandardWorkType(m_module, n) && pTypes) {
-    for (CNodeOb* pSection : Elements(pTypes)) {
-      if (Att(pSection, "criterion") != strCriterion) continue;
-      for (CNodeOb* pEntry : Elements(pSection))
-        if (Att(pEntry, "入力数値") == strNumber) pDraw->AddChild(CString("対象工種-概要"), Att(pEntry, "対象工種"));
+  } else if (d03::IsStandardWorkType(m_module, n)) {
+    if (CNodeOb* pTypes = ConTypeTable(strPath, fa)) {
+      for (CNodeOb* pSection : Elements(pTypes)) {
+        if (Att(pSection, "criterion") != strCriterion) continue;
+        for (CNodeOb* pEntry : Elements(pSection))
+          if (Att(pEntry, "入力数値") == strNumber) pDraw->AddChild(CString("対象工種-概要"), Att(pEntry, "対象工種"));
+      }
     }
   }
-  delete pTypes;
   return 1;
 }
 

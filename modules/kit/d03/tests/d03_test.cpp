@@ -745,9 +745,28 @@ TEST_P(D03, WorkTypesComeFromContypeOrTheAddedWorkTypesByTheModulesRanges) {
   EXPECT_EQ(GetParam().standardHits, standard);
   EXPECT_EQ(GetParam().addedHits, added);
 
-  // Without contype.cfg: reported, nothing added.
   std::string cfg = ProgramDir() + "/MastSet/contype.cfg";
   std::string saved = ReadBytes(cfg);
+  auto Summaries = [&](int n) {
+    auto doc = DocWith("<発注図面 data_name=\"drawings\"><図面情報><対象工種-数値>" + std::to_string(n) +
+                       "</対象工種-数値></図面情報></発注図面>");
+    CNodeOb* pDraw = doc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\発注図面\\図面情報");
+    EXPECT_EQ(1, doc->SetConType(pDraw, "試験基準"));
+    CNodeList summaries(0);
+    return pDraw->GetChildNodes("対象工種-概要", &summaries);
+  };
+  // A table changed while the program runs is read again: entry 5 moved.
+  if ((" " + std::string(GetParam().standardHits)).find(" 5 ") != std::string::npos) {
+    std::string moved = saved;
+    for (size_t at = 0; (at = moved.find("=\"5\"", at)) != std::string::npos; at += 4) moved.replace(at, 4, "=\"55\"");
+    ASSERT_NE(saved, moved);
+    WriteBytes(cfg, moved);
+    EXPECT_EQ(0, Summaries(5));
+    WriteBytes(cfg, saved);
+    EXPECT_EQ(2, Summaries(5));
+  }
+
+  // Without contype.cfg: reported, nothing added.
   fs::remove(cfg);
   auto doc = DocWith("<発注図面 data_name=\"drawings\"><図面情報><対象工種-数値>5</対象工種-数値></図面情報></発注図面>");
   CNodeOb* pDraw = doc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\発注図面\\図面情報");
