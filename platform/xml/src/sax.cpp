@@ -43,7 +43,11 @@ class Bridge : public detail::GuardedHandler {
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
     text_.append(chars, length);
   }
-  void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override {}
+  // The DTD's element content, as found when validating: to a reader that
+  // does not validate it is text like any other.
+  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override {
+    if (!Validating()) text_.append(chars, length);
+  }
   void processingInstruction(const XMLCh* const target, const XMLCh* const data) override {
     Flush();
     target_.ProcessingInstruction(Name(target), Name(data));
