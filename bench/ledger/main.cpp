@@ -225,6 +225,14 @@ int main(int argc, char** argv) {
       missing += ExistPath(file.c_str(), 0) != 1;
     }
   const double lookup = Seconds(t);
+  // The driver's two console lines per parse, where standard output goes.
+  t = Clock::now();
+  for (size_t i = 0; i < lookups; ++i) {
+    std::printf("\nParsing document: %s\n", ledgers[i % ledgers.size()].path.c_str());
+    std::printf("\nParse result code: %08x\n\n", 0u);
+  }
+  std::fflush(stdout);
+  const double chatter = Seconds(t);
   Mark("steps");
 
   // One xmllint run per standard: both standards name their DTDs alike, so
@@ -257,6 +265,8 @@ int main(int argc, char** argv) {
   fprintf(out, "    ledger parsed (with its DTD)  %.3f s, processor %.3f s\n", parse, parseCpu);
   fprintf(out, "    path look-ups before the reads %.3f s (%zu files%s)\n", lookup, lookups,
           missing ? ", some not found" : "");
+  fprintf(out, "    the driver's console lines     %.3f s (%s)\n", chatter,
+          getenv("LEDGER_BENCH_CHATTER") ? "to the standard output" : "to /dev/null");
   fprintf(out, "xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
          lintFailures ? " (reported invalid files)" : "");
   fprintf(out, "ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
