@@ -6,13 +6,20 @@
 // apart. Also prints, without a goal, the import of all files (and what its
 // safe write costs) and the opening of the editor on the largest ledger.
 //
+// The XML driver writes two lines per parse to standard output, as its
+// callers' console programs show them; the benchmark sends those to
+// /dev/null (as a program without a console has them) and prints its report
+// on the standard output it was given. LEDGER_BENCH_CHATTER=1 keeps them.
+//
 //   ledger_bench [ledgers] [work folder]
 #include <afxtesthook.h>
 #include <afxwin.h>
+#include <TokenEx.h>
 #include <win/pathmap.h>
 #include <win/savefile.h>
 #include <xml/dtdsearch.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,6 +98,28 @@ void ReadSettings(const Ledger& l) {
   data.LoadRelatedSetting();
 }
 
+// The files the two calls on a ledger read, each call once (as Windows
+// paths): both kinds' item lists and lists of individual kinds, the ledger,
+// and for the validation the individual kind's items.
+std::vector<std::string> FilesRead(const Ledger& l, const fs::path& program) {
+  const fs::path set = program / "MastSet" / (l.criterion == DL_CRITERION_MAFF ? "MAFF_DL" : "MLIT_DL");
+  std::vector<std::string> files;
+  for (int call = 0; call < 2; ++call) {
+    files.push_back(win::ToWindowsPath((set / "DLI" / "li_manage.xml").string()));
+    files.push_back(win::ToWindowsPath((set / "DLI" / "li_indname.xml").string()));
+    files.push_back(win::ToWindowsPath((set / "DLA" / "la_manage.xml").string()));
+    files.push_back(win::ToWindowsPath((set / "DLA" / "la_indname.xml").string()));
+    files.push_back(l.path);
+  }
+  if (l.id > 0) {
+    const bool facility = l.kind == DL_KIND_FACILITY;
+    char name[32];
+    snprintf(name, sizeof name, "%s_%03d.xml", facility ? "li" : "la", l.id);
+    files.push_back(win::ToWindowsPath((set / (facility ? "DLI" : "DLA") / name).string()));
+  }
+  return files;
+}
+
 // Writes the ledger's bytes again the way the library saves a ledger.
 int SaveAgain(const Ledger& l) {
   std::ifstream in(l.file, std::ios::binary);
@@ -108,6 +137,18 @@ int SaveAgain(const Ledger& l) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The report on the standard output given; the driver's lines elsewhere.
+  FILE* out = stdout;
+  if (!getenv("LEDGER_BENCH_CHATTER")) {
+    fflush(stdout);
+    out = fdopen(dup(STDOUT_FILENO), "w");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (!out || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+      fprintf(stderr, "cannot redirect the standard output\n");
+      return 1;
+    }
+    close(null);
+  }
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
   const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("ledger-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
@@ -135,7 +176,7 @@ int main(int argc, char** argv) {
     }
     ledgers.push_back(l);
   }
-  printf("%d ledgers of %zu kinds in %s\n", count, kinds.size(), work.c_str());
+  fprintf(out, "%d ledgers of %zu kinds in %s\n", count, kinds.size(), work.c_str());
 
   // Detection and validation, each call timed apart.
   Mark("calls");
@@ -175,6 +216,23 @@ int main(int argc, char** argv) {
     }
   const double parse = Seconds(t);
   const double parseCpu = CpuSeconds(RUSAGE_SELF) - cpu;
+  // Before each read the reader asks whether the path names a file.
+  t = Clock::now();
+  size_t lookups = 0, missing = 0;
+  for (const Ledger& l : ledgers)
+    for (const std::string& file : FilesRead(l, program)) {
+      ++lookups;
+      missing += ExistPath(file.c_str(), 0) != 1;
+    }
+  const double lookup = Seconds(t);
+  // The driver's two console lines per parse, where standard output goes.
+  t = Clock::now();
+  for (size_t i = 0; i < lookups; ++i) {
+    std::printf("\nParsing document: %s\n", ledgers[i % ledgers.size()].path.c_str());
+    std::printf("\nParse result code: %08x\n\n", 0u);
+  }
+  std::fflush(stdout);
+  const double chatter = Seconds(t);
   Mark("steps");
 
   // One xmllint run per standard: both standards name their DTDs alike, so
@@ -199,16 +257,21 @@ int main(int argc, char** argv) {
   const double lintCpu = CpuSeconds(RUSAGE_CHILDREN) - childFrom;
   Mark("xmllint");
 
-  printf("detection + validation: %.3f s, processor %.3f s (%d of %d valid)\n", library, libraryCpu, valid, count);
-  printf("  GetDLInformation:     %.3f s\n", detection);
-  printf("  ValidateDLXML:        %.3f s\n", validation);
-  printf("  the same steps measured apart, for both calls:\n");
-  printf("    settings read into item trees %.3f s, processor %.3f s\n", settings, settingsCpu);
-  printf("    ledger parsed (with its DTD)  %.3f s, processor %.3f s\n", parse, parseCpu);
-  printf("xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
+  fprintf(out, "detection + validation: %.3f s, processor %.3f s (%d of %d valid)\n", library, libraryCpu, valid, count);
+  fprintf(out, "  GetDLInformation:     %.3f s\n", detection);
+  fprintf(out, "  ValidateDLXML:        %.3f s\n", validation);
+  fprintf(out, "  the same steps measured apart, for both calls:\n");
+  fprintf(out, "    settings read into item trees %.3f s, processor %.3f s\n", settings, settingsCpu);
+  fprintf(out, "    ledger parsed (with its DTD)  %.3f s, processor %.3f s\n", parse, parseCpu);
+  fprintf(out, "    path look-ups before the reads %.3f s (%zu files%s)\n", lookup, lookups,
+          missing ? ", some not found" : "");
+  fprintf(out, "    the driver's console lines     %.3f s (%s)\n", chatter,
+          getenv("LEDGER_BENCH_CHATTER") ? "to the standard output" : "to /dev/null");
+  fprintf(out, "xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
          lintFailures ? " (reported invalid files)" : "");
-  printf("ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
+  fprintf(out, "ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
          lintCpu > 0 ? libraryCpu / lintCpu : 0.0);
+  fflush(out);
 
   // The import, in place; then its write alone: the same bytes saved through
   // a temporary file and the commit's syncs.
@@ -222,8 +285,14 @@ int main(int argc, char** argv) {
   int saved = 0;
   for (const Ledger& l : ledgers) saved += SaveAgain(l);
   const double save = Seconds(t);
-  printf("import of all: %.3f s (%d of %d written)\n", import, imported, count);
-  printf("  measured apart: the write (temporary file, commit syncs, rename) %.3f s (%d of %d)\n", save, saved, count);
+  // Of the write: the search for temporaries that killed saves left beside
+  // the file, which reads the folder once per save.
+  t = Clock::now();
+  for (const Ledger& l : ledgers) win::RemoveStaleSaveTemporaries(l.file.string());
+  const double sweep = Seconds(t);
+  fprintf(out, "import of all: %.3f s (%d of %d written)\n", import, imported, count);
+  fprintf(out, "  measured apart: the write (temporary file, commit syncs, rename) %.3f s (%d of %d)\n", save, saved, count);
+  fprintf(out, "    of it the search for stale temporaries %.3f s\n", sweep);
 
   // The editor on the largest ledger, closed as soon as it is shown.
   const Ledger* largest = &ledgers.front();
@@ -234,7 +303,7 @@ int main(int argc, char** argv) {
     hook.AnswerDialog(0, IDCANCEL);
     t = Clock::now();
     DLEdit(0, largest->path.c_str(), 0, largest->criterion);
-    printf("editor opening on the largest ledger (%ju bytes): %.3f s\n", (uintmax_t)fs::file_size(largest->file),
+    fprintf(out, "editor opening on the largest ledger (%ju bytes): %.3f s\n", (uintmax_t)fs::file_size(largest->file),
            Seconds(t));
   }
   if (argc <= 2) fs::remove_all(work);

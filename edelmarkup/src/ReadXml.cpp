@@ -30,10 +30,11 @@ void CSaxTreeHandler::StartElement(const std::string& localName, const std::stri
     pNode = m_pCurrent = m_pCurrent->AddChild(strName);
   }
   if (!pNode) return;
-  CString strAtt;
+  // Each attribute as name="value", the value as the parser unescaped it.
+  std::string att;
   for (const pfxml::SaxAttribute& a : attributes) {
-    strAtt.Format("%s=\"%s\"", a.localName.c_str(), a.value.c_str());
-    pNode->AddAtt(strAtt);
+    att.assign(a.localName).append("=\"", 2).append(a.value).append(1, '"');
+    pNode->AddAtt(CString(att.data(), static_cast<int>(att.size())));
   }
 }
 

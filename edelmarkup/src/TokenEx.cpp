@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "win/crt.h"
 #include "win/fileapi.h"
+#include "win/pathstat.h"
 
 void CTokenEx::Split(CString strText, CString strSep, CStringArray& pieces) {
   if (strSep.IsEmpty()) {
@@ -95,6 +98,21 @@ int ExistPath(const char* pszPath, int bFolder) {
   bool bTrailByte = n >= 2 && IsDBCSLeadByte(static_cast<BYTE>(pszPath[n - 2]));
   if ((last == '\\' || last == '/') && !bTrailByte) return 0;
   if (n == 2 && pszPath[1] == ':') return 0;
+  // A plain last name (no wildcard, not "." or "..") is answered by one
+  // look-up through the path mapping, which also finds another spelling of
+  // its case: readers ask this before every file they open.  A wildcard
+  // takes the first entry the search matches, and a name the look-up does
+  // not find (a link that leads nowhere) is left to the search as well.
+  const char* pszName = pszPath;
+  for (const char* p = pszPath; *p; p += (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) ? 2 : 1)
+    if (*p == '\\' || *p == '/' || (*p == ':' && p == pszPath + 1)) pszName = p + 1;
+  if (!std::strpbrk(pszName, "*?") && std::strcmp(pszName, ".") != 0 && std::strcmp(pszName, "..") != 0) {
+    struct stat st;
+    if (win::StatPath(pszPath, st)) {
+      bool bIsDir = S_ISDIR(st.st_mode);
+      return (bFolder == 1) ? (bIsDir ? 1 : 0) : (bIsDir ? 0 : 1);
+    }
+  }
   WIN32_FIND_DATA fd;
   HANDLE h = FindFirstFile(pszPath, &fd);
   if (h == INVALID_HANDLE_VALUE) return 0;

@@ -3,6 +3,7 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "TokenEx.h"
 #include "test_util.h"
@@ -84,6 +85,17 @@ TEST(PathFunctions, ExistCutCreate) {
   EXPECT_EQ(0, ExistPath((dir + "/none").c_str(), 0));
   EXPECT_EQ(0, ExistPath((dir + "\\").c_str(), 1));
   EXPECT_EQ(0, ExistPath("C:", 1));
+  // Other spellings of a name's case, wildcards (the first match) and a
+  // link that leads nowhere name entries as the platform's search finds them.
+  ASSERT_EQ(0, symlink("nowhere", (dir + "/dangling").c_str()));
+  struct {
+    std::string path;
+    int folder, expected;
+  } found[] = {
+      {dir + "/F.TXT", 0, 1}, {dir + "/F.TXT", 1, 0}, {dir + "/*.txt", 0, 1}, {dir + "/n*", 0, 0},
+      {dir + "/dangling", 0, 1}, {dir + "/DANGLING", 0, 1},
+  };
+  for (const auto& c : found) EXPECT_EQ(c.expected, ExistPath(c.path.c_str(), c.folder)) << c.path << " " << c.folder;
 
   CString p = "C:\\a\\\\";
   CutBackslash(p);

@@ -12,9 +12,26 @@ XERCES_CPP_NAMESPACE_USE
 namespace pfxml {
 namespace {
 
+// Names converted on this thread, kept from one parse to the next: element
+// and attribute names repeat endlessly within a document and across the
+// files a program reads.  The cache is emptied only when no reader of the
+// thread is under way, so that every name handed out stays valid while its
+// parse lasts; once it is full, a document's further new names are kept by
+// that document's reader alone.
+struct NameCache {
+  std::unordered_map<std::u16string, std::string> names;
+  std::u16string key;
+  int readers = 0;
+};
+thread_local NameCache t_names;
+constexpr size_t kMaxCachedNames = 4096;
+
 class Bridge : public detail::GuardedHandler {
  public:
-  explicit Bridge(SaxContentHandler& target) : target_(target) {}
+  explicit Bridge(SaxContentHandler& target) : target_(target) {
+    if (t_names.readers++ == 0 && t_names.names.size() > kMaxCachedNames) t_names.names.clear();
+  }
+  ~Bridge() override { --t_names.readers; }
 
   void startDocument() override { target_.StartDocument(); }
   void endDocument() override {
@@ -43,7 +60,11 @@ class Bridge : public detail::GuardedHandler {
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
     text_.append(chars, length);
   }
-  void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override {}
+  // The DTD's element content, as found when validating: to a reader that
+  // does not validate it is text like any other.
+  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override {
+    if (!Validating()) text_.append(chars, length);
+  }
   void processingInstruction(const XMLCh* const target, const XMLCh* const data) override {
     Flush();
     target_.ProcessingInstruction(Name(target), Name(data));
@@ -56,24 +77,25 @@ class Bridge : public detail::GuardedHandler {
     text_.clear();
     target_.Characters(converted_.data(), converted_.size());
   }
-  // Element and attribute names repeat endlessly in a delivery file: convert
-  // each distinct name once.
+  // A name in code page 932, converted once per thread (see NameCache).
   const std::string& Name(const XMLCh* name) {
-    key_.assign(name ? name : u"");
-    auto it = names_.find(key_);
-    if (it != names_.end()) return it->second;
+    std::u16string& key = t_names.key;
+    key.assign(name ? name : u"");
+    auto it = t_names.names.find(key);
+    if (it != t_names.names.end()) return it->second;
+    auto own = own_.find(key);
+    if (own != own_.end()) return own->second;
     std::string converted;
-    Utf16ToCp932(key_.data(), key_.size(), converted);
-    if (names_.size() > 4096) names_.clear();
-    return names_.emplace(key_, std::move(converted)).first->second;
+    Utf16ToCp932(key.data(), key.size(), converted);
+    auto& names = t_names.names.size() < kMaxCachedNames ? t_names.names : own_;
+    return names.emplace(key, std::move(converted)).first->second;
   }
 
   SaxContentHandler& target_;
   std::u16string text_;
   std::string converted_;
   std::vector<SaxAttribute> attributes_;
-  std::u16string key_;
-  std::unordered_map<std::u16string, std::string> names_;
+  std::unordered_map<std::u16string, std::string> own_;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "xml/dtdsearch.h"
 
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/framework/XMLValidityCodes.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -519,6 +521,20 @@ void GuardedHandler::Stop(long code, const std::string& message, const std::stri
   throw stop;
 }
 
+void GuardedHandler::UndeclaredEntity(const XMLCh* parserMessage) {
+  // The parser's message names the entity between single quotes.
+  std::u16string text(parserMessage ? parserMessage : u"");
+  size_t open = text.find(u'\'');
+  size_t close = open == std::u16string::npos ? open : text.find(u'\'', open + 1);
+  std::string name =
+      close == std::u16string::npos ? Utf16ToCp932(text) : Utf16ToCp932(text.substr(open + 1, close - open - 1));
+  std::string message = "entity '" + name + "' is not declared";
+  // Without a DTD, or with one that was not found (RunParse adds its name).
+  if (dtdId_.empty() || !missingDtd_.empty()) Stop(kErrParse, message);
+  std::string dtd = Utf16ToCp932(dtdId_);
+  Stop(kErrParse, message + " in the DTD " + dtd, dtd);
+}
+
 void GuardedHandler::error(const SAXParseException& e) {
   // Without validation the only errors are validity errors, which do not
   // concern a reader that does not validate.
@@ -710,11 +726,42 @@ class KeepingMemory : public MemoryManager {
   std::vector<Block> kept_;
 };
 
-SAX2XMLReader* NewReader(bool validate, MemoryManager* memory) {
-  SAX2XMLReader* reader = XMLReaderFactory::createXMLReader(memory);
+// The parser's SAX reader, which sees the parser's errors with their codes
+// before they become exceptions for the handler.
+//
+// The parser itself ends the parse at a reference to an undeclared entity
+// only where no DTD could declare it (no DOCTYPE, or a standalone
+// document); when the DOCTYPE names a DTD, found or not, such a reference
+// is a validity error, reported only when validating, and otherwise the
+// reference is silently left out of the text.  So every reader validates
+// against the DTD the document names; a reader that does not validate
+// drops the validity errors here, all but that one, which ends the parse
+// in every reader.
+class CheckingReader : public SAX2XMLReaderImpl {
+ public:
+  CheckingReader(MemoryManager* memory, bool validate) : SAX2XMLReaderImpl(memory), validate_(validate) {}
+  GuardedHandler* guard = nullptr;  // the handler of the parse under way
+
+  void error(const unsigned int code, const XMLCh* const domain, const XMLErrorReporter::ErrTypes type,
+             const XMLCh* const text, const XMLCh* const systemId, const XMLCh* const publicId,
+             const XMLFileLoc line, const XMLFileLoc column) override {
+    const bool validity = XMLString::equals(domain, XMLUni::fgValidityDomain);
+    if (guard && ((validity && code == XMLValid::VC_EntityNotFound) ||
+                  (XMLString::equals(domain, XMLUni::fgXMLErrDomain) && code == XMLErrs::EntityNotFound)))
+      guard->UndeclaredEntity(text);
+    if (validity && !validate_) return;
+    SAX2XMLReaderImpl::error(code, domain, type, text, systemId, publicId, line, column);
+  }
+
+ private:
+  const bool validate_;
+};
+
+CheckingReader* NewReader(bool validate, MemoryManager* memory) {
+  CheckingReader* reader = new (memory) CheckingReader(memory, validate);
   reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
   // Validation only when the document declares a DTD, as a validating load does.
-  reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
+  reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
   reader->setFeature(XMLUni::fgXercesDynamic, true);
   reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
   reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
@@ -728,7 +775,7 @@ SAX2XMLReader* NewReader(bool validate, MemoryManager* memory) {
 // own.
 struct KeptReader {
   KeepingMemory memory;  // outlives the parser
-  std::unique_ptr<SAX2XMLReader> reader;
+  std::unique_ptr<CheckingReader> reader;
   bool busy = false;
 };
 thread_local KeptReader t_kept[2];
@@ -741,9 +788,9 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
   ParseError result;
   KeptReader& kept = t_kept[validate ? 1 : 0];
   const bool useKept = !kept.busy;
-  std::unique_ptr<SAX2XMLReader> own;
+  std::unique_ptr<CheckingReader> own;
   try {
-    SAX2XMLReader* reader;
+    CheckingReader* reader;
     if (useKept) {
       if (!kept.reader) kept.reader.reset(NewReader(validate, &kept.memory));
       kept.busy = true;
@@ -756,6 +803,7 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     security.setEntityExpansionLimit(kMaxEntityExpansions);
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
     handler.Prepare(folder, validate);
+    reader->guard = &handler;
     reader->setContentHandler(&handler);
     reader->setLexicalHandler(&handler);
     reader->setDeclarationHandler(&handler);
@@ -770,6 +818,7 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     reader->setDeclarationHandler(nullptr);
     reader->setEntityResolver(nullptr);
     reader->setErrorHandler(nullptr);
+    reader->guard = nullptr;
   } catch (const ParseStop& stop) {
     result = stop.error;
   } catch (const SAXParseException& e) {

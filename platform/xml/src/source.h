@@ -89,7 +89,9 @@ struct ParseStop {
 //    or parameter) ends the parse with an error;
 //  - holds the entity and nesting limits above;
 //  - ends the parse at the first fatal error, and when validating at the
-//    first validity error.
+//    first validity error;
+//  - ends it at a reference to an undeclared general entity, also when not
+//    validating (see RunParse).
 class GuardedHandler : public xercesc::DefaultHandler {
  public:
   GuardedHandler() = default;
@@ -117,9 +119,15 @@ class GuardedHandler : public xercesc::DefaultHandler {
   void CountPrologReferences(size_t n);
   // Ends the parse, at the current position when the parser has one.
   [[noreturn]] void Stop(long code, const std::string& message, const std::string& resource = std::string());
+  // A reference to a general entity that no declaration read names (the
+  // parser's message holds the name): ends the parse with an error naming
+  // the entity and the DTD that should have declared it.  Its text would
+  // otherwise be left out of what is read.
+  [[noreturn]] void UndeclaredEntity(const XMLCh* parserMessage);
 
  protected:
   bool InDtd() const { return inDtd_; }
+  bool Validating() const { return validate_; }
   void EnterElement() {
     inProlog_ = false;
     if (++depth_ > kMaxDepth) Stop(kErrParse, "elements are nested deeper than " + std::to_string(kMaxDepth) + " levels");

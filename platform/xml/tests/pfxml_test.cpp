@@ -264,6 +264,80 @@ TEST(PfXmlDtd, OnlyTheDoctypeDtdFromTheFolderOrTheDtdSet) {
   EXPECT_NE(std::string::npos, err.message.find("GONE.DTD")) << err.message;
 }
 
+// What xmllint says of a file (its messages), loading the DTD the file names.
+std::string Lint(const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("xmllint --noout --loaddtd '" + path + "' 2>&1").c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// A reference to an entity that no declaration names must not vanish from
+// the text: every reader refuses the document, naming the entity and the
+// DTD that should have declared it, where xmllint reports it too.
+TEST(PfXmlEntities, UndeclaredReferenceEndsEveryRead) {
+  std::string dir = TempDir();
+  WriteBytes(dir + "/HAS.DTD", "<?xml encoding=\"Shift_JIS\"?><!ELEMENT a (#PCDATA)><!ATTLIST a b CDATA #IMPLIED><!ENTITY ent \"社E\">");
+  WriteBytes(dir + "/NO.DTD", "<!ELEMENT a (#PCDATA)><!ATTLIST a b CDATA #IMPLIED>");
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* text;  // the text read; null when the read must fail
+    const char* dtd;   // the DTD the error names, if any
+  } cases[] = {
+      {"declared in the DTD", "<!DOCTYPE a SYSTEM \"HAS.DTD\"><a b=\"&ent;\">x&ent;y</a>", "x社Ey", nullptr},
+      {"no DTD", "<a>x&ent;y</a>", nullptr, nullptr},
+      {"DTD not found", "<!DOCTYPE a SYSTEM \"GONE.DTD\"><a>x&ent;y</a>", nullptr, "GONE.DTD"},
+      {"DTD without it", "<!DOCTYPE a SYSTEM \"NO.DTD\"><a>x&ent;y</a>", nullptr, "NO.DTD"},
+      {"in an attribute, DTD not found", "<!DOCTYPE a SYSTEM \"GONE.DTD\"><a b=\"x&ent;y\">t</a>", nullptr,
+       "GONE.DTD"},
+      {"in an attribute, DTD without it", "<!DOCTYPE a SYSTEM \"NO.DTD\"><a b=\"x&ent;y\">t</a>", nullptr, "NO.DTD"},
+      {"internal subset with a parameter entity",
+       "<!DOCTYPE a [<!ENTITY % p \"<!ELEMENT a (#PCDATA)>\"> %p;]><a>x&ent;y</a>", nullptr, nullptr},
+      {"predefined entities and character references", "<a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;&#x8868;</a>",
+       "<>&'\"AB表", nullptr},
+      {"the same with a DTD", "<!DOCTYPE a SYSTEM \"NO.DTD\"><a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;</a>",
+       "<>&'\"AB", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir + "/e.xml";
+    std::string bytes = head + c.body;
+    WriteBytes(path, bytes);
+    for (const Reader& r : kReaders) {
+      SCOPED_TRACE(std::string(r.name) + ": " + c.name);
+      pfxml::ParseError err;
+      std::string text;
+      long rc = r.read(path, bytes, err, text);
+      if (c.text) {
+        EXPECT_EQ(pfxml::kOk, rc) << err.message;
+        EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+        continue;
+      }
+      EXPECT_LT(rc, 0);
+      EXPECT_EQ(std::string::npos, text.find("xy")) << "read without the entity's text: " << text;
+      if (c.dtd) {
+        EXPECT_EQ(c.dtd, err.resource);
+        EXPECT_NE(std::string::npos, err.message.find(c.dtd)) << err.message;
+      }
+      // The validating readers stop first at a DTD they do not find.
+      if (IsDom(r) && c.dtd && std::string(c.dtd) == "GONE.DTD") continue;
+      EXPECT_EQ(pfxml::kErrParse, rc);
+      EXPECT_NE(std::string::npos, err.message.find("entity 'ent' is not declared")) << err.message;
+      EXPECT_EQ(2, err.line);
+      EXPECT_GT(err.column, 0);
+    }
+    if (system("xmllint --version >/dev/null 2>&1") != 0) continue;
+    std::string lint = Lint(path);
+    EXPECT_EQ(c.text == nullptr, lint.find("not defined") != std::string::npos) << c.name << ": " << lint;
+  }
+  if (system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+}
+
 // A document whose DTD (internal subset) declares the elements it uses, so
 // that the validating readers fail for the reason under test, not for a
 // missing declaration.
