@@ -135,8 +135,13 @@ void Settle(Dlg& dlg) {
   for (int i = 0; i < 20; ++i) AfxPumpPendingMessages();
 }
 
+// Every timed step starts with nothing left to write back: a gigabyte still
+// being written by the step before would slow whichever step comes next.
+void WriteBack() { sync(); }
+
 double CopyTree(const std::string& from, const std::string& to) {
   static const std::string cp = bench::Which("cp");
+  WriteBack();
   return cp.empty() ? -1 : bench::Time({cp, "-r", from, to});
 }
 
@@ -204,6 +209,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       took = bench::Now() - t;
       return IDCANCEL;
     });
+    WriteBack();
     dlg.DoModal();
     written = CountFiles(dest + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
@@ -219,6 +225,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     for (int i = 0; i < pBinder->GetChildCnt(); ++i)
       if (pBinder->GetChild(i)->EleName() == "図面情報") items.Add(NodeToItemRef(pBinder->GetChild(i)));
     Phases ph;
+    WriteBack();
     ph.start = bench::Now();
     doc.DataExport("drawings", Win(direct_dest), items, RecordPhase, reinterpret_cast<long>(&ph));
     ph.end = bench::Now();
@@ -276,6 +283,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
       took = bench::Now() - t;
       return IDCANCEL;
     });
+    WriteBack();
     dlg.DoModal();
     imported = CountFiles(ConFolder(x.data, con) + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
@@ -287,6 +295,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     std::string tree2 = MakeConstruction(x.data, con + 1, 0);
     std::unique_ptr<CD03Doc> doc2 = tree2.empty() ? nullptr : OpenDocument(x.data, con + 1, tree2);
     if (doc2) {
+      WriteBack();
       double t = bench::Now();
       std::unique_ptr<CNodeOb> pRead(LoadXmlFile(Win(xml)));
       if (pRead) {
@@ -308,6 +317,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
 
     std::string copy = x.work + "/cpi" + std::to_string(round);
     fs::remove_all(copy);
+    WriteBack();
     double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
     double r = CopyTree(outFolder + "/DRAWINGS", copy);
     if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
