@@ -135,8 +135,13 @@ void Settle(Dlg& dlg) {
   for (int i = 0; i < 20; ++i) AfxPumpPendingMessages();
 }
 
+// Every timed step starts with nothing left to write back: a gigabyte still
+// being written by the step before would slow whichever step comes next.
+void WriteBack() { sync(); }
+
 double CopyTree(const std::string& from, const std::string& to) {
   static const std::string cp = bench::Which("cp");
+  WriteBack();
   return cp.empty() ? -1 : bench::Time({cp, "-r", from, to});
 }
 
@@ -150,6 +155,26 @@ int CountFiles(const std::string& folder) {
 
 int Quiet(long, CString, CString, int, int, int) { return 1; }
 
+// Where a direct document call spends its time, from its progress reports:
+// what comes before the first report of a file (the XML and DTD written, or
+// the items prepared), the files one by one, and what follows the last one
+// (the binder's tree brought to order).
+struct Phases {
+  double start = 0, firstFile = -1, lastFile = -1, end = 0;
+  double Before() const { return (firstFile < 0 ? end : firstFile) - start; }
+  double Files() const { return firstFile < 0 ? 0 : lastFile - firstFile; }
+  double After() const { return end - (lastFile < 0 ? end : lastFile); }
+};
+
+int RecordPhase(long lParam, CString, CString, int, int nTotal, int) {
+  auto* p = reinterpret_cast<Phases*>(lParam);
+  if (nTotal > 0) {
+    p->lastFile = bench::Now();
+    if (p->firstFile < 0) p->firstFile = p->lastFile;
+  }
+  return 1;
+}
+
 struct Exchange {
   std::string work, data;
   int records = 5000;
@@ -161,6 +186,7 @@ struct Exchange {
 bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
   double ours = -1, direct = -1, ref = -1, checks = -1;
+  Phases phases;
   int written = 0;
   for (int round = 0; round < 2; ++round) {
     std::string dest = x.work + "/out" + std::to_string(round);
@@ -183,6 +209,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       took = bench::Now() - t;
       return IDCANCEL;
     });
+    WriteBack();
     dlg.DoModal();
     written = CountFiles(dest + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
@@ -197,10 +224,16 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     CDWordArray items;
     for (int i = 0; i < pBinder->GetChildCnt(); ++i)
       if (pBinder->GetChild(i)->EleName() == "図面情報") items.Add(NodeToItemRef(pBinder->GetChild(i)));
-    double t = bench::Now();
-    doc.DataExport("drawings", Win(direct_dest), items, Quiet, 0);
-    double d = bench::Now() - t;
-    if (direct < 0 || d < direct) direct = d;
+    Phases ph;
+    WriteBack();
+    ph.start = bench::Now();
+    doc.DataExport("drawings", Win(direct_dest), items, RecordPhase, reinterpret_cast<long>(&ph));
+    ph.end = bench::Now();
+    double d = ph.end - ph.start;
+    if (direct < 0 || d < direct) {
+      direct = d;
+      phases = ph;
+    }
     fs::remove_all(direct_dest);
 
     std::string copy = x.work + "/cp" + std::to_string(round);
@@ -214,6 +247,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
               written, checks, ours - checks);
   bench::Ratio("data output through its dialog", ours, "cp -r of the files", ref, 1.5);
   std::printf("  the dialog against the direct DataExport (%.3f s): %.2f x\n", direct, direct > 0 ? ours / direct : 0);
+  std::printf("  the direct DataExport: XML and DTD %.3f s, the files %.3f s, the rest %.3f s\n", phases.Before(),
+              phases.Files(), phases.After());
   return written >= x.records;
 }
 
@@ -223,7 +258,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
 bool RunImport(Exchange& x, const std::string& outFolder) {
   static const std::string xmllint = bench::Which("xmllint");
   const std::string xml = outFolder + "/DRAWINGS/DRAWINGS.XML";
-  double ours = -1, direct = -1, ref = -1, load = -1;
+  double ours = -1, direct = -1, ref = -1, load = -1, reading = 0;
+  Phases phases;
   int imported = 0;
   for (int round = 0; round < 2; ++round) {
     const int con = 2 + round * 2;
@@ -247,6 +283,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
       took = bench::Now() - t;
       return IDCANCEL;
     });
+    WriteBack();
     dlg.DoModal();
     imported = CountFiles(ConFolder(x.data, con) + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
@@ -258,20 +295,29 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     std::string tree2 = MakeConstruction(x.data, con + 1, 0);
     std::unique_ptr<CD03Doc> doc2 = tree2.empty() ? nullptr : OpenDocument(x.data, con + 1, tree2);
     if (doc2) {
+      WriteBack();
       double t = bench::Now();
       std::unique_ptr<CNodeOb> pRead(LoadXmlFile(Win(xml)));
       if (pRead) {
         CNodeList items(0);
         for (int i = 0; i < pRead->GetChildCnt(); ++i)
           if (pRead->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT) items.AddTail(pRead->GetChild(i));
-        doc2->DataImport("drawings", Win(outFolder + "/DRAWINGS"), &items, Quiet, 0);
-        double d = bench::Now() - t;
-        if (direct < 0 || d < direct) direct = d;
+        Phases ph;
+        ph.start = bench::Now();
+        doc2->DataImport("drawings", Win(outFolder + "/DRAWINGS"), &items, RecordPhase, reinterpret_cast<long>(&ph));
+        ph.end = bench::Now();
+        double d = ph.end - t;
+        if (direct < 0 || d < direct) {
+          direct = d;
+          reading = ph.start - t;
+          phases = ph;
+        }
       }
     }
 
     std::string copy = x.work + "/cpi" + std::to_string(round);
     fs::remove_all(copy);
+    WriteBack();
     double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
     double r = CopyTree(outFolder + "/DRAWINGS", copy);
     if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
@@ -281,9 +327,12 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
               "and progress %.3f s\n",
               imported, load, ours - load);
   bench::Ratio("data import through its dialog", ours, "xmllint --noout + cp -r", ref, 2.0);
-  if (direct > 0)
-    std::printf("  the dialog against the direct DataImport (%.3f s): %.2f x\n", direct, ours / direct);
-  else
+  if (direct > 0) {
+    std::printf("  the dialog against the direct reading and DataImport (%.3f s): %.2f x\n", direct, ours / direct);
+    std::printf("  direct: the XML read %.3f s; DataImport: the items prepared %.3f s, the files %.3f s, the binder "
+                "put in order %.3f s\n",
+                reading, phases.Before(), phases.Files(), phases.After());
+  } else
     std::printf("  the direct reading and DataImport did not run\n");
   return imported >= x.records;
 }

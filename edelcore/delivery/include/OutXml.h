@@ -108,10 +108,13 @@ class COutXml {
   static int GetSubFolderAry(CNodeOb* pBinder, CStringArray& jpNames);
 
  protected:
-  // One entry of a file list: the data file of the node, the name it is
-  // delivered under, its size.
-  void AddFileEntry(CNodeOb* pFileNode, const CString& strName, CNodeOb* pNameNode, CStringArray* pPaths,
-                    CStringArray* pNames, CDWordArray* pSizes, CNodeList* pNodes);
+  // One entry of a file list: the data file of the node (below strFolder,
+  // the data folder, asked once per list), the name it is delivered under,
+  // its size.
+  void AddFileEntry(const CString& strFolder, CNodeOb* pFileNode, const CString& strName, CNodeOb* pNameNode,
+                    CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes, CNodeList* pNodes);
+  // The data folder when a list wants paths or sizes; empty otherwise.
+  CString ListFolder(const CStringArray* pPaths, const CDWordArray* pSizes);
   // The DTD 02 writers: clone, strip, rename, software block, write.
   int OutXml02(CFile* pFile, CNodeOb* pBinder, const char* pszRoot, const char* pszDtd, int n, int bDrawingf);
   // Renames the clone, sets its DTD_version, appends the maker tags and

@@ -16,9 +16,16 @@ void Empty(CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes, CNod
 }
 }  // namespace
 
-void COutXml::AddFileEntry(CNodeOb* pFileNode, const CString& strName, CNodeOb* pNameNode, CStringArray* pPaths,
-                           CStringArray* pNames, CDWordArray* pSizes, CNodeList* pNodes) {
-  CString strPath = GetDataFolder() + "\\" + ChildText(pFileNode, "file_path");
+CString COutXml::ListFolder(const CStringArray* pPaths, const CDWordArray* pSizes) {
+  // The data folder may come from the settings store: one look per list,
+  // none for a list of names only.
+  return pPaths || pSizes ? GetDataFolder() : CString();
+}
+
+void COutXml::AddFileEntry(const CString& strFolder, CNodeOb* pFileNode, const CString& strName, CNodeOb* pNameNode,
+                           CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes, CNodeList* pNodes) {
+  CString strPath;
+  if (pPaths || pSizes) strPath = strFolder + "\\" + ChildText(pFileNode, "file_path");
   if (pPaths) pPaths->Add(strPath);
   if (pNames) pNames->Add(strName);
   if (pSizes) {
@@ -34,6 +41,7 @@ int COutXml::GetHyoudaiFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CStri
                                    CDWordArray* pSizes, CString strNameNode, CNodeList* pNodes, int nOrg) {
   if (!pBinder) return 0;
   Empty(pPaths, pNames, pSizes, pNodes);
+  const CString strDataFolder = ListFolder(pPaths, pSizes);
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pHead = pBinder->GetChild(i);
     for (int j = 0; j < pHead->GetChildCnt(); ++j) {
@@ -41,7 +49,7 @@ int COutXml::GetHyoudaiFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CStri
       if (pFile->EleName() != "オリジナルファイル情報") continue;
       CString strName = ChildText(pFile, strNameNode);
       if (nOrg) strName = "ORG\\" + strName;
-      AddFileEntry(pFile, strName, pFile->GetChild(strNameNode), pPaths, pNames, pSizes, pNodes);
+      AddFileEntry(strDataFolder, pFile, strName, pFile->GetChild(strNameNode), pPaths, pNames, pSizes, pNodes);
     }
   }
   return 1;
@@ -51,6 +59,7 @@ int COutXml::GetHyoudaiFileDataAry_16(CNodeOb* pBinder, CStringArray* pPaths, CS
                                       CDWordArray* pSizes, CString strNameNode, CNodeList* pNodes) {
   if (!pBinder) return 0;
   Empty(pPaths, pNames, pSizes, pNodes);
+  const CString strDataFolder = ListFolder(pPaths, pSizes);
   bool bOutputCopy = pBinder->EleName() == "othrsdata";
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pHead = pBinder->GetChild(i);
@@ -69,7 +78,7 @@ int COutXml::GetHyoudaiFileDataAry_16(CNodeOb* pBinder, CStringArray* pPaths, CS
         pHead->GetAttValue(CString("orgfolder_name"), &strFolder);
         if (!strFolder.IsEmpty()) pNameNode->AddAtt("foldername", strFolder);
       }
-      AddFileEntry(pFile, strName, pNameNode, pPaths, pNames, pSizes, pNodes);
+      AddFileEntry(strDataFolder, pFile, strName, pNameNode, pPaths, pNames, pSizes, pNodes);
     }
   }
   GetOrgFolderDataAry(pBinder, pPaths, pNames, pSizes, pNodes, CString());
@@ -80,12 +89,13 @@ int COutXml::GetDrawingFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CStri
                                    CDWordArray* pSizes, CString strNameNode, int nSpec, CNodeList* pNodes) {
   if (!pBinder) return 0;
   Empty(pPaths, pNames, pSizes, pNodes);
+  const CString strDataFolder = ListFolder(pPaths, pSizes);
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pDraw = pBinder->GetChild(i);
     if (pDraw->EleName() != "図面情報") continue;
     CString strName = ChildText(pDraw, strNameNode);
     if (nSpec) strName = "SPEC\\" + strName;
-    AddFileEntry(pDraw, strName, pDraw->GetChild(strNameNode), pPaths, pNames, pSizes, pNodes);
+    AddFileEntry(strDataFolder, pDraw, strName, pDraw->GetChild(strNameNode), pPaths, pNames, pSizes, pNodes);
   }
   if (CNodeOb* pOthrs = pBinder->GetChild("OTHRS")) {
     for (int i = 0; i < pOthrs->GetChildCnt(); ++i) {
@@ -93,7 +103,8 @@ int COutXml::GetDrawingFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CStri
       if (pDraw->EleName() != "図面情報") continue;
       CString strText = ChildText(pDraw, strNameNode);
       if (strText.IsEmpty()) strText = dlv::FileNamePart(ChildText(pDraw, "file_path"));
-      AddFileEntry(pDraw, "OTHRS\\" + strText, pDraw->GetChild(strNameNode), pPaths, pNames, pSizes, pNodes);
+      AddFileEntry(strDataFolder, pDraw, "OTHRS\\" + strText, pDraw->GetChild(strNameNode), pPaths, pNames, pSizes,
+                   pNodes);
     }
   }
   return 1;
@@ -103,6 +114,7 @@ int COutXml::GetOthrsFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CString
                                  CNodeList* pNodes) {
   if (!pBinder) return 0;
   Empty(pPaths, pNames, pSizes, pNodes);
+  const CString strDataFolder = ListFolder(pPaths, pSizes);
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pSub = pBinder->GetChild(i);
     if (pSub->EleName() != "サブフォルダ情報") continue;
@@ -113,7 +125,7 @@ int COutXml::GetOthrsFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CString
       for (int k = 0; k < pDoc->GetChildCnt(); ++k) {
         CNodeOb* pFile = pDoc->GetChild(k);
         if (pFile->EleName() != "オリジナルファイル情報") continue;
-        AddFileEntry(pFile, strSub + "\\" + ChildText(pFile, "オリジナルファイル名"),
+        AddFileEntry(strDataFolder, pFile, strSub + "\\" + ChildText(pFile, "オリジナルファイル名"),
                      pFile->GetChild("オリジナルファイル名"), pPaths, pNames, pSizes, pNodes);
       }
     }
@@ -125,6 +137,8 @@ int COutXml::GetOthrsFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CString
 void COutXml::GetOrgFolderDataAry(CNodeOb* pNode, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes,
                                   CNodeList* pNodes, CString strPrefix) {
   if (!pNode) return;
+  CString strDataFolder;
+  bool bFolderAsked = false;
   for (int i = 0; i < pNode->GetChildCnt(); ++i) {
     CNodeOb* pOrg = pNode->GetChild(i);
     if (pOrg->EleName() != "ORG") continue;
@@ -136,8 +150,10 @@ void COutXml::GetOrgFolderDataAry(CNodeOb* pNode, CStringArray* pPaths, CStringA
       CString strName;
       strName.Format("%s\\%s\\%s", static_cast<LPCTSTR>(strPrefix.IsEmpty() ? CString("ORG") : strPrefix),
                      static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(ChildText(pDraw, "図面ファイル名")));
+      if (!bFolderAsked) strDataFolder = ListFolder(pPaths, pSizes);
+      bFolderAsked = true;
       // ORG-folder drawings add no entry to the node list.
-      AddFileEntry(pDraw, strName, nullptr, pPaths, pNames, pSizes, nullptr);
+      AddFileEntry(strDataFolder, pDraw, strName, nullptr, pPaths, pNames, pSizes, nullptr);
     }
   }
 }

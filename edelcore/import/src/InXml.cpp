@@ -114,8 +114,12 @@ std::string CInXml::ConLinux(const CString& strPath) const {
 bool CInXml::InsideConstruction(const CString& strPath) const {
   std::string path = ConLinux(strPath);
   if (path.empty()) return false;
-  // No step below the construction's folder may be a link.
-  for (size_t i = m_conRoot.size() + 1; i <= path.size(); ++i) {
+  // No step below the construction's folder may be a link; a folder already
+  // known to have none is not looked at again.
+  size_t from = m_conRoot.size() + 1;
+  size_t slash = path.rfind('/');
+  if (slash > m_conRoot.size() && m_okDirs.count(path.substr(0, slash))) from = slash + 1;
+  for (size_t i = from; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     struct stat st;
     if (lstat(path.substr(0, i).c_str(), &st) != 0) break;
@@ -578,5 +582,8 @@ void CInXml::ChkOutFolder(CString strPath) {
   CString strFolder = GetFolderPart(strPath);
   while (strFolder.GetLength() > 1 && (strFolder.Right(1) == "\\" || strFolder.Right(1) == "/"))
     strFolder = strFolder.Left(strFolder.GetLength() - 1);
-  if (!strFolder.IsEmpty() && PathKind(strFolder) != Kind::Folder) MakeFolder(strFolder);
+  if (strFolder.IsEmpty()) return;
+  std::string linux = ConLinux(strFolder);
+  if (!linux.empty() && m_okDirs.count(linux)) return;  // made or checked before
+  if (PathKind(strFolder) != Kind::Folder) MakeFolder(strFolder);
 }

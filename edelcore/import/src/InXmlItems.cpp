@@ -9,6 +9,12 @@
 #include <NodeOb.h>
 #include <StrChk.h>
 #include <afxwin.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 using namespace dlvimport;
 
@@ -38,6 +44,26 @@ void NumberPath(CNodeOb* pItem, const char* pszPath) {
   CNodeList list(0);
   pItem->GetChildNodesByPath(CString(pszPath), &list);
   for (int i = 0; i < list.GetSize(); ++i) SetAttNum(list.GetObjectA(i), "no", i + 1);
+}
+
+// The Linux path of a folder items are read from, when it is a folder.
+std::string FolderDir(const CString& strFolder) {
+  std::string dir = win::ToLinuxPath(strFolder);
+  struct stat st;
+  if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) dir.clear();
+  return dir;
+}
+
+// Whether the folder (dir, its Linux path, or empty when unknown) holds a
+// plain file of that name: as written, else in another case on disk, with
+// no link at the end.
+bool PlainFileIn(const std::string& dir, const CString& strFolder, const CString& strName) {
+  if (!dir.empty()) {
+    struct stat st;
+    if (lstat((dir + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName))).c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    if (errno != ENOENT) return false;
+  }
+  return InsideFolder(strFolder, strFolder + "\\" + strName);
 }
 
 // The heading of a title item for the progress line.
@@ -112,6 +138,7 @@ int CInXml::ImportOthrs(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, 
 int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString, CString strDataName,
                        DLVPROGRESSPROC pProc, long lParam) {
   if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
+  const std::string dir = FolderDir(strFolder);
   int n = pItems->GetSize();
   for (int k = 0; k < n; ++k) {
     if (!CBaseDoc::ChkAddFileCnt(pBinder, 359, CString(), 1)) return 0;
@@ -120,10 +147,10 @@ int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, C
     CString strSrc = strFolder + "\\" + strFile;
     CString strDest = ConstructionFolder() + "\\SPEC\\" + strFile;
     BOOL bCopied = FALSE;
-    if (IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) && InsideConstruction(strDest)) {
+    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && InsideConstruction(strDest)) {
       CStrChk::ChkSameFileName(strDest, 0);
       ChkOutFolder(strDest);
-      bCopied = CopyIn(strSrc, strDest);
+      bCopied = CopyDelivered(strFolder, strFolder, dir, strFile, strDest);
     }
     if (!bCopied) {
       AfxMessageBox("error : CInXml::ImportSpec", MB_OK);
@@ -147,6 +174,7 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
   CString strName = Upper(Att(pBinder, "data_name"));
   if (!IsPlainEntryName(strName)) return 0;
+  const std::string dir = FolderDir(strFolder);
   int n = pItems->GetSize();
   for (int k = 0; k < n; ++k) {
     if (!CBaseDoc::ChkAddFileCnt(pBinder, 9999, kDrawInfo, 1)) return 0;
@@ -159,10 +187,10 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
     CString strSrc = strFolder + "\\" + strFile;
     CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
     BOOL bCopied = FALSE;
-    if (IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) && InsideConstruction(strDest)) {
+    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && InsideConstruction(strDest)) {
       CStrChk::ChkSameFileName(strDest, 0);
       ChkOutFolder(strDest);
-      bCopied = CopyIn(strSrc, strDest);
+      bCopied = CopyDelivered(strFolder, strFolder, dir, strFile, strDest);
     }
     if (bCopied) {
       AddText(pClone, "file_path", Rel(m_nConNum, strName + "\\" + FileNamePart(strDest)));

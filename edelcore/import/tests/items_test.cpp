@@ -2,6 +2,8 @@
 // and the renumbering after an import.
 #include <ReadXml.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -125,6 +127,51 @@ TEST_F(ImportTest, ChosenDrawingsAreClonedWithTheirFilesAndLeftOutWithout) {
   EXPECT_EQ(1u, Kids(draws[0], "file_path").size());
   EXPECT_EQ(2u, log.calls.size());  // after every item, copied or not
   EXPECT_FALSE(Exists(Con(12) + "/D0PL002Z.P21"));
+}
+
+// Each drawing takes a free name in the binder's folder, whatever the case of
+// the names there or of those the same import made before it; from the
+// source folder only plain files come, found in any case.
+TEST_F(ImportTest, ChosenDrawingsTakeFreeNamesAndOnlyPlainSourceFiles) {
+  struct {
+    const char* name;        // in the XML
+    const char* path;        // file_path of the item, empty: left out
+    const char* bytes;
+  } cases[] = {
+      {"D0PL001Z.P21", "D0PL001Z_01.P21", "one"},  // the folder has it in another case
+      {"d0pl001z.p21", "d0pl001z_02.p21", "one"},  // and now the one made just before
+      {"D0PL003Z.P21", "D0PL003Z.P21", "three"},   // in another case in the source
+      {"D0PL004Z.P21", "", ""},                    // a link in the source
+      {"D0PL005Z.P21", "", ""},                    // a folder in the source
+      {"D0PL006Z.P21", "", ""},                    // missing
+  };
+  std::string body = "<発注図面>";
+  for (auto& c : cases) body += std::string("<図面情報><図面ファイル名>") + c.name + "</図面ファイル名></図面情報>";
+  auto other = Tree(dlv_, body + "</発注図面>");
+  Put(dlv_ + "/src/D0PL001Z.P21", "one");
+  Put(dlv_ + "/src/d0pl003z.p21", "three");
+  Put(dlv_ + "/outside.P21", "outside");
+  ASSERT_EQ(0, symlink((dlv_ + "/outside.P21").c_str(), (dlv_ + "/src/D0PL004Z.P21").c_str()));
+  fs::create_directories(dlv_ + "/src/D0PL005Z.P21");
+  Put(Con(12) + "/DRAWINGS/d0pl001z.P21", "before");
+  CNodeList list(0);
+  ListOf(other.get(), "図面情報", list);
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("drawings"));
+  CTestInXml in(12, "LANDOR", Suite(data_));
+  ASSERT_EQ(1, in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", nullptr, 0));
+  std::vector<CNodeOb*> draws = Kids(binder.get(), "図面情報");
+  size_t k = 0;
+  for (auto& c : cases) {
+    if (!*c.path) continue;
+    ASSERT_LT(k, draws.size()) << c.name;
+    EXPECT_EQ(std::string("documents\\Dlv00012\\DRAWINGS\\") + c.path, TextAt(draws[k++], "file_path")) << c.name;
+    EXPECT_EQ(c.bytes, Get(Con(12) + "/DRAWINGS/" + c.path)) << c.name;
+  }
+  EXPECT_EQ(k, draws.size());
+  EXPECT_EQ("before", Get(Con(12) + "/DRAWINGS/d0pl001z.P21"));
+  EXPECT_FALSE(Exists(Con(12) + "/DRAWINGS/D0PL004Z.P21"));
+  EXPECT_FALSE(Exists(Con(12) + "/DRAWINGS/D0PL005Z.P21"));
 }
 
 TEST_F(ImportTest, ChosenNewerOtherDocumentsShareOneNewSubFolder) {

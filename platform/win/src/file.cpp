@@ -940,8 +940,10 @@ HANDLE FindEntries(LPCSTR spec, LPWIN32_FIND_DATA data, bool foldersOnly) {
   if (pattern.find_first_of("*?") == std::string::npos && pattern != "." && pattern != "..") {
     std::string name = win::ToUtf8(pattern);
     std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+    struct stat st, target;
+    if (lstat(full.c_str(), &st) == 0) {
+      // A link is described by what it points to, when that exists.
+      if (S_ISLNK(st.st_mode) && stat(full.c_str(), &target) == 0) st = target;
       auto obj = std::make_shared<FindObj>();
       WIN32_FIND_DATA fd;
       FillFind(full, name, st, fd);
@@ -950,6 +952,17 @@ HANDLE FindEntries(LPCSTR spec, LPWIN32_FIND_DATA data, bool foldersOnly) {
       obj->next = 1;
       SetLastError(ERROR_SUCCESS);
       return win::detail::NewHandle(obj);
+    }
+    // Nor does a name that no entry has in any case: the folder's kept
+    // listing answers that, so looking for free names one by one in a
+    // folder being filled does not read the whole folder each time. A name
+    // that might be a short alias ("~") or that ends in a dot (which also
+    // matches the name without it) is left to the full pass.
+    bool listed = true;
+    if (pattern.back() != '.' && pattern.find('~') == std::string::npos &&
+        win::detail::ListedName(dir, name, listed) && !listed) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
     }
   }
   DIR* d = opendir(dir.c_str());

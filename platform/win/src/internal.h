@@ -55,6 +55,9 @@ std::condition_variable& WaitCondition();
 
 // Path helpers (pathmap.cpp).
 bool MapPath(const char* winPath, std::string& out, bool resolveCase = true);
+// Whether a folder (Linux path) has an entry of that UTF-8 name, in any case,
+// from the folder's kept listing; false when the folder cannot be read.
+bool ListedName(const std::string& folder, const std::string& utf8Name, bool& found);
 // UTF-8 Linux path -> code page 932 Windows-style absolute path.
 std::string LinuxToWin(const std::string& linuxPath);
 // Short alias names of folder entries whose names code page 932 cannot

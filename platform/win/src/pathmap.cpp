@@ -538,7 +538,9 @@ bool ForEachName(const char* dirPath, F f) {
 }
 
 // The name of the folder entry that matches comp without regard to case.
-bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found) {
+// `listed`, when given, tells whether the folder could be read at all.
+bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found, bool* listed = nullptr) {
+  if (listed) *listed = false;
   const char* dirPath = folder.empty() ? "." : folder.c_str();
   struct stat st;
   if (stat(dirPath, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -547,6 +549,7 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
     return ForEachName(dirPath, [&](const char* name) { AddName(listing, name); });
   };
   auto answer = [&](const std::unordered_map<std::u16string, std::string>& names) {
+    if (listed) *listed = true;
     auto n = names.find(want);
     if (n == names.end()) return false;
     found = n->second;
@@ -909,6 +912,12 @@ std::string MountSourceOfDevice(unsigned long long dev) {
 }
 bool MapPath(const char* winPath, std::string& out, bool resolveCase) {
   return MapImpl(winPath, out, resolveCase, nullptr);
+}
+bool ListedName(const std::string& folder, const std::string& utf8Name, bool& found) {
+  std::string name;
+  bool listed = false;
+  found = MatchInFolder(folder, utf8Name, name, &listed);
+  return listed;
 }
 std::string LinuxToWin(const std::string& linuxPath) { return ToWindowsPath(linuxPath); }
 DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size) {

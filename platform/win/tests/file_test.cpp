@@ -192,6 +192,14 @@ TEST(WinFiles, FolderListingMatchesWithoutCaseAndSkipsDotEntries) {
   EXPECT_EQ(list("写真.JPG"), (std::set<std::string>{u8"写真.jpg"}));
   EXPECT_EQ(list("notes.txt.bak"), (std::set<std::string>{}));
   EXPECT_EQ(list("sub"), (std::set<std::string>{"Sub"}));
+  EXPECT_EQ(list("README."), (std::set<std::string>{"readme"}));  // a final dot also matches no extension
+  // A missing name is answered from the folder's kept listing, which follows
+  // what is made and removed afterwards.
+  EXPECT_EQ(list("later.txt"), (std::set<std::string>{}));
+  WriteText(dir + "/Later.TXT", "x");
+  EXPECT_EQ(list("later.txt"), (std::set<std::string>{"Later.TXT"}));
+  ASSERT_EQ(unlink((dir + "/Later.TXT").c_str()), 0);
+  EXPECT_EQ(list("later.txt"), (std::set<std::string>{}));
 
   WIN32_FIND_DATA fd;
   EXPECT_EQ(FindFirstFile((Win(dir) + "\\*.bmp").c_str(), &fd), INVALID_HANDLE_VALUE);
