@@ -8,6 +8,8 @@
 #include <afxtesthook.h>
 #include <afxwin.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,15 @@ void Generate(const std::string& path, int items) {
   out << "</完成図書データ>\r\n</dlvdata>\r\n";
 }
 
+// The largest resident size the process has had so far, in MB.
+double PeakMb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 7, "VmHWM:\t") == 0) return std::atof(line.c_str() + 7) / 1024;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +160,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::Ratio("conversion LANDOR -> TERRAK (pause 0)", seconds, "xmllint --encode Shift_JIS --output", reference, 2);
+  // xmllint is the only program run so far.
+  struct rusage children;
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf("  peak memory: conversion %.0f MB, xmllint %.0f MB\n", PeakMb(), children.ru_maxrss / 1024.0);
   std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
               done - shown, start + seconds - done);
 

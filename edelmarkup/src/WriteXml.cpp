@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "NodeOb.h"
 #include "TokenEx.h"
@@ -12,17 +15,42 @@
 
 namespace {
 
-// The memory image of a file being built: a file whose writes append to a
-// buffer that grows by 1 MB at a time.
-class CImageFile : public CFile {
+// Buffers the small writes of the tree writer in front of the file being
+// written. A failed write is kept, not thrown: the tree writer passes over
+// errors line by line, and a file missing lines must never replace the old
+// one. After a failure nothing more is written.
+class CBufferedFile : public CFile {
  public:
-  CImageFile() { m_data.reserve(0x100000); }
+  explicit CBufferedFile(CFile& out) : m_out(out) { m_data.reserve(kChunk); }
   void Write(const void* lpBuf, UINT nCount) override {
-    // Doubling keeps the copies of a growing image linear in its size.
-    if (m_data.size() + nCount > m_data.capacity()) m_data.reserve(std::max(m_data.capacity() * 2, m_data.size() + nCount));
+    if (m_nCause != CFileException::none) return;
+    if (m_data.size() + nCount > kChunk) Flush();
+    if (nCount >= kChunk) {
+      Pass(lpBuf, nCount);
+      return;
+    }
     m_data.append(static_cast<const char*>(lpBuf), nCount);
   }
+  void Flush() {
+    if (!m_data.empty()) Pass(m_data.data(), static_cast<UINT>(m_data.size()));
+    m_data.clear();
+  }
+  int Cause() const { return m_nCause; }
+
+ private:
+  static constexpr size_t kChunk = 0x40000;
+  void Pass(const void* p, UINT n) {
+    if (m_nCause != CFileException::none) return;
+    try {
+      m_out.Write(p, n);
+    } catch (CFileException* e) {
+      m_nCause = e->m_cause == CFileException::none ? CFileException::genericException : e->m_cause;
+      e->Delete();
+    }
+  }
+  CFile& m_out;
   std::string m_data;
+  int m_nCause = CFileException::none;
 };
 
 // Writes one piece in the file's encoding.
@@ -240,9 +268,15 @@ CString CWriteXml::FileErrorMessage(int nCause) {
   }
 }
 
-int CWriteXml::WriteFileImage(const char* pszPath, const void* pData, size_t nSize) {
+namespace {
+
+// Writes a file through a temporary one beside it, renamed over the target
+// once complete: fill writes the content and gives CFileException::none or
+// the cause of its failure. On any failure the temporary file is removed and
+// the target is left as it was.
+int WriteThroughTemp(const char* pszPath, const std::function<int(CFile&)>& fill) {
   CString strTemp;
-  static unsigned s_nSerial = 0;
+  static std::atomic<unsigned> s_nSerial{0};
   strTemp.Format("%s.~%u%u", pszPath, static_cast<unsigned>(::GetTickCount() % 100000u), ++s_nSerial);
   CFile file;
   CFileException fe;
@@ -250,15 +284,11 @@ int CWriteXml::WriteFileImage(const char* pszPath, const void* pData, size_t nSi
     return fe.m_cause == CFileException::none ? CFileException::genericException : fe.m_cause;
   int nCause = CFileException::none;
   try {
-    const char* p = static_cast<const char*>(pData);
-    // Writes in pieces of at most 1 GB: the count is 32 bits.
-    while (nSize > 0) {
-      UINT n = static_cast<UINT>(nSize > 0x40000000u ? 0x40000000u : nSize);
-      file.Write(p, n);
-      p += n;
-      nSize -= n;
-    }
-    file.Close();
+    nCause = fill(file);
+    if (nCause == CFileException::none)
+      file.Close();
+    else
+      file.Abort();
   } catch (CFileException* e) {
     nCause = e->m_cause == CFileException::none ? CFileException::genericException : e->m_cause;
     e->Delete();
@@ -273,6 +303,22 @@ int CWriteXml::WriteFileImage(const char* pszPath, const void* pData, size_t nSi
   return nCause;
 }
 
+}  // namespace
+
+int CWriteXml::WriteFileImage(const char* pszPath, const void* pData, size_t nSize) {
+  return WriteThroughTemp(pszPath, [pData, nSize](CFile& file) {
+    const char* p = static_cast<const char*>(pData);
+    // Writes in pieces of at most 1 GB: the count is 32 bits.
+    for (size_t left = nSize; left > 0;) {
+      UINT n = static_cast<UINT>(left > 0x40000000u ? 0x40000000u : left);
+      file.Write(p, n);
+      p += n;
+      left -= n;
+    }
+    return static_cast<int>(CFileException::none);
+  });
+}
+
 namespace {
 
 void ShowFileError(int nCause, const char* pszPath) {
@@ -285,14 +331,18 @@ void ShowFileError(int nCause, const char* pszPath) {
 
 int CWriteXml::WriteFile(const char* pszPath, int bUnicode) {
   if (!m_pObTree || !pszPath) return 0;
-  CImageFile mem;
-  if (bUnicode) mem.Write("\xFF\xFE", 2);
-  WriteXmlVersion(&mem, bUnicode);
-  WriteDtdFileName(&mem, m_pObTree, m_strDtdFileName, bUnicode);
-  WriteTree(&mem, m_pObTree, bUnicode, m_nTabIndent, 0);
-
   CreateNestedDir(GetDriveDir(pszPath));
-  int nCause = WriteFileImage(pszPath, mem.m_data.data(), mem.m_data.size());
+  // Written straight to the temporary file: a tree's whole image in memory
+  // would double what the tree itself takes.
+  int nCause = WriteThroughTemp(pszPath, [this, bUnicode](CFile& file) {
+    CBufferedFile out(file);
+    if (bUnicode) out.Write("\xFF\xFE", 2);
+    WriteXmlVersion(&out, bUnicode);
+    WriteDtdFileName(&out, m_pObTree, m_strDtdFileName, bUnicode);
+    WriteTree(&out, m_pObTree, bUnicode, m_nTabIndent, 0);
+    out.Flush();
+    return out.Cause();
+  });
   if (nCause != CFileException::none) {
     ShowFileError(nCause, pszPath);
     return 0;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <memory>
@@ -123,6 +126,33 @@ TEST(XmlWriter, FailuresAreReported) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() != "" ? 1 : 0;
   EXPECT_EQ(2, entries);  // no temporary file left
+}
+
+TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/big.xml";
+  testutil::WriteBytes(path, "old");
+  CNodeOb root("r", nullptr);
+  for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
+  // The file system refuses anything past 256 KB, well inside the tree.
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 256 * 1024;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  for (int unicode : {0, 1}) EXPECT_EQ(0, CWriteXml(&root, "").WriteFile(path.c_str(), unicode)) << unicode;
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(2u, capture.Shown().size());
+  EXPECT_EQ("old", ReadBytes(path));
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() != "" ? 1 : 0;
+  EXPECT_EQ(1, entries);  // no temporary file left
+  // Without the limit the same tree is written whole.
+  EXPECT_EQ(1, CWriteXml(&root, "").WriteFile(path.c_str(), 0));
+  EXPECT_GT(ReadBytes(path).size(), 20000u * 100);
 }
 
 TEST(XmlWriter, PlainWriter) {

@@ -83,6 +83,10 @@ BOOL DeleteFolder(const char* pszPath);
 BOOL CopyFolderTree(const char* pszSrc, const char* pszDest, BOOL bFailIfExists);
 // Files in the folder and all its sub-folders (links count as files).
 int CountFolderFiles(const char* pszPath);
+// Copies the rest of one open file into another: in place by the kernel
+// where the file systems allow it, else through a buffer. Interrupted calls
+// and short writes are resumed; false on any other error.
+bool CopyFileData(int in, int out);
 
 // ---- Controls and lists ----
 

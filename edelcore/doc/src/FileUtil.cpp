@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -234,6 +235,29 @@ BOOL DeleteFolder(const char* pszPath) {
       RemoveEntry(strItem);
   }
   return RemoveDirectory(strFolder);
+}
+
+bool CopyFileData(int in, int out) {
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    // Another file system or no support: plain reads and writes.
+    static thread_local char buf[65536];
+    for (;;) {
+      ssize_t r = read(in, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return r == 0;
+      for (ssize_t off = 0; off < r;) {
+        ssize_t w = write(out, buf + off, static_cast<size_t>(r - off));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        off += w;
+      }
+    }
+  }
 }
 
 BOOL CopyFolderTree(const char* pszSrc, const char* pszDest, BOOL bFailIfExists) {

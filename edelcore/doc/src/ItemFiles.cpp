@@ -1,6 +1,7 @@
 #include "ItemFiles.h"
 
 #include "BaseDoc.h"
+#include "DocUtil.h"
 
 #include <NodeOb.h>
 #include <StrChk.h>
@@ -133,30 +134,6 @@ bool CreateEmptyFile(const CString& strPath) {
 
 namespace {
 
-// Copies the bytes of one open file to another: in place by the kernel where
-// it can, else through a buffer.
-bool CopyData(int in, int out) {
-  for (;;) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) return true;
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-    static thread_local char buf[65536];
-    for (;;) {
-      ssize_t r = read(in, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return r == 0;
-      for (ssize_t off = 0; off < r;) {
-        ssize_t w = write(out, buf + off, static_cast<size_t>(r - off));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        off += w;
-      }
-    }
-  }
-}
-
 // The copy into a file about to be made in a folder made empty just now:
 // nothing can stand at strNewReal, so the destination is created directly
 // (exclusively, no link followed) instead of being looked up by its Windows
@@ -175,7 +152,7 @@ bool CopyIntoNew(const CString& strSrc, const std::string& strNewReal) {
     mode_t mode = (st.st_mode & 0777) | S_IWUSR;
     int out = open(strNewReal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out >= 0) {
-      ok = CopyData(in, out);
+      ok = CopyFileData(in, out);
       if (ok) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);

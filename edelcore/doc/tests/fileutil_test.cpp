@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -171,6 +176,71 @@ TEST_F(Files, TreesAreCopiedCountedAndDeletedWithoutLeavingThem) {
   EXPECT_EQ("keep", Shell("cat '" + P("outside/secret") + "'"));
   EXPECT_FALSE(DeleteFolder(P("src").c_str()));
   EXPECT_EQ(0, CountFolderFiles(P("src").c_str()));
+}
+
+// The whole content arrives whatever the two ends are: files (copied by the
+// kernel), a pipe to read from or to write into (copied through the buffer),
+// and writes into a slow pipe cut short by a timer's signals.
+TEST_F(Files, CopyFileDataCopiesEverything) {
+  std::string data;
+  for (int i = 0; data.size() < (4u << 20); ++i) data += std::to_string(i) + ",";
+  Write(P("src"), data);
+  auto readAll = [](int fd, bool slow) {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+      got.append(buf, static_cast<size_t>(n));
+      if (slow) usleep(20);
+    }
+    close(fd);
+    return got;
+  };
+  struct sigaction act {}, old {};
+  act.sa_handler = [](int) {};
+  sigaction(SIGALRM, &act, &old);  // no SA_RESTART: blocked calls return early
+  for (const char* kind : {"file to file", "pipe to file", "file to pipe", "file to pipe, interrupted"}) {
+    std::string k = kind;
+    unlink(P("dst").c_str());
+    int in = -1, out = -1, fds[2];
+    std::thread feeder, drainer;
+    std::string drained;
+    ASSERT_EQ(0, pipe(fds));
+    if (k == "pipe to file") {
+      in = fds[0];
+      feeder = std::thread([&, w = fds[1]] {
+        for (size_t off = 0; off < data.size();)
+          off += static_cast<size_t>(write(w, data.data() + off, std::min<size_t>(65536, data.size() - off)));
+        close(w);
+      });
+    } else {
+      in = open(P("src").c_str(), O_RDONLY);
+    }
+    if (k.rfind("file to pipe", 0) == 0) {
+      out = fds[1];
+      drainer = std::thread([&, r = fds[0], slow = k != "file to pipe"] { drained = readAll(r, slow); });
+    } else {
+      out = open(P("dst").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (k == "file to file") {
+        close(fds[0]);
+        close(fds[1]);
+      }
+    }
+    struct itimerval tick = {{0, 200}, {0, 200}}, stop = {};
+    if (k == "file to pipe, interrupted") setitimer(ITIMER_REAL, &tick, nullptr);
+    EXPECT_TRUE(CopyFileData(in, out)) << kind;
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    close(in);
+    close(out);
+    if (feeder.joinable()) feeder.join();
+    if (drainer.joinable()) drainer.join();
+    std::string got = k.rfind("file to pipe", 0) == 0 ? drained : Shell("cat '" + P("dst") + "'");
+    EXPECT_TRUE(got == data) << kind << ": " << got.size() << " of " << data.size() << " bytes";
+  }
+  sigaction(SIGALRM, &old, nullptr);
 }
 
 TEST_F(Files, ZipOfOneFileOpensWithUnzip) {

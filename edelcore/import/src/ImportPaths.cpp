@@ -154,20 +154,4 @@ CString FileNamePart(const CString& strPath) {
   return strPath.Mid(start);
 }
 
-bool CopyFileData(int in, int out) {
-  for (;;) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) return true;
-    if (n > 0) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-    // Another file system or no support: plain reads and writes.
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-      ssize_t r = read(in, buf.data(), buf.size());
-      if (r == 0) return true;
-      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) return false;
-    }
-  }
-}
-
 }  // namespace dlvimport

@@ -54,10 +54,6 @@ bool InsideFolder(const CString& strRoot, const CString& strPath);
 // drive, control character, "." or "..".
 bool IsPlainName(const CString& strName);
 
-// Copies the whole content of one open file into another: in-kernel where
-// the file systems allow it, else by reads and writes. False on any error.
-bool CopyFileData(int in, int out);
-
 // The name and extension of a path.
 CString FileNamePart(const CString& strPath);
 
