@@ -51,7 +51,7 @@ class D02Desk : public kittest::DeskTest {
  protected:
   D02Desk()
       : DeskTest(D02_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so", "libLandor.so",
-                               "libHarbo.so"}) {}
+                               "libHarbo.so", "libVoltra.so", "libRepra.so"}) {}
 
   // Opens construction 21 of the case's standard, then closes it: the tree
   // in the window and the file written on closing are of the current layout.
@@ -93,6 +93,8 @@ TEST_P(D02Desk, Aquor) { OpenAndClose({"AQUOR", "水資源機構", "CAquorDoc", 
 TEST_P(D02Desk, Agrin) { OpenAndClose({"AGRIN", "農林水産省", "CAgrinDoc", "発注図面", "特別仕様書"}); }
 TEST_P(D02Desk, Landor) { OpenAndClose({"LANDOR", "国土交通省(一般土木)", "CLandorDoc", "発注図面", "特記仕様書"}); }
 TEST_P(D02Desk, Harbo) { OpenAndClose({"HARBO", "国土交通省港湾局", "CHarboDoc", "発注図面", "特記仕様書"}); }
+TEST_P(D02Desk, Voltra) { OpenAndClose({"VOLTRA", "国土交通省(電気通信設備)", "CVoltraDoc", "発注図面", "設備図書"}); }
+TEST_P(D02Desk, Repra) { OpenAndClose({"REPRA", "国土交通省(営繕工事)", "CRepraDoc", "施工計画書", "完成図"}); }
 
 // Construction 31 is of the water agency standard.
 TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
@@ -155,6 +157,71 @@ TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
   EXPECT_NE(std::string::npos, kittest::ReadBytes(path).find("打合せ簿オリジナルファイル名")) << "the title was not saved";
+}
+
+// Construction 41 is of the building repair works standard: its window has
+// the module's own tree, lists and panes; a drawing added through the frame
+// is saved when the window closes and is there again when it reopens.
+TEST_P(D02Desk, RepraOpensInItsWindowAndKeepsAnAddedDrawing) {
+  AddConstruction(41, "庁舎", "国土交通省(営繕工事)", 410, 411);
+  std::string src = (m_home / "src" / "kanseizu.p21").string();
+  fs::create_directories(fs::path(src).parent_path());
+  std::ofstream(src) << "not a drawing exchange file";
+  std::string path, saved;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round ? "reopened" : "first open");
+    AfxTestHook hook;
+    ASSERT_TRUE(Run("-c:41 -k:REPRA"));
+    ASSERT_EQ(1, Threads());
+    auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+    ASSERT_NE(nullptr, pFrame);
+    EXPECT_STREQ("CMainFrameRepra", pFrame->GetRuntimeClass()->m_lpszClassName);
+    CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+    ASSERT_NE(nullptr, pTree);
+    EXPECT_STREQ("CLeftViewRepra", pTree->GetRuntimeClass()->m_lpszClassName);
+    CTreeCtrl& t = pTree->GetTreeCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return t.GetCount() >= 10; })) << t.GetCount();
+    CBaseDoc* pDoc = pFrame->GetDoc();
+    ASSERT_NE(nullptr, pDoc);
+    CNodeOb* pBinder = pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\完成図");
+    ASSERT_NE(nullptr, pBinder);
+    kittest::ClickItem(t, pTree->SearchItem(pBinder, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pBinder; }));
+    CDataListViewBase* pList = pFrame->GetShowDataListView();
+    ASSERT_NE(nullptr, pList);
+    EXPECT_STREQ("CDataListViewRepra", pList->GetRuntimeClass()->m_lpszClassName);
+    ASSERT_NE(nullptr, pFrame->GetShowInputView());
+    EXPECT_STREQ("CDrawfView", pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+    ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
+    EXPECT_STREQ("COrgFileViewRepra", pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
+    if (round == 0) {
+      hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
+      pFrame->SendMessage(WM_COMMAND, 32773);
+      AfxPumpPendingMessages();
+    }
+    // The drawing, in its list and its binder's tree text, on both opens.
+    ASSERT_EQ(1, pBinder->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+    EXPECT_EQ(CString("kanseizu"), Text(pBinder, "完成図\\図面情報\\図面名称"));
+    EXPECT_EQ(CString("1"), Text(pBinder, "完成図\\図面情報\\図面番号"));
+    EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
+    EXPECT_EQ("完成図 [1]", S(t.GetItemText(pTree->SearchItem(pBinder, nullptr))));
+    path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+    pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+    std::string now = kittest::ReadBytes(path);
+    EXPECT_NE(std::string::npos, now.find("<図面名称>kanseizu</図面名称>")) << "the drawing was not saved";
+    // Reopened and closed again, the file holds the same tree.
+    if (round == 1) EXPECT_EQ(saved, now);
+    saved = now;
+    // The program ends as a closed program does, so that it can start again.
+    theApp.ExitInstance();
+    theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(D02Desk);
