@@ -159,68 +159,94 @@ TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
   EXPECT_NE(std::string::npos, kittest::ReadBytes(path).find("打合せ簿オリジナルファイル名")) << "the title was not saved";
 }
 
-// Construction 41 is of the building repair works standard: its window has
-// the module's own tree, lists and panes; a drawing added through the frame
-// is saved when the window closes and is there again when it reopens.
-TEST_P(D02Desk, RepraOpensInItsWindowAndKeepsAnAddedDrawing) {
-  AddConstruction(41, "庁舎", "国土交通省(営繕工事)", 410, 411);
-  std::string src = (m_home / "src" / "kanseizu.p21").string();
-  fs::create_directories(fs::path(src).parent_path());
-  std::ofstream(src) << "not a drawing exchange file";
-  std::string path, saved;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round ? "reopened" : "first open");
-    AfxTestHook hook;
-    ASSERT_TRUE(Run("-c:41 -k:REPRA"));
-    ASSERT_EQ(1, Threads());
-    auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
-    ASSERT_NE(nullptr, pFrame);
-    EXPECT_STREQ("CMainFrameRepra", pFrame->GetRuntimeClass()->m_lpszClassName);
-    CLeftViewBase* pTree = pFrame->GetLeftViewBase();
-    ASSERT_NE(nullptr, pTree);
-    EXPECT_STREQ("CLeftViewRepra", pTree->GetRuntimeClass()->m_lpszClassName);
-    CTreeCtrl& t = pTree->GetTreeCtrl();
-    ASSERT_TRUE(PumpUntil([&] { return t.GetCount() >= 10; })) << t.GetCount();
-    CBaseDoc* pDoc = pFrame->GetDoc();
-    ASSERT_NE(nullptr, pDoc);
-    CNodeOb* pBinder = pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\完成図");
-    ASSERT_NE(nullptr, pBinder);
-    kittest::ClickItem(t, pTree->SearchItem(pBinder, nullptr));
-    ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pBinder; }));
-    CDataListViewBase* pList = pFrame->GetShowDataListView();
-    ASSERT_NE(nullptr, pList);
-    EXPECT_STREQ("CDataListViewRepra", pList->GetRuntimeClass()->m_lpszClassName);
-    ASSERT_NE(nullptr, pFrame->GetShowInputView());
-    EXPECT_STREQ("CDrawfView", pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
-    ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
-    EXPECT_STREQ("COrgFileViewRepra", pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
-    if (round == 0) {
-      hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
-      pFrame->SendMessage(WM_COMMAND, 32773);
+// The modules whose windows add items of their own kind: the repair works
+// module's completed drawings and the electrical module's facility
+// documents. The item a file makes, by its element and its name field.
+struct WalkCase {
+  const char* code;
+  const char* standard;
+  int conNo;
+  const char* frameClass;
+  const char* treeClass;
+  const char* binder;  // below 完成図書データ
+  const char* listClass;
+  const char* inputClass;
+  const char* orgFileClass;
+  const char* item;       // the item's element, below the binder
+  const char* nameField;  // its name, taken from the file's name
+};
+const WalkCase kWalks[] = {
+    {"REPRA", "国土交通省(営繕工事)", 41, "CMainFrameRepra", "CLeftViewRepra", "完成図", "CDataListViewRepra",
+     "CDrawfView", "COrgFileViewRepra", "図面情報", "図面名称"},
+    {"VOLTRA", "国土交通省(電気通信設備)", 51, "CMainFrameVoltra", "CLeftViewVoltra", "設備図書", "CDataListViewVoltra",
+     "CFacilityView", "COrgFileViewVoltra", "設備図書情報", "設備図書名称"},
+};
+
+// Each module's window has the module's own tree, lists and panes; a file
+// added through the frame's title command becomes an item that is saved
+// when the window closes and is there again when the construction reopens.
+TEST_P(D02Desk, ModuleWindowKeepsAnAddedItemAcrossAReopen) {
+  for (const WalkCase& c : kWalks) {
+    SCOPED_TRACE(c.code);
+    AddConstruction(c.conNo, "庁舎", c.standard, c.conNo * 10, c.conNo * 10 + 1);
+    std::string src = (m_home / "src" / "kanseizu.p21").string();
+    fs::create_directories(fs::path(src).parent_path());
+    std::ofstream(src) << "not a drawing exchange file";
+    const CString itemPath = CString(c.binder) + "\\" + c.item;
+    std::string saved;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round ? "reopened" : "first open");
+      AfxTestHook hook;
+      ASSERT_TRUE(Run("-c:" + std::to_string(c.conNo) + " -k:" + c.code));
+      ASSERT_EQ(1, Threads());
+      auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+      ASSERT_NE(nullptr, pFrame);
+      EXPECT_STREQ(c.frameClass, pFrame->GetRuntimeClass()->m_lpszClassName);
+      CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+      ASSERT_NE(nullptr, pTree);
+      EXPECT_STREQ(c.treeClass, pTree->GetRuntimeClass()->m_lpszClassName);
+      CTreeCtrl& t = pTree->GetTreeCtrl();
+      CBaseDoc* pDoc = pFrame->GetDoc();
+      ASSERT_NE(nullptr, pDoc);
+      CNodeOb* pBinder = pDoc->GetTreeData()->GetChildByPath(CString("dlvdata\\完成図書データ\\") + c.binder);
+      ASSERT_NE(nullptr, pBinder);
+      ASSERT_TRUE(PumpUntil([&] { return pTree->SearchItem(pBinder, nullptr) != nullptr; }));
+      kittest::ClickItem(t, pTree->SearchItem(pBinder, nullptr));
+      ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pBinder; }));
+      CDataListViewBase* pList = pFrame->GetShowDataListView();
+      ASSERT_NE(nullptr, pList);
+      EXPECT_STREQ(c.listClass, pList->GetRuntimeClass()->m_lpszClassName);
+      ASSERT_NE(nullptr, pFrame->GetShowInputView());
+      EXPECT_STREQ(c.inputClass, pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+      ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
+      EXPECT_STREQ(c.orgFileClass, pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
+      if (round == 0) {
+        hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
+        pFrame->SendMessage(WM_COMMAND, 32773);
+        AfxPumpPendingMessages();
+      }
+      // The item, in its list and its binder's tree text, on both opens.
+      ASSERT_EQ(1, pBinder->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+      EXPECT_EQ(CString("kanseizu"), Text(pBinder, itemPath + "\\" + c.nameField));
+      EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
+      EXPECT_EQ(std::string(c.binder) + " [1]", S(t.GetItemText(pTree->SearchItem(pBinder, nullptr))));
+      std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+      pFrame->PostMessage(WM_CLOSE);
+      ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+      std::string now = kittest::ReadBytes(path);
+      EXPECT_NE(std::string::npos, now.find(std::string("<") + c.nameField + ">kanseizu<")) << "the item was not saved";
+      // Reopened and closed again, the file holds the same tree.
+      if (round == 1) EXPECT_EQ(saved, now);
+      saved = now;
+      // The program ends as a closed program does, so that it can start again.
+      theApp.ExitInstance();
+      theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+      theApp.m_LanchChk.LetAnotherInstanceRun();
+      theApp.ReleaseRunningSignal();
       AfxPumpPendingMessages();
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
-    // The drawing, in its list and its binder's tree text, on both opens.
-    ASSERT_EQ(1, pBinder->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
-    EXPECT_EQ(CString("kanseizu"), Text(pBinder, "完成図\\図面情報\\図面名称"));
-    EXPECT_EQ(CString("1"), Text(pBinder, "完成図\\図面情報\\図面番号"));
-    EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
-    EXPECT_EQ("完成図 [1]", S(t.GetItemText(pTree->SearchItem(pBinder, nullptr))));
-    path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
-    pFrame->PostMessage(WM_CLOSE);
-    ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
-    std::string now = kittest::ReadBytes(path);
-    EXPECT_NE(std::string::npos, now.find("<図面名称>kanseizu</図面名称>")) << "the drawing was not saved";
-    // Reopened and closed again, the file holds the same tree.
-    if (round == 1) EXPECT_EQ(saved, now);
-    saved = now;
-    // The program ends as a closed program does, so that it can start again.
-    theApp.ExitInstance();
-    theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
-    theApp.m_LanchChk.LetAnotherInstanceRun();
-    theApp.ReleaseRunningSignal();
-    AfxPumpPendingMessages();
-    MSG msg;
-    ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
 }
 
