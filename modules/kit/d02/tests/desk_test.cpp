@@ -39,6 +39,15 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
+// The window below pParent, at any depth, whose control id is nID.
+CWnd* Descendant(CWnd* pParent, UINT nID) {
+  for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
+    if (static_cast<UINT>(p->GetDlgCtrlID()) == nID) return p->GetParent();
+    if (CWnd* pFound = Descendant(p, nID)) return pFound;
+  }
+  return nullptr;
+}
+
 struct DeskCase {
   const char* code;
   const char* standard;  // the construction's applied standard
@@ -174,17 +183,20 @@ struct WalkCase {
   const char* orgFileClass;
   const char* item;       // the item's element, below the binder
   const char* nameField;  // its name, taken from the file's name
+  UINT floorButton;       // the page button of the floor dialog, or 0
+  UINT floorDialog;
 };
 const WalkCase kWalks[] = {
     {"REPRA", "国土交通省(営繕工事)", 41, "CMainFrameRepra", "CLeftViewRepra", "完成図", "CDataListViewRepra",
-     "CDrawfView", "COrgFileViewRepra", "図面情報", "図面名称"},
+     "CDrawfView", "COrgFileViewRepra", "図面情報", "図面名称", 25103, 25097},
     {"VOLTRA", "国土交通省(電気通信設備)", 51, "CMainFrameVoltra", "CLeftViewVoltra", "設備図書", "CDataListViewVoltra",
-     "CFacilityView", "COrgFileViewVoltra", "設備図書情報", "設備図書名称"},
+     "CFacilityView", "COrgFileViewVoltra", "設備図書情報", "設備図書名称", 0, 0},
 };
 
 // Each module's window has the module's own tree, lists and panes; a file
-// added through the frame's title command becomes an item that is saved
-// when the window closes and is there again when the construction reopens.
+// added through the frame's title command becomes an item (the drawing's
+// floors entered in its page's dialog) that is saved when the window closes
+// and is there again when the construction reopens.
 TEST_P(D02Desk, ModuleWindowKeepsAnAddedItemAcrossAReopen) {
   for (const WalkCase& c : kWalks) {
     SCOPED_TRACE(c.code);
@@ -224,11 +236,30 @@ TEST_P(D02Desk, ModuleWindowKeepsAnAddedItemAcrossAReopen) {
         hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
         pFrame->SendMessage(WM_COMMAND, 32773);
         AfxPumpPendingMessages();
+        // The completed drawing's floors, entered in the floor dialog of its
+        // page.
+        if (c.floorButton) {
+          CWnd* pPage = Descendant(pFrame->GetShowInputView(), c.floorButton);
+          ASSERT_NE(nullptr, pPage);
+          hook.AnswerDialog(c.floorDialog, [](CDialog* dlg) {
+            AfxTestHook::SetText(dlg, 25108, "B1");
+            AfxTestHook::SetText(dlg, 25109, "RF");
+            return AfxTestHook::Click(dlg, IDOK);
+          });
+          AfxTestHook::Click(pPage, c.floorButton);
+          AfxPumpPendingMessages();
+        }
       }
       // The item, in its list and its binder's tree text, on both opens.
       ASSERT_EQ(1, pBinder->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
       EXPECT_EQ(CString("kanseizu"), Text(pBinder, itemPath + "\\" + c.nameField));
       EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
+      if (c.floorButton) {
+        CNodeList floors(0);
+        ASSERT_EQ(2, pBinder->GetChild(c.item)->GetChildNodes("階数", &floors));
+        EXPECT_EQ(CString("B1"), Text(floors.GetObjectA(0), "階数"));
+        EXPECT_EQ(CString("RF"), Text(floors.GetObjectA(1), "階数"));
+      }
       EXPECT_EQ(std::string(c.binder) + " [1]", S(t.GetItemText(pTree->SearchItem(pBinder, nullptr))));
       std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
       pFrame->PostMessage(WM_CLOSE);
