@@ -39,6 +39,15 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
+// The window below pParent, at any depth, whose control id is nID.
+CWnd* Descendant(CWnd* pParent, UINT nID) {
+  for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
+    if (static_cast<UINT>(p->GetDlgCtrlID()) == nID) return p->GetParent();
+    if (CWnd* pFound = Descendant(p, nID)) return pFound;
+  }
+  return nullptr;
+}
+
 struct DeskCase {
   const char* code;
   const char* standard;  // the construction's applied standard
@@ -51,7 +60,7 @@ class D02Desk : public kittest::DeskTest {
  protected:
   D02Desk()
       : DeskTest(D02_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so", "libLandor.so",
-                               "libHarbo.so"}) {}
+                               "libHarbo.so", "libVoltra.so", "libRepra.so"}) {}
 
   // Opens construction 21 of the case's standard, then closes it: the tree
   // in the window and the file written on closing are of the current layout.
@@ -93,6 +102,8 @@ TEST_P(D02Desk, Aquor) { OpenAndClose({"AQUOR", "水資源機構", "CAquorDoc", 
 TEST_P(D02Desk, Agrin) { OpenAndClose({"AGRIN", "農林水産省", "CAgrinDoc", "発注図面", "特別仕様書"}); }
 TEST_P(D02Desk, Landor) { OpenAndClose({"LANDOR", "国土交通省(一般土木)", "CLandorDoc", "発注図面", "特記仕様書"}); }
 TEST_P(D02Desk, Harbo) { OpenAndClose({"HARBO", "国土交通省港湾局", "CHarboDoc", "発注図面", "特記仕様書"}); }
+TEST_P(D02Desk, Voltra) { OpenAndClose({"VOLTRA", "国土交通省(電気通信設備)", "CVoltraDoc", "発注図面", "設備図書"}); }
+TEST_P(D02Desk, Repra) { OpenAndClose({"REPRA", "国土交通省(営繕工事)", "CRepraDoc", "施工計画書", "完成図"}); }
 
 // Construction 31 is of the water agency standard.
 TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
@@ -155,6 +166,119 @@ TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
   EXPECT_NE(std::string::npos, kittest::ReadBytes(path).find("打合せ簿オリジナルファイル名")) << "the title was not saved";
+}
+
+// The modules whose windows add items of their own kind: the repair works
+// module's completed drawings and the electrical module's facility
+// documents. The item a file makes, by its element and its name field.
+struct WalkCase {
+  const char* code;
+  const char* standard;
+  int conNo;
+  const char* frameClass;
+  const char* treeClass;
+  const char* binder;  // below 完成図書データ
+  const char* listClass;
+  const char* inputClass;
+  const char* orgFileClass;
+  const char* item;       // the item's element, below the binder
+  const char* nameField;  // its name, taken from the file's name
+  UINT floorButton;       // the page button of the floor dialog, or 0
+  UINT floorDialog;
+};
+const WalkCase kWalks[] = {
+    {"REPRA", "国土交通省(営繕工事)", 41, "CMainFrameRepra", "CLeftViewRepra", "完成図", "CDataListViewRepra",
+     "CDrawfView", "COrgFileViewRepra", "図面情報", "図面名称", 25103, 25097},
+    {"VOLTRA", "国土交通省(電気通信設備)", 51, "CMainFrameVoltra", "CLeftViewVoltra", "設備図書", "CDataListViewVoltra",
+     "CFacilityView", "COrgFileViewVoltra", "設備図書情報", "設備図書名称", 0, 0},
+};
+
+// Each module's window has the module's own tree, lists and panes; a file
+// added through the frame's title command becomes an item (the drawing's
+// floors entered in its page's dialog) that is saved when the window closes
+// and is there again when the construction reopens.
+TEST_P(D02Desk, ModuleWindowKeepsAnAddedItemAcrossAReopen) {
+  for (const WalkCase& c : kWalks) {
+    SCOPED_TRACE(c.code);
+    AddConstruction(c.conNo, "庁舎", c.standard, c.conNo * 10, c.conNo * 10 + 1);
+    std::string src = (m_home / "src" / "kanseizu.p21").string();
+    fs::create_directories(fs::path(src).parent_path());
+    std::ofstream(src) << "not a drawing exchange file";
+    const CString itemPath = CString(c.binder) + "\\" + c.item;
+    std::string saved;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round ? "reopened" : "first open");
+      AfxTestHook hook;
+      ASSERT_TRUE(Run("-c:" + std::to_string(c.conNo) + " -k:" + c.code));
+      ASSERT_EQ(1, Threads());
+      auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+      ASSERT_NE(nullptr, pFrame);
+      EXPECT_STREQ(c.frameClass, pFrame->GetRuntimeClass()->m_lpszClassName);
+      CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+      ASSERT_NE(nullptr, pTree);
+      EXPECT_STREQ(c.treeClass, pTree->GetRuntimeClass()->m_lpszClassName);
+      CTreeCtrl& t = pTree->GetTreeCtrl();
+      CBaseDoc* pDoc = pFrame->GetDoc();
+      ASSERT_NE(nullptr, pDoc);
+      CNodeOb* pBinder = pDoc->GetTreeData()->GetChildByPath(CString("dlvdata\\完成図書データ\\") + c.binder);
+      ASSERT_NE(nullptr, pBinder);
+      ASSERT_TRUE(PumpUntil([&] { return pTree->SearchItem(pBinder, nullptr) != nullptr; }));
+      kittest::ClickItem(t, pTree->SearchItem(pBinder, nullptr));
+      ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pBinder; }));
+      CDataListViewBase* pList = pFrame->GetShowDataListView();
+      ASSERT_NE(nullptr, pList);
+      EXPECT_STREQ(c.listClass, pList->GetRuntimeClass()->m_lpszClassName);
+      ASSERT_NE(nullptr, pFrame->GetShowInputView());
+      EXPECT_STREQ(c.inputClass, pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+      ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
+      EXPECT_STREQ(c.orgFileClass, pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
+      if (round == 0) {
+        hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
+        pFrame->SendMessage(WM_COMMAND, 32773);
+        AfxPumpPendingMessages();
+        // The completed drawing's floors, entered in the floor dialog of its
+        // page.
+        if (c.floorButton) {
+          CWnd* pPage = Descendant(pFrame->GetShowInputView(), c.floorButton);
+          ASSERT_NE(nullptr, pPage);
+          hook.AnswerDialog(c.floorDialog, [](CDialog* dlg) {
+            AfxTestHook::SetText(dlg, 25108, "B1");
+            AfxTestHook::SetText(dlg, 25109, "RF");
+            return AfxTestHook::Click(dlg, IDOK);
+          });
+          AfxTestHook::Click(pPage, c.floorButton);
+          AfxPumpPendingMessages();
+        }
+      }
+      // The item, in its list and its binder's tree text, on both opens.
+      ASSERT_EQ(1, pBinder->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+      EXPECT_EQ(CString("kanseizu"), Text(pBinder, itemPath + "\\" + c.nameField));
+      EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
+      if (c.floorButton) {
+        CNodeList floors(0);
+        ASSERT_EQ(2, pBinder->GetChild(c.item)->GetChildNodes("階数", &floors));
+        EXPECT_EQ(CString("B1"), Text(floors.GetObjectA(0), "階数"));
+        EXPECT_EQ(CString("RF"), Text(floors.GetObjectA(1), "階数"));
+      }
+      EXPECT_EQ(std::string(c.binder) + " [1]", S(t.GetItemText(pTree->SearchItem(pBinder, nullptr))));
+      std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+      pFrame->PostMessage(WM_CLOSE);
+      ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+      std::string now = kittest::ReadBytes(path);
+      EXPECT_NE(std::string::npos, now.find(std::string("<") + c.nameField + ">kanseizu<")) << "the item was not saved";
+      // Reopened and closed again, the file holds the same tree.
+      if (round == 1) EXPECT_EQ(saved, now);
+      saved = now;
+      // The program ends as a closed program does, so that it can start again.
+      theApp.ExitInstance();
+      theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+      theApp.m_LanchChk.LetAnotherInstanceRun();
+      theApp.ReleaseRunningSignal();
+      AfxPumpPendingMessages();
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(D02Desk);

@@ -56,6 +56,7 @@ const ModuleCase kModules[] = {
     {"Agrin", d02::kAgrin, 2, 0, "02_200304"},
     {"Landor", d02::kLandor, 0, 0, "02"},
     {"Harbo", d02::kHarbo, 1, 1, "02"},
+    {"Voltra", d02::kVoltra, 6, 0, "02"},
 };
 
 using kittest::Add;
@@ -139,6 +140,12 @@ class D02EndToEnd : public kittest::EndToEnd {
     CNodeOb* o = Title(bind("othrs"), "その他資料情報", "資料名", "段階確認");
     Add(o, "その他資料種類", "段階確認書");
     Org(o, con, "OTHRS", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
+    // The electrical module's facility documents: an item with two files.
+    if (CNodeOb* pFacility = bind("facility")) {
+      CNodeOb* f = Title(pFacility, "設備図書情報", "設備図書名称", "受変電設備取扱説明書");
+      Org(f, con, "FACILITY", "設備図書オリジナルファイル名", "manual.pdf", "manual pdf");
+      Org(f, con, "FACILITY", "設備図書オリジナルファイル名", "wiring.doc", "wiring doc");
+    }
     CExactTree(pTree.get(), chk.get()).FillUp();
     ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
   }
@@ -180,6 +187,11 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
                            "MEET/ORG/M0001_02.XLS", "PLAN/ORG/PLA01_01.DOC", "OTHRS/ORG/CHK01_01.PDF",
                            "DRAWINGF/C1PL001Z.P21"})
     EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
+  if (d02::FindKind(Row(), "facility")) {
+    EXPECT_EQ("", XmlLint(out.path + "/FACILITY/FACILITY.XML"));
+    for (const char* must : {"FACILITY/ORG/FCL01_01.PDF", "FACILITY/ORG/FCL01_02.DOC"})
+      EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
+  }
 
   // The output job converted the stored tree (nobody else held it).
   std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
@@ -204,7 +216,7 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
   EXPECT_EQ(Documents(pSource.get(), Spec()), Documents(pRead.get(), Spec()));
   std::vector<std::string> stored = StoredFiles(pRead->GetChild("完成図書データ"), Data());
   EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()), stored);
-  EXPECT_EQ(8u, stored.size());
+  EXPECT_EQ(d02::FindKindNode(pSource.get(), "facility") ? 10u : 8u, stored.size());
 }
 
 // Crafted deliveries into a construction that has documents: names that
@@ -275,12 +287,13 @@ TEST_P(D02EndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
     EXPECT_EQ(1, items.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
     for (auto& e : fs::recursive_directory_iterator(Data()))
       EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
-    EXPECT_EQ(7u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
+    EXPECT_EQ(d02::FindKindNode(pRead.get(), "facility") ? 9u : 7u,
+              StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, D02EndToEnd,
-                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2, 3)),
+                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2, 3, 4)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
