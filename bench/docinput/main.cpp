@@ -130,6 +130,17 @@ int main(int argc, char** argv) {
     double filled = bench::PumpUntil([&] {
       pList = pFrame->GetShowDataListView();
       l = pList && pList->GetDataNode() == pBinder ? pList->GetListCtrl() : nullptr;
+      // A selection made while the tree was still being built is not
+      // followed by the views: the binder is selected anew until its list
+      // shows, as a user would click it again.
+      static double retried = bench::Now();
+      if (!l && bench::Now() - retried > 2) {
+        retried = bench::Now();
+        if (HTREEITEM h = pTree->SearchItem(pBinder, nullptr)) {
+          t.SelectItem(nullptr);
+          t.SelectItem(h);
+        }
+      }
       if (!l || l->GetItemCount() != drawings) return false;
       auto* p = reinterpret_cast<CItemData*>(l->GetItemData(drawings - 1));
       return p && p->m_bFilled;
