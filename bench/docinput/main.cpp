@@ -7,6 +7,10 @@
 // (goal: at most 3 x).
 //
 //   docinput_bench [drawings] [rows]
+//
+// "key and rebinding" is the list's key handling with the pages taking the
+// new record; "painting" is the loop's turn after it, which paints the list
+// and the page in view.
 #include <afxwin.h>
 #include <afxdb.h>
 #include <afxdlgs.h>
@@ -14,6 +18,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -130,6 +136,17 @@ int main(int argc, char** argv) {
     double filled = bench::PumpUntil([&] {
       pList = pFrame->GetShowDataListView();
       l = pList && pList->GetDataNode() == pBinder ? pList->GetListCtrl() : nullptr;
+      // A selection made while the tree was still being built is not
+      // followed by the views: the binder is selected anew until its list
+      // shows, as a user would click it again.
+      static double retried = bench::Now();
+      if (!l && bench::Now() - retried > 2) {
+        retried = bench::Now();
+        if (HTREEITEM h = pTree->SearchItem(pBinder, nullptr)) {
+          t.SelectItem(nullptr);
+          t.SelectItem(h);
+        }
+      }
       if (!l || l->GetItemCount() != drawings) return false;
       auto* p = reinterpret_cast<CItemData*>(l->GetItemData(drawings - 1));
       return p && p->m_bFilled;
@@ -162,6 +179,14 @@ int main(int argc, char** argv) {
       ++reached;
       for (int p = 0; p < pSheet->GetPageCount(); ++p)
         if (CPropertyPage* pg = pSheet->GetPage(p); pg && pg->GetSafeHwnd()) EditTexts(pg, texts[i]);
+    }
+    // DOCINPUT_SHOT=file.png keeps a picture of the input pane as the screen
+    // shows it after the last row.
+    if (const char* shot = getenv("DOCINPUT_SHOT")) {
+      auto* pane = static_cast<QWidget*>(AfxGetQWidget(pInput->GetSafeHwnd()));
+      QWidget* top = pane->window();
+      QPoint at = pane->mapTo(top, QPoint(0, 0));
+      top->screen()->grabWindow(top->winId(), at.x(), at.y(), pane->width(), pane->height()).save(QString::fromLocal8Bit(shot));
     }
     size_t fields = texts.empty() ? 0 : texts[0].size();
     printf("%d of %d rows reached; %zu edit fields per drawing; key and rebinding %.3f s, painting %.3f s\n", reached,

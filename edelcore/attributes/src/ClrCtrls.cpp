@@ -148,8 +148,12 @@ void CClrEdit::SetReadOnlyCtrl(int bReadOnly) {
 void CClrEdit::OnChange() {
   CString strText;
   GetWindowText(strText);
+  // The edit paints its new text itself; it is redrawn here when its
+  // colours change with the check.
+  const COLORREF crText = m_crText, crBack = m_crBack;
+  const CBrush* pBrush = m_pBrush;
   SetColorState(CheckString(strText));
-  RedrawCtrl();
+  if (crText != m_crText || crBack != m_crBack || pBrush != m_pBrush) RedrawCtrl();
   if (strText == m_strFocusText && !GetModify()) return;
   WriteNode(m_pDataNode, m_strDataPath, strText, 0);
   HWND hSelf = GetSafeHwnd();

@@ -823,7 +823,9 @@ class TabStrip : public QWidget {
     p.drawPixmap(0, 0, cache);
   }
   void changeEvent(QEvent* e) override {
-    cache = QPixmap();
+    // The key tells an enabled strip from a disabled one: a sheet disabled
+    // and enabled again while it is hidden keeps its picture.
+    if (e->type() != QEvent::EnabledChange) cache = QPixmap();
     QWidget::changeEvent(e);
   }
 

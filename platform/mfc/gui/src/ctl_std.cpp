@@ -775,6 +775,7 @@ class EditProc : public ControlProc {
   void SetTextQ(const QString& s) {
     guard = true;
     if (multi) multi->setPlainText(s);
+    else if (line->text() == s) line->deselect();  // the same text is not painted again
     else line->setText(s);
     guard = false;
     prev = Text();

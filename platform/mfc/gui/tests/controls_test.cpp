@@ -455,6 +455,30 @@ TEST_F(Controls, KeysDispatchedFromPreTranslateAreTypedOnce) {
   router.DestroyWindow();
 }
 
+// Setting the text an edit already shows does what setting any text does:
+// both notifications, the modified flag cleared, the caret at the start and
+// no selection left.
+TEST_F(Controls, EditGivenTheTextItShowsActsAsForAnyText) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 34), &host, 501));
+  for (const char* text : {"", "abc", "\x82\xa0\x82\xa2"}) {  // the last: two double-byte characters
+    e.SetWindowText(text);
+    e.SetSel(0, -1);
+    e.SetModify(TRUE);
+    host.notes.clear();
+    e.SetWindowText(text);
+    EXPECT_EQ(host.Codes(501), (std::vector<UINT>{EN_UPDATE, EN_CHANGE})) << text;
+    CString s;
+    e.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, text);
+    EXPECT_FALSE(e.GetModify()) << text;
+    int a = -1, b = -1;
+    e.GetSel(a, b);
+    EXPECT_EQ(a, 0) << text;
+    EXPECT_EQ(b, 0) << text;
+  }
+}
+
 TEST_F(Controls, EditStylesFilterTypedText) {
   struct Case {
     DWORD style;
