@@ -62,6 +62,7 @@ const int kLogPage = 10;
 TEST_F(HostAdminTest, UsersPageAddsChangesAndRemovesUsers)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string user = dbms_testing::UniqueName("suzuki");
     m_roles.push_back(user);
     std::string upper = user;
@@ -154,6 +155,7 @@ TEST_F(HostAdminTest, UsersPageAddsChangesAndRemovesUsers)
 TEST_F(HostAdminTest, UsersPageShowsTheEntryKey)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
     OnPage(hook, kUsersPage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_US_ENTRYKEY); });
@@ -210,6 +212,7 @@ TEST_F(HostAdminTest, UserDialogRefusesBadInput)
 TEST_F(HostAdminTest, LogPageSetsTheValueAndWritesTheLog)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(Cdblink().SetLog(m_computer.c_str(), "HostAdmin", "\"写真\"を追加しました。"), 1);
     fs::path csv = m_dir / "out" / "Log.CSV";
     fs::create_directories(csv.parent_path());
@@ -301,6 +304,7 @@ const int kRestorePage = 8;
 TEST_F(HostAdminTest, BackupAndRestoreThroughTheAgent)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     Psql("INSERT INTO usertable (user_id, user_subno, user_name) VALUES ('kept', 1, 'a')");
     std::ofstream(m_data / "photo1.jpg") << "first";
     fs::create_directories(m_dir / "backup");
@@ -378,6 +382,7 @@ std::vector<std::string> Entries(CDialog* page)
 TEST_F(HostAdminTest, MastersPageAddsReadsAndDeletesMasters)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     fs::path csv = m_dir / "kasen.csv";
     std::ofstream(csv, std::ios::binary) << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2)\r\n1,河川,築堤,盛土\r\n";
     AfxTestHook hook;
@@ -470,6 +475,7 @@ TEST_F(HostAdminTest, ShippedMastersLoadFromTheProgramFolder)
         nodes.push_back(std::to_string(paths.size()));
     }
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     AfxTestHook hook;
     hook.AnswerMessageBox(IDYES, "事業マスターを初期化します。");
     hook.AnswerMessageBox(IDOK);
@@ -521,6 +527,7 @@ std::vector<std::string> LeafPaths(const fs::path& file)
 TEST_F(HostAdminTest, MasterExportWritesTheTableItWasReadFrom)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     AfxTestHook hook;
     hook.AnswerMessageBox(IDYES, "事業マスターを初期化します。");
     hook.AnswerMessageBox(IDOK);
@@ -555,6 +562,7 @@ TEST_F(HostAdminTest, MasterExportWritesTheTableItWasReadFrom)
 TEST_F(HostAdminTest, DataFolderMovesWithItsShare)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     const int kMovePage = 9;
     std::string share = dbms_testing::UniqueName("NxMove");
     hostadmin::SetServerValue("share", share.c_str());
@@ -660,6 +668,7 @@ bool WaitForLine(const fs::path& file, const std::string& line)
 TEST_F(HostAdminTest, BackupRunsOnASchedule)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::ofstream(m_data / "photo1.jpg") << "first";
     fs::create_directories(m_dir / "backup");
     std::string file = (m_dir / "backup" / "sched.bak").string();
@@ -763,6 +772,7 @@ pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& pass
 TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     const int kConvertPage = 11;
     // The temporary database has a fixed name: conversions wait for each other.
     dbms::Connection lock;
@@ -846,6 +856,7 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
 TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string share = dbms_testing::UniqueName("NxData");
     hostadmin::SetServerValue("share", ("$" + share + "$").c_str());
     hostadmin::SetServerValue("NetShareFlg", "on");
@@ -884,6 +895,7 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
 TEST_F(HostAdminTest, PassedOneTimeScheduleIsRemoved)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     ServerLogin sa{"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
     ASSERT_TRUE(EnsureAgentDatabase(sa));
     for (int hoursAhead : {-2, 2}) {

@@ -151,6 +151,7 @@ TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
 TEST_F(HostAdminTest, StartShowsThePageTreeAndKeepsClientsOffMeanwhile)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     AfxTestHook hook;
     std::string signal, secondBoxes;
     int secondCode = -1;
@@ -186,6 +187,7 @@ TEST_F(HostAdminTest, StartShowsThePageTreeAndKeepsClientsOffMeanwhile)
 TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     struct Case {
         const char* line;
         const char* dbresult;   // nullptr: value missing
@@ -229,6 +231,7 @@ TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
 TEST_F(HostAdminTest, ConnectedClientsAreAskedToEnd)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     CString message;
     ServerLogin sa{m_database, Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
     ServerLogin admin{m_database, m_adminName, "Adm_pw1"};
@@ -443,6 +446,7 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
 TEST_F(HostAdminTest, OneTaskSheetsShowTheirPage)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (int mode : {kModeCreate, kModeUsers}) {
         SCOPED_TRACE(mode);
         AfxTestHook hook;
@@ -487,6 +491,7 @@ TEST_F(HostAdminTest, OneTaskSheetsShowTheirPage)
 TEST_F(HostAdminTest, InstallCheckAsksOnlyAboutSharing)
 {
     CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
     CXRegKey key;
     ASSERT_EQ(key.CreatePath(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\LSA"), ERROR_SUCCESS);
     key.SetKeyValue("forceguest", (DWORD)1);
