@@ -15,6 +15,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 namespace {
 

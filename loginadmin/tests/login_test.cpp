@@ -1,6 +1,7 @@
 #include "AdminLogin.h"
 #include "ClientUser.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 #include <sys/stat.h>
 

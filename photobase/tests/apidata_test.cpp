@@ -9,6 +9,7 @@
 #include "LoginAdminRes.h"
 #include "net/net.h"
 #include "apitest.h"
+#include "psql_program.h"
 
 #include <sys/statvfs.h>
 

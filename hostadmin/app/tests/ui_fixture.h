@@ -21,6 +21,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 #include "net/net.h"
 
 namespace fs = std::filesystem;

@@ -17,6 +17,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 namespace fs = std::filesystem;
 using dbms_testing::ClientQuery;

@@ -25,31 +25,6 @@ inline const char* Env(const char* name)
 
 inline bool PgAvailable() { return Env("SUITE_PG_HOST") != nullptr; }
 
-// The PostgreSQL client program itself: /usr/bin/psql is a Perl script that
-// looks for the newest installed client and starts it, which costs a Perl
-// start-up per query. SUITE_PG_BINDIR names the server's programs when set.
-inline const std::string& PsqlProgram()
-{
-    static const std::string path = [] {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        if (const char* bindir = Env("SUITE_PG_BINDIR"))
-            if (fs::exists(fs::path(bindir) / "psql", ec)) return (fs::path(bindir) / "psql").string();
-        std::string best = "/usr/bin/psql";
-        int bestVersion = -1;
-        for (fs::directory_iterator it("/usr/lib/postgresql", ec), end; !ec && it != end; it.increment(ec)) {
-            int version = atoi(it->path().filename().c_str());
-            std::error_code missing;
-            if (version > bestVersion && fs::exists(it->path() / "bin" / "psql", missing)) {
-                bestVersion = version;
-                best = (it->path() / "bin" / "psql").string();
-            }
-        }
-        return best;
-    }();
-    return path;
-}
-
 inline std::string PgConnect(const std::string& db, const std::string& user = "", const std::string& pw = "")
 {
     return dbms::ConnectText(
@@ -122,7 +97,7 @@ private:
 inline std::vector<std::string> ClientQuery(const TestDatabase& db, const std::string& sql)
 {
     if (db.Engine() == dbms::Engine::SQLite) return RunProgram({"/usr/bin/sqlite3", db.Name(), sql});
-    return RunProgram({PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+    return RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                        Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", Env("SUITE_PG_USER"), "-d",
                        db.Name(), "-c", sql},
                       {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
