@@ -92,6 +92,18 @@ function(suite_test_pch holder)
   suite_qt(${holder})
 endfunction()
 
+# The program every test process runs under (folders of its own), built
+# once; SUITE_TEST_RUN names it for commands that start tests themselves.
+set(SUITE_TEST_RUN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test-run.cpp)
+function(suite_test_runner)
+  if(TARGET suite_test_run)
+    return()
+  endif()
+  add_executable(suite_test_run ${SUITE_TEST_RUN_SOURCE})
+  set_target_properties(suite_test_run PROPERTIES OUTPUT_NAME test-run RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+set(SUITE_TEST_RUN ${CMAKE_BINARY_DIR}/tests/test-run)
+
 # suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
 # One GoogleTest executable per deliverable, registered with CTest.
 function(suite_test)
@@ -128,7 +140,9 @@ function(suite_test)
   # The environment reaches both the discovery run and every test through
   # env(1) (a list-valued ENVIRONMENT property does not survive discovery);
   # test-run gives each test process settings and runtime folders of its own.
-  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env};${PROJECT_SOURCE_DIR}/cmake/test-run")
+  suite_test_runner()
+  add_dependencies(${A_NAME} suite_test_run)
+  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env};${SUITE_TEST_RUN}")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/config ${CMAKE_BINARY_DIR}/tests/home/data
                       ${CMAKE_BINARY_DIR}/tests/home/system)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/run)

@@ -2,8 +2,7 @@
 # ctest: the test that calls GTEST_SKIP must be reported as skipped, not as
 # passed. Run with -DSOURCE=<repository> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/src/cmake)
-file(COPY ${SOURCE}/cmake/test-run DESTINATION ${WORK}/src/cmake)
+file(MAKE_DIRECTORY ${WORK}/src)
 file(WRITE ${WORK}/src/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.25)
 project(skipcheck CXX)

@@ -15,6 +15,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 namespace {
 
@@ -442,7 +443,7 @@ protected:
     bool PsqlLogsIn(const std::string& user, const char* password)
     {
         using dbms_testing::Env;
-        return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                                          Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", dbms::ToUtf8(user.c_str()),
                                          "-d", m_db->Name(), "-c", "SELECT 1"},
                                         {std::string("PGPASSWORD=") + password}) == std::vector<std::string>{"1"};

@@ -1,6 +1,7 @@
 #include "AdminLogin.h"
 #include "ClientUser.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 #include <sys/stat.h>
 
@@ -207,7 +208,7 @@ protected:
     std::vector<std::string> PsqlAs(const std::string& user, const CString& pw, const std::string& sql)
     {
         using dbms_testing::Env;
-        return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                                          Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", user, "-d",
                                          m_db->Name(), "-c", sql},
                                         {std::string("PGPASSWORD=") + (LPCTSTR)pw});

@@ -9,6 +9,7 @@
 #include "LoginAdminRes.h"
 #include "net/net.h"
 #include "apitest.h"
+#include "psql_program.h"
 
 #include <sys/statvfs.h>
 
@@ -243,7 +244,7 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
     EXPECT_NE(shareText.find("\\\\" + upper + "\\NxData"), std::string::npos) << shareText;
     EXPECT_EQ(net::MapUncPath("\\\\" + server + "\\NxData"), mount.string());
     // The user's login exists on the server, checked by its own client.
-    EXPECT_EQ(dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", host, "-p", port, "-U",
+    EXPECT_EQ(dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", host, "-p", port, "-U",
                                         dbms_testing::Env("SUITE_PG_USER"), "-d", m_test->Name(), "-c",
                                         "SELECT count(*) FROM pg_roles WHERE rolname = '" + login + "'"},
                                        {std::string("PGPASSWORD=") + (dbms_testing::Env("SUITE_PG_PASSWORD")

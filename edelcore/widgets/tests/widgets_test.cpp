@@ -258,10 +258,14 @@ TEST(SizingDlg, PhotoAndDocumentGripsMeetInOneProgramEachWithItsOwnSize) {
 TEST(SizingDlg, NoLibraryDefinesAnotherSizingDialogBase) {
   const char* bin = getenv("SUITE_BIN_DIR");
   if (!bin || access("/usr/bin/nm", X_OK) != 0) GTEST_SKIP() << "no program folder or no nm";
+  // One nm for every library (an nm started per library costs most of a
+  // second of set-up); it heads each library's symbols with "name:".
   std::string cmd = std::string("cd '") + bin +
-                    "' && for f in *.so; do nm -DC --defined-only \"$f\" 2>/dev/null | "
-                    "sed -n 's/^[0-9a-f]* [A-Za-z] //p' | grep -E '(^|[^:A-Za-z_])(CSizingDlg|CSizingCtrl)::' | "
-                    "grep -vE '(edelcore|edeldoc)::CSizing' | sed \"s|^|$f: |\"; done; ls *.so 2>/dev/null | wc -l";
+                    "' && nm -DC --defined-only *.so 2>/dev/null | "
+                    "awk '/^$/ { next } /:$/ { f = substr($0, 1, length($0) - 1); next } "
+                    "{ sub(/^[0-9a-f]* [A-Za-z] /, \"\"); print f \": \" $0 }' | "
+                    "grep -E '(^|[^:A-Za-z_])(CSizingDlg|CSizingCtrl)::' | grep -vE '(edelcore|edeldoc)::CSizing'; "
+                    "ls *.so 2>/dev/null | wc -l";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

@@ -21,6 +21,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 #include "net/net.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +29,14 @@ using dbms_testing::Env;
 
 inline std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
 {
-    return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+    return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                                      Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
                                     {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
 }
 
 inline bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
 {
-    auto out = dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
+    auto out = dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
                                          "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
                                         {"PGPASSWORD=" + password});
     return out == std::vector<std::string>{"42"};
@@ -84,12 +85,18 @@ protected:
     void TearDown() override
     {
         if (m_created) {
-            PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_database + "\" WITH (FORCE)");
-            for (const auto& role : m_roles) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
-            PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_adminName + "\"");
-            PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_entryName + "\"");
-            PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_groupName + "\"");
-            PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_agentDb + "\" WITH (FORCE)");
+            // One session drops everything the test made on the server.
+            std::vector<std::string> drops = {"DROP DATABASE IF EXISTS \"" + m_database + "\" WITH (FORCE)"};
+            for (const auto& role : m_roles) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
+            for (const auto* role : {&m_adminName, &m_entryName, &m_groupName})
+                drops.push_back("DROP ROLE IF EXISTS \"" + *role + "\"");
+            drops.push_back("DROP DATABASE IF EXISTS \"" + m_agentDb + "\" WITH (FORCE)");
+            try {
+                dbms::Connection admin;
+                admin.Open(dbms_testing::PgConnect("postgres"));
+                for (const auto& sql : drops) dbms::Stmt(admin.Handle()).TryExec(sql);
+            } catch (const dbms::Error&) {
+            }
         }
         win::ResetRegistryStore();
         std::error_code ec;

@@ -17,6 +17,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "psql_program.h"
 
 namespace fs = std::filesystem;
 using dbms_testing::ClientQuery;
@@ -257,9 +258,20 @@ namespace {
 
 std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
 {
-    return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+    return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                                      Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
                                     {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+}
+
+// Drops what a test made on the server, in one session of the test login.
+void DropOnServer(const std::vector<std::string>& statements)
+{
+    try {
+        dbms::Connection admin;
+        admin.Open(dbms_testing::PgConnect("postgres"));
+        for (const auto& sql : statements) dbms::Stmt(admin.Handle()).TryExec(sql);
+    } catch (const dbms::Error&) {
+    }
 }
 
 std::string AgentProgram()
@@ -475,7 +487,7 @@ namespace {
 
 bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
 {
-    auto out = dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
+    auto out = dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
                                          "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
                                         {"PGPASSWORD=" + password});
     return out == std::vector<std::string>{"42"};
@@ -498,9 +510,12 @@ protected:
     void TearDown() override
     {
         m_db.reset();
-        if (!m_user.empty())
+        if (!m_user.empty()) {
+            std::vector<std::string> drops;
             for (const auto& role : {m_user, m_user + "_none", m_adminName})
-                if (!role.empty()) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
+                if (!role.empty()) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
+            DropOnServer(drops);
+        }
         ServerTest::TearDown();
     }
     std::string m_adminName, m_user;
@@ -597,7 +612,7 @@ TEST_F(UsersTest, OnlyTheAdministratorWritesAdministratorMessages)
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard' AND NOT tgisinternal"),
               std::vector<std::string>{"1"});
     auto asUser = [&](const std::string& sql) {
-        return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-h",
+        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-h",
                                          Env("SUITE_PG_HOST"), "-p", Env("SUITE_PG_PORT"), "-U", m_user, "-d",
                                          m_db->Name(), "-c", sql + "; SELECT 'ok'"},
                                         {"PGPASSWORD=Pw_1"});
@@ -729,11 +744,9 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
                                      m_sa.user + "')"),
               std::vector<std::string>{"2"});
 
-    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)");
-    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + admin + "\"");
-    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + user + "\"");
-    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_entry + "\"");
-    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_group + "\"");
+    DropOnServer({"DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)", "DROP ROLE IF EXISTS \"" + admin + "\"",
+                  "DROP ROLE IF EXISTS \"" + user + "\"", "DROP ROLE IF EXISTS \"" + m_entry + "\"",
+                  "DROP ROLE IF EXISTS \"" + m_group + "\""});
 }
 
 #include "StartChecks.h"

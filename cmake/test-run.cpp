@@ -1,0 +1,106 @@
+// test-run PROGRAM [ARGS...]
+//
+// Runs one test process in folders of its own, so that tests run in parallel
+// never meet in each other's registry hives, profiles, named objects (those
+// of every session too), runtime files, temporary files or home folder: a
+// test that counts or cleans what it finds there sees only its own. Child
+// processes inherit the folders, so cross-process cases still meet. The
+// folders are removed when the test ends; the exit status is the test's (128
+// plus the signal's number when a signal ended it).
+//
+// A program rather than a script: it runs before every one of thousands of
+// test processes, and a shell with its mkdir, mktemp, chmod and rm cost as
+// much as a short test.
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* Env(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// mkdir -p: every missing folder of the path; errors are left to what follows.
+void MakePath(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0777);
+        if (slash == std::string::npos) break;
+    }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: test-run PROGRAM [ARGS...]\n");
+        return 99;
+    }
+    const std::string base = Env("XDG_RUNTIME_DIR") ? Env("XDG_RUNTIME_DIR") : "/tmp";
+    MakePath(base);
+    std::string dir = base + "/t.XXXXXX";
+    if (!mkdtemp(&dir[0])) {
+        fprintf(stderr, "test-run: cannot make a folder in %s: %s\n", base.c_str(), strerror(errno));
+        return 99;
+    }
+    for (const char* sub : {"run", "config", "data", "system", "tmp", "home"})
+        if (mkdir((dir + "/" + sub).c_str(), 0777) != 0) {
+            fprintf(stderr, "test-run: cannot make %s/%s: %s\n", dir.c_str(), sub, strerror(errno));
+            return 99;
+        }
+    chmod((dir + "/run").c_str(), 0700);
+    // Caches (fonts, shaders) stay shared: they only make later runs faster.
+    if (!Env("XDG_CACHE_HOME")) setenv("XDG_CACHE_HOME", ((Env("HOME") ? Env("HOME") : "/tmp") + std::string("/.cache")).c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("NX_SYSTEM_CONFIG_DIR", (dir + "/system").c_str(), 1);
+    setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    // No test reaches the machine's service manager: services switched to
+    // start at boot are written here, and there is no systemctl unless a test
+    // names one.
+    setenv("NX_SERVICE_UNIT_DIR", (dir + "/units").c_str(), 1);
+    setenv("NX_SYSTEMCTL", "", 1);
+    setenv("NX_GLOBAL_OBJECT_DIR", (dir + "/global").c_str(), 1);
+
+    int rc = 127;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[1], argv + 1);
+        int err = errno;
+        fprintf(stderr, "test-run: %s: %s\n", argv[1], strerror(err));
+        _exit(err == ENOENT ? 127 : 126);
+    }
+    if (pid > 0) {
+        int status = 0;
+        pid_t ended;
+        while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        rc = ended != pid             ? 1
+             : WIFEXITED(status)   ? WEXITSTATUS(status)
+             : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                   : 1;
+    } else {
+        fprintf(stderr, "test-run: cannot start %s: %s\n", argv[1], strerror(errno));
+    }
+    nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return rc;
+}
