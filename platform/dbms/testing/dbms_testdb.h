@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "psql_program.h"
 
 namespace dbms_testing {
 
@@ -97,7 +98,7 @@ private:
 inline std::vector<std::string> ClientQuery(const TestDatabase& db, const std::string& sql)
 {
     if (db.Engine() == dbms::Engine::SQLite) return RunProgram({"/usr/bin/sqlite3", db.Name(), sql});
-    return RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+    return RunProgram({PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
                        Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", Env("SUITE_PG_USER"), "-d",
                        db.Name(), "-c", sql},
                       {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
