@@ -14,6 +14,7 @@
 #include "CopyDlg.h"
 #include "DBSystem.h"
 #include "Enterprise.h"
+#include "FolderTables.h"
 #include "ImpModel.h"
 #include "ImpSax.h"
 #include "ModuleSet.h"
@@ -23,7 +24,6 @@
 #include "PhotoExport.h"
 #include "Settings.h"
 #include "ShareDB.h"
-#include "FolderTables.h"
 
 namespace {
 

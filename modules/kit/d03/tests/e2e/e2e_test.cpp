@@ -49,7 +49,7 @@ struct Case {
   const char* standard;   // the standards list's key of its constructions (CP932)
   const char* workType;   // a standard work type of the module and its name (CP932)
   const char* workName;
-  d03::ModuleIndex owner; // the module whose own folder set it delivers in
+  d03::ModuleIndex owner; // the 2004 module whose folder set its deliveries share
 };
 const Case kCases[] = {
     {d03::kAgrinVoltra17, "農林水産省(電気通信設備H16)", "3", "電源設備", d03::kVoltra16},
