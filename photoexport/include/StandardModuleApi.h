@@ -26,6 +26,10 @@ typedef int (*PFN_DLLGetUnInpChkFlg)();
 // the module is laid out in, where it is not the construction's own (a
 // later edition delivering in an earlier owner's layout).
 typedef int (*PFN_DLLDeliveryStandard)();
+// The applied standard (適用要領基準) the module writes into the common
+// information of its delivered documents: it tells which standard of a
+// shared folder set a delivery was made under.
+typedef CString (*PFN_DLLAppliedStandard)();
 typedef int (*PFN_DLLInitInXmlData)(long construction);
 typedef void (*PFN_DLLExitInXmlData)();
 typedef int (*PFN_DLLChkStructure)(CString folder);

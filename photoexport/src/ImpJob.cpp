@@ -8,13 +8,16 @@
 #include <rc/resources.h>
 
 #include <atomic>
+#include <string>
 
 #include "Construction.h"
 #include "CopyDlg.h"
 #include "DBSystem.h"
 #include "Enterprise.h"
+#include "FolderTables.h"
 #include "ImpModel.h"
 #include "ImpSax.h"
+#include "ModuleSet.h"
 #include "PathFunc.h"
 #include "PeResource.h"
 #include "PeStrings.h"
@@ -45,6 +48,96 @@ CString FolderOf(const char* path)
 
 using pe::Exists;
 using pe::Join;
+
+// The text of the first element of that name near the head of a delivered
+// XML file (a binder's common information and an index's basic information
+// come before their items); empty when the file or the element is missing.
+CString HeadText(const CString& path, const char* element)
+{
+    if (!Exists(path)) return CString();
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+    std::string head(65536, '\0');
+    UINT n = 0;
+    try {
+        n = file.Read(&head[0], (UINT)head.size());
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Close();
+    head.resize(n);
+    std::string open = std::string("<") + element + ">";
+    size_t at = head.find(open);
+    if (at == std::string::npos) return CString();
+    at += open.size();
+    size_t end = head.find('<', at);
+    if (end == std::string::npos) return CString();
+    CString text(head.c_str() + at, (int)(end - at));
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}
+
+const int kKindDrawingf = 4;  // the completion drawings of the folder sets that have them
+
+// The applied standards a delivery laid out in the folder set of `layout`
+// states, the most telling first: the drawings' common information, which
+// the standard module that made the documents writes, then the index.
+void DeliveredGuidelines(const char* root, int layout, CStringArray& texts)
+{
+    texts.RemoveAll();
+    for (int kind : {int(pe::kKindDrawings), kKindDrawingf, int(pe::kKindIndex)}) {
+        const pe::FolderRow& row = pe::Row(layout, kind);
+        if (!row.folder || !*row.xml) continue;
+        CString file = *row.folder ? Join(Join(root, row.folder), CString(row.xml) + ".XML")
+                                   : Join(root, CString(row.xml) + ".XML");
+        CString text = HeadText(file, "適用要領基準");
+        if (!text.IsEmpty()) texts.Add(text);
+    }
+}
+
+// The standard list's entry of a standard code; -1 when the list has none
+// or several (the code alone does not tell them apart).
+int StandardOfCode(CConstruction* con, const CString& code)
+{
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    int found = -1;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i].strCriterion != code) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+
+// The standard a delivery laid out in the folder set of `layout` was made
+// under: the one whose module writes the applied standard the delivery
+// states. Several standards share a folder set (a later edition delivers in
+// an earlier owner's), so the index DTD alone cannot tell them apart. -1
+// when the delivery does not tell, or two modules claim its text.
+int DeliveredStandard(CConstruction* con, const char* root, int layout)
+{
+    CStringArray texts;
+    DeliveredGuidelines(root, layout, texts);
+    if (texts.GetSize() == 0) return -1;
+    CXmlOutModuleSet modules(0, "");
+    if (!modules.Scan()) return -1;
+    for (int t = 0; t < texts.GetSize(); ++t) {
+        int found = -1;
+        for (int i = 0; i < modules.m_nCount; ++i) {
+            const CXmlOutModule& m = modules.m_pEntries[i];
+            if (!m.module || !m.GetCriterion) continue;
+            auto applied = (PFN_DLLAppliedStandard)GetProcAddress(m.module, "DLLAppliedStandard");
+            if (!applied || applied() != texts[t]) continue;
+            int standard = StandardOfCode(con, m.GetCriterion());
+            if (standard < 0 || standard == found) continue;
+            if (found >= 0) return -1;
+            found = standard;
+        }
+        if (found >= 0) return found;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -272,7 +365,14 @@ int CXmlImpJob::ChooseConstruction()
     int category;
     if (same && kind == 0) {
         category = con->GetEnterKbn();
+    } else if (int standard = DeliveredStandard(con, indexFolder, m.standard); standard >= 0) {
+        // The standard the delivery states it was made under; its own
+        // category decides what of the construction's records are written.
+        con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(standard).strKey);
+        category = con->GetEnterKbn();
     } else {
+        // The delivery does not tell: the standard of its folder set (asked
+        // for where that set's category has several).
         category = m.standard;
         if (!con->SetKijyunFromEnterKbn(category)) {
             business->DeleteItem(con, 0);

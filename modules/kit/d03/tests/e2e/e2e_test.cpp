@@ -1,9 +1,10 @@
-// A construction of the electrical module of the 2004-2005 family delivered
-// through the photo delivery library and read back through its import, on
-// the engine under test: the documents take the module's own folder set
-// (INDEX_EC.XML and the facility documents), every delivered XML is valid
-// against the DTD it names, and the module's import takes the delivery back
-// as the same tree with byte-equal files.
+// Constructions of the 2004-2005 family's modules delivered through the photo
+// delivery library and read back through its import, on the engine under
+// test: the documents take the folder set their module's import asks for
+// (the electrical ones INDEX_EC.XML and the facility documents), every
+// delivered XML is valid against the DTD it names, and the module's import
+// takes the delivery back as the same tree with byte-equal files, also into
+// a new construction, which takes the standard the delivery was made under.
 #include <afxtesthook.h>
 #include <afxwin.h>
 #include <win/pathmap.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Construction.h"
+#include "Enterprise.h"
 #include "D03Module.h"
 #include "D03OutXml.h"
 #include "DocUtil.h"
@@ -41,7 +43,19 @@ using kittest::StripEmpty;
 using kittest::TreeText;
 using kittest::Win;
 
-constexpr int kAgrinElectric = 11;  // 農林水産省(電気通信設備H16)
+// A module under test with what its constructions and drawings are made of.
+struct Case {
+  d03::ModuleIndex module;
+  const char* standard;   // the standards list's key of its constructions (CP932)
+  const char* workType;   // a standard work type of the module and its name (CP932)
+  const char* workName;
+  d03::ModuleIndex owner; // the 2004 module whose folder set its deliveries share
+};
+const Case kCases[] = {
+    {d03::kAgrinVoltra17, "農林水産省(電気通信設備H16)", "3", "電源設備", d03::kVoltra16},
+    {d03::kAgrinTerrak, "農林水産省(一般土木H16)", "501", "ほ場整備", d03::kTerrak},
+    {d03::kHarboTerrak, "国土交通省港湾局(H16)", "1", "道路改良", d03::kTerrak},
+};
 
 // The documents of a tree as the comparison sees them: 特記仕様書 has no
 // XML of its own (its files come back alone and are compared as files),
@@ -71,11 +85,16 @@ class D03EndToEnd : public kittest::EndToEnd {
   D03EndToEnd() : EndToEnd("d03dlv") {}
   void SetUp() override {
     SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
-    const std::string lib = std::string("lib") + M().word + ".so";
-    program.Put(lib, program.oldBin + "/" + lib);
+    // The whole family, as installed: several of its standards share a
+    // folder set.
+    for (int i = 0; i < d03::kModuleCount; ++i) {
+      const std::string lib = std::string("lib") + d03::Module(d03::ModuleIndex(i)).word + ".so";
+      program.Put(lib, program.oldBin + "/" + lib);
+    }
     ASSERT_NO_FATAL_FAILURE(Open(M().prefix, M().word));
   }
-  const d03::D03Module& M() const { return d03::Module(d03::kAgrinVoltra17); }
+  const Case& C() const { return kCases[std::get<1>(GetParam())]; }
+  const d03::D03Module& M() const { return d03::Module(C().module); }
 
   CNodeOb* Binder(CNodeOb* pTree, const char* kind) {
     CNodeOb* pList = pTree->GetChild("完成図書データ");
@@ -109,8 +128,8 @@ class D03EndToEnd : public kittest::EndToEnd {
     Add(d, "作成者名", "設計室");
     Add(d, "縮尺", "1:100");
     Add(d, "file_path", Rel(con, kind + "\\" + file).c_str());
-    Add(d, "対象工種-数値", "3");
-    Add(d, "対象工種-概要", "電源設備");
+    Add(d, "対象工種-数値", C().workType);
+    Add(d, "対象工種-概要", C().workName);
     Add(Add(d, "基準点情報"), "測地系", "01");
     WriteText(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
   }
@@ -154,7 +173,7 @@ class D03EndToEnd : public kittest::EndToEnd {
     CNodeOb* doc = Titled(sub, "その他資料情報", "00000");
     Add(doc, "資料名", "四月報告");
     Org(doc, con, "OTHRS\\00000\\00000", "", "report.pdf", "report");
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < (M().facility ? 2 : 0); ++i) {
       const char* folder = i ? "00001" : "00000";
       CNodeOb* f = Titled(Binder(pTree.get(), "facility"), "設備図書情報", folder);
       Add(f, "シリアル番号", "0");
@@ -167,43 +186,80 @@ class D03EndToEnd : public kittest::EndToEnd {
   }
 
   long NewConstruction(const char* name) {
-    long con = db->Construction(kAgrinElectric, name);
+    long con = db->Construction(0, name);
+    CConstruction* c = db->Open(con);
+    if (c) c->SetTekiyoKijyun(C().standard);
     PhotoSpec photo;
     photo.file = "jpg";
-    photo.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"電源設備"},
+    photo.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"据付"},
                     {u8"写真タイトル", u8"据付状況"}, {u8"撮影年月日", "20260415"}};
     db->Photo(con, db->Box(con, db->RootBox(con), u8"電源設備"), photo);
     return con;
   }
+
+  // A planted construction delivered, with its tree as the delivery wrote
+  // it (the output job numbers the documents' files afresh).
+  std::unique_ptr<CNodeOb> Delivered(const char* name, long* pSource = nullptr) {
+    long source = NewConstruction(name);
+    Plant(source);
+    if (HasFatalFailure()) return nullptr;
+    EXPECT_EQ(1, Deliver(source, M().criterion)) << Shown();
+    std::unique_ptr<CNodeOb> pTree(Load(DlvFile(source)));
+    if (!pTree) return nullptr;
+    COutXmlD03 prepared(M(), pTree.get(), Win(Data()), static_cast<int>(source), chk.get());
+    EXPECT_EQ(1, prepared.PrepareOutData());
+    if (pSource) *pSource = source;
+    return pTree;
+  }
+  // Reads the delivery into a new construction; its number, or -1.
+  long IntoANewConstruction() {
+    long target = -1;
+    EXPECT_EQ(1, Import(out.path, target, {{IDYES, "提出データを読み込みます"}, {IDOK, "正常に終了しました"}}, 0))
+        << Shown();
+    return target;
+  }
+  CString CriterionOf(long con) {
+    CConstruction* c = db->Open(con);
+    return c ? c->GetCriterionName() : CString("(none)");
+  }
 };
 
-// The documents' delivery takes the module's folder set, not the photo
-// delivery's set of the construction's standard number: the index pair the
-// module's import asks for and the facility documents with their DTD; every
-// XML is valid against the DTD it names, and the import reads it back.
-TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
-  long source = NewConstruction(u8"電気通信往復工事");
-  Plant(source);
-  ASSERT_EQ(1, Deliver(source, M().criterion)) << Shown();
+std::string Text(CNodeOb* p, const char* path) {
+  CNodeOb* e = p ? p->GetChildByPath(path) : nullptr;
+  CString text;
+  if (e) e->GetChildText(&text);
+  return std::string(text);
+}
 
+// The documents' delivery takes the folder set its module's import asks
+// for, not the photo delivery's set of the construction's standard number:
+// the index pair and, for the electrical modules, the facility documents
+// with their DTD; every XML is valid against the DTD it names, and the
+// import reads it back.
+TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
+  long source = 0;
+  std::unique_ptr<CNodeOb> pSource(Delivered(u8"往復工事", &source));
+  ASSERT_TRUE(pSource) << Shown();
+
+  const std::string draw = M().drawDtd;
+  std::vector<std::string> must = {M().indexXml, M().indexDtd, "DRAWINGS/DRAWINGS.XML", "DRAWINGS/" + draw,
+                                   "MEET/MEET.XML", "MEET/MEET03.DTD", "PLAN/PLAN.XML", "PLAN/PLAN03.DTD",
+                                   "DRAWINGF/DRAWINGF.XML", "DRAWINGF/" + draw, "OTHRS/OTHRS.XML",
+                                   "OTHRS/OTHRS03.DTD", "OTHRS/ORG001/PRG01_01.PDF", "DRAWINGS/SPEC/SPEC01.PDF"};
+  if (M().facility)
+    must.insert(must.end(), {"FACILITY/FACILITY.XML", "FACILITY/FCL03.DTD", "FACILITY/ORG/FCL01_01.JPEG",
+                             "FACILITY/ORG/FCL02_01.JPEG", "FACILITY/ORG/FCL02_02.PDF"});
   std::vector<std::string> files = Tree(out.path);
-  for (const char* must : {"INDEX_EC.XML", "IND_EC03.DTD", "DRAWINGS/DRAWINGS.XML", "DRAWINGS/DRAW_E03.DTD",
-                           "MEET/MEET.XML", "PLAN/PLAN.XML", "DRAWINGF/DRAWINGF.XML", "OTHRS/OTHRS.XML",
-                           "OTHRS/ORG001/PRG01_01.PDF", "FACILITY/FACILITY.XML", "FACILITY/FCL03.DTD",
-                           "FACILITY/ORG/FCL01_01.JPEG", "FACILITY/ORG/FCL02_01.JPEG", "FACILITY/ORG/FCL02_02.PDF",
-                           "DRAWINGS/SPEC/SPEC01.PDF"})
-    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
-  EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), "INDEX_C.XML")) << Lines(files);
+  for (const std::string& f : must)
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), f)) << f << " in\n" << Lines(files);
+  const char* otherIndex = std::string(M().indexXml) == "INDEX_C.XML" ? "INDEX_EC.XML" : "INDEX_C.XML";
+  EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), otherIndex)) << Lines(files);
   std::vector<std::string> xml = XmlFiles(out.path);
-  EXPECT_GE(xml.size(), 8u) << Lines(xml);
+  EXPECT_GE(xml.size(), M().facility ? 8u : 7u) << Lines(xml);
   for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
 
   // Into another construction of the same standard, through the module:
   // the documents as the delivery named them.
-  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
-  ASSERT_TRUE(pSource);
-  COutXmlD03 prepared(M(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
-  ASSERT_EQ(1, prepared.PrepareOutData());
   long target = NewConstruction(u8"受入工事");
   ASSERT_EQ(1, Import(out.path, target, {{IDYES, "現在編集中の工事"}, {IDOK, "正常に終了しました"}}, 0)) << Shown();
   std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
@@ -211,16 +267,56 @@ TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
   EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
   EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
             StoredFiles(pRead->GetChild("完成図書データ"), Data()));
-  CNodeOb* pFacility = Binder(pRead.get(), "facility");
-  ASSERT_TRUE(pFacility);
-  EXPECT_EQ(2, pFacility->GetChildCnt());
+  if (M().facility) {
+    CNodeOb* pFacility = Binder(pRead.get(), "facility");
+    ASSERT_TRUE(pFacility);
+    EXPECT_EQ(2, pFacility->GetChildCnt());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd, testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0)),
+// Several standards share a folder set, so its index DTD does not tell which
+// one a delivery was made under; a new construction takes the one the
+// delivered drawings state (the applied standard their module writes), and
+// that standard's module reads the documents back.
+TEST_P(D03EndToEnd, ANewConstructionTakesTheStandardTheDeliveryWasMadeUnder) {
+  long source = 0;
+  std::unique_ptr<CNodeOb> pSource(Delivered(u8"新規受入工事", &source));
+  ASSERT_TRUE(pSource) << Shown();
+  Rename(source, u8"元の工事");
+
+  long target = IntoANewConstruction();
+  ASSERT_GT(target, 0) << Shown();
+  EXPECT_EQ(CString(M().criterion), CriterionOf(target));
+  std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+  ASSERT_TRUE(pRead) << Shown();
+  EXPECT_EQ(M().criterion, Text(pRead.get(), "dlvdata\\manage_info\\criterion"));
+  EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(pRead->GetChild("完成図書データ"), Data()));
+
+  // The same folders stating the standard whose own set it is are that
+  // standard's.
+  Rename(target, u8"一度目の受入");
+  const d03::D03Module& owner = d03::Module(C().owner);
+  for (const char* binder : {"DRAWINGS/DRAWINGS.XML", "DRAWINGF/DRAWINGF.XML"}) {
+    std::string path = out.path + "/" + binder;
+    std::string text = ReadText(path);
+    std::string from = std::string(">") + M().standard + "<", to = std::string(">") + owner.standard + "<";
+    size_t at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << binder;
+    WriteText(path, text.replace(at, from.size(), to));
+  }
+  long other = IntoANewConstruction();
+  ASSERT_GT(other, 0) << Shown();
+  EXPECT_EQ(CString(owner.criterion), CriterionOf(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd,
+                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
-                                  "_AgrinVoltra17";
+                                  "_" + d03::Module(kCases[std::get<1>(info.param)].module).word;
                          });
 
 }  // namespace
