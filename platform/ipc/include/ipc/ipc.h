@@ -4,7 +4,7 @@
 //
 // Everything lives in the user's runtime folder ($XDG_RUNTIME_DIR/nxsuite-ipc,
 // or /tmp/nxsuite-<uid>/ipc), created owner-only. Each process keeps one small
-// file listing its windows (replaced atomically on every change, removed at
+// file listing its windows (replaced atomically when they change, removed at
 // exit) and one socket "<pid>.sock". A reader skips and removes the entries of
 // processes that died without cleaning up, so a crash leaves nothing visible.
 //
@@ -43,10 +43,20 @@ struct WindowInfo {
 std::string RuntimeDir();
 
 // This process's own windows. Publish adds or replaces the window with the
-// same id (pid is filled in); Withdraw removes it. Both rewrite this
-// process's registry file at once.
+// same id (pid is filled in); Withdraw removes it. Both bring this process's
+// registry file up to date before they return (a window published with
+// what the file already says writes nothing).
 bool Publish(const WindowInfo& w);
 bool Withdraw(uint32_t id);
+// The same, with the file written soon by a thread of its own: changes
+// made meanwhile go into the same write, and the caller never waits for
+// the disk. Readers in this process see the change at once; every message
+// this process posts, sends or activates elsewhere writes pending changes
+// first, so the receiver finds the windows the sender names.
+bool PublishLater(const WindowInfo& w);
+bool WithdrawLater(uint32_t id);
+// Writes the changes not yet in the file now.
+bool Flush();
 // Removes this process's registry file and socket (also done at exit).
 void Shutdown();
 
