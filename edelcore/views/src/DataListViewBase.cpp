@@ -437,19 +437,19 @@ bool FileColumn(const COLDATA& col) {
 // A record's value of a column; false when it has none.
 bool ReadColumn(CItemData* pItem, const COLDATA& col, const std::function<void(CString&, CNodeOb*)>& convert) {
   CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
-  CString dataName = col.data_name;
+  const char* dataName = col.data_name;
   if (pValue) {
     CString text = Text(pValue);
-    if (dataName == "file_path" || dataName == "file_name") pItem->m_strPath = text;
+    if (strcmp(dataName, "file_path") == 0 || strcmp(dataName, "file_name") == 0) pItem->m_strPath = text;
     convert(text, pValue);
-    pItem->m_values.SetAt(dataName, text);
+    pItem->m_values[dataName] = std::move(text);
     return true;
   }
-  if (dataName == "number") {
-    pItem->m_values.SetAt(dataName, Att(pItem->m_pNode, "no"));
+  if (strcmp(dataName, "number") == 0) {
+    pItem->m_values[dataName] = Att(pItem->m_pNode, "no");
     return true;
   }
-  if (dataName == "file_name") pItem->m_strPath.Empty();
+  if (strcmp(dataName, "file_name") == 0) pItem->m_strPath.Empty();
   return false;
 }
 }  // namespace
