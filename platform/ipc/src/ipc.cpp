@@ -179,11 +179,16 @@ bool WriteNewest() {
   return WriteRegistry(text, version);
 }
 
-// What other processes read of a window: every field the file carries.
-bool SameEntry(const WindowInfo& a, const WindowInfo& b) {
-  return a.id == b.id && a.title == b.title && a.className == b.className && a.visible == b.visible &&
-         a.ownerId == b.ownerId && std::equal(a.rect, a.rect + 4, b.rect) && a.iconic == b.iconic &&
-         a.enabled == b.enabled && a.handle == b.handle && a.props == b.props;
+// What other processes find a window by (FindWindow, EnumWindows and
+// properties, the handle another process was given, the owner chain)...
+bool SameName(const WindowInfo& a, const WindowInfo& b) {
+  return a.title == b.title && a.className == b.className && a.ownerId == b.ownerId && a.handle == b.handle &&
+         a.props == b.props;
+}
+// ... and the state they read of it once found.
+bool SameState(const WindowInfo& a, const WindowInfo& b) {
+  return a.visible == b.visible && std::equal(a.rect, a.rect + 4, b.rect) && a.iconic == b.iconic &&
+         a.enabled == b.enabled;
 }
 
 void WriterLoop(Writer* w) {
@@ -200,25 +205,32 @@ void WriterLoop(Writer* w) {
   }
 }
 
+enum class Changed { Nothing, State, Name };
+
 // Puts the window into the list (replacing the one with its id), or takes
-// it out when remove; true when the list changed. Called with g_mutex held.
-bool Change(const WindowInfo& w, bool remove) {
+// it out when remove; how the list changed. A new or removed window counts
+// as a change of name. Called with g_mutex held.
+Changed Change(const WindowInfo& w, bool remove) {
   auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == w.id; });
+  Changed what = Changed::Name;
   if (remove) {
-    if (it == g_windows.end()) return false;
+    if (it == g_windows.end()) return Changed::Nothing;
     g_windows.erase(it);
   } else {
     WindowInfo copy = w;
     copy.pid = (uint32_t)getpid();
     if (it != g_windows.end()) {
-      if (SameEntry(*it, copy)) return false;
+      if (SameName(*it, copy)) {
+        if (SameState(*it, copy)) return Changed::Nothing;
+        what = Changed::State;
+      }
       *it = std::move(copy);
     } else {
       g_windows.push_back(std::move(copy));
     }
   }
   ++g_version;
-  return true;
+  return what;
 }
 
 // Hands the newest list to the writer thread (started on first use).
@@ -446,26 +458,27 @@ bool Withdraw(uint32_t id) {
   w.id = id;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!Change(w, true)) return false;
+    if (Change(w, true) == Changed::Nothing) return false;
   }
   return WriteNewest();
 }
 
 bool PublishLater(const WindowInfo& w) {
   if (w.id == 0) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  EnsureAtExit();
-  if (Change(w, false)) WakeWriter();
-  return true;
-}
-
-bool WithdrawLater(uint32_t id) {
-  WindowInfo w;
-  w.id = id;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!Change(w, true)) return false;
-  WakeWriter();
-  return true;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    EnsureAtExit();
+    switch (Change(w, false)) {
+      case Changed::Nothing:
+        return true;
+      case Changed::State:
+        WakeWriter();
+        return true;
+      case Changed::Name:
+        break;
+    }
+  }
+  return WriteNewest();
 }
 
 bool Flush() { return WriteNewest(); }

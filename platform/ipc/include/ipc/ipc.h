@@ -48,13 +48,15 @@ std::string RuntimeDir();
 // what the file already says writes nothing).
 bool Publish(const WindowInfo& w);
 bool Withdraw(uint32_t id);
-// The same, with the file written soon by a thread of its own: changes
-// made meanwhile go into the same write, and the caller never waits for
-// the disk. Readers in this process see the change at once; every message
-// this process posts, sends or activates elsewhere writes pending changes
-// first, so the receiver finds the windows the sender names.
+// The same for a change of state only: a window newly listed, or one whose
+// title, class name, owner, handle or properties (what other processes
+// find it by) changed, is written before the call returns; a change of
+// visibility, place, minimised or enabled state is written soon by a thread
+// of the registry's own, together with the changes made meanwhile, so the
+// caller never waits for the disk for them. Readers in this process see
+// every change at once, and every message this process posts, sends or
+// activates elsewhere writes pending changes first.
 bool PublishLater(const WindowInfo& w);
-bool WithdrawLater(uint32_t id);
 // Writes the changes not yet in the file now.
 bool Flush();
 // Removes this process's registry file and socket (also done at exit).

@@ -304,9 +304,9 @@ void Publish(HWND h) {
   info.enabled = ::IsWindowEnabled(h) != FALSE;
   info.handle = (uint64_t)(ULONG_PTR)h;
   for (const auto& p : w->props) info.props[p.first] = (uint64_t)(ULONG_PTR)p.second;
-  // Written by the registry's own thread: bursts of changes (a dialog
-  // shown over a disabled frame, a window moved) become one write, and the
-  // GUI thread never waits for the disk.
+  // Changes of state are written by the registry's own thread: bursts of
+  // them (a dialog shown over a disabled frame, a window moved) become one
+  // write, and the GUI thread does not wait for the disk.
   ipc::PublishLater(info);
   // Listening is tried once: without a private runtime folder the windows
   // work on, unseen by other processes. The watcher of top-level windows
@@ -333,7 +333,7 @@ void Withdraw(HWND h) {
     g_localIds.erase(it);
     g_localById.erase(id);
   }
-  ipc::WithdrawLater(id);
+  ipc::Withdraw(id);
 }
 
 bool IsProxy(HWND h) {
