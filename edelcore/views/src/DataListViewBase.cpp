@@ -524,20 +524,20 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
 }
 
 void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
-  CString dataName = pszDataName;
-  if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
-  if (dataName == "file_name") {
+  if (!pszDataName || !*pszDataName || strText.IsEmpty() || !pValueNode) return;
+  auto is = [pszDataName](const char* name) { return strcmp(pszDataName, name) == 0; };
+  if (is("file_name")) {
     int n = strText.ReverseFind('\\');
-    strText = strText.Mid(n + 1);
-  } else if (dataName == "file_size" || dataName == "file_date" || dataName == "file_type") {
+    if (n >= 0) strText = strText.Mid(n + 1);
+  } else if (is("file_size") || is("file_date") || is("file_type")) {
     // The file's own facts; none without a document to place it.
     CString full = RecordFilePath(GetDocument(), strText);
     SHFILEINFO sfi = {};
     if (full.IsEmpty()) strText.Empty();
-    else if (dataName == "file_size") strText = GetFileSizeText(full);
-    else if (dataName == "file_date") strText = GetFileTimeText(full);
+    else if (is("file_size")) strText = GetFileSizeText(full);
+    else if (is("file_date")) strText = GetFileTimeText(full);
     else strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
-  } else if (dataName == "file_cnt") {
+  } else if (is("file_cnt")) {
     CNodeOb* pParent = pValueNode->GetParentPtr();
     int n = 0;
     for (int i = 0; pParent && i < pParent->GetChildCnt(); ++i)
