@@ -383,30 +383,6 @@ int main(int argc, char** argv) {
   double passes = pBenchList->m_fillSec;
   int nPasses = pBenchList->m_passes;
 
-  // The steps of the list on their own: what a row's fill asks of the file
-  // system and the shell, then the records read and the rows inserted again.
-  double stats = bench::Now();
-  for (int i = 0; i < kFiles; ++i) {
-    char rel[32];
-    std::snprintf(rel, sizeof rel, "DRAW\\D%05d.pdf", i + 1);
-    CString strSize, strTime;
-    GetFileSizeTimeText(pDoc->GetDataPath() + "\\" + rel, &strSize, &strTime);
-  }
-  stats = bench::Now() - stats;
-  double icons = bench::Now();
-  for (int i = 0; i < kFiles; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "D%05d.pdf", i + 1);
-    SHFILEINFO sfi = {};
-    SHGetFileInfo(name, 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
-  }
-  icons = bench::Now() - icons;
-  double records = bench::Now();
-  pBenchList->CreateDataList();
-  records = bench::Now() - records;
-  double inserted = bench::Now();
-  pBenchList->UpdataViewData();
-  inserted = bench::Now() - inserted;
 
   // Qt's widgets with the same items and rows, at the same size, once the
   // document window's own work has been served.
@@ -444,6 +420,32 @@ int main(int argc, char** argv) {
   }
   std::string find = bench::Which("find");
   double found = find.empty() ? -1 : bench::Time({find, folder + "/DRAW", "-printf", "%s %T+ %p\n"});
+
+  // The steps of the list on their own, after the references (rows inserted
+  // again wait for the timer's fill): what a row's fill asks of the file
+  // system and the shell, then the records read and the rows inserted again.
+  double stats = bench::Now();
+  for (int i = 0; i < kFiles; ++i) {
+    char rel[32];
+    std::snprintf(rel, sizeof rel, "DRAW\\D%05d.pdf", i + 1);
+    CString strSize, strTime;
+    GetFileSizeTimeText(pDoc->GetDataPath() + "\\" + rel, &strSize, &strTime);
+  }
+  stats = bench::Now() - stats;
+  double icons = bench::Now();
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "D%05d.pdf", i + 1);
+    SHFILEINFO sfi = {};
+    SHGetFileInfo(name, 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
+  }
+  icons = bench::Now() - icons;
+  double records = bench::Now();
+  pBenchList->CreateDataList();
+  records = bench::Now() - records;
+  double inserted = bench::Now();
+  pBenchList->UpdataViewData();
+  inserted = bench::Now() - inserted;
 
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
   bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
