@@ -59,12 +59,14 @@ uint64_t g_takenVersion = 0;        // newest version the writer has taken up
 std::mutex g_fileMutex;             // one writer of the file at a time
 std::atomic<uint64_t> g_fileVersion{0};  // changed under g_fileMutex
 
-// The thread that writes changes published for later. Never destroyed: it
-// is stopped and joined by Shutdown, which also runs at exit.
+// The thread that writes changes of state, started on first use; Shutdown,
+// which also runs at exit, stops it after its last write. A child made by
+// fork() has none of its parent's threads and starts its own.
 struct Writer {
   std::thread thread;
   std::condition_variable cv;
   bool stop = false;
+  pid_t owner = getpid();
 };
 Writer* g_writer = nullptr;          // guarded by g_mutex
 
@@ -236,6 +238,7 @@ Changed Change(const WindowInfo& w, bool remove) {
 // Hands the newest list to the writer thread (started on first use).
 // Called with g_mutex held.
 void WakeWriter() {
+  if (g_writer && g_writer->owner != getpid()) g_writer = nullptr;  // the parent's, left as it is
   if (!g_writer) {
     g_writer = new Writer;
     g_writer->thread = std::thread(WriterLoop, g_writer);
@@ -489,6 +492,7 @@ void Shutdown() {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     std::swap(writer, g_writer);
+    if (writer && writer->owner != getpid()) writer = nullptr;
     if (writer) {
       writer->stop = true;
       writer->cv.notify_one();
