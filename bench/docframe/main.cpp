@@ -13,6 +13,7 @@
 //   docframe_bench [work folder]
 #include <afxwin.h>
 #include <afxext.h>
+#include <shellapi.h>
 
 #include <QApplication>
 #include <QTableWidget>
@@ -29,6 +30,7 @@
 #include "BenchSupport.h"
 #include "ChangeViewWnd.h"
 #include "DataListViewBase.h"
+#include "DocUtil.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
@@ -114,8 +116,24 @@ class CBenchTree : public CLeftViewBase {
 };
 IMPLEMENT_DYNCREATE(CBenchTree, CLeftViewBase)
 
+// A list that times its fill passes (the timer's messages).
 class CBenchList : public CDataListViewBase {
   DECLARE_DYNCREATE(CBenchList)
+ public:
+  using CDataListViewBase::CreateDataList;
+  using CDataListViewBase::UpdataViewData;
+  double m_fillSec = 0;
+  int m_passes = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_TIMER) return CDataListViewBase::WindowProc(message, wParam, lParam);
+    double t = bench::Now();
+    LRESULT r = CDataListViewBase::WindowProc(message, wParam, lParam);
+    m_fillSec += bench::Now() - t;
+    ++m_passes;
+    return r;
+  }
 };
 IMPLEMENT_DYNCREATE(CBenchList, CDataListViewBase)
 
@@ -123,6 +141,7 @@ IMPLEMENT_DYNCREATE(CBenchList, CDataListViewBase)
 class CBenchFrame : public CMainFrameBase {
   DECLARE_DYNCREATE(CBenchFrame)
  public:
+  double m_listSec = 0;  // the list's part of the last switch
   // A binder's views come to the front and its list reads the binder.
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override {
     int nNum = GetViewNum(strDataName);
@@ -131,7 +150,9 @@ class CBenchFrame : public CMainFrameBase {
     m_pBottomWnd->SwitchToView(1, nNum);
     SetViewHeight(strDataName);
     CDataListViewBase* pList = GetDataListViewFromNum(nNum);
+    double t = bench::Now();
     if (pList) pList->InitViewListData(pNode);
+    m_listSec = bench::Now() - t;
     return pList;
   }
 
@@ -358,8 +379,14 @@ int main(int argc, char** argv) {
   cells.reserve(static_cast<size_t>(rows) * cols);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) cells.push_back(Q(l->GetItemText(r, c)));
+  auto* pBenchList = static_cast<CBenchList*>(pList);
+  double passes = pBenchList->m_fillSec;
+  int nPasses = pBenchList->m_passes;
 
-  // Qt's widgets with the same items and rows, at the same size.
+
+  // Qt's widgets with the same items and rows, at the same size, once the
+  // document window's own work has been served.
+  PumpUntil([] { return true; });
   double qtTree, qtTable;
   {
     QTreeWidget w;
@@ -394,13 +421,44 @@ int main(int argc, char** argv) {
   std::string find = bench::Which("find");
   double found = find.empty() ? -1 : bench::Time({find, folder + "/DRAW", "-printf", "%s %T+ %p\n"});
 
+  // The steps of the list on their own, after the references (rows inserted
+  // again wait for the timer's fill): what a row's fill asks of the file
+  // system and the shell, then the records read and the rows inserted again.
+  double stats = bench::Now();
+  for (int i = 0; i < kFiles; ++i) {
+    char rel[32];
+    std::snprintf(rel, sizeof rel, "DRAW\\D%05d.pdf", i + 1);
+    CString strSize, strTime;
+    GetFileSizeTimeText(pDoc->GetDataPath() + "\\" + rel, &strSize, &strTime);
+  }
+  stats = bench::Now() - stats;
+  double icons = bench::Now();
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "D%05d.pdf", i + 1);
+    SHFILEINFO sfi = {};
+    SHGetFileInfo(name, 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
+  }
+  icons = bench::Now() - icons;
+  double records = bench::Now();
+  pBenchList->CreateDataList();
+  records = bench::Now() - records;
+  double inserted = bench::Now();
+  pBenchList->UpdataViewData();
+  inserted = bench::Now() - inserted;
+
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
   bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
   std::printf("  (of which the building dialog alone, opened and closed %.3f s)\n", dialog);
   std::printf("first page of the large binder, every column   %8.1f ms\n", firstPage * 1000);
-  std::printf("  (records read and rows inserted on selecting it %.1f ms)\n", selected * 1000);
+  std::printf("  (selecting it %.1f ms, of which the list's records read and rows inserted %.1f ms)\n",
+              selected * 1000, pFrame->m_listSec * 1000);
   bench::Ratio("large binder, every row filled", full, "table+find", qtTable + found, 2);
-  std::printf("  (the timer's fill after the first page %.3f s)\n", full - firstPage);
+  std::printf("  (the timer's fill after the first page %.3f s: %d passes %.3f s, the loop and painting between them"
+              " the rest)\n",
+              full - firstPage, nPasses, passes);
+  std::printf("  (alone: records read %.3f s, rows inserted %.3f s, files' size and time %.3f s, icons by name %.3f s)\n",
+              records, inserted, stats, icons);
   std::printf("  (QTableWidget %.3f s, find -printf %.3f s)\n", qtTable, found);
 
   pDoc->SetModifiedFlag(FALSE);

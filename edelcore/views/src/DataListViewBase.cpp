@@ -437,19 +437,19 @@ bool FileColumn(const COLDATA& col) {
 // A record's value of a column; false when it has none.
 bool ReadColumn(CItemData* pItem, const COLDATA& col, const std::function<void(CString&, CNodeOb*)>& convert) {
   CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
-  CString dataName = col.data_name;
+  const char* dataName = col.data_name;
   if (pValue) {
     CString text = Text(pValue);
-    if (dataName == "file_path" || dataName == "file_name") pItem->m_strPath = text;
+    if (strcmp(dataName, "file_path") == 0 || strcmp(dataName, "file_name") == 0) pItem->m_strPath = text;
     convert(text, pValue);
-    pItem->m_values.SetAt(dataName, text);
+    pItem->m_values[dataName] = std::move(text);
     return true;
   }
-  if (dataName == "number") {
-    pItem->m_values.SetAt(dataName, Att(pItem->m_pNode, "no"));
+  if (strcmp(dataName, "number") == 0) {
+    pItem->m_values[dataName] = Att(pItem->m_pNode, "no");
     return true;
   }
-  if (dataName == "file_name") pItem->m_strPath.Empty();
+  if (strcmp(dataName, "file_name") == 0) pItem->m_strPath.Empty();
   return false;
 }
 }  // namespace
@@ -524,20 +524,20 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
 }
 
 void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
-  CString dataName = pszDataName;
-  if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
-  if (dataName == "file_name") {
+  if (!pszDataName || !*pszDataName || strText.IsEmpty() || !pValueNode) return;
+  auto is = [pszDataName](const char* name) { return strcmp(pszDataName, name) == 0; };
+  if (is("file_name")) {
     int n = strText.ReverseFind('\\');
-    strText = strText.Mid(n + 1);
-  } else if (dataName == "file_size" || dataName == "file_date" || dataName == "file_type") {
+    if (n >= 0) strText = strText.Mid(n + 1);
+  } else if (is("file_size") || is("file_date") || is("file_type")) {
     // The file's own facts; none without a document to place it.
     CString full = RecordFilePath(GetDocument(), strText);
     SHFILEINFO sfi = {};
     if (full.IsEmpty()) strText.Empty();
-    else if (dataName == "file_size") strText = GetFileSizeText(full);
-    else if (dataName == "file_date") strText = GetFileTimeText(full);
+    else if (is("file_size")) strText = GetFileSizeText(full);
+    else if (is("file_date")) strText = GetFileTimeText(full);
     else strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
-  } else if (dataName == "file_cnt") {
+  } else if (is("file_cnt")) {
     CNodeOb* pParent = pValueNode->GetParentPtr();
     int n = 0;
     for (int i = 0; pParent && i < pParent->GetChildCnt(); ++i)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +49,26 @@ struct Reply {
 };
 #pragma pack(pop)
 
-std::mutex g_mutex;                 // guards g_windows and the registry file
+std::mutex g_mutex;                 // guards g_windows and the versions below
 std::vector<WindowInfo> g_windows;  // this process's published windows
 bool g_atexit = false;
+// Every change of g_windows takes the next version; the registry file holds
+// g_fileVersion. Later writes never replace a newer file with an older list.
+uint64_t g_version = 0;
+uint64_t g_takenVersion = 0;        // newest version the writer has taken up
+std::mutex g_fileMutex;             // one writer of the file at a time
+std::atomic<uint64_t> g_fileVersion{0};  // changed under g_fileMutex
+
+// The thread that writes changes of state, started on first use; Shutdown,
+// which also runs at exit, stops it after its last write. A child made by
+// fork() has none of its parent's threads and starts its own.
+struct Writer {
+  std::thread thread;
+  std::condition_variable cv;
+  bool stop = false;
+  pid_t owner = getpid();
+};
+Writer* g_writer = nullptr;          // guarded by g_mutex
 
 void EnsureAtExit() {
   if (!g_atexit) {
@@ -99,19 +117,19 @@ std::string Unhex(const std::string& s) {
 std::string RegistryPath(uint32_t pid) { return RuntimeDir() + "/" + std::to_string(pid) + ".win"; }
 std::string SocketPath(uint32_t pid) { return RuntimeDir() + "/" + std::to_string(pid) + ".sock"; }
 
-// Rewrites this process's registry file: a new file renamed over the old
-// one, so a reader sees the old list or the new one, never half of either.
-bool WriteRegistry() {
-  std::string dir = RuntimeDir();
-  if (dir.empty()) return false;
+// This process's registry file as text, empty when it lists no window.
+// Called with g_mutex held.
+std::string RegistryText() {
+  if (g_windows.empty()) return std::string();
+  static uint32_t s_pid = 0;
+  static unsigned long long s_start = 0;
   uint32_t pid = (uint32_t)getpid();
-  std::string path = RegistryPath(pid);
-  if (g_windows.empty()) {
-    unlink(path.c_str());
-    return true;
+  if (pid != s_pid) {
+    s_pid = pid;
+    s_start = StartTime(pid);
   }
   std::ostringstream out;
-  out << "nxwin 1 " << StartTime(pid) << "\n";
+  out << "nxwin 1 " << s_start << "\n";
   for (const WindowInfo& w : g_windows) {
     out << "w " << w.id << ' ' << w.ownerId << ' ' << (w.visible ? 1 : 0) << ' ' << Hex(w.title) << ' '
         << Hex(w.className) << "\n";
@@ -119,7 +137,24 @@ bool WriteRegistry() {
         << ' ' << (w.enabled ? 1 : 0) << ' ' << w.handle << "\n";
     for (const auto& p : w.props) out << "p " << Hex(p.first) << ' ' << p.second << "\n";
   }
-  std::string text = out.str();
+  return out.str();
+}
+
+// Replaces this process's registry file with the list of the given version
+// (an empty text removes it): a new file renamed over the old one, so a
+// reader sees the old list or the new one, never half of either. A version
+// older than the file's is not written.
+bool WriteRegistry(const std::string& text, uint64_t version) {
+  std::lock_guard<std::mutex> lock(g_fileMutex);
+  if (version <= g_fileVersion) return true;
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return false;
+  std::string path = RegistryPath((uint32_t)getpid());
+  if (text.empty()) {
+    unlink(path.c_str());
+    g_fileVersion = version;
+    return true;
+  }
   std::string tmp = path + ".tmp";
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -129,7 +164,86 @@ bool WriteRegistry() {
     unlink(tmp.c_str());
     return false;
   }
+  g_fileVersion = version;
   return true;
+}
+
+// Writes the newest list unless the file has it already.
+bool WriteNewest() {
+  std::string text;
+  uint64_t version;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    version = g_version;
+    if (version <= g_fileVersion) return true;
+    text = RegistryText();
+  }
+  return WriteRegistry(text, version);
+}
+
+// What other processes find a window by (FindWindow, EnumWindows and
+// properties, the handle another process was given, the owner chain)...
+bool SameName(const WindowInfo& a, const WindowInfo& b) {
+  return a.title == b.title && a.className == b.className && a.ownerId == b.ownerId && a.handle == b.handle &&
+         a.props == b.props;
+}
+// ... and the state they read of it once found.
+bool SameState(const WindowInfo& a, const WindowInfo& b) {
+  return a.visible == b.visible && std::equal(a.rect, a.rect + 4, b.rect) && a.iconic == b.iconic &&
+         a.enabled == b.enabled;
+}
+
+void WriterLoop(Writer* w) {
+  std::unique_lock<std::mutex> lock(g_mutex);
+  for (;;) {
+    w->cv.wait(lock, [w] { return w->stop || g_takenVersion != g_version; });
+    if (w->stop) return;
+    // Changes made while this write goes on are written together next.
+    uint64_t version = g_takenVersion = g_version;
+    std::string text = RegistryText();
+    lock.unlock();
+    WriteRegistry(text, version);
+    lock.lock();
+  }
+}
+
+enum class Changed { Nothing, State, Name };
+
+// Puts the window into the list (replacing the one with its id), or takes
+// it out when remove; how the list changed. A new or removed window counts
+// as a change of name. Called with g_mutex held.
+Changed Change(const WindowInfo& w, bool remove) {
+  auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == w.id; });
+  Changed what = Changed::Name;
+  if (remove) {
+    if (it == g_windows.end()) return Changed::Nothing;
+    g_windows.erase(it);
+  } else {
+    WindowInfo copy = w;
+    copy.pid = (uint32_t)getpid();
+    if (it != g_windows.end()) {
+      if (SameName(*it, copy)) {
+        if (SameState(*it, copy)) return Changed::Nothing;
+        what = Changed::State;
+      }
+      *it = std::move(copy);
+    } else {
+      g_windows.push_back(std::move(copy));
+    }
+  }
+  ++g_version;
+  return what;
+}
+
+// Hands the newest list to the writer thread (started on first use).
+// Called with g_mutex held.
+void WakeWriter() {
+  if (g_writer && g_writer->owner != getpid()) g_writer = nullptr;  // the parent's, left as it is
+  if (!g_writer) {
+    g_writer = new Writer;
+    g_writer->thread = std::thread(WriterLoop, g_writer);
+  }
+  g_writer->cv.notify_one();
 }
 
 // Reads one process's registry file. Returns false (and removes the file and
@@ -226,6 +340,8 @@ bool ReadAll(int fd, void* p, size_t n) {
 // by timeoutMs so a hung or stopped peer never holds the caller.
 bool Exchange(Kind kind, uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam,
               const void* data, size_t size, unsigned timeoutMs, int64_t* result) {
+  // The receiver may look up the windows this process named to it.
+  Flush();
   // Only to a window its live process still lists.
   if (size > kMaxData || (size && !data) || !Lookup(pid, window)) return false;
   sockaddr_un a;
@@ -332,30 +448,64 @@ std::string RuntimeDir() {
 
 bool Publish(const WindowInfo& w) {
   if (w.id == 0) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  EnsureAtExit();
-  WindowInfo copy = w;
-  copy.pid = (uint32_t)getpid();
-  auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == w.id; });
-  if (it != g_windows.end())
-    *it = std::move(copy);
-  else
-    g_windows.push_back(std::move(copy));
-  return WriteRegistry();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    EnsureAtExit();
+    Change(w, false);
+  }
+  return WriteNewest();
 }
 
 bool Withdraw(uint32_t id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == id; });
-  if (it == g_windows.end()) return false;
-  g_windows.erase(it);
-  return WriteRegistry();
+  WindowInfo w;
+  w.id = id;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (Change(w, true) == Changed::Nothing) return false;
+  }
+  return WriteNewest();
 }
+
+bool PublishLater(const WindowInfo& w) {
+  if (w.id == 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    EnsureAtExit();
+    switch (Change(w, false)) {
+      case Changed::Nothing:
+        return true;
+      case Changed::State:
+        WakeWriter();
+        return true;
+      case Changed::Name:
+        break;
+    }
+  }
+  return WriteNewest();
+}
+
+bool Flush() { return WriteNewest(); }
 
 void Shutdown() {
   StopListening();
+  Writer* writer = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::swap(writer, g_writer);
+    if (writer && writer->owner != getpid()) writer = nullptr;
+    if (writer) {
+      writer->stop = true;
+      writer->cv.notify_one();
+    }
+  }
+  // The writer's last write ends before the file goes.
+  if (writer && writer->thread.joinable()) writer->thread.join();
+  delete writer;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_windows.clear();
+  ++g_version;
+  std::lock_guard<std::mutex> file(g_fileMutex);
+  g_fileVersion = g_version;
   std::string dir = RuntimeDir();
   if (!dir.empty()) unlink(RegistryPath((uint32_t)getpid()).c_str());
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <poll.h>
 #include <signal.h>
@@ -140,6 +142,51 @@ TEST(IpcRegistry, OwnWindowsArePublishedReplacedAndWithdrawn) {
   EXPECT_TRUE(ipc::Withdraw(7));
   EXPECT_FALSE(ipc::Withdraw(7));
   EXPECT_TRUE(ipc::Windows(true).empty());
+}
+
+// The file is rewritten only when what other processes read changes. A new
+// name (title, properties) is in the file when the call returns; a change of
+// state only (place, visibility) follows by itself, without a flush.
+TEST(IpcRegistry, OnlyChangesAreWrittenAndStateFollowsSoon) {
+  std::string path = ipc::RuntimeDir() + "/" + std::to_string(getpid()) + ".win";
+  auto inode = [&]() -> ino_t {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto text = [&] {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ipc::WindowInfo w;
+  w.id = 3;
+  w.title = "工事一覧";
+  w.className = "Frame";
+  ASSERT_TRUE(ipc::Publish(w));
+  ino_t first = inode();
+  ASSERT_NE(0u, first);
+  ASSERT_TRUE(ipc::Publish(w));
+  ASSERT_TRUE(ipc::PublishLater(w));
+  EXPECT_EQ(first, inode()) << "an unchanged window was written again";
+
+  w.rect[0] = 11;
+  w.rect[1] = 22;
+  w.rect[2] = 333;
+  w.rect[3] = 444;
+  w.visible = true;
+  ASSERT_TRUE(ipc::PublishLater(w));
+  ipc::WindowInfo seen;
+  ASSERT_TRUE(ipc::Lookup(getpid(), 3, &seen));
+  EXPECT_EQ(333, seen.rect[2]);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (text().find("r 11 22 333 444 ") == std::string::npos && std::chrono::steady_clock::now() < end)
+    usleep(1000);
+  EXPECT_NE(std::string::npos, text().find("r 11 22 333 444 ")) << text();
+
+  w.props["DocDesk"] = 5;
+  ASSERT_TRUE(ipc::PublishLater(w));
+  EXPECT_NE(std::string::npos, text().find("p " + std::string("=446f634465736b") + " 5")) << text();
+  EXPECT_TRUE(ipc::Withdraw(3));
+  EXPECT_EQ(0u, inode());
 }
 
 TEST(IpcPeer, FindsPeerWindowAndExchangesMessages) {

@@ -62,6 +62,19 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   CTreeCtrl& t = pTree->GetTreeCtrl();
   ASSERT_TRUE(PumpUntil([&] { return t.GetCount() >= 20; })) << t.GetCount();
 
+  // Before anything is clicked the tree, the first pane's view, is active:
+  // the idle pass titles the window with the construction and shows the
+  // standard in the status bar.
+  EXPECT_EQ(static_cast<CView*>(pTree), pFrame->GetActiveView());
+  theApp.OnIdle(0);
+  CString strTitle;
+  pFrame->GetWindowText(strTitle);
+  EXPECT_EQ(0u, S(strTitle).rfind("機械 - ", 0)) << S(strTitle);
+  auto* pBar = DYNAMIC_DOWNCAST(CStatusBar, pFrame->GetDlgItem(AFX_IDW_STATUS_BAR));
+  ASSERT_NE(nullptr, pBar);
+  EXPECT_FALSE(theApp.m_strEnterName.IsEmpty());
+  EXPECT_EQ(S(theApp.m_strEnterName), S(pBar->GetPaneText(pBar->CommandToIndex(61446))));
+
   // Every binder of the new construction, each with its count.
   CBaseDoc* pDoc = pFrame->GetDoc();
   ASSERT_NE(nullptr, pDoc);
@@ -91,17 +104,9 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_TRUE(pFrame->GetShowOrgFileView()->IsWindowVisible());
   EXPECT_FALSE(pFrame->GetShowOrgFileView()->IsKindOf(RUNTIME_CLASS(CEmptyView)));
 
-  // The idle pass titles the window with the construction and shows the
-  // standard in its status bar; the clicked tree is the frame's active view.
+  // The clicked tree stays the frame's active view.
   theApp.OnIdle(0);
   EXPECT_EQ(static_cast<CView*>(pTree), pFrame->GetActiveView());
-  CString strTitle;
-  pFrame->GetWindowText(strTitle);
-  EXPECT_EQ(0u, S(strTitle).rfind("機械 - ", 0)) << S(strTitle);
-  auto* pBar = DYNAMIC_DOWNCAST(CStatusBar, pFrame->GetDlgItem(AFX_IDW_STATUS_BAR));
-  ASSERT_NE(nullptr, pBar);
-  EXPECT_FALSE(theApp.m_strEnterName.IsEmpty());
-  EXPECT_EQ(S(theApp.m_strEnterName), S(pBar->GetPaneText(pBar->CommandToIndex(61446))));
 
   // A title added through the tool bar's command is saved with the tree.
   std::string src = (m_home / "src" / "confer.pdf").string();

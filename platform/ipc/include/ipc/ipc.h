@@ -4,7 +4,7 @@
 //
 // Everything lives in the user's runtime folder ($XDG_RUNTIME_DIR/nxsuite-ipc,
 // or /tmp/nxsuite-<uid>/ipc), created owner-only. Each process keeps one small
-// file listing its windows (replaced atomically on every change, removed at
+// file listing its windows (replaced atomically when they change, removed at
 // exit) and one socket "<pid>.sock". A reader skips and removes the entries of
 // processes that died without cleaning up, so a crash leaves nothing visible.
 //
@@ -43,10 +43,22 @@ struct WindowInfo {
 std::string RuntimeDir();
 
 // This process's own windows. Publish adds or replaces the window with the
-// same id (pid is filled in); Withdraw removes it. Both rewrite this
-// process's registry file at once.
+// same id (pid is filled in); Withdraw removes it. Both bring this process's
+// registry file up to date before they return (a window published with
+// what the file already says writes nothing).
 bool Publish(const WindowInfo& w);
 bool Withdraw(uint32_t id);
+// The same for a change of state only: a window newly listed, or one whose
+// title, class name, owner, handle or properties (what other processes
+// find it by) changed, is written before the call returns; a change of
+// visibility, place, minimised or enabled state is written soon by a thread
+// of the registry's own, together with the changes made meanwhile, so the
+// caller never waits for the disk for them. Readers in this process see
+// every change at once, and every message this process posts, sends or
+// activates elsewhere writes pending changes first.
+bool PublishLater(const WindowInfo& w);
+// Writes the changes not yet in the file now.
+bool Flush();
 // Removes this process's registry file and socket (also done at exit).
 void Shutdown();
 

@@ -15,6 +15,9 @@ struct ImageListData {
   std::vector<QImage> images;  // ARGB: transparent where the mask was set
   COLORREF bk = CLR_NONE;
   std::vector<HBITMAP> infoBitmaps;  // handed out by GetImageInfo, freed with the list
+  // The images as pixmaps, each with the key of the image it was made from:
+  // every row of a list and every item of a tree shows one.
+  std::vector<std::pair<qint64, QPixmap>> pixmaps;
 };
 
 std::set<ImageListData*>& Lists() {
@@ -66,7 +69,12 @@ QImage FromIcon(ImageListData* d, HICON h) {
 QPixmap ImageListPixmap(HIMAGELIST h, int index) {
   ImageListData* d = L(h);
   if (!d || index < 0 || index >= (int)d->images.size()) return QPixmap();
-  return QPixmap::fromImage(d->images[index]);
+  if (d->pixmaps.size() < d->images.size()) d->pixmaps.resize(d->images.size());
+  // An image replaced, moved or drawn on has another key.
+  const QImage& img = d->images[index];
+  auto& made = d->pixmaps[index];
+  if (made.second.isNull() || made.first != img.cacheKey()) made = {img.cacheKey(), QPixmap::fromImage(img)};
+  return made.second;
 }
 
 }  // namespace afxq

@@ -160,14 +160,28 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
   return last;
 }
 
+namespace {
+// The window with the first pane's id nearest below parent: a child with the
+// id wins, and a descendant of that child with the same id before it (a
+// splitter in the first pane holds its own first pane); else the children
+// are searched one after the other, each down to its depth.
+CWnd* FirstPaneDescendant(CWnd* parent) {
+  if (CWnd* pane = parent->GetDlgItem(AFX_IDW_PANE_FIRST)) {
+    if (CWnd* inner = FirstPaneDescendant(pane)) return inner;
+    return pane;
+  }
+  for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+    if (CWnd* found = FirstPaneDescendant(c)) return found;
+  return nullptr;
+}
+}  // namespace
+
 void CFrameWnd::InitialUpdateFrame(void* pDocV, BOOL bMakeVisible) {
   auto* pDoc = static_cast<CDocument*>(pDocV);
   CView* pView = nullptr;
   if (!GetActiveView()) {
-    // The first pane, also when a splitter holds the panes.
-    CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
-    if (pane && !dynamic_cast<CView*>(pane)) pane = pane->GetDlgItem(AFX_IDW_PANE_FIRST);
-    pView = dynamic_cast<CView*>(pane);
+    // The first pane's view, also when splitters nest inside the first pane.
+    pView = dynamic_cast<CView*>(FirstPaneDescendant(this));
     if (pView) SetActiveView(pView, FALSE);
   }
   if (bMakeVisible) {

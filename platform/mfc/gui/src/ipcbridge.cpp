@@ -304,7 +304,10 @@ void Publish(HWND h) {
   info.enabled = ::IsWindowEnabled(h) != FALSE;
   info.handle = (uint64_t)(ULONG_PTR)h;
   for (const auto& p : w->props) info.props[p.first] = (uint64_t)(ULONG_PTR)p.second;
-  ipc::Publish(info);
+  // Changes of state are written by the registry's own thread: bursts of
+  // them (a dialog shown over a disabled frame, a window moved) become one
+  // write, and the GUI thread does not wait for the disk.
+  ipc::PublishLater(info);
   // Listening is tried once: without a private runtime folder the windows
   // work on, unseen by other processes. The watcher of top-level windows
   // goes in once, else every publish would add one more and each would

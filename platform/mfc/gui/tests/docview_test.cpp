@@ -1098,3 +1098,69 @@ TEST_F(DocView, AClickActivatesAViewAndIdleTitlesEveryFrame) {
   EXPECT_EQ(title, doc_->GetTitle() + " - 写真ビューア") << "the main window";
   other->DestroyWindow();
 }
+
+namespace {
+
+// A frame whose first pane is a splitter holding another splitter in its
+// first pane; the views sit in the inner one and beside it. With
+// bFirstIsView false, the inner first pane is a plain window.
+class CNestedFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CNestedFrame)
+ public:
+  static bool s_bFirstIsView;
+  CSplitterWnd m_outer, m_inner;
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
+    if (!m_inner.CreateStatic(&m_outer, 2, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 0))) return FALSE;
+    if (s_bFirstIsView) {
+      if (!m_inner.CreateView(0, 0, RUNTIME_CLASS(CTestView), CSize(100, 100), pContext)) return FALSE;
+    } else {
+      auto* plain = new CWnd;
+      if (!plain->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &m_inner,
+                         m_inner.IdFromRowCol(0, 0)))
+        return FALSE;
+    }
+    return m_inner.CreateView(1, 0, RUNTIME_CLASS(CTestView), CSize(100, 100), pContext) &&
+           m_outer.CreateView(0, 1, RUNTIME_CLASS(CTestView), CSize(100, 100), pContext);
+  }
+};
+IMPLEMENT_DYNCREATE(CNestedFrame, CFrameWnd)
+bool CNestedFrame::s_bFirstIsView = true;
+
+}  // namespace
+
+// A frame shown for the first time makes the view of its first pane active,
+// found down through the splitters nested in that pane, so its title names
+// the document before anything is clicked. A first pane that is no view
+// leaves the frame without one, the other views notwithstanding.
+TEST_F(DocView, FirstShowActivatesTheViewOfTheNestedFirstPane) {
+  for (bool firstIsView : {true, false}) {
+    SCOPED_TRACE(firstIsView ? "a view in the first pane" : "a plain window in the first pane");
+    CNestedFrame::s_bFirstIsView = firstIsView;
+    CCreateContext ctx;
+    ctx.m_pCurrentDoc = doc_;
+    ctx.m_pNewDocTemplate = doc_->GetDocTemplate();
+    auto* frame = new CNestedFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
+    frame->InitialUpdateFrame(doc_, TRUE);
+    CWnd* first = frame->m_inner.GetPane(0, 0);
+    ASSERT_NE(first, nullptr);
+    if (firstIsView) {
+      EXPECT_EQ(frame->GetActiveView(), first);
+    } else {
+      EXPECT_EQ(frame->GetActiveView(), nullptr);
+    }
+    frame->SetWindowText("古い題");
+    theApp.OnIdle(0);
+    CString title;
+    frame->GetWindowText(title);
+    if (firstIsView) {
+      EXPECT_EQ(title, doc_->GetTitle() + " - 写真ビューア");
+    } else {
+      EXPECT_EQ(title.Find(doc_->GetTitle()), -1) << static_cast<LPCTSTR>(title);
+    }
+    frame->DestroyWindow();
+  }
+}
