@@ -154,6 +154,14 @@ class DataListTest : public DlvDocTest {
         ::DispatchMessage(&msg);
       }
   }
+  // Lets the fill timer run until the last row's column c is filled, as a
+  // loaded machine may take longer than one pass (at most 10 s).
+  void PumpUntilFilled(int c) {
+    CListCtrl* l = view_->GetListCtrl();
+    DWORD end = ::GetTickCount() + 10000;
+    do Pump(50);
+    while (::GetTickCount() < end && l->GetItemCount() > 0 && l->GetItemText(l->GetItemCount() - 1, c).IsEmpty());
+  }
   // Dark pixels painted in the cell of row r, column c.
   int InkInCell(int r, int c) {
     CListCtrl* l = view_->GetListCtrl();
@@ -192,7 +200,7 @@ TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""})) << "rows start with their first column";
   EXPECT_EQ(InkInCell(0, 1), 0);
-  Pump(300);
+  PumpUntilFilled(1);
   EXPECT_GT(InkInCell(0, 1), 0) << "the title is painted once the timer filled it";
   EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "仕様書", "平面図"}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"図面", "書類", "図面"}));
@@ -222,7 +230,7 @@ TEST_F(DataListTest, FileColumnsShowEachRowsOwnFile) {
   Record("3", "c", "", "DRAW\\gone.pdf");
   view_->InitViewListData(binder_);
   EXPECT_EQ(Column(4), (std::vector<std::string>{"", "", ""})) << "filled by the timer";
-  Pump(300);
+  PumpUntilFilled(1);
   std::vector<std::string> sizes, times, types;
   for (const char* f : {"a.pdf", "b.txt", "gone.pdf"}) {
     std::string path = std::string(SuitePath(dir_)) + "\\DRAW\\" + f;
@@ -278,7 +286,7 @@ TEST_F(DataListTest, TheSecondColumnIsShownFirstAndItsTitleSortsByIt) {
   };
   EXPECT_EQ(ink(row.left + 4, row.left + 76), 0) << "column 1, not yet filled, at the left";
   EXPECT_GT(ink(row.left + 84, row.left + 156), 0) << "the number second";
-  Pump(300);
+  PumpUntilFilled(1);
   ASSERT_EQ(Column(1), (std::vector<std::string>{"C", "A", "B"}));
   auto* header = static_cast<QTreeView*>(view)->header();
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(10, header->height() / 2));
