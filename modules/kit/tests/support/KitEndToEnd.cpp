@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "ApiDialogs.h"
 #include "Construction.h"
@@ -138,6 +139,65 @@ bool EndToEnd::WasShown(const char* text) {
   for (const auto& r : hook.Shown())
     if (r.text.find(text) != std::string::npos) return true;
   return false;
+}
+
+void EndToEnd::ImportCraftedCopies(long target, const std::string& xmlFile, const std::string& element,
+                                   const std::string& indexDtd, int choice,
+                                   const std::function<void(CNodeOb*)>& check) {
+  namespace fs = std::filesystem;
+  pet::WriteText(fs::path(out.path).parent_path().string() + "/secret.pdf", "outside the delivery");
+  const std::vector<std::pair<int, const char*>> again = {
+      {IDYES, "工事名『"}, {IDYES, "既に同名の工事が存在します"}, {IDYES, "本当に実行してもよろしいですか"}};
+  struct Case {
+    const char* what;
+    const char* name;  // the first delivered name of the element, or null
+    bool dropIndexDtd;
+    int result;
+    const char* message;  // what the refusal shows, or null
+  };
+  const Case cases[] = {
+      {"parent step", "..\\..\\secret.pdf", false, 1, nullptr},
+      {"absolute", "C:\\secret.pdf", false, 1, nullptr},
+      {"root", "\\secret.pdf", false, 1, nullptr},
+      {"no index DTD", nullptr, true, 0, "ファイル構成"},
+  };
+  const std::string crafted = out.path + "_crafted";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(crafted);
+    fs::copy(out.path, crafted, fs::copy_options::recursive);
+    if (c.name) {
+      const std::string path = crafted + "/" + xmlFile;
+      std::string xmlText = pet::ReadText(path);
+      const std::string open = "<" + element + ">";
+      size_t at = xmlText.find(open);
+      ASSERT_NE(std::string::npos, at);
+      at += open.size();
+      size_t end = xmlText.find('<', at);
+      xmlText.replace(at, end - at, c.name);
+      pet::WriteText(path, xmlText);
+    }
+    if (c.dropIndexDtd) fs::remove(crafted + "/" + indexDtd);
+    const std::string before = pet::ReadText(DlvFile(target));
+
+    std::vector<std::pair<int, const char*>> answers = again;
+    if (c.message) answers.push_back({IDOK, c.message});
+    if (!c.result) answers.push_back({IDOK, ""});
+    answers.push_back({IDOK, c.result ? "正常に終了しました" : "処理は中断されました"});
+    long into = target;
+    EXPECT_EQ(c.result, Import(crafted, into, answers, choice)) << Shown();
+    EXPECT_EQ(target, into);
+    std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+    ASSERT_TRUE(pRead);
+    if (!c.result) {
+      EXPECT_EQ(before, pet::ReadText(DlvFile(target)));
+      EXPECT_TRUE(WasShown(c.message)) << Shown();
+      continue;
+    }
+    for (auto& e : fs::recursive_directory_iterator(Data()))
+      EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
+    check(pRead.get());
+  }
 }
 
 }  // namespace kittest

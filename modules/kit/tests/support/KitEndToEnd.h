@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -56,6 +57,16 @@ class EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
 
   std::string Shown();
   bool WasShown(const char* text);
+
+  // Crafted copies of the delivery in `out` read into `target` (which
+  // already holds it): the first text of `element` in the binder XML
+  // `xmlFile` (relative to the delivery) replaced by a name leading outside
+  // the delivery ("..", absolute, root), or the index DTD `indexDtd`
+  // removed. The names are left out and the read goes through, where
+  // `check` looks at what it brought in; the copy without its DTD is refused
+  // and the documents stay as they were.
+  void ImportCraftedCopies(long target, const std::string& xmlFile, const std::string& element,
+                           const std::string& indexDtd, int choice, const std::function<void(CNodeOb*)>& check);
 
   pet::ProgramFolder program;
   std::unique_ptr<pet::PhotoDb> db;

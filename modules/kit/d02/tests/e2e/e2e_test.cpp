@@ -229,67 +229,15 @@ TEST_P(D02EndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
   Rename(source, u8"細工元");
   long target = -1;
   ASSERT_EQ(1, Import(out.path, target, {{IDYES, "工事名『"}, {IDOK, "正常に終了しました"}})) << Shown();
-  WriteText(fs::path(out.path).parent_path().string() + "/secret.pdf", "outside the delivery");
-
-  const std::vector<std::pair<int, const char*>> again = {
-      {IDYES, "工事名『"}, {IDYES, "既に同名の工事が存在します"}, {IDYES, "本当に実行してもよろしいですか"}};
-  struct Case {
-    const char* what;
-    const char* name;  // the first delivered original-file name of the meeting, or null
-    bool dropIndexDtd;
-    int result;
-    const char* message;  // what the refusal shows, or null
-  };
-  const Case cases[] = {
-      {"parent step", "..\\..\\secret.pdf", false, 1, nullptr},
-      {"absolute", "C:\\secret.pdf", false, 1, nullptr},
-      {"root", "\\secret.pdf", false, 1, nullptr},
-      {"no index DTD", nullptr, true, 0, "ファイル構成"},
-  };
-  const std::string crafted = out.path + "_crafted";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(crafted);
-    fs::copy(out.path, crafted, fs::copy_options::recursive);
-    if (c.name) {
-      std::string meet = crafted + "/MEET/MEET.XML";
-      std::string xmlText = ReadText(meet);
-      const std::string open = "<打合せ簿オリジナルファイル名>";
-      size_t at = xmlText.find(open);
-      ASSERT_NE(std::string::npos, at);
-      at += open.size();
-      size_t end = xmlText.find('<', at);
-      xmlText.replace(at, end - at, c.name);
-      WriteText(meet, xmlText);
-    }
-    if (c.dropIndexDtd) fs::remove(crafted + "/" + Row().indexDtd);
-    const std::string before = ReadText(DlvFile(target));
-
-    std::vector<std::pair<int, const char*>> answers = again;
-    if (c.message) answers.push_back({IDOK, c.message});
-    if (!c.result) answers.push_back({IDOK, ""});
-    answers.push_back({IDOK, c.result ? "正常に終了しました" : "処理は中断されました"});
-    long into = target;
-    EXPECT_EQ(c.result, Import(crafted, into, answers)) << Shown();
-    EXPECT_EQ(target, into);
-    std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
-    ASSERT_TRUE(pRead);
-    if (!c.result) {
-      EXPECT_EQ(before, ReadText(DlvFile(target)));
-      EXPECT_TRUE(WasShown(c.message)) << Shown();
-      continue;
-    }
-    CNodeOb* meet = d02::FindKindNode(pRead.get(), "meet");
+  ImportCraftedCopies(target, "MEET/MEET.XML", "打合せ簿オリジナルファイル名", Row().indexDtd, M().choice, [&](CNodeOb* pRead) {
+    CNodeOb* meet = d02::FindKindNode(pRead, "meet");
     ASSERT_TRUE(meet);
     CNodeList items(0);
     ASSERT_EQ(1, meet->GetChildNodes("打合せ簿情報", &items));
     CNodeList records(0);
     EXPECT_EQ(1, items.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
-    for (auto& e : fs::recursive_directory_iterator(Data()))
-      EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
-    EXPECT_EQ(d02::FindKindNode(pRead.get(), "facility") ? 9u : 7u,
-              StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
-  }
+    EXPECT_EQ(d02::FindKindNode(pRead, "facility") ? 9u : 7u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, D02EndToEnd,

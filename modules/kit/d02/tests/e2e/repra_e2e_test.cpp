@@ -162,65 +162,14 @@ TEST_P(RepraEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
   Rename(source, u8"細工元");
   long target = -1;
   ASSERT_EQ(1, Import(out.path, target, {{IDYES, "工事名『"}, {IDOK, "正常に終了しました"}}, 0)) << Shown();
-  WriteText(fs::path(out.path).parent_path().string() + "/secret.pdf", "outside the delivery");
-
-  const std::vector<std::pair<int, const char*>> again = {
-      {IDYES, "工事名『"}, {IDYES, "既に同名の工事が存在します"}, {IDYES, "本当に実行してもよろしいですか"}};
-  struct Case {
-    const char* what;
-    const char* name;  // the first delivered original-file name of 発生材関係資料, or null
-    bool dropIndexDtd;
-    int result;
-    const char* message;  // what the refusal shows, or null
-  };
-  const Case cases[] = {
-      {"parent step", "..\\..\\secret.pdf", false, 1, nullptr},
-      {"absolute", "C:\\secret.pdf", false, 1, nullptr},
-      {"root", "\\secret.pdf", false, 1, nullptr},
-      {"no index DTD", nullptr, true, 0, "ファイル構成"},
-  };
-  const std::string crafted = out.path + "_crafted";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(crafted);
-    fs::copy(out.path, crafted, fs::copy_options::recursive);
-    if (c.name) {
-      std::string xmlFile = crafted + "/SALVAGE/SALVAGE.XML";
-      std::string xmlText = ReadText(xmlFile);
-      const std::string open = "<資料オリジナルファイル名>";
-      size_t at = xmlText.find(open);
-      ASSERT_NE(std::string::npos, at);
-      at += open.size();
-      size_t end = xmlText.find('<', at);
-      xmlText.replace(at, end - at, c.name);
-      WriteText(xmlFile, xmlText);
-    }
-    if (c.dropIndexDtd) fs::remove(crafted + "/IDXC_B01.DTD");
-    const std::string before = ReadText(DlvFile(target));
-
-    std::vector<std::pair<int, const char*>> answers = again;
-    if (c.message) answers.push_back({IDOK, c.message});
-    if (!c.result) answers.push_back({IDOK, ""});
-    answers.push_back({IDOK, c.result ? "正常に終了しました" : "処理は中断されました"});
-    long into = target;
-    EXPECT_EQ(c.result, Import(crafted, into, answers, 0)) << Shown();
-    EXPECT_EQ(target, into);
-    std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
-    ASSERT_TRUE(pRead);
-    if (!c.result) {
-      EXPECT_EQ(before, ReadText(DlvFile(target)));
-      EXPECT_TRUE(WasShown(c.message)) << Shown();
-      continue;
-    }
+  ImportCraftedCopies(target, "SALVAGE/SALVAGE.XML", "資料オリジナルファイル名", "IDXC_B01.DTD", 0, [&](CNodeOb* pRead) {
     // The salvage item came in with the one original that stays inside.
     CNodeOb* pItem = pRead->GetChildByPath("dlvdata\\完成図書データ\\発生材関係資料\\資料情報");
     ASSERT_TRUE(pItem);
     CNodeList records(0);
     EXPECT_EQ(1, pItem->GetChildNodes("資料オリジナルファイル情報", &records));
-    for (auto& e : fs::recursive_directory_iterator(Data()))
-      EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
     EXPECT_EQ(29u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RepraEndToEnd, testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0)),
