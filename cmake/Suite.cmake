@@ -153,3 +153,120 @@ function(suite_test)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()
+
+# Start-up cost of our programs. Nearly all of a test program's start goes to
+# the dynamic loader looking up symbols: each lookup walks the loaded objects
+# in load order until one defines the name. Two link-time measures cut it:
+#
+# 1. Our shared libraries and plug-ins bind their own functions (vtable
+#    entries, calls between their own functions) at link time
+#    (-Bsymbolic-functions). Only functions: data (RUNTIME_CLASS objects,
+#    function-local statics of inline functions, typeinfo) is still looked up,
+#    so it stays one object per process. Nothing of ours overrides a function
+#    of another of our libraries: a name defined in two of them comes from the
+#    same static library (the same code), and the entry points every plug-in
+#    exports are found through the plug-in's own handle. Executables are
+#    position-independent, so a function's address is the same everywhere.
+function(suite_link_bind_own_functions)
+  foreach(kind SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS "${CMAKE_${kind}_LINKER_FLAGS} -Wl,-Bsymbolic-functions" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# 2. Xerces-C and the network stack it brings (curl, TLS, Kerberos, LDAP,
+#    crypto) are bound at load time, and most of their lookups are for their
+#    own symbols; loaded after everything else they walk past a hundred
+#    objects each time. Programs that load the XML layer name those libraries
+#    first, so those lookups end at the front. The same libraries are loaded
+#    either way and none of their symbols is defined by anything loaded before
+#    them today (C and C++ runtime and Qt Core's libraries stay where they are),
+#    so no lookup changes its result; only the walk gets shorter.
+#    Called once every target exists (end of the top CMakeLists.txt).
+function(suite_link_xml_stack_first)
+  set(xerces "${XercesC_LIBRARY_RELEASE}")
+  if(NOT xerces)
+    set(xerces "${XercesC_LIBRARY}")
+  endif()
+  find_program(SUITE_LDD ldd)
+  if(NOT TARGET pf_xml OR NOT EXISTS "${xerces}" OR NOT SUITE_LDD)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  get_target_property(qtcore Qt6::Core LOCATION)
+  _suite_ldd("${xerces}" stack)
+  _suite_ldd("${qtcore}" qtstack)
+  set(front "${xerces}")
+  foreach(lib IN LISTS stack)
+    get_filename_component(name "${lib}" NAME)
+    if(lib IN_LIST qtstack OR name MATCHES "^(ld-linux|libc|libm|libdl|libpthread|librt|libresolv|libstdc\\+\\+|libgcc_s)[.-]")
+      continue()
+    endif()
+    list(APPEND front "${lib}")
+  endforeach()
+  _suite_all_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      _suite_links_to(${t} pf_xml reaches)
+      if(reaches)
+        target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${front} "LINKER:--pop-state")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# The shared libraries ldd lists for FILE, in load order.
+function(_suite_ldd file out)
+  execute_process(COMMAND ${SUITE_LDD} ${file} OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_QUIET)
+  set(libs "")
+  if(rc EQUAL 0)
+    string(REGEX MATCHALL "=> (/[^ \n]+)" hits "${text}")
+    foreach(hit IN LISTS hits)
+      string(REGEX REPLACE "^=> " "" path "${hit}")
+      list(APPEND libs "${path}")
+    endforeach()
+  endif()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+function(_suite_all_targets dir out)
+  get_property(list DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _suite_all_targets(${sub} more)
+    list(APPEND list ${more})
+  endforeach()
+  set(${out} ${list} PARENT_SCOPE)
+endfunction()
+
+# Whether TARGET links GOAL, directly or through other targets of ours
+# (remembered per target: most programs share most of their libraries).
+function(_suite_links_to target goal out)
+  get_property(known GLOBAL PROPERTY _suite_links_${goal}_${target} SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY _suite_links_${goal}_${target})
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY _suite_links_${goal}_${target} FALSE)
+  set(result FALSE)
+  get_target_property(imported ${target} IMPORTED)
+  if(target STREQUAL goal)
+    set(result TRUE)
+  elseif(NOT imported)
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS direct iface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      string(REGEX REPLACE "::@.*$" "" item "${item}")
+      if(item AND NOT item MATCHES "[$<>]" AND TARGET ${item})
+        _suite_links_to(${item} ${goal} result)
+        if(result)
+          break()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY _suite_links_${goal}_${target} ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
