@@ -430,9 +430,18 @@ CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
   if (strName.IsEmpty() || strValue.IsEmpty()) return nullptr;
   CString strOld;
   if (GetAttValue(strName, &strOld)) DelAtt(strName, 1);
+  // name="value", put together in one allocation (no format parsing: a
+  // conversion adds tens of thousands of attributes).
+  const int nName = strName.GetLength(), nValue = strValue.GetLength();
   CString strText;
-  strText.Format("%s=\"%s\"", static_cast<LPCTSTR>(strName), static_cast<LPCTSTR>(strValue));
-  return AddAtt(strText);
+  LPTSTR p = strText.GetBufferSetLength(nName + nValue + 3);
+  std::memcpy(p, static_cast<LPCTSTR>(strName), static_cast<size_t>(nName));
+  p[nName] = '=';
+  p[nName + 1] = '"';
+  std::memcpy(p + nName + 2, static_cast<LPCTSTR>(strValue), static_cast<size_t>(nValue));
+  p[nName + nValue + 2] = '"';
+  strText.ReleaseBuffer(nName + nValue + 3);
+  return AddAtt(std::move(strText));
 }
 
 int CNodeOb::GetAttCnt() const { return m_pAtts ? m_pAtts->GetSize() : 0; }
