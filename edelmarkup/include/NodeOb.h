@@ -37,6 +37,8 @@ class CNodeVec {
   CNodeOb** insert(CNodeOb** pos, CNodeOb* p);
   CNodeOb** erase(CNodeOb** pos);
   void clear() { m_size = 0; }
+  // Empties the list and gives its array back.
+  void release();
   template <class It>
   void assign(It first, It last) {
     clear();
@@ -123,15 +125,15 @@ class CNodeOb : public CObject {
   void SetEleName(CString strName) { m_strName = strName; }
   CString GetEleName(int bWithAtt = 0) const;
   const CString& EleName() const { return m_strName; }
-  void SetNodeType(UINT nType) { m_nNodeType = nType; }
+  void SetNodeType(UINT nType) { m_nNodeType = static_cast<uint8_t>(nType); }
   UINT GetNodeType() const { return m_nNodeType; }
-  void SetType(int n) { m_nType = n; }
+  void SetType(int n) { m_nType = static_cast<int8_t>(n); }
   int Type() const { return m_nType; }
   void SetSize(int n) { m_nSize = n; }
   int Size() const { return m_nSize; }
-  void SetRank(int n) { m_nRank = n; }
+  void SetRank(int n) { m_nRank = static_cast<int8_t>(n); }
   int Rank() const { return m_nRank; }
-  void SetRepeat(int n) { m_nRepeat = n; }
+  void SetRepeat(int n) { m_nRepeat = static_cast<int8_t>(n); }
   int Repeat() const { return m_nRepeat; }
   CNodeOb* GetParentPtr() const { return m_pParent; }
   void SetParentPtr(CNodeOb* pParent) { m_pParent = pParent; }
@@ -210,7 +212,7 @@ class CNodeOb : public CObject {
   int DelNoNecessaryNode();
 
   // Direct access to the lists (null while empty).
-  CNodeList* ChildList() const { return m_pChildren; }
+  CNodeList* ChildList() const { return m_children.IsEmpty() ? nullptr : const_cast<CNodeList*>(&m_children); }
   CNodeList* AttList() const { return m_pAtts; }
 
  private:
@@ -219,15 +221,19 @@ class CNodeOb : public CObject {
   CNodeList* Children();
   CNodeOb* AppendChild(CNodeOb* pNode);
 
+  // A tree holds millions of nodes, most of them an element with one text
+  // below it: the children are held in place rather than in a list of their
+  // own, and the small codes of the element definitions (data type -1 to 3,
+  // rank, occurrence 0 to 3, node kind) take a byte each.
   CString m_strName;
   CNodeOb* m_pParent = nullptr;
-  CNodeList* m_pChildren = nullptr;
+  CNodeList m_children{1};
   CNodeList* m_pAtts = nullptr;
-  UINT m_nNodeType = NODE_ELEMENT;
-  int m_nType = 0;
   int m_nSize = 0;
-  int m_nRank = 0;
-  int m_nRepeat = 0;
   uint32_t m_nNodeData = 0;  // 32 bits, as the field is defined
   int m_nPos = -1;  // child cursor; -1 at the end
+  int8_t m_nType = 0;
+  int8_t m_nRank = 0;
+  int8_t m_nRepeat = 0;
+  uint8_t m_nNodeType = NODE_ELEMENT;
 };

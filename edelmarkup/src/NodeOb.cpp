@@ -15,6 +15,13 @@ CNodeVec::~CNodeVec() {
   if (m_cap > 1) std::free(m_many);
 }
 
+void CNodeVec::release() {
+  if (m_cap > 1) std::free(m_many);
+  m_one = nullptr;
+  m_size = 0;
+  m_cap = 1;
+}
+
 void CNodeVec::Grow(size_t need) {
   size_t cap = std::max<size_t>({need, static_cast<size_t>(m_cap) * 2, 4});
   auto* p = static_cast<CNodeOb**>(std::malloc(cap * sizeof(CNodeOb*)));
@@ -155,14 +162,13 @@ POSITION CNodeList::Find(const CNodeOb* pNode) const {
 // ---------------------------------------------------------------------------
 // CNodeOb: construction and identity
 
+static_assert(sizeof(CNodeOb) <= 72, "a node fits the allocator's 80-byte blocks");
+
 CNodeOb::CNodeOb() = default;
 CNodeOb::CNodeOb(CNodeOb* pParent) : m_pParent(pParent) {}
 CNodeOb::CNodeOb(CString strName, CNodeOb* pParent) : m_strName(std::move(strName)), m_pParent(pParent) {}
 
-CNodeOb::~CNodeOb() {
-  delete m_pChildren;
-  delete m_pAtts;
-}
+CNodeOb::~CNodeOb() { delete m_pAtts; }
 
 CString CNodeOb::GetEleName(int bWithAtt) const {
   if (!bWithAtt) return m_strName;
@@ -179,24 +185,21 @@ CString CNodeOb::GetEleName(int bWithAtt) const {
 
 void CNodeOb::SetNodeData(unsigned long ulData, int bRecursive) {
   m_nNodeData = static_cast<uint32_t>(ulData);
-  if (bRecursive && m_pChildren)
-    for (CNodeOb* c : m_pChildren->Items()) c->SetNodeData(ulData, bRecursive);
+  if (bRecursive && !m_children.IsEmpty())
+    for (CNodeOb* c : m_children.Items()) c->SetNodeData(ulData, bRecursive);
 }
 
 void CNodeOb::FindDataNode(unsigned long ulData, CNodeList* pList) {
   if (!pList) return;
   if (m_nNodeData == static_cast<uint32_t>(ulData)) pList->AddTail(this);
-  if (m_pChildren)
-    for (CNodeOb* c : m_pChildren->Items()) c->FindDataNode(ulData, pList);
+  if (!m_children.IsEmpty())
+    for (CNodeOb* c : m_children.Items()) c->FindDataNode(ulData, pList);
 }
 
 // ---------------------------------------------------------------------------
 // Adding children
 
-CNodeList* CNodeOb::Children() {
-  if (!m_pChildren) m_pChildren = new CNodeList(1);
-  return m_pChildren;
-}
+CNodeList* CNodeOb::Children() { return &m_children; }
 
 CNodeOb* CNodeOb::AppendChild(CNodeOb* pNode) {
   Children()->Items().push_back(pNode);
@@ -249,13 +252,13 @@ CNodeOb* CNodeOb::InsertChild(CString strName, CString strText, int nIndex) {
 // ---------------------------------------------------------------------------
 // Finding children
 
-int CNodeOb::GetChildCnt() const { return m_pChildren ? m_pChildren->GetSize() : 0; }
+int CNodeOb::GetChildCnt() const { return m_children.GetSize(); }
 
-CNodeOb* CNodeOb::GetChild(int nIndex) const { return m_pChildren ? m_pChildren->GetObjectA(nIndex) : nullptr; }
+CNodeOb* CNodeOb::GetChild(int nIndex) const { return m_children.GetObjectA(nIndex); }
 
 CNodeOb* CNodeOb::GetChild(const char* pszName) const {
-  if (!pszName || !*pszName || !m_pChildren) return nullptr;
-  for (CNodeOb* c : m_pChildren->Items())
+  if (!pszName || !*pszName || m_children.IsEmpty()) return nullptr;
+  for (CNodeOb* c : m_children.Items())
     if (c->m_strName == pszName) return c;
   return nullptr;
 }
@@ -263,8 +266,8 @@ CNodeOb* CNodeOb::GetChild(const char* pszName) const {
 int CNodeOb::GetChildNodes(const char* pszName, CNodeList* pList) const {
   if (!pszName || !*pszName || !pList) return 0;
   pList->RemoveAll(0);
-  if (m_pChildren)
-    for (CNodeOb* c : m_pChildren->Items())
+  if (!m_children.IsEmpty())
+    for (CNodeOb* c : m_children.Items())
       if (c->m_strName == pszName) pList->AddTail(c);
   return pList->GetSize();
 }
@@ -308,7 +311,7 @@ int CNodeOb::GetChildNodesByPath(CString strPath, CNodeList* pList) {
   CString strWanted = parts[parts.GetSize() - 1];
   CNodeOb* pFirst = GetChildByPath(strPath);
   if (!pFirst || !pFirst->m_pParent || parts.GetSize() < 2) return 0;
-  for (CNodeOb* c : pFirst->m_pParent->m_pChildren->Items())
+  for (CNodeOb* c : pFirst->m_pParent->m_children.Items())
     if (c->m_strName == strWanted) pList->AddTail(c);
   return pList->GetSize();
 }
@@ -330,8 +333,8 @@ CNodeOb* CNodeOb::AddChildByPath(CString strPath) {
 int CNodeOb::GetChildText(CString* pstrText) const {
   if (!pstrText) return 0;
   pstrText->Empty();
-  if (!m_pChildren || m_pChildren->IsEmpty()) return 0;
-  *pstrText = m_pChildren->Items().front()->m_strName;
+  if (m_children.IsEmpty()) return 0;
+  *pstrText = m_children.Items().front()->m_strName;
   return 1;
 }
 
@@ -369,41 +372,37 @@ CNodeOb* CNodeOb::GetNext() {
 // Removing
 
 int CNodeOb::DelChild(CNodeOb* pNode, int nDestroy) {
-  if (!pNode || !m_pChildren) return 0;
-  int i = m_pChildren->GetElement(pNode);
+  if (!pNode || m_children.IsEmpty()) return 0;
+  int i = m_children.GetElement(pNode);
   if (i < 0) return 0;
-  m_pChildren->RemoveAt(i, nDestroy);
-  if (m_pChildren->IsEmpty()) {
-    delete m_pChildren;
-    m_pChildren = nullptr;
-  }
+  m_children.RemoveAt(i, nDestroy);
+  if (m_children.IsEmpty()) m_children.Items().release();
   return 1;
 }
 
 int CNodeOb::DelChild(CString strName, int nDestroy) {
-  if (strName.IsEmpty() || !m_pChildren) return 0;
-  int i = m_pChildren->GetElement(static_cast<LPCTSTR>(strName));
+  if (strName.IsEmpty() || m_children.IsEmpty()) return 0;
+  int i = m_children.GetElement(static_cast<LPCTSTR>(strName));
   if (i < 0) return 0;
-  m_pChildren->RemoveAt(i, nDestroy);
+  m_children.RemoveAt(i, nDestroy);
   return 1;
 }
 
 int CNodeOb::DelChildren(CString strName, int nDestroy) {
-  if (strName.IsEmpty() || !m_pChildren) return 0;
+  if (strName.IsEmpty() || m_children.IsEmpty()) return 0;
   int nRemoved = 0;
-  for (int i = m_pChildren->GetSize() - 1; i >= 0; --i)
-    if (m_pChildren->Items()[static_cast<size_t>(i)]->m_strName == strName) {
-      m_pChildren->RemoveAt(i, nDestroy);
+  for (int i = m_children.GetSize() - 1; i >= 0; --i)
+    if (m_children.Items()[static_cast<size_t>(i)]->m_strName == strName) {
+      m_children.RemoveAt(i, nDestroy);
       ++nRemoved;
     }
   return nRemoved ? 1 : 0;
 }
 
 int CNodeOb::DelAllChild(int nDestroy) {
-  if (!m_pChildren) return 0;
-  m_pChildren->RemoveAll(nDestroy);
-  delete m_pChildren;
-  m_pChildren = nullptr;
+  if (m_children.IsEmpty()) return 0;
+  m_children.RemoveAll(nDestroy);
+  m_children.Items().release();
   m_nPos = -1;
   return 1;
 }
@@ -431,9 +430,18 @@ CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
   if (strName.IsEmpty() || strValue.IsEmpty()) return nullptr;
   CString strOld;
   if (GetAttValue(strName, &strOld)) DelAtt(strName, 1);
+  // name="value", put together in one allocation (no format parsing: a
+  // conversion adds tens of thousands of attributes).
+  const int nName = strName.GetLength(), nValue = strValue.GetLength();
   CString strText;
-  strText.Format("%s=\"%s\"", static_cast<LPCTSTR>(strName), static_cast<LPCTSTR>(strValue));
-  return AddAtt(strText);
+  LPTSTR p = strText.GetBufferSetLength(nName + nValue + 3);
+  std::memcpy(p, static_cast<LPCTSTR>(strName), static_cast<size_t>(nName));
+  p[nName] = '=';
+  p[nName + 1] = '"';
+  std::memcpy(p + nName + 2, static_cast<LPCTSTR>(strValue), static_cast<size_t>(nValue));
+  p[nName + nValue + 2] = '"';
+  strText.ReleaseBuffer(nName + nValue + 3);
+  return AddAtt(std::move(strText));
 }
 
 int CNodeOb::GetAttCnt() const { return m_pAtts ? m_pAtts->GetSize() : 0; }
@@ -510,10 +518,10 @@ int CNodeOb::DelAllAtt() {
 }
 
 int CNodeOb::GetChildCntAtt(CString strName, CString strValue) const {
-  if (strName.IsEmpty() || !m_pChildren) return 0;
+  if (strName.IsEmpty() || m_children.IsEmpty()) return 0;
   int n = 0;
   CString v;
-  for (CNodeOb* c : m_pChildren->Items()) {
+  for (CNodeOb* c : m_children.Items()) {
     c->GetAttValue(strName, &v);
     if (v == strValue) ++n;
   }
@@ -521,10 +529,10 @@ int CNodeOb::GetChildCntAtt(CString strName, CString strValue) const {
 }
 
 int CNodeOb::GetChildCntAttName(CString strName) const {
-  if (strName.IsEmpty() || !m_pChildren) return 0;
+  if (strName.IsEmpty() || m_children.IsEmpty()) return 0;
   int n = 0;
   CString v;
-  for (CNodeOb* c : m_pChildren->Items()) {
+  for (CNodeOb* c : m_children.Items()) {
     c->GetAttValue(strName, &v);
     if (!v.IsEmpty()) ++n;
   }
@@ -553,9 +561,9 @@ CNodeOb* CNodeOb::CreateClon() const {
   p->m_nRank = m_nRank;
   p->m_nRepeat = m_nRepeat;
   p->m_nNodeData = m_nNodeData;
-  if (m_pChildren) {
-    p->Children()->Items().reserve(m_pChildren->Items().size());
-    for (CNodeOb* c : m_pChildren->Items()) p->AppendChild(c->CreateClon());
+  if (!m_children.IsEmpty()) {
+    p->Children()->Items().reserve(m_children.Items().size());
+    for (CNodeOb* c : m_children.Items()) p->AppendChild(c->CreateClon());
   }
   if (m_pAtts)
     for (CNodeOb* a : m_pAtts->Items()) p->AddAtt(a->m_strName);
@@ -569,18 +577,18 @@ CString CNodeOb::GetXmlNodePath() const {
 }
 
 void CNodeOb::SetTextNode(CMapStringToString& map) {
-  if (!m_pChildren) {
+  if (m_children.IsEmpty()) {
     CString strText;
     if (map.Lookup(m_strName, strText)) AddChild(strText, static_cast<UINT>(NODE_TEXT));
     return;
   }
   // Copy: a text node appended below changes no list being walked here, but
   // the children of this node are stable only by index.
-  for (size_t i = 0; i < m_pChildren->Items().size(); ++i) m_pChildren->Items()[i]->SetTextNode(map);
+  for (size_t i = 0; i < m_children.Items().size(); ++i) m_children.Items()[i]->SetTextNode(map);
 }
 
 void CNodeOb::GetTextNode(CMapStringToString& map) const {
   if (m_nNodeType == NODE_TEXT && m_pParent) map.SetAt(m_pParent->GetEleName(1), GetEleName(1));
-  if (m_pChildren)
-    for (CNodeOb* c : m_pChildren->Items()) c->GetTextNode(map);
+  if (!m_children.IsEmpty())
+    for (CNodeOb* c : m_children.Items()) c->GetTextNode(map);
 }

@@ -242,11 +242,19 @@ void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, 
 }
 
 int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode) {
-  if (bUnicode) pFile->Write("\xFF\xFE", 2);
-  WriteXmlVersion(pFile, bUnicode);
-  WriteDtdFileName(pFile, pTree, strDtdFileName, bUnicode);
-  if (pTree) WriteTree(pFile, pTree, bUnicode, 1, 0);
-  return 1;
+  // The lines go through one buffer: a write per line is a system call per
+  // line on a plain file. A failed write is thrown in UTF-16 mode, as a
+  // failed line would be, and gives 0 in Shift_JIS mode, where failed lines
+  // are passed over.
+  CBufferedFile out(*pFile);
+  if (bUnicode) out.Write("\xFF\xFE", 2);
+  WriteXmlVersion(&out, bUnicode);
+  WriteDtdFileName(&out, pTree, strDtdFileName, bUnicode);
+  if (pTree) WriteTree(&out, pTree, bUnicode, 1, 0);
+  out.Flush();
+  if (out.Cause() == CFileException::none) return 1;
+  if (bUnicode) AfxThrowFileException(out.Cause());
+  return 0;
 }
 
 CString CWriteXml::FileErrorMessage(int nCause) {

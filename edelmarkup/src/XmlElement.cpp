@@ -36,18 +36,18 @@ XMLELEMENT* XMLELEMENT::GetXmlElement(CStringArray& path) {
 // Node operations that use a definition
 
 void CNodeOb::SetXmlElement(XMLELEMENT& element) {
-  m_nType = element.Type();
+  SetType(element.Type());
   m_nSize = element.Size();
-  m_nRank = element.Rank();
-  m_nRepeat = element.Repeat();
+  SetRank(element.Rank());
+  SetRepeat(element.Repeat());
   if (XMLATTRIBUTE* a = element.Attribute())
     for (; a->Text(); ++a) AddAtt(CString(a->Text()));
 }
 
 void CNodeOb::SetXmlElementTree(XMLELEMENT& element) {
   SetXmlElement(element);
-  if (!m_pChildren) return;
-  for (CNodeOb* c : m_pChildren->Items()) {
+  if (m_children.IsEmpty()) return;
+  for (CNodeOb* c : m_children.Items()) {
     if (c->GetNodeType() == NODE_TEXT) continue;
     int i = element.FindIndex(c->GetEleName(1));
     if (i >= 0) c->SetXmlElementTree(element.GetAt(i));
@@ -77,8 +77,8 @@ int CNodeOb::CreateNodeTreeByEleDef(CNodeOb* pNode, XMLELEMENT* pElement) {
 }
 
 int CNodeOb::SortNode(XMLELEMENT* pElement) {
-  if (!m_pChildren || !pElement) return 1;
-  CNodeVec& items = m_pChildren->Items();
+  if (m_children.IsEmpty() || !pElement) return 1;
+  CNodeVec& items = m_children.Items();
   std::vector<CNodeOb*> sorted;
   sorted.reserve(items.size());
   std::vector<bool> taken(items.size(), false);
@@ -105,9 +105,9 @@ int CNodeOb::RepairTreeNode(XMLELEMENT& element, int& bChanged) {
       AddChild(CString(def.Name()));
       bChanged = 1;
     }
-    if (m_pChildren)
-      for (size_t i = 0; i < m_pChildren->Items().size(); ++i) {
-        CNodeOb* c = m_pChildren->Items()[i];
+    if (!m_children.IsEmpty())
+      for (size_t i = 0; i < m_children.Items().size(); ++i) {
+        CNodeOb* c = m_children.Items()[i];
         if (c->m_strName == def.Name()) c->RepairTreeNode(def, bChanged);
       }
   }
@@ -123,9 +123,9 @@ int CNodeOb::RepairTree(XMLELEMENT& element, int& bChanged) {
 }
 
 int CNodeOb::DelNoNecessaryNode() {
-  if (m_pChildren)
+  if (!m_children.IsEmpty())
     for (int i = GetChildCnt() - 1; i >= 0; --i) {
-      if (!m_pChildren) break;
+      if (m_children.IsEmpty()) break;
       if (CNodeOb* c = GetChild(i)) c->DelNoNecessaryNode();
     }
   if (GetChildCnt() == 0 && m_nNodeType == NODE_ELEMENT && m_nRepeat != 0 && m_nRepeat != 1 && m_pParent)

@@ -160,10 +160,12 @@ TEST(NodeTree, AttributeQueriesOverChildren) {
 TEST(NodeTree, Removal) {
   auto root = SmallTree();
   CNodeOb* a = root->GetChild("a");
-  // By name: the emptied list stays; by pointer: it goes.
+  // Emptied by name or by pointer, a node has no list to show and nothing
+  // left for DelAllChild to remove.
   EXPECT_EQ(1, a->DelChildren("b", 1));
   EXPECT_EQ(0, a->GetChildCnt());
-  EXPECT_NE(nullptr, a->ChildList());
+  EXPECT_EQ(nullptr, a->ChildList());
+  EXPECT_EQ(0, a->DelAllChild(1));
   CNodeOb* c = root->GetChild("c");
   EXPECT_EQ(1, root->DelChild(a, 1));
   EXPECT_EQ(1, root->DelChild(c, 0));  // only unlinked: the caller owns it

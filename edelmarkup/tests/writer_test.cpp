@@ -155,6 +155,46 @@ TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   EXPECT_GT(ReadBytes(path).size(), 20000u * 100);
 }
 
+// Writing into an open file: a failure midway is reported, never taken for
+// a whole file (0 in Shift_JIS mode, a CFileException in UTF-16 mode).
+TEST(XmlWriter, AFailedWriteIntoAnOpenFileIsReported) {
+  std::string path = testutil::TempDir() + "/open.xml";
+  CNodeOb root("r", nullptr);
+  for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 256 * 1024;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int results[2] = {-1, -1};
+  for (int unicode : {0, 1}) {
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    try {
+      results[unicode] = CWriteXml::WriteFile(&file, &root, CString(), unicode);
+    } catch (CFileException* e) {
+      results[unicode] = 100 + e->m_cause;
+      e->Delete();
+    }
+    file.Abort();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(0, results[0]);
+  EXPECT_GT(results[1], 100);
+  // Without the limit the whole tree is written, as the path writer writes it.
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_EQ(1, CWriteXml::WriteFile(&file, &root, CString("r.dtd"), 0));
+  file.Close();
+  std::string whole = ReadBytes(path);
+  CWriteXml w(&root, "r.dtd");
+  ASSERT_EQ(1, w.WriteFile((path + "2").c_str(), 0));
+  EXPECT_EQ(ReadBytes(path + "2"), whole);
+  EXPECT_GT(whole.size(), 20000u * 100);
+}
+
 TEST(XmlWriter, PlainWriter) {
   testutil::MessageCapture capture;
   std::string dir = testutil::TempDir();

@@ -1,6 +1,7 @@
 #include "CriterionConvert.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,9 +58,8 @@ void MoveAll(CNodeOb* dst, CNodeOb* src, const char* pszName) {
 CNodeOb* NewElement(const char* pszName) { return new CNodeOb(CString(pszName), nullptr); }
 
 CString Number(int n) {
-  CString s;
-  s.Format("%d", n);
-  return s;
+  std::string s = std::to_string(n);
+  return CString(s.data(), static_cast<int>(s.size()));
 }
 
 // The element children of a binder: its items.
