@@ -161,8 +161,9 @@ DocumentSource::~DocumentSource() {
   if (file_) std::fclose(file_);
 }
 
-long DocumentSource::OpenFile(const char* suitePath) {
-  std::string path = LocalPathFromSuitePath(suitePath);
+long DocumentSource::OpenFile(const char* suitePath) { return OpenLocalFile(LocalPathFromSuitePath(suitePath)); }
+
+long DocumentSource::OpenLocalFile(const std::string& path) {
   if (path.empty()) return kErrFileNotFound;
   // Opened first, then asked what it is: one look-up of the name.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

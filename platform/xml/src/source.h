@@ -31,6 +31,8 @@ class DocumentSource {
  public:
   // Opens the file (a suite path); kOk or kErrFileNotFound.
   long OpenFile(const char* suitePath);
+  // The same for a local path (UTF-8 POSIX).
+  long OpenLocalFile(const std::string& path);
   void SetMemory(const char* data, size_t size);
   ~DocumentSource();
   const std::string& Folder() const { return folder_; }
