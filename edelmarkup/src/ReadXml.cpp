@@ -306,13 +306,14 @@ struct SharedTree {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
-  timespec modified{};
+  timespec modified{}, changed{};
   std::shared_ptr<CNodeOb> tree;
 };
 
 bool SameFile(const SharedTree& kept, const struct stat& st) {
   return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
-         kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec;
+         kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
 // A file written this recently may be written again within the same tick
@@ -357,6 +358,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
     entry.inode = st.st_ino;
     entry.size = st.st_size;
     entry.modified = st.st_mtim;
+    entry.changed = st.st_ctim;
     entry.tree = tree;
   }
   ReleaseTree();
