@@ -147,7 +147,8 @@ class CReadXml {
   // tree this thread parsed last time is lent again; a file that changed is
   // read again. The tree is shared and must not be changed. A file changed
   // in the last few seconds is not kept, as a change in the same clock tick
-  // would leave its time as it was.
+  // would leave its time as it was. The look-up is made where the path led
+  // last time.
   int ReadFileSaxShared(const char* pszPath, bool bReport = true);
   int ReadFileDom(const char* pszPath);
   // Where the last failed read stopped (0 when unknown), why, and the file
@@ -172,8 +173,9 @@ class CReadXml {
   // Drops the tree: deletes it when this reader owns it.
   void ReleaseTree();
   // Reads the file into a new tree (0 when it is missing or fails); its
-  // stat in *pStat when given and the file was found.
-  CNodeOb* ParseSax(const char* pszPath, bool bReport, struct stat* pStat);
+  // stat and local path in *pStat and *pLocal when given and the file was
+  // found by one look-up.
+  CNodeOb* ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal);
 
   std::shared_ptr<CNodeOb> m_pShared;  // a lent tree (ReadFileSaxShared)
 };

@@ -260,7 +260,7 @@ void CReadXml::TakeError(const Reader& reader) {
   m_strErrorFile = reader.m_strErrorFile;
 }
 
-CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pStat) {
+CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal) {
   ClearError();
   if (!pszPath) return nullptr;
   // The path is mapped to the file once and the parser given the result.
@@ -277,6 +277,7 @@ CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pSta
   if (plain && win::StatPath(pszPath, st, &local)) {
     if (S_ISDIR(st.st_mode)) return nullptr;
     if (pStat) *pStat = st;
+    if (pLocal) *pLocal = local;
   } else {
     if (!ExistPath(pszPath, 0)) return nullptr;
     local.clear();
@@ -292,7 +293,7 @@ CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pSta
 }
 
 int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {
-  CNodeOb* pTree = ParseSax(pszPath, bReport, nullptr);
+  CNodeOb* pTree = ParseSax(pszPath, bReport, nullptr, nullptr);
   if (!pTree) return 0;
   ReleaseTree();
   m_pObTree = pTree;
@@ -307,6 +308,7 @@ struct SharedTree {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{}, changed{};
+  std::string local;  // the file the path led to
   std::shared_ptr<CNodeOb> tree;
 };
 
@@ -334,7 +336,9 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   struct stat st;
   auto kept = t_shared.find(pszPath);
   if (kept != t_shared.end()) {
-    if (win::StatPath(pszPath, st) && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
+    // The file read last time, looked at where the path led then: the
+    // same file, unchanged, is what the path gives.
+    if (stat(kept->second.local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
       std::shared_ptr<CNodeOb> tree = kept->second.tree;
       ReleaseTree();
       m_pShared = std::move(tree);
@@ -346,7 +350,8 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   // Left empty when the file was found another way (ParseSax): then it is
   // not kept.
   std::memset(&st, 0, sizeof st);
-  CNodeOb* pTree = ParseSax(pszPath, bReport, &st);
+  std::string local;
+  CNodeOb* pTree = ParseSax(pszPath, bReport, &st, &local);
   if (!pTree) return 0;
   std::shared_ptr<CNodeOb> tree(pTree);
   timespec now;
@@ -359,6 +364,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
     entry.size = st.st_size;
     entry.modified = st.st_mtim;
     entry.changed = st.st_ctim;
+    entry.local = local;
     entry.tree = tree;
   }
   ReleaseTree();

@@ -233,7 +233,11 @@ class DecodingStream : public BinInputStream {
     size_t room = most / 2;
     size_t marks = 0;
     if (room < 2) return 0;
-    raw_.resize(room);
+    // Not cleared: every byte used is read first.
+    if (rawSize_ < room) {
+      raw_.reset(new char[room]);
+      rawSize_ = room;
+    }
     size_t n = 0;
     if (carry_) {
       raw_[0] = static_cast<char>(carryByte_);
@@ -243,7 +247,7 @@ class DecodingStream : public BinInputStream {
     size_t got = src_.ReadRaw(&raw_[n], room - n);
     bool atEnd = got < room - n;
     n += got;
-    const auto* b = reinterpret_cast<const unsigned char*>(raw_.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
     size_t out = 0;
     for (size_t i = 0; i < n; ++i) {
       unsigned char c = b[i];
@@ -297,7 +301,8 @@ class DecodingStream : public BinInputStream {
   }
   DocumentSource& src_;
   XMLFilePos pos_ = 0;
-  std::string raw_;
+  std::unique_ptr<char[]> raw_;
+  size_t rawSize_ = 0;
   bool carry_ = false;
   unsigned char carryByte_ = 0;
 };
@@ -411,15 +416,39 @@ bool IsRegularFile(const std::string& path, struct stat* st) {
 
 // The existing file or folder rel (CP932, "\"-separated) below folder
 // (UTF-8), names matched without regard to case; empty when there is none.
+// A relative CP932 name ("\"-separated) as written, in UTF-8 with "/".
+std::string AsWritten(const std::string& rel) {
+  std::u16string wide = Cp932ToUtf16(rel);
+  std::string utf8;
+  for (char16_t c : wide) {
+    if (c == u'\\') c = u'/';
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
 std::string FindBelow(const std::string& folder, const std::string& rel) {
   std::string local;
+  struct stat st;
+  // A name that exists as written is the one the case-insensitive look-up
+  // gives too: one look-up.
+  local = folder + "/" + AsWritten(rel);
+  if (stat(local.c_str(), &st) == 0) return local;
 #if PFXML_HAVE_WIN_PATHS
   std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
   if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
 #else
   local = folder + "/" + LocalPathFromSuitePath(rel.c_str());
 #endif
-  struct stat st;
   return stat(local.c_str(), &st) == 0 ? local : std::string();
 }
 
