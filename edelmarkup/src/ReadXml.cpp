@@ -212,6 +212,20 @@ int CXmlDom::SaveFile(const char* pszPath) {
 // ---------------------------------------------------------------------------
 // CReadXml
 
+namespace {
+
+// A new read drops the tree read before, as it always has (a lent tree is
+// only let go).
+void DropTree(std::shared_ptr<CNodeOb>& shared, CNodeOb*& tree) {
+  if (shared)
+    shared.reset();
+  else
+    delete tree;
+  tree = nullptr;
+}
+
+}  // namespace
+
 CReadXml::CReadXml(int nFreeTree) : m_nFreeTree(nFreeTree), m_pObTree(nullptr) {}
 
 CReadXml::~CReadXml() { ReleaseTree(); }
@@ -295,7 +309,7 @@ CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pSta
 int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {
   CNodeOb* pTree = ParseSax(pszPath, bReport, nullptr, nullptr);
   if (!pTree) return 0;
-  ReleaseTree();
+  DropTree(m_pShared, m_pObTree);
   m_pObTree = pTree;
   return 1;
 }
@@ -340,7 +354,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
     // same file, unchanged, is what the path gives.
     if (stat(kept->second.local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
       std::shared_ptr<CNodeOb> tree = kept->second.tree;
-      ReleaseTree();
+      DropTree(m_pShared, m_pObTree);
       m_pShared = std::move(tree);
       m_pObTree = m_pShared.get();
       return 1;
@@ -367,7 +381,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
     entry.local = local;
     entry.tree = tree;
   }
-  ReleaseTree();
+  DropTree(m_pShared, m_pObTree);
   m_pShared = std::move(tree);
   m_pObTree = m_pShared.get();
   return 1;
@@ -381,7 +395,7 @@ int CReadXml::ReadFileDom(const char* pszPath) {
     TakeError(*dom);
     return 0;
   }
-  ReleaseTree();
+  DropTree(m_pShared, m_pObTree);
   m_pObTree = dom->DetachEleOb();
   return 1;
 }
