@@ -235,7 +235,9 @@ BOOL CDLData::ReadSettingFile(const char* pszRelative, CReadXml& reader, CString
   char szPath[MAX_PATH];
   if (!MakeSettingPath(szPath, pszRelative)) return FALSE;
   if (pstrPath) *pstrPath = szPath;
-  if (CDLCallScope::Read(reader, szPath, !m_nQuiet)) return TRUE;
+  // Read on every call; an unchanged file answers from the tree parsed
+  // last time (see CReadXml::ReadFileSaxShared).
+  if (reader.ReadFileSaxShared(szPath, !m_nQuiet) && reader.GetObTree()) return TRUE;
   CString strMessage;
   strMessage.Format("設定ファイル\n%s\n読み込みに失敗しました。", szPath);
   ShowMessage(strMessage, MB_OK | MB_ICONEXCLAMATION);

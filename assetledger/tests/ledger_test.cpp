@@ -16,6 +16,9 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <ctime>
 #include <atomic>
 #include <thread>
 
@@ -455,6 +458,66 @@ TEST_F(LedgerTest, EachCallReadsTheSettingsAgain) {
   EXPECT_EQ(0, valid());
   WriteBytes(dli / "li_001.xml", related);
   EXPECT_EQ(1, valid());
+}
+
+// An unchanged settings file may be answered from the tree an earlier call
+// parsed. A file rewritten between two calls with its size kept and its
+// time in the same second is read again: written in place with other
+// nanoseconds, replaced by another file with the very same time, or
+// written in the same tick of the file system's clock as the version read
+// before (so that its time did not change at all).
+TEST_F(LedgerTest, SettingsChangedBetweenCallsTakeEffect) {
+  WriteLedger(File("pump.xml"), kFacilityPump);
+  const fs::path names = dir_ / "MastSet" / "MLIT_DL" / "DLI" / "li_indname.xml";
+  const std::string before = ReadBytes(names);
+  // The pump ledger's root named as work type 4 instead of 1.
+  std::string after = before;
+  const size_t at = after.find("id=\"1\"");
+  ASSERT_NE(std::string::npos, at);
+  after[at + 4] = '4';
+  auto modified = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(0, stat(p.c_str(), &st));
+    return st.st_mtim;
+  };
+  auto setModified = [](const fs::path& p, timespec t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, p.c_str(), times, 0));
+  };
+  auto detect = [&]() {
+    DL_INFO info{};
+    return GetDLInformation(Path("pump.xml").c_str(), &info, 0) == 1 ? std::string(info.szDtdName) : std::string();
+  };
+  const timespec yesterday = {std::time(nullptr) - 86400, 100000000};
+  struct Case {
+    const char* name;
+    bool settled;  // last written long ago
+    bool replaced;
+    long nanoseconds;  // of the second version, when settled
+  } cases[] = {
+      {"written in place, other nanoseconds", true, false, 200000000},
+      {"replaced by another file, same time", true, true, 100000000},
+      {"written again within the same clock tick", false, false, 0},
+  };
+  AfxTestHook hook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(names, before);
+    const timespec first = c.settled ? yesterday : modified(names);
+    setModified(names, first);
+    EXPECT_EQ("I001_01.DTD", detect());
+    EXPECT_EQ("I001_01.DTD", detect());
+    if (c.replaced) {
+      WriteBytes(dir_ / "names.new", after);
+      fs::rename(dir_ / "names.new", names);
+    } else {
+      WriteBytes(names, after);
+    }
+    timespec second = first;
+    if (c.settled) second.tv_nsec = c.nanoseconds;
+    setModified(names, second);
+    EXPECT_EQ("I004_01.DTD", detect());
+  }
 }
 
 // A delivery's worker thread validates while the user's thread does too:

@@ -1,10 +1,12 @@
 // 1,000 ledgers made from the installed settings (every work type and
 // individual kind of both standards, every item filled). Times kind
-// detection plus validation of each (the settings are read again on every
-// call) against xmllint validating the same files, and prints the ratio
-// (goal: at most 3), with what the steps of the two calls cost measured
-// apart. Also prints, without a goal, the import of all files (and what its
-// safe write costs) and the opening of the editor on the largest ledger.
+// detection plus validation of each (every call looks at the settings
+// files again; an unchanged one answers from the tree parsed before, as an
+// unchanged DTD from its grammar) against xmllint validating the same
+// files, and prints the ratio (goal: at most 3), with what the steps of the
+// two calls cost measured apart. Also prints, without a goal, the import
+// of all files (and what its safe write costs) and the opening of the
+// editor on the largest ledger.
 //
 // The XML driver writes two lines per parse to standard output, as its
 // callers' console programs show them; the benchmark sends those to
@@ -216,7 +218,8 @@ int main(int argc, char** argv) {
     }
   const double parse = Seconds(t);
   const double parseCpu = CpuSeconds(RUSAGE_SELF) - cpu;
-  // Before each read the reader asks whether the path names a file.
+  // Before each read the reader looks the path up once (the look-up a
+  // kept settings file is checked by costs about as much).
   t = Clock::now();
   size_t lookups = 0, missing = 0;
   for (const Ledger& l : ledgers)

@@ -11,6 +11,7 @@
 #include "xml/pfxml.h"
 
 class CNodeOb;
+struct stat;
 
 // The SAX content handler: builds the tree element by element.  One text
 // accumulator serves all elements: the text gathered until an element ends
@@ -46,6 +47,9 @@ class CSaxParseDriver {
 
   // 1 when the parse succeeded.
   int Parse(const char* pszPath);
+  // The same for a path already mapped to the local file (localPath,
+  // UTF-8); pszPath is the name the messages give.
+  int Parse(const char* pszPath, const std::string& localPath);
   CSaxTreeHandler* GetHandler() const { return m_pHandler; }
   // Line and column of the last parse error (0 when unknown or none), its
   // text, and the file it concerns when that is not the document itself (a
@@ -70,6 +74,8 @@ class CXmlSax {
   // A file that is missing or not well formed is told to the user in a
   // message box unless the caller reports it itself (bReport false).
   int LoadFile(const char* pszPath, bool bReport = true);
+  // The same for a path already mapped to the local file (UTF-8).
+  int LoadFile(const char* pszPath, const std::string& localPath, bool bReport);
   CNodeOb* GetEleOb() const;
   CNodeOb* DetachEleOb();
   int SaveFile(const char*) { return 0; }
@@ -135,6 +141,15 @@ class CReadXml {
   // 1 when the file was read; the previous tree is then replaced.
   // bReport as for CXmlSax::LoadFile.
   int ReadFileSax(const char* pszPath, bool bReport = true);
+  // As ReadFileSax, for a file that is read again and again and seldom
+  // changes (settings): while the file stays the same (device, inode, size
+  // and modification time to the nanosecond, looked at on every call) the
+  // tree this thread parsed last time is lent again; a file that changed is
+  // read again. The tree is shared and must not be changed. A file changed
+  // in the last few seconds is not kept, as a change in the same clock tick
+  // would leave its time as it was. The look-up is made where the path led
+  // last time.
+  int ReadFileSaxShared(const char* pszPath, bool bReport = true);
   int ReadFileDom(const char* pszPath);
   // Where the last failed read stopped (0 when unknown), why, and the file
   // that was missing or refused when it was not the document itself (the
@@ -155,4 +170,12 @@ class CReadXml {
   template <typename Reader>
   void TakeError(const Reader& reader);
   void ClearError();
+  // Drops the tree: deletes it when this reader owns it.
+  void ReleaseTree();
+  // Reads the file into a new tree (0 when it is missing or fails); its
+  // stat and local path in *pStat and *pLocal when given and the file was
+  // found by one look-up.
+  CNodeOb* ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal);
+
+  std::shared_ptr<CNodeOb> m_pShared;  // a lent tree (ReadFileSaxShared)
 };

@@ -1,10 +1,16 @@
 #include "ReadXml.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
 
 #include "NodeOb.h"
 #include "TokenEx.h"
 #include "WriteXml.h"
+#include "win/pathstat.h"
 
 // ---------------------------------------------------------------------------
 // SAX tree handler
@@ -59,7 +65,9 @@ CSaxParseDriver::CSaxParseDriver() : m_nErrorLine(0), m_nErrorColumn(0), m_pHand
 
 CSaxParseDriver::~CSaxParseDriver() { delete m_pHandler; }
 
-int CSaxParseDriver::Parse(const char* pszPath) {
+int CSaxParseDriver::Parse(const char* pszPath) { return Parse(pszPath, std::string()); }
+
+int CSaxParseDriver::Parse(const char* pszPath, const std::string& localPath) {
   delete m_pHandler;
   m_pHandler = new CSaxTreeHandler;
   m_strPath = pszPath;
@@ -68,7 +76,8 @@ int CSaxParseDriver::Parse(const char* pszPath) {
   m_strErrorFile.Empty();
   std::printf("\nParsing document: %s\n", pszPath);
   pfxml::ParseError err;
-  long rc = pfxml::ParseSaxFile(pszPath, *m_pHandler, &err);
+  long rc = localPath.empty() ? pfxml::ParseSaxFile(pszPath, *m_pHandler, &err)
+                              : pfxml::ParseSaxLocalFile(localPath, *m_pHandler, &err);
   std::printf("\nParse result code: %08x\n\n", static_cast<unsigned>(rc));
   if (rc < 0) {
     m_nErrorLine = err.line;
@@ -91,10 +100,12 @@ int CSaxParseDriver::Parse(const char* pszPath) {
 CXmlSax::CXmlSax() = default;
 CXmlSax::~CXmlSax() = default;
 
-int CXmlSax::LoadFile(const char* pszPath, bool bReport) {
+int CXmlSax::LoadFile(const char* pszPath, bool bReport) { return LoadFile(pszPath, std::string(), bReport); }
+
+int CXmlSax::LoadFile(const char* pszPath, const std::string& localPath, bool bReport) {
   // The parser itself refuses a path that names no file; looking first
   // would only search the folder twice.
-  if (pszPath && m_driver.Parse(pszPath)) return 1;
+  if (pszPath && m_driver.Parse(pszPath, localPath)) return 1;
   if (!bReport) return 0;
   CString strMsg;
   strMsg.Format("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(%s)", pszPath ? pszPath : "");
@@ -201,11 +212,23 @@ int CXmlDom::SaveFile(const char* pszPath) {
 // ---------------------------------------------------------------------------
 // CReadXml
 
+namespace {
+
+// A new read drops the tree read before, as it always has (a lent tree is
+// only let go).
+void DropTree(std::shared_ptr<CNodeOb>& shared, CNodeOb*& tree) {
+  if (shared)
+    shared.reset();
+  else
+    delete tree;
+  tree = nullptr;
+}
+
+}  // namespace
+
 CReadXml::CReadXml(int nFreeTree) : m_nFreeTree(nFreeTree), m_pObTree(nullptr) {}
 
-CReadXml::~CReadXml() {
-  if (m_nFreeTree) delete m_pObTree;
-}
+CReadXml::~CReadXml() { ReleaseTree(); }
 
 CReadXml::CReadXml(const CReadXml& other)
     : m_nFreeTree(0),
@@ -213,18 +236,28 @@ CReadXml::CReadXml(const CReadXml& other)
       m_nErrorLine(other.m_nErrorLine),
       m_nErrorColumn(other.m_nErrorColumn),
       m_strErrorText(other.m_strErrorText),
-      m_strErrorFile(other.m_strErrorFile) {}
+      m_strErrorFile(other.m_strErrorFile),
+      m_pShared(other.m_pShared) {}
 
 CReadXml& CReadXml::operator=(const CReadXml& other) {
   if (this == &other) return *this;
-  if (m_nFreeTree && m_pObTree != other.m_pObTree) delete m_pObTree;
+  if (m_pObTree != other.m_pObTree) ReleaseTree();
   m_nFreeTree = 0;
   m_pObTree = other.m_pObTree;
+  m_pShared = other.m_pShared;
   m_nErrorLine = other.m_nErrorLine;
   m_nErrorColumn = other.m_nErrorColumn;
   m_strErrorText = other.m_strErrorText;
   m_strErrorFile = other.m_strErrorFile;
   return *this;
+}
+
+void CReadXml::ReleaseTree() {
+  if (m_pShared)
+    m_pShared.reset();
+  else if (m_nFreeTree)
+    delete m_pObTree;
+  m_pObTree = nullptr;
 }
 
 void CReadXml::ClearError() {
@@ -241,18 +274,116 @@ void CReadXml::TakeError(const Reader& reader) {
   m_strErrorFile = reader.m_strErrorFile;
 }
 
-int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {
+CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal) {
   ClearError();
-  if (!pszPath || !ExistPath(pszPath, 0)) return 0;
+  if (!pszPath) return nullptr;
+  // The path is mapped to the file once and the parser given the result.
+  // Only a plain last name is looked up this way: a name with a wildcard,
+  // or one the look-up does not find (a link that leads nowhere), is left
+  // to ExistPath and the parser as before.
+  struct stat st;
+  std::string local;
+  const char* pszName = pszPath;
+  for (const char* p = pszPath; *p; p += (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) ? 2 : 1)
+    if (*p == '\\' || *p == '/' || (*p == ':' && p == pszPath + 1)) pszName = p + 1;
+  const bool plain = *pszName && !std::strpbrk(pszName, "*?") && std::strcmp(pszName, ".") != 0 &&
+                     std::strcmp(pszName, "..") != 0;
+  if (plain && win::StatPath(pszPath, st, &local)) {
+    if (S_ISDIR(st.st_mode)) return nullptr;
+    if (pStat) *pStat = st;
+    if (pLocal) *pLocal = local;
+  } else {
+    if (!ExistPath(pszPath, 0)) return nullptr;
+    local.clear();
+  }
   auto sax = std::make_unique<CXmlSax>();
-  if (!sax->LoadFile(pszPath, bReport) || !sax->GetEleOb()) {
+  if (!sax->LoadFile(pszPath, local, bReport) || !sax->GetEleOb()) {
     TakeError(sax->Driver());
-    return 0;
+    return nullptr;
   }
   // The reader object is dropped right away, so its tree is taken over
   // instead of copied.
-  delete m_pObTree;
-  m_pObTree = sax->DetachEleOb();
+  return sax->DetachEleOb();
+}
+
+int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {
+  CNodeOb* pTree = ParseSax(pszPath, bReport, nullptr, nullptr);
+  if (!pTree) return 0;
+  DropTree(m_pShared, m_pObTree);
+  m_pObTree = pTree;
+  return 1;
+}
+
+namespace {
+
+// A tree read by ReadFileSaxShared, with what its file was when it was read.
+struct SharedTree {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  std::string local;  // the file the path led to
+  std::shared_ptr<CNodeOb> tree;
+};
+
+bool SameFile(const SharedTree& kept, const struct stat& st) {
+  return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
+         kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// A file written this recently may be written again within the same tick
+// of the file system's clock (or second, on file systems that keep no
+// more), keeping its modification time.
+constexpr time_t kSettledSeconds = 2;
+
+// Per thread: no lock, and a tree is never changed under a reader of another
+// thread. Bounded: past the limit the oldest look-ups start afresh.
+constexpr size_t kMaxSharedTrees = 512;
+thread_local std::unordered_map<std::string, SharedTree> t_shared;
+
+}  // namespace
+
+int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
+  ClearError();
+  if (!pszPath) return 0;
+  struct stat st;
+  auto kept = t_shared.find(pszPath);
+  if (kept != t_shared.end()) {
+    // The file read last time, looked at where the path led then: the
+    // same file, unchanged, is what the path gives.
+    if (stat(kept->second.local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
+      std::shared_ptr<CNodeOb> tree = kept->second.tree;
+      DropTree(m_pShared, m_pObTree);
+      m_pShared = std::move(tree);
+      m_pObTree = m_pShared.get();
+      return 1;
+    }
+    t_shared.erase(kept);
+  }
+  // Left empty when the file was found another way (ParseSax): then it is
+  // not kept.
+  std::memset(&st, 0, sizeof st);
+  std::string local;
+  CNodeOb* pTree = ParseSax(pszPath, bReport, &st, &local);
+  if (!pTree) return 0;
+  std::shared_ptr<CNodeOb> tree(pTree);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec) {
+    if (t_shared.size() >= kMaxSharedTrees) t_shared.clear();
+    SharedTree& entry = t_shared[pszPath];
+    entry.device = st.st_dev;
+    entry.inode = st.st_ino;
+    entry.size = st.st_size;
+    entry.modified = st.st_mtim;
+    entry.changed = st.st_ctim;
+    entry.local = local;
+    entry.tree = tree;
+  }
+  DropTree(m_pShared, m_pObTree);
+  m_pShared = std::move(tree);
+  m_pObTree = m_pShared.get();
   return 1;
 }
 
@@ -264,7 +395,7 @@ int CReadXml::ReadFileDom(const char* pszPath) {
     TakeError(*dom);
     return 0;
   }
-  delete m_pObTree;
+  DropTree(m_pShared, m_pObTree);
   m_pObTree = dom->DetachEleOb();
   return 1;
 }

@@ -108,15 +108,27 @@ long ParseSaxBuffer(const char* data, size_t size, const std::string& baseFolder
   return detail::RunParse(doc, baseFolder, bridge, false, error);
 }
 
-long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* error) {
-  detail::DocumentSource doc;
-  long rc = doc.OpenFile(path);
+namespace {
+
+long ParseOpened(detail::DocumentSource& doc, long rc, SaxContentHandler& handler, ParseError* error) {
   if (rc != kOk) {
     detail::SetError(error, rc, 0, 0, "file not found");
     return rc;
   }
   Bridge bridge(handler);
   return detail::RunParse(doc, doc.Folder(), bridge, false, error);
+}
+
+}  // namespace
+
+long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* error) {
+  detail::DocumentSource doc;
+  return ParseOpened(doc, doc.OpenFile(path), handler, error);
+}
+
+long ParseSaxLocalFile(const std::string& localPath, SaxContentHandler& handler, ParseError* error) {
+  detail::DocumentSource doc;
+  return ParseOpened(doc, doc.OpenLocalFile(localPath), handler, error);
 }
 
 }  // namespace pfxml

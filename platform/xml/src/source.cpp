@@ -3,6 +3,9 @@
 #include "xml/dtdsearch.h"
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/framework/XMLGrammarDescription.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -161,8 +164,9 @@ DocumentSource::~DocumentSource() {
   if (file_) std::fclose(file_);
 }
 
-long DocumentSource::OpenFile(const char* suitePath) {
-  std::string path = LocalPathFromSuitePath(suitePath);
+long DocumentSource::OpenFile(const char* suitePath) { return OpenLocalFile(LocalPathFromSuitePath(suitePath)); }
+
+long DocumentSource::OpenLocalFile(const std::string& path) {
   if (path.empty()) return kErrFileNotFound;
   // Opened first, then asked what it is: one look-up of the name.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -229,7 +233,11 @@ class DecodingStream : public BinInputStream {
     size_t room = most / 2;
     size_t marks = 0;
     if (room < 2) return 0;
-    raw_.resize(room);
+    // Not cleared: every byte used is read first.
+    if (rawSize_ < room) {
+      raw_.reset(new char[room]);
+      rawSize_ = room;
+    }
     size_t n = 0;
     if (carry_) {
       raw_[0] = static_cast<char>(carryByte_);
@@ -239,7 +247,7 @@ class DecodingStream : public BinInputStream {
     size_t got = src_.ReadRaw(&raw_[n], room - n);
     bool atEnd = got < room - n;
     n += got;
-    const auto* b = reinterpret_cast<const unsigned char*>(raw_.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
     size_t out = 0;
     for (size_t i = 0; i < n; ++i) {
       unsigned char c = b[i];
@@ -293,7 +301,8 @@ class DecodingStream : public BinInputStream {
   }
   DocumentSource& src_;
   XMLFilePos pos_ = 0;
-  std::string raw_;
+  std::unique_ptr<char[]> raw_;
+  size_t rawSize_ = 0;
   bool carry_ = false;
   unsigned char carryByte_ = 0;
 };
@@ -407,15 +416,39 @@ bool IsRegularFile(const std::string& path, struct stat* st) {
 
 // The existing file or folder rel (CP932, "\"-separated) below folder
 // (UTF-8), names matched without regard to case; empty when there is none.
+// A relative CP932 name ("\"-separated) as written, in UTF-8 with "/".
+std::string AsWritten(const std::string& rel) {
+  std::u16string wide = Cp932ToUtf16(rel);
+  std::string utf8;
+  for (char16_t c : wide) {
+    if (c == u'\\') c = u'/';
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
 std::string FindBelow(const std::string& folder, const std::string& rel) {
   std::string local;
+  struct stat st;
+  // A name that exists as written is the one the case-insensitive look-up
+  // gives too: one look-up.
+  local = folder + "/" + AsWritten(rel);
+  if (stat(local.c_str(), &st) == 0) return local;
 #if PFXML_HAVE_WIN_PATHS
   std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
   if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
 #else
   local = folder + "/" + LocalPathFromSuitePath(rel.c_str());
 #endif
-  struct stat st;
   return stat(local.c_str(), &st) == 0 ? local : std::string();
 }
 
@@ -636,6 +669,125 @@ void GuardedHandler::externalEntityDecl(const XMLCh* const name, const XMLCh* co
   (parameter ? parameter_ : general_).emplace(std::move(n), 0);
 }
 
+// The DTDs read by the parsers a thread keeps, kept between parses while
+// their files stay the same (device, inode, size, modification and inode
+// change times, looked at on every parse; a file changed in the last
+// seconds is not kept, as a change within the same clock tick would leave
+// its times unchanged):
+//  - the DTD's text, decoded;
+//  - for a DTD that passes on its own as a validating parser reads it and
+//    declares and refers to no entity (no "%" or "&" in its text), the
+//    grammar the parser builds from it, which a later parse takes instead
+//    of reading the DTD again.  Such a DTD adds nothing to what the reader's
+//    limits count, and a grammar is built only from a DTD that gave no
+//    error, so a parse reports the same with and without the kept grammar.
+//    A DTD that fails on its own is read by each parse as before, with the
+//    errors it gives there.
+class DtdCache {
+ public:
+  // Kept grammars, found by the system identifier the DTD's source is
+  // handed to the parser under (its path and file state).
+  class Pool : public XMLGrammarPoolImpl {
+   public:
+    Pool() : XMLGrammarPoolImpl(XMLPlatformUtils::fgMemoryManager) {}
+    ~Pool() override { Clear(); }
+    // Only the grammar being loaded (see Load) is taken.
+    bool cacheGrammar(Grammar* const grammar) override {
+      if (!grammar || expected_.empty() || grammar->getGrammarType() != Grammar::DTDGrammarType) return false;
+      const XMLCh* key = grammar->getGrammarDescription()->getGrammarKey();
+      if (!key || expected_ != key) return false;
+      Grammar*& slot = grammars_[expected_];
+      delete slot;
+      slot = grammar;
+      expected_.clear();
+      return true;
+    }
+    Grammar* retrieveGrammar(XMLGrammarDescription* const description) override {
+      const XMLCh* key = description ? description->getGrammarKey() : nullptr;
+      if (!key) return nullptr;
+      auto it = grammars_.find(key);
+      return it == grammars_.end() ? nullptr : it->second;
+    }
+    Grammar* orphanGrammar(const XMLCh* const) override { return nullptr; }
+    bool clear() override { return false; }
+    bool Has(const std::u16string& key) const { return grammars_.count(key) != 0; }
+    void Expect(const std::u16string& key) { expected_ = key; }
+    size_t Size() const { return grammars_.size(); }
+    void Clear() {
+      for (auto& entry : grammars_) delete entry.second;
+      grammars_.clear();
+    }
+
+   private:
+    std::u16string expected_;
+    std::unordered_map<std::u16string, Grammar*> grammars_;
+  };
+
+  struct Text {
+    struct stat st {};
+    std::shared_ptr<const std::string> bytes;
+    bool utf16 = false;
+    bool plain = false;  // no "%" or "&"
+    bool failed = false;  // gave an error on its own
+    std::u16string key;
+  };
+
+  // The kept text of the DTD at path when the file is as st says.
+  Text* Find(const std::string& path, const struct stat& st) {
+    auto it = texts_.find(path);
+    if (it == texts_.end()) return nullptr;
+    const struct stat& was = it->second.st;
+    if (was.st_dev == st.st_dev && was.st_ino == st.st_ino && was.st_size == st.st_size &&
+        was.st_mtim.tv_sec == st.st_mtim.tv_sec && was.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+        was.st_ctim.tv_sec == st.st_ctim.tv_sec && was.st_ctim.tv_nsec == st.st_ctim.tv_nsec)
+      return &it->second;
+    texts_.erase(it);
+    return nullptr;
+  }
+
+  // Keeps a DTD's text read from path, unless the file changed just now.
+  Text* Keep(const std::string& path, const struct stat& st, std::shared_ptr<const std::string> bytes, bool utf16) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (st.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) return nullptr;
+    Text& text = texts_[path];
+    text.st = st;
+    text.bytes = std::move(bytes);
+    text.utf16 = utf16;
+    const std::string& b = *text.bytes;
+    text.plain = true;
+    if (utf16) {
+      for (size_t i = 0; i + 1 < b.size(); i += 2)
+        if (b[i + 1] == 0 && (b[i] == '%' || b[i] == '&')) text.plain = false;
+    } else {
+      text.plain = b.find('%') == std::string::npos && b.find('&') == std::string::npos;
+    }
+    std::string stamp = path + "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec);
+    text.key.assign(stamp.begin(), stamp.end());  // only compared, never shown
+    return &text;
+  }
+
+  // The grammar of a kept DTD, built on first use; false when the DTD
+  // cannot be kept as a grammar.
+  bool Load(Text& text);
+
+  // Drops everything once much has gathered; only between parses.
+  void Trim() {
+    if (pool.Size() + texts_.size() < kMaxKept) return;
+    pool.Clear();
+    texts_.clear();
+  }
+
+  Pool pool;
+
+ private:
+  static constexpr time_t kSettledSeconds = 2;
+  static constexpr size_t kMaxKept = 1024;
+  std::unordered_map<std::string, Text> texts_;
+};
+
 InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* const systemId) {
   std::u16string id(systemId ? systemId : u"");
   std::string name = Utf16ToCp932(id);
@@ -651,6 +803,13 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
     return empty();
   }
   if (st.st_size > kMaxDtdBytes) Stop(kErrParse, "DTD file too large: " + name, name);
+  if (DtdCache::Text* kept = dtds_ ? dtds_->Find(local, st) : nullptr) {
+    held_.push_back(kept->bytes);
+    // Under the kept grammar's name the parser takes the grammar and reads
+    // nothing of the source.
+    const bool grammar = kept->plain && dtds_->Load(*kept);
+    return new DtdInputSource(grammar ? kept->key.c_str() : systemId, *kept->bytes, *this, kept->utf16);
+  }
   FILE* f = std::fopen(local.c_str(), "rb");
   if (!f) {
     missingDtd_ = name;
@@ -665,8 +824,8 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   if (!refused.empty()) Stop(kErrParse, "encoding not supported: " + refused + " (" + name + ")", name);
   // A DTD declaring Shift_JIS, or declaring nothing and not being valid
   // UTF-8, is decoded with the code page 932 tables.
-  auto* holder = new std::string;
-  held_.emplace_back(holder);
+  auto holder = std::make_shared<std::string>();
+  held_.push_back(holder);
   bool sjis = IsShiftJisName(DeclaredEncoding(data));
   if (!sjis) sjis = DeclaredEncoding(data).empty() && !IsValidUtf8(data);
   if (sjis) {
@@ -676,6 +835,7 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   } else {
     holder->swap(data);
   }
+  if (dtds_) dtds_->Keep(local, st, holder, sjis);
   return new DtdInputSource(systemId, *holder, *this, sjis);
 }
 
@@ -739,7 +899,8 @@ class KeepingMemory : public MemoryManager {
 // in every reader.
 class CheckingReader : public SAX2XMLReaderImpl {
  public:
-  CheckingReader(MemoryManager* memory, bool validate) : SAX2XMLReaderImpl(memory), validate_(validate) {}
+  CheckingReader(MemoryManager* memory, bool validate, XMLGrammarPool* pool)
+      : SAX2XMLReaderImpl(memory, pool), validate_(validate) {}
   GuardedHandler* guard = nullptr;  // the handler of the parse under way
 
   void error(const unsigned int code, const XMLCh* const domain, const XMLErrorReporter::ErrTypes type,
@@ -757,14 +918,22 @@ class CheckingReader : public SAX2XMLReaderImpl {
   const bool validate_;
 };
 
-CheckingReader* NewReader(bool validate, MemoryManager* memory) {
-  CheckingReader* reader = new (memory) CheckingReader(memory, validate);
+CheckingReader* NewReader(bool validate, MemoryManager* memory, XMLGrammarPool* pool = nullptr) {
+  CheckingReader* reader = new (memory) CheckingReader(memory, validate, pool);
   reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
   // Validation only when the document declares a DTD, as a validating load does.
   reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
   reader->setFeature(XMLUni::fgXercesDynamic, true);
   reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
   reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  if (pool) {
+    // Kept grammars are taken (see DtdCache); a document's own never kept.
+    reader->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    reader->setFeature(XMLUni::fgXercesCacheGrammarFromParse, false);
+    // A document with an internal subset reads its DTD itself, as before
+    // (and is not refused for having one).
+    reader->setFeature(XMLUni::fgXercesIgnoreCachedDTD, true);
+  }
   return reader;
 }
 
@@ -778,47 +947,94 @@ struct KeptReader {
   std::unique_ptr<CheckingReader> reader;
   bool busy = false;
 };
-thread_local KeptReader t_kept[2];
+
+// The thread's kept parsers and the DTDs they keep, which outlive them.
+struct ThreadReaders {
+  DtdCache dtds;
+  KeptReader kept[2];
+  KeptReader loader;  // builds the kept grammars
+};
+thread_local ThreadReaders t_readers;
+
+// Ends a parser's ties to a parse's handler.
+void Detach(CheckingReader* reader) {
+  reader->setProperty(XMLUni::fgXercesSecurityManager, nullptr);
+  reader->setContentHandler(nullptr);
+  reader->setLexicalHandler(nullptr);
+  reader->setDeclarationHandler(nullptr);
+  reader->setEntityResolver(nullptr);
+  reader->setErrorHandler(nullptr);
+  reader->guard = nullptr;
+}
+
+void Attach(CheckingReader* reader, GuardedHandler& handler, SecurityManager& security) {
+  security.setEntityExpansionLimit(kMaxEntityExpansions);
+  reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+  reader->guard = &handler;
+  reader->setContentHandler(&handler);
+  reader->setLexicalHandler(&handler);
+  reader->setDeclarationHandler(&handler);
+  reader->setEntityResolver(&handler);
+  reader->setErrorHandler(&handler);
+}
 
 }  // namespace
+
+bool DtdCache::Load(Text& text) {
+  if (text.failed) return false;
+  if (pool.Has(text.key)) return true;
+  // The DTD alone, read as a validating parse reads it: any error, and the
+  // DTD is read by each parse instead.
+  KeptReader& loader = t_readers.loader;
+  GuardedHandler guard;
+  guard.Prepare(std::string(), true);
+  bool loaded = false;
+  try {
+    if (!loader.reader) loader.reader.reset(NewReader(true, &loader.memory, &pool));
+    SecurityManager security;
+    Attach(loader.reader.get(), guard, security);
+    DtdInputSource source(text.key.c_str(), *text.bytes, guard, text.utf16);
+    pool.Expect(text.key);
+    loader.reader->loadGrammar(source, Grammar::DTDGrammarType, true);
+    Detach(loader.reader.get());
+    loaded = pool.Has(text.key);
+  } catch (...) {
+    loader.reader.reset();
+  }
+  pool.Expect(std::u16string());
+  text.failed = !loaded;
+  return loaded;
+}
 
 long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& handler, bool validate,
               ParseError* error) {
   InitXerces();
   ParseError result;
-  KeptReader& kept = t_kept[validate ? 1 : 0];
+  ThreadReaders& readers = t_readers;
+  KeptReader& kept = readers.kept[validate ? 1 : 0];
   const bool useKept = !kept.busy;
   std::unique_ptr<CheckingReader> own;
   try {
     CheckingReader* reader;
     if (useKept) {
-      if (!kept.reader) kept.reader.reset(NewReader(validate, &kept.memory));
+      // Only a parser that is kept takes kept DTDs; a parse started inside
+      // another's handlers reads its own.
+      if (!readers.kept[0].busy && !readers.kept[1].busy) readers.dtds.Trim();
+      if (!kept.reader) kept.reader.reset(NewReader(validate, &kept.memory, &readers.dtds.pool));
       kept.busy = true;
       reader = kept.reader.get();
+      handler.UseDtdCache(&readers.dtds);
     } else {
       own.reset(NewReader(validate, XMLPlatformUtils::fgMemoryManager));
       reader = own.get();
     }
     SecurityManager security;
-    security.setEntityExpansionLimit(kMaxEntityExpansions);
-    reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
     handler.Prepare(folder, validate);
-    reader->guard = &handler;
-    reader->setContentHandler(&handler);
-    reader->setLexicalHandler(&handler);
-    reader->setDeclarationHandler(&handler);
-    reader->setEntityResolver(&handler);
-    reader->setErrorHandler(&handler);
+    Attach(reader, handler, security);
     auto input = doc.MakeInputSource(handler);
     reader->parse(*input);
     // Nothing of this parse stays with a parser that is kept.
-    reader->setProperty(XMLUni::fgXercesSecurityManager, nullptr);
-    reader->setContentHandler(nullptr);
-    reader->setLexicalHandler(nullptr);
-    reader->setDeclarationHandler(nullptr);
-    reader->setEntityResolver(nullptr);
-    reader->setErrorHandler(nullptr);
-    reader->guard = nullptr;
+    Detach(reader);
   } catch (const ParseStop& stop) {
     result = stop.error;
   } catch (const SAXParseException& e) {

@@ -21,6 +21,7 @@ void InitXerces();
 char16_t DecodeCp932(unsigned code);
 
 class GuardedHandler;
+class DtdCache;
 
 // Where a document's bytes come from: an open file or a block of memory.
 // Shift_JIS documents are decoded while the parser reads them, with the code
@@ -31,6 +32,8 @@ class DocumentSource {
  public:
   // Opens the file (a suite path); kOk or kErrFileNotFound.
   long OpenFile(const char* suitePath);
+  // The same for a local path (UTF-8 POSIX).
+  long OpenLocalFile(const std::string& path);
   void SetMemory(const char* data, size_t size);
   ~DocumentSource();
   const std::string& Folder() const { return folder_; }
@@ -110,6 +113,9 @@ class GuardedHandler : public xercesc::DefaultHandler {
 
   // Set by RunParse before the parse.
   void Prepare(const std::string& folder, bool validate);
+  // Where the DTDs of this parse are kept between parses (see DtdCache);
+  // null when they are not.
+  void UseDtdCache(DtdCache* cache) { dtds_ = cache; }
   // The DTD the DOCTYPE named that was found nowhere (CP932); empty when
   // none was missing.
   const std::string& MissingDtd() const { return missingDtd_; }
@@ -149,7 +155,8 @@ class GuardedHandler : public xercesc::DefaultHandler {
   std::string missingDtd_;
   // Declared entities with their expanded lengths; external ones with none.
   std::unordered_map<std::u16string, size_t> general_, parameter_;
-  std::vector<std::unique_ptr<std::string>> held_;  // bytes of the sources handed out
+  std::vector<std::shared_ptr<const std::string>> held_;  // bytes of the sources handed out
+  DtdCache* dtds_ = nullptr;
 };
 
 // Parses the document with the handler; kOk or the error (also in *error).

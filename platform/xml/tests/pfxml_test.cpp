@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -443,6 +447,89 @@ TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
       EXPECT_GT(err.line, 0);
       EXPECT_EQ(std::string::npos, text.find("SECRET")) << text;
       EXPECT_EQ(std::string::npos, text.find("lol")) << "expanded before the limit was seen";
+    }
+  }
+}
+
+// Sets a file's modification time (UTIME_NOW for now).
+void SetModified(const std::string& path, time_t seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+// A DTD that has not changed for a while is kept between parses, its text
+// and the grammar built from it. Every reader reads each document the same
+// with the DTD just written (read by the parse itself) and again and again
+// with it kept: the same result, message, line, column and text.
+TEST(PfXmlDtd, KeptDtdsReadTheSame) {
+  std::string dir = TempDir();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
+  WriteBytes(dir + "/K.DTD", head +
+                                 "<!ELEMENT 台帳 (名前, 備考?)>\n<!ATTLIST 台帳 版 CDATA #FIXED \"01\">\n"
+                                 "<!ELEMENT 名前 (#PCDATA)>\n<!ELEMENT 備考 (#PCDATA)>\n");
+  // Not valid on its own: read by every parse.
+  WriteBytes(dir + "/TWICE.DTD", "<!ELEMENT a (#PCDATA)>\n<!ELEMENT a (#PCDATA)>\n");
+  // Declares an entity: read by every parse.
+  WriteBytes(dir + "/ENT.DTD", "<!ELEMENT a (#PCDATA)>\n<!ENTITY co \"株式会社\">\n");
+  struct Case {
+    const char* name;
+    const char* dtd;
+    std::string body;
+    bool reads = false;  // by every reader
+  } cases[] = {
+      {"valid, with a fixed attribute", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳><名前>表</名前></台帳>", true},
+      {"content not as declared", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳>\n<備考>x</備考></台帳>"},
+      {"an element not declared", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳><名前>x</名前><謎/></台帳>"},
+      {"another root", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<名前>x</名前>"},
+      {"the fixed attribute changed", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳 版=\"02\"><名前>x</名前></台帳>"},
+      {"an entity not declared", "K.DTD", "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳><名前>&co;</名前></台帳>"},
+      {"with an internal subset", "K.DTD",
+       "<!DOCTYPE 台帳 SYSTEM \"K.DTD\" [<!ATTLIST 名前 a CDATA \"内\">]>\n<台帳><名前>x</名前></台帳>", true},
+      {"a DTD invalid on its own", "TWICE.DTD", "<!DOCTYPE a SYSTEM \"TWICE.DTD\">\n<a>x</a>"},
+      {"a DTD with an entity", "ENT.DTD", "<!DOCTYPE a SYSTEM \"ENT.DTD\">\n<a>&co;</a>"},
+  };
+  const time_t lastYear = std::time(nullptr) - 365 * 86400;
+  for (const Case& c : cases) {
+    const std::string path = dir + "/k.xml", bytes = head + c.body, dtd = dir + "/" + c.dtd;
+    WriteBytes(path, bytes);
+    for (const Reader& r : kReaders) {
+      SCOPED_TRACE(std::string(r.name) + ": " + c.name);
+      SetModified(dtd, 0, UTIME_NOW);
+      pfxml::ParseError fresh;
+      std::string freshText;
+      const long freshRc = r.read(path, bytes, fresh, freshText);
+      if (c.reads) EXPECT_EQ(pfxml::kOk, freshRc) << fresh.message;
+      SetModified(dtd, lastYear, 0);
+      for (int read = 0; read < 3; ++read) {
+        pfxml::ParseError err;
+        std::string text;
+        EXPECT_EQ(freshRc, r.read(path, bytes, err, text)) << err.message;
+        EXPECT_EQ(fresh.message, err.message);
+        EXPECT_EQ(fresh.line, err.line);
+        EXPECT_EQ(fresh.column, err.column);
+        EXPECT_EQ(fresh.resource, err.resource);
+        EXPECT_EQ(freshText, text);
+      }
+    }
+  }
+  // A DTD rewritten with its size kept and its time in the same second
+  // takes effect.
+  const std::string path = dir + "/v.xml", bytes = head + "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳><名前>x</名前></台帳>";
+  WriteBytes(path, bytes);
+  std::string dtd = head + "<!ELEMENT 台帳 (名前)>\n<!ATTLIST 台帳 版 CDATA #FIXED \"01\">\n<!ELEMENT 名前 (#PCDATA)>\n";
+  for (const char* version : {"01", "02"}) {
+    dtd.replace(dtd.find("#FIXED \"") + 8, 2, version);
+    WriteBytes(dir + "/K.DTD", dtd);
+    SetModified(dir + "/K.DTD", lastYear, version[1] == '1' ? 100000000 : 200000000);
+    for (const Reader& r : kReaders) {
+      if (IsDom(r)) continue;  // the attribute shows in the events
+      for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(std::string(r.name) + " " + version);
+        pfxml::ParseError err;
+        std::string text;
+        EXPECT_EQ(pfxml::kOk, r.read(path, bytes, err, text)) << err.message;
+        EXPECT_NE(std::string::npos, text.find(std::string("<台帳 版=") + version + ">")) << text;
+      }
     }
   }
 }

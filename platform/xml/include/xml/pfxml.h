@@ -82,6 +82,9 @@ class SaxContentHandler {
 // on failure *error (when given) holds the code, the line and column and a
 // message.  The handler may have received events before a failure.
 long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* error = nullptr);
+// The same for a file named by a local path (UTF-8 POSIX), for a caller that
+// has already mapped the suite path (and looked at the file).
+long ParseSaxLocalFile(const std::string& localPath, SaxContentHandler& handler, ParseError* error = nullptr);
 // The same over bytes in memory; the DTD is looked up in baseFolder (a UTF-8
 // POSIX folder; when empty, only in the program's DTD set).
 long ParseSaxBuffer(const char* data, size_t size, const std::string& baseFolder,
