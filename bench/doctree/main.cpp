@@ -216,6 +216,9 @@ int main(int argc, char** argv) {
     std::string dest = folder + "/cpdest" + std::to_string(r) + "/";
     std::filesystem::create_directories(dest);
     cp.back() = dest;
+    // Each timed copy starts with nothing left to write back from the step
+    // before, which would otherwise land on whichever step comes next.
+    sync();
     double t1 = TimeProgram(cp);
     if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
     std::filesystem::remove_all(dest);
@@ -225,6 +228,7 @@ int main(int argc, char** argv) {
     CNodeOb* pMeet = doc.GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
     if (!pMeet) return std::printf("no meeting binder\n"), 1;
     CNodeList added;
+    sync();
     Clock::time_point t = Clock::now();
     doc.AddMeet16Hyodai(pMeet, &paths, "協議", nullptr, 0, &added, 0);
     double t2 = Seconds(t);
