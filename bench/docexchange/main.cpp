@@ -197,13 +197,29 @@ struct Exchange {
 };
 
 // The data output of every drawing through the dialog, and the same call
-// made directly; best of `rounds`, the reference taking turns.
+// made directly; best of two rounds, the reference first in the second.
 bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
   double ours = -1, direct = -1, ref = -1, checks = -1, directCpu = -1, refCpu = -1;
   Phases phases;
   int written = 0;
+  // Nothing is deleted between the timed steps: a file system may pass over
+  // the inodes of files deleted moments before when it makes new ones (ext4
+  // does, for minutes, without a journal), which would charge thousands of
+  // deletions to whichever step comes next. The copies go at the end.
+  std::vector<std::string> made;
+  auto copyFiles = [&](int round) {
+    std::string copy = x.work + "/cp" + std::to_string(round);
+    fs::remove_all(copy);
+    double children = Cpu(RUSAGE_CHILDREN);
+    double r = CopyTree(ConFolder(x.data, 1) + "/DRAWINGS", copy);
+    children = Cpu(RUSAGE_CHILDREN) - children;
+    if (r >= 0 && (ref < 0 || r < ref)) ref = r;
+    if (r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
+    made.push_back(copy);
+  };
   for (int round = 0; round < 2; ++round) {
+    if (round % 2) copyFiles(round);
     std::string dest = x.work + "/out" + std::to_string(round);
     fs::remove_all(dest);
     fs::create_directories(dest);
@@ -252,17 +268,10 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       direct = d;
       phases = ph;
     }
-    fs::remove_all(direct_dest);
-
-    std::string copy = x.work + "/cp" + std::to_string(round);
-    fs::remove_all(copy);
-    double children = Cpu(RUSAGE_CHILDREN);
-    double r = CopyTree(ConFolder(x.data, 1) + "/DRAWINGS", copy);
-    children = Cpu(RUSAGE_CHILDREN) - children;
-    if (r >= 0 && (ref < 0 || r < ref)) ref = r;
-    if (r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
-    fs::remove_all(copy);
+    made.push_back(direct_dest);
+    if (round % 2 == 0) copyFiles(round);
   }
+  for (const std::string& folder : made) fs::remove_all(folder);
   std::printf("data output: %d files in DRAWINGS (the drawings, the XML and its DTD); checks %.3f s, then "
               "DataExport with its log and progress %.3f s\n",
               written, checks, ours - checks);
