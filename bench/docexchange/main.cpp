@@ -205,7 +205,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   int written = 0;
   // Nothing is deleted between the timed steps: a file system may pass over
   // the inodes of files deleted moments before when it makes new ones (ext4
-  // does, for minutes, without a journal), which would charge thousands of
+  // can, for some time after the deletion), which would charge thousands of
   // deletions to whichever step comes next. The copies go at the end.
   std::vector<std::string> made;
   auto copyFiles = [&](int round) {

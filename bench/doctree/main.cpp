@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   int nAdded = 0;
   // The previous round's records are deleted before each round, and a file
   // system may pass over the inodes of files deleted moments before when it
-  // makes new ones (ext4 does, for minutes, without a journal): the copy
+  // makes new ones (ext4 can, for some time after the deletion): the copy
   // and the adding take turns at coming right after the deletion, and cp's
   // copies are kept until the end.
   std::vector<std::string> cpDests;
