@@ -11,6 +11,7 @@
 #include <afxwin.h>
 #include <afxtesthook.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -155,12 +156,22 @@ int CountFiles(const std::string& folder) {
 
 int Quiet(long, CString, CString, int, int, int) { return 1; }
 
+// Processor seconds (user and system) of the calling thread, and of the
+// children waited for so far: on a loaded machine these move far less than
+// the elapsed times.
+double Cpu(int who) {
+  struct rusage ru;
+  getrusage(who, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 // Where a direct document call spends its time, from its progress reports:
 // what comes before the first report of a file (the XML and DTD written, or
 // the items prepared), the files one by one, and what follows the last one
 // (the binder's tree brought to order).
 struct Phases {
   double start = 0, firstFile = -1, lastFile = -1, end = 0;
+  double firstCpu = 0, lastCpu = 0;  // processor time of the thread at the first and the last file
   double Before() const { return (firstFile < 0 ? end : firstFile) - start; }
   double Files() const { return firstFile < 0 ? 0 : lastFile - firstFile; }
   double After() const { return end - (lastFile < 0 ? end : lastFile); }
@@ -170,7 +181,11 @@ int RecordPhase(long lParam, CString, CString, int, int nTotal, int) {
   auto* p = reinterpret_cast<Phases*>(lParam);
   if (nTotal > 0) {
     p->lastFile = bench::Now();
-    if (p->firstFile < 0) p->firstFile = p->lastFile;
+    p->lastCpu = Cpu(RUSAGE_THREAD);
+    if (p->firstFile < 0) {
+      p->firstFile = p->lastFile;
+      p->firstCpu = p->lastCpu;
+    }
   }
   return 1;
 }
@@ -182,13 +197,29 @@ struct Exchange {
 };
 
 // The data output of every drawing through the dialog, and the same call
-// made directly; best of `rounds`, the reference taking turns.
+// made directly; best of two rounds, the reference first in the second.
 bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
-  double ours = -1, direct = -1, ref = -1, checks = -1;
+  double ours = -1, direct = -1, ref = -1, checks = -1, directCpu = -1, refCpu = -1;
   Phases phases;
   int written = 0;
+  // Nothing is deleted between the timed steps: a file system may pass over
+  // the inodes of files deleted moments before when it makes new ones (ext4
+  // can, for some time after the deletion), which would charge thousands of
+  // deletions to whichever step comes next. The copies go at the end.
+  std::vector<std::string> made;
+  auto copyFiles = [&](int round) {
+    std::string copy = x.work + "/cp" + std::to_string(round);
+    fs::remove_all(copy);
+    double children = Cpu(RUSAGE_CHILDREN);
+    double r = CopyTree(ConFolder(x.data, 1) + "/DRAWINGS", copy);
+    children = Cpu(RUSAGE_CHILDREN) - children;
+    if (r >= 0 && (ref < 0 || r < ref)) ref = r;
+    if (r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
+    made.push_back(copy);
+  };
   for (int round = 0; round < 2; ++round) {
+    if (round % 2) copyFiles(round);
     std::string dest = x.work + "/out" + std::to_string(round);
     fs::remove_all(dest);
     fs::create_directories(dest);
@@ -226,22 +257,21 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       if (pBinder->GetChild(i)->EleName() == "図面情報") items.Add(NodeToItemRef(pBinder->GetChild(i)));
     Phases ph;
     WriteBack();
+    double cpu = Cpu(RUSAGE_THREAD);
     ph.start = bench::Now();
     doc.DataExport("drawings", Win(direct_dest), items, RecordPhase, reinterpret_cast<long>(&ph));
     ph.end = bench::Now();
+    cpu = Cpu(RUSAGE_THREAD) - cpu;
+    if (directCpu < 0 || cpu < directCpu) directCpu = cpu;
     double d = ph.end - ph.start;
     if (direct < 0 || d < direct) {
       direct = d;
       phases = ph;
     }
-    fs::remove_all(direct_dest);
-
-    std::string copy = x.work + "/cp" + std::to_string(round);
-    fs::remove_all(copy);
-    double r = CopyTree(ConFolder(x.data, 1) + "/DRAWINGS", copy);
-    if (r >= 0 && (ref < 0 || r < ref)) ref = r;
-    fs::remove_all(copy);
+    made.push_back(direct_dest);
+    if (round % 2 == 0) copyFiles(round);
   }
+  for (const std::string& folder : made) fs::remove_all(folder);
   std::printf("data output: %d files in DRAWINGS (the drawings, the XML and its DTD); checks %.3f s, then "
               "DataExport with its log and progress %.3f s\n",
               written, checks, ours - checks);
@@ -249,6 +279,9 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   std::printf("  the dialog against the direct DataExport (%.3f s): %.2f x\n", direct, direct > 0 ? ours / direct : 0);
   std::printf("  the direct DataExport: XML and DTD %.3f s, the files %.3f s, the rest %.3f s\n", phases.Before(),
               phases.Files(), phases.After());
+  std::printf("  processor time: the direct DataExport %.3f s (the files %.3f s), cp -r %.3f s (%.2f x the files)\n",
+              directCpu, phases.lastCpu - phases.firstCpu, refCpu,
+              refCpu > 0 ? (phases.lastCpu - phases.firstCpu) / refCpu : 0);
   return written >= x.records;
 }
 

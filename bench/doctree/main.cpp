@@ -212,26 +212,41 @@ int main(int argc, char** argv) {
   const int kRounds = 3;
   double cpTime = -1, add = -1;
   int nAdded = 0;
+  // The previous round's records are deleted before each round, and a file
+  // system may pass over the inodes of files deleted moments before when it
+  // makes new ones (ext4 can, for some time after the deletion): the copy
+  // and the adding take turns at coming right after the deletion, and cp's
+  // copies are kept until the end.
+  std::vector<std::string> cpDests;
   for (int r = 0; r < kRounds; ++r) {
-    std::string dest = folder + "/cpdest" + std::to_string(r) + "/";
-    std::filesystem::create_directories(dest);
-    cp.back() = dest;
-    double t1 = TimeProgram(cp);
-    if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
-    std::filesystem::remove_all(dest);
     std::filesystem::remove_all(folder + "/documents/Dlv00001/MEET");
+    auto copy = [&] {
+      std::string dest = folder + "/cpdest" + std::to_string(r) + "/";
+      std::filesystem::create_directories(dest);
+      cp.back() = dest;
+      // Each timed copy starts with nothing left to write back from the step
+      // before, which would otherwise land on whichever step comes next.
+      sync();
+      double t1 = TimeProgram(cp);
+      if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
+      cpDests.push_back(dest);
+    };
+    if (r % 2) copy();
     CTreeBenchDoc doc(strData, 1);
     if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
     CNodeOb* pMeet = doc.GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
     if (!pMeet) return std::printf("no meeting binder\n"), 1;
     CNodeList added;
+    sync();
     Clock::time_point t = Clock::now();
     doc.AddMeet16Hyodai(pMeet, &paths, "協議", nullptr, 0, &added, 0);
     double t2 = Seconds(t);
     if (add < 0 || t2 < add) add = t2;
     nAdded = static_cast<int>(added.GetCount());
     added.RemoveAll(0);  // the records belong to the tree
+    if (r % 2 == 0) copy();
   }
+  for (const std::string& dest : cpDests) std::filesystem::remove_all(dest);
   std::printf("meeting records added: %d of %d (best of %d rounds)\n", nAdded, kFiles, kRounds);
   Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
 

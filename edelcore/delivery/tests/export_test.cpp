@@ -3,6 +3,7 @@
 // export folder.
 #include "DeliveryTest.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BaseDoc.h"
@@ -52,6 +53,7 @@ class CExportDoc : public CTestModuleDoc {
 TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
   WriteBytes(TestDir() + "/data/a.pdf", "first");
   WriteBytes(TestDir() + "/data/c.jpg", std::string(3000, 'c'));
+  chmod((TestDir() + "/data/c.jpg").c_str(), 0444);  // its copy is written with normal attributes
   CNodeOb* pTree = TreeFrom(Dlv("<打合せ簿 data_name=\"meet\"><基礎情報/></打合せ簿>"));
   CTestOutXml w(pTree, SuitePath(TestDir() + "/data"));
   for (const char* p : {"a.pdf", "missing.pdf", "c.jpg"}) w.m_paths.Add(SuitePath(TestDir() + "/data/" + p));
@@ -72,6 +74,9 @@ TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
   EXPECT_EQ("first", ReadBytes(TestDir() + "/out/ORG/M0001_01.PDF"));
   EXPECT_EQ(std::string(3000, 'c'), ReadBytes(TestDir() + "/out/ORG/M0002_01.JPG"));
   EXPECT_FALSE(Exists(TestDir() + "/out/ORG/M0001_02.PDF"));
+  struct stat st;
+  ASSERT_EQ(0, stat((TestDir() + "/out/ORG/M0002_01.JPG").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 0777);
   EXPECT_NE(std::string::npos, ReadBytes(TestDir() + "/out/MEET.XML").find("<meetdata DTD_version=\"03\">"));
 
   // Without a callback the same export runs silently.

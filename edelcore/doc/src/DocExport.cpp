@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <set>
+#include <string>
+
+#include <win/filecopy.h>
+
 #include "DeliveryUtil.h"
 #include "DocInternal.h"
 #include "DocUtil.h"
@@ -20,22 +25,27 @@ void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const cha
 }
 
 // Copies one file to a destination that the caller checked; a symbolic link
-// already standing at the destination is never written through. strMadeFolder
-// remembers the folder made or found last, so that a run of files into one
-// folder looks it up once.
-int CopyOne(const CString& strSrc, const CString& strDest, CString& strMadeFolder) {
-  std::string dest = doc::LinuxPath(strDest);
-  struct stat st;
-  if (dest.empty() || (lstat(dest.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) return 0;
+// already standing at the destination is never written through. madeFolders
+// holds the folders made or found so far, so that each is looked up once
+// however the files alternate between them.
+int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>& madeFolders) {
   CString strFolder = GetFolderPart(strDest);
-  if (strFolder != strMadeFolder) {
-    if (!strFolder.IsEmpty() && !IsFolder(strFolder)) CreateFolder(strFolder);
-    strMadeFolder = strFolder;
-  }
-  if (!CopyFile(strSrc, strDest, FALSE)) return 0;
+  if (madeFolders.insert(static_cast<LPCTSTR>(strFolder)).second && !strFolder.IsEmpty() && !IsFolder(strFolder))
+    CreateFolder(strFolder);
+  std::string dest = doc::LinuxPath(strDest);
+  if (dest.empty()) return 0;
+  // The source is opened once, under the share mode CopyFile takes, and
+  // copied from that handle.
+  HANDLE hSrc =
+      CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (hSrc == INVALID_HANDLE_VALUE) return 0;
+  int nOk = win::CopyHandleToPath(hSrc, dest, win::COPY_HANDLE_NO_FOLLOW) ? 1 : 0;
   // The copy takes the source's mode; only a read-only one needs changing.
-  if (stat(dest.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
-  return 1;
+  struct stat st;
+  if (nOk && fstat(win::FileHandleFd(hSrc), &st) == 0 && !(st.st_mode & S_IWUSR))
+    chmod(dest.c_str(), (st.st_mode & 0777) | S_IWUSR);
+  CloseHandle(hSrc);
+  return nOk;
 }
 
 }  // namespace
@@ -60,7 +70,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
   }
   INT_PTR nFiles = paths.GetSize() < names.GetSize() ? paths.GetSize() : names.GetSize();
   int nCopied = 0;
-  CString strMadeFolder;
+  std::set<std::string> madeFolders;
   for (INT_PTR i = 0; i < nFiles; ++i) {
     // Names come from the data tree: one that would leave the export
     // folder is not copied and is reported as failed.
@@ -69,7 +79,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
     int nOk = 0;
     if (dlv::IsInsideName(strName)) {
       strDest = strFolder + "\\" + strName;
-      nOk = CopyOne(paths[i], strDest, strMadeFolder);
+      nOk = CopyOne(paths[i], strDest, madeFolders);
     }
     if (nOk) ++nCopied;
     nLast = nOk;

@@ -6,6 +6,7 @@
 #include <NodeOb.h>
 #include <StrChk.h>
 #include <shell/shell.h>
+#include <win/filecopy.h>
 #include <win/pathmap.h>
 
 #include <errno.h>
@@ -137,15 +138,14 @@ namespace {
 // The copy into a file about to be made in a folder made empty just now:
 // nothing can stand at strNewReal, so the destination is created directly
 // (exclusively, no link followed) instead of being looked up by its Windows
-// name. The source is opened as CopyFile opens it, under its share mode.
+// name. The source is opened once, as CopyFile opens it (under its share
+// mode), and read through that handle.
 bool CopyIntoNew(const CString& strSrc, const std::string& strNewReal) {
-  std::string src = win::ToLinuxPath(strSrc);
-  if (src.empty()) return false;
-  HANDLE hShare =
+  HANDLE hSrc =
       CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (hShare == INVALID_HANDLE_VALUE) return false;
+  if (hSrc == INVALID_HANDLE_VALUE) return false;
   bool ok = false;
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = win::FileHandleFd(hSrc);
   struct stat st;
   if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
     // Normal attributes: the copy is writable by its owner.
@@ -162,8 +162,7 @@ bool CopyIntoNew(const CString& strSrc, const std::string& strNewReal) {
       if (!ok) unlink(strNewReal.c_str());
     }
   }
-  if (in >= 0) close(in);
-  CloseHandle(hShare);
+  CloseHandle(hSrc);
   return ok;
 }
 

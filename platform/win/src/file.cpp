@@ -1,6 +1,7 @@
 // Files and folders: CreateFile with share modes, reads and writes,
 // attributes, copies and moves, folder listings and path functions.
 #include "internal.h"
+#include "win/filecopy.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,10 +140,8 @@ int DupFd(HANDLE h) {
 }  // namespace detail
 }  // namespace win
 
-HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
-                  HANDLE) {
-  std::string path;
-  if (!MapArg(name, path)) return INVALID_HANDLE_VALUE;
+// CreateFile on a path already mapped.
+static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -265,6 +264,13 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
   SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                       : ERROR_SUCCESS);
   return win::detail::NewHandle(f);
+}
+
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                  HANDLE) {
+  std::string path;
+  if (!MapArg(name, path)) return INVALID_HANDLE_VALUE;
+  return OpenMapped(path, access, share, disposition, flags);
 }
 
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD read, LPOVERLAPPED ov) {
@@ -627,6 +633,111 @@ BOOL DeleteFile(LPCSTR name) {
 }
 
 namespace {
+
+// Internal: the destination is written as it stands, without CopyFile's
+// checks (the caller made its own).
+const DWORD kCopyUnchecked = 0x80000000;
+
+// Copies the whole of in, from its start, into out at its start; neither
+// descriptor's file position is used or moved.
+bool CopyData(int in, int out, off_t size, DWORD& err) {
+  // The kernel copies in place where the file system can (no pass through
+  // user memory, shared extents on file systems that offer them); anything
+  // it leaves, and anything the file grew by meanwhile, is copied below.
+  off_t done = 0;
+  while (done < size) {
+    off_t inOff = done, outOff = done;
+    ssize_t n = copy_file_range(in, &inOff, out, &outOff, static_cast<size_t>(size - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t r = pread(in, buf, sizeof buf, done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      err = win::ErrorFromErrno(errno);
+      return false;
+    }
+    if (r == 0) return true;
+    for (ssize_t off = 0; off < r;) {
+      ssize_t w = pwrite(out, buf + off, static_cast<size_t>(r - off), done + off);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : win::ErrorFromErrno(errno);
+        return false;
+      }
+      off += w;
+    }
+    done += r;
+  }
+}
+
+// The copy of an open source (st: its fstat) to a mapped destination, with
+// CopyFile's rules for a destination that exists.
+bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD flags, DWORD& err) {
+  const bool failIfExists = (flags & win::COPY_HANDLE_FAIL_IF_EXISTS) != 0;
+  const bool noFollow = (flags & win::COPY_HANDLE_NO_FOLLOW) != 0;
+  HANDLE hOut = INVALID_HANDLE_VALUE;
+  int out = -1;
+  struct stat dt;
+  if (!(flags & kCopyUnchecked) && (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
+    if (noFollow && S_ISLNK(dt.st_mode)) {
+      err = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    if (failIfExists) {
+      err = ERROR_FILE_EXISTS;
+      return false;
+    }
+    if (dt.st_ino == st.st_ino && dt.st_dev == st.st_dev) {
+      err = ERROR_SHARING_VIOLATION;
+      return false;
+    }
+    if (!(dt.st_mode & S_IWUSR)) {
+      err = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    // The file is held without sharing while it is rewritten: a handle
+    // open on it elsewhere refuses the copy.
+    hOut = OpenMapped(to, GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+    if (hOut == INVALID_HANDLE_VALUE) {
+      err = GetLastError();
+      return false;
+    }
+    // A descriptor of our own, so that the close below reports late write
+    // errors (network file systems).
+    out = fcntl(GetFile(hOut)->fd, F_DUPFD_CLOEXEC, 0);
+    if (out < 0 || ftruncate(out, 0) != 0) {
+      err = win::ErrorFromErrno(errno);
+      if (out >= 0) close(out);
+      CloseHandle(hOut);
+      return false;
+    }
+  } else {
+    int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
+    out = open(to.c_str(), oflags, st.st_mode & 0777);
+    if (out < 0) {
+      err = errno == EEXIST ? ERROR_FILE_EXISTS : errno == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(errno, to);
+      return false;
+    }
+  }
+  bool ok = CopyData(in, out, st.st_size, err);
+  if (ok) {
+    struct timespec ts[2] = {st.st_atim, st.st_mtim};
+    futimens(out, ts);
+    fchmod(out, st.st_mode & 0777);
+  }
+  if (close(out) != 0 && ok) {
+    err = win::ErrorFromErrno(errno);
+    ok = false;
+  }
+  if (!ok) unlink(to.c_str());
+  if (hOut != INVALID_HANDLE_VALUE) CloseHandle(hOut);
+  return ok;
+}
+
 bool CopyContents(const std::string& from, const std::string& to, bool failIfExists, DWORD& err) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -634,66 +745,11 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     return false;
   }
   struct stat st;
-  fstat(in, &st);
-  if (S_ISDIR(st.st_mode)) {
-    close(in);
-    err = ERROR_ACCESS_DENIED;
-    return false;
-  }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), st.st_mode & 0777);
-  if (out < 0) {
-    err = errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, to);
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  // The kernel copies in place where the file system can (no pass through
-  // user memory, shared extents on file systems that offer them); anything
-  // it leaves is copied below.
-  off_t done = 0;
-  while (done < st.st_size) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(st.st_size - done), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  if (done > 0 && (lseek(in, done, SEEK_SET) != done || lseek(out, done, SEEK_SET) != done)) {
-    err = win::ErrorFromErrno(errno);
-    ok = false;
-  }
-  char buf[65536];
-  for (; ok;) {
-    ssize_t r = read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      ok = r == 0;
-      if (!ok) err = win::ErrorFromErrno(errno);
-      break;
-    }
-    ssize_t off = 0;
-    while (off < r) {
-      ssize_t w = write(out, buf + off, r - off);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        err = errno == ENOSPC ? ERROR_DISK_FULL : win::ErrorFromErrno(errno);
-        ok = false;
-        break;
-      }
-      off += w;
-    }
-    if (!ok) break;
-  }
-  if (ok) {
-    struct timespec ts[2] = {st.st_atim, st.st_mtim};
-    futimens(out, ts);
-    fchmod(out, st.st_mode & 0777);
-  }
+  bool ok = false;
+  if (fstat(in, &st) != 0) err = win::ErrorFromErrno(errno);
+  else if (S_ISDIR(st.st_mode)) err = ERROR_ACCESS_DENIED;
+  else ok = CopyToMapped(in, st, to, kCopyUnchecked | (failIfExists ? win::COPY_HANDLE_FAIL_IF_EXISTS : 0), err);
   close(in);
-  if (close(out) != 0 && ok) {
-    err = win::ErrorFromErrno(errno);
-    ok = false;
-  }
-  if (!ok) unlink(to.c_str());
   return ok;
 }
 
@@ -774,44 +830,46 @@ BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COP
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
   std::string src, dst;
   if (!MapArg(from, src) || !MapArg(to, dst)) return FALSE;
-  struct stat st;
-  if (stat(src.c_str(), &st) != 0) {
-    SetLastError(ErrorFor(errno, src));
+  // The source is read through the handle that records its share mode.
+  HANDLE in = OpenMapped(src, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+  if (in == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL ok = win::CopyHandleToPath(in, dst, failIfExists ? win::COPY_HANDLE_FAIL_IF_EXISTS : 0);
+  DWORD err = GetLastError();
+  CloseHandle(in);
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
+int win::FileHandleFd(HANDLE h) {
+  auto f = GetFile(h);
+  if (!f || f->fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  return f->fd;
+}
+
+BOOL win::CopyHandleToPath(HANDLE hFrom, const std::string& to, DWORD flags) {
+  auto f = GetFile(hFrom);
+  if (!f || f->fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  // Honour the share modes of both files.
-  HANDLE in = CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (in == INVALID_HANDLE_VALUE) return FALSE;
-  struct stat dt;
-  if (stat(dst.c_str(), &dt) == 0) {
-    if (failIfExists) {
-      CloseHandle(in);
-      SetLastError(ERROR_FILE_EXISTS);
-      return FALSE;
-    }
-    if (dt.st_ino == st.st_ino && dt.st_dev == st.st_dev) {
-      CloseHandle(in);
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return FALSE;
-    }
-    if (!(dt.st_mode & S_IWUSR)) {
-      CloseHandle(in);
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    HANDLE out = CreateFile(to, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-      DWORD e = GetLastError();
-      CloseHandle(in);
-      SetLastError(e);
-      return FALSE;
-    }
-    CloseHandle(out);
+  if (to.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st;
+  if (f->isDir || !f->canRead) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
   }
   DWORD err = 0;
-  bool ok = CopyContents(src, dst, failIfExists, err);
-  CloseHandle(in);
-  if (!ok) {
+  if (!CopyToMapped(f->fd, st, to, flags & ~kCopyUnchecked, err)) {
     SetLastError(err);
     return FALSE;
   }

@@ -539,11 +539,15 @@ bool ForEachName(const char* dirPath, F f) {
 
 // The name of the folder entry that matches comp without regard to case.
 // `listed`, when given, tells whether the folder could be read at all.
-bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found, bool* listed = nullptr) {
+// folderStat: the folder's stat(2) when the caller has just taken it.
+bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found, bool* listed = nullptr,
+                   const struct stat* folderStat = nullptr) {
   if (listed) *listed = false;
   const char* dirPath = folder.empty() ? "." : folder.c_str();
   struct stat st;
-  if (stat(dirPath, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (folderStat) st = *folderStat;
+  else if (stat(dirPath, &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return false;
   std::u16string want = Fold(comp);
   auto scan = [&](FolderListing& listing) {
     return ForEachName(dirPath, [&](const char* name) { AddName(listing, name); });
@@ -599,18 +603,21 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
 
 // Appends one UTF-8 component to a Linux folder path, matching the existing
 // entry without regard to case. Returns false when nothing matches.
-bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase) {
+// missingIn: the name is known not to exist as written in base, whose
+// stat(2) this is.
+bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase,
+                    const struct stat* missingIn = nullptr) {
   auto join = [&](const std::string& name) {
     return base == "/" ? "/" + name : (base.empty() ? name : base + "/" + name);
   };
   std::string candidate = join(comp);
   struct stat st;
-  if (!resolveCase || lstat(candidate.c_str(), &st) == 0) {
+  if (!resolveCase || (!missingIn && lstat(candidate.c_str(), &st) == 0)) {
     base = candidate;
     return true;
   }
   std::string found;
-  if (MatchInFolder(base, comp, found)) {
+  if (MatchInFolder(base, comp, found, nullptr, missingIn)) {
     struct stat fs;
     std::string path = join(found);
     if (lstat(path.c_str(), &fs) == 0) {
@@ -771,7 +778,8 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
   if (plain && slash != std::string::npos && slash + 1 < literal.size()) {
     std::string parent = slash == 0 ? std::string("/") : literal.substr(0, slash);
     if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      bool found = AppendMatching(parent, literal.substr(slash + 1), true);
+      // The literal lstat above failed: the name is missing as written.
+      bool found = AppendMatching(parent, literal.substr(slash + 1), true, &st);
       out = parent;
       if (complete) *complete = found;
       return true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <win/filecopy.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,6 +260,133 @@ TEST(WinFiles, AttributesCopiesMovesAndFolders) {
   EXPECT_NE(u, 0u);
   EXPECT_NE(GetFileAttributes(tmp), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(strstr(tmp, "\\nxs"), nullptr);
+}
+
+// Each refused copy gives its error and leaves every file as it was; a copy
+// that goes through replaces the whole destination and takes the source's
+// mode and times.
+TEST(WinFiles, CopyFileRefusalsAndOverwrites) {
+  std::string dir = NewDir("copy");
+  auto at = [&](const char* name) { return Win(dir + "/" + name); };
+  WriteText(dir + "/src.txt", "SOURCE");
+  chmod((dir + "/src.txt").c_str(), 0640);
+  struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/src.txt").c_str(), times, 0), 0);
+  WriteText(dir + "/old.txt", "OLD AND LONGER CONTENT");
+  WriteText(dir + "/ro.txt", "READ-ONLY");
+  chmod((dir + "/ro.txt").c_str(), 0444);
+  WriteText(dir + "/held.txt", "HELD");
+  WriteText(dir + "/denied.txt", "DENIED");
+  ASSERT_EQ(link((dir + "/src.txt").c_str(), (dir + "/same.txt").c_str()), 0);
+  mkdir((dir + "/sub").c_str(), 0755);
+  // Another handle reads held.txt sharing everything; one holds denied.txt
+  // and lets nobody else read it.
+  HANDLE hHeld = CreateFile(at("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE hDenied = CreateFile(at("denied.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+  ASSERT_NE(hDenied, INVALID_HANDLE_VALUE);
+  const std::vector<std::string> files = {"src.txt", "old.txt", "ro.txt", "held.txt", "denied.txt"};
+  std::vector<std::string> before;
+  for (const auto& f : files) before.push_back(ReadText(dir + "/" + f));
+
+  struct Case {
+    const char* from;
+    const char* to;
+    BOOL failIfExists;
+    DWORD error;
+  } cases[] = {
+      {"none.txt", "x.txt", FALSE, ERROR_FILE_NOT_FOUND},
+      {"nodir\\none.txt", "x.txt", FALSE, ERROR_PATH_NOT_FOUND},
+      {"sub", "x.txt", FALSE, ERROR_ACCESS_DENIED},
+      {"src.txt", "nodir\\x.txt", FALSE, ERROR_PATH_NOT_FOUND},
+      {"src.txt", "old.txt", TRUE, ERROR_FILE_EXISTS},
+      {"src.txt", "SRC.TXT", FALSE, ERROR_SHARING_VIOLATION},   // itself, in another case
+      {"src.txt", "same.txt", FALSE, ERROR_SHARING_VIOLATION},  // itself, by a hard link
+      {"src.txt", "ro.txt", FALSE, ERROR_ACCESS_DENIED},
+      {"src.txt", "sub", FALSE, ERROR_ACCESS_DENIED},
+      {"src.txt", "held.txt", FALSE, ERROR_SHARING_VIOLATION},
+      {"denied.txt", "x.txt", FALSE, ERROR_SHARING_VIOLATION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    SetLastError(0);
+    EXPECT_FALSE(CopyFile(at(c.from).c_str(), at(c.to).c_str(), c.failIfExists));
+    EXPECT_EQ(GetLastError(), c.error);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ReadText(dir + "/" + files[i]), before[i]) << files[i];
+    EXPECT_NE(access((dir + "/x.txt").c_str(), F_OK), 0);
+  }
+  CloseHandle(hHeld);
+  CloseHandle(hDenied);
+
+  // Over a longer file, then onto a new one; the held file once released.
+  for (const char* to : {"old.txt", "new.txt", "held.txt"}) {
+    SCOPED_TRACE(to);
+    ASSERT_TRUE(CopyFile(at("src.txt").c_str(), at(to).c_str(), FALSE));
+    EXPECT_EQ(ReadText(dir + "/" + to), "SOURCE");
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/" + to).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+  }
+  // More than one pass of the copy loop, with an odd tail.
+  std::string big(3 * 1024 * 1024 + 7, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + i / 4096);
+  WriteText(dir + "/big.bin", big);
+  ASSERT_TRUE(CopyFile(at("big.bin").c_str(), at("big2.bin").c_str(), TRUE));
+  EXPECT_TRUE(ReadText(dir + "/big2.bin") == big);
+}
+
+// The copy from a handle the caller already holds: the whole file whatever
+// the handle's position, which stays; a link at the destination is refused
+// when asked, and a handle that cannot read copies nothing.
+TEST(WinFiles, CopyFromAnOpenHandle) {
+  std::string dir = NewDir("copyh");
+  WriteText(dir + "/src.txt", "0123456789");
+  WriteText(dir + "/target.txt", "TARGET");
+  ASSERT_EQ(symlink((dir + "/target.txt").c_str(), (dir + "/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/nowhere.txt").c_str(), (dir + "/dangling.txt").c_str()), 0);
+  HANDLE h = CreateFile(Win(dir + "/src.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  int fd = win::FileHandleFd(h);
+  struct stat a, b;
+  ASSERT_EQ(fstat(fd, &a), 0);
+  ASSERT_EQ(stat((dir + "/src.txt").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  SetLastError(0);
+  EXPECT_EQ(win::FileHandleFd(INVALID_HANDLE_VALUE), -1);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+
+  EXPECT_EQ(SetFilePointer(h, 4, nullptr, FILE_BEGIN), 4u);
+  ASSERT_TRUE(win::CopyHandleToPath(h, dir + "/copy.txt", win::COPY_HANDLE_FAIL_IF_EXISTS));
+  EXPECT_EQ(ReadText(dir + "/copy.txt"), "0123456789");
+  char c = 0;
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(h, &c, 1, &n, nullptr));
+  EXPECT_EQ(c, '4');
+  EXPECT_FALSE(win::CopyHandleToPath(h, dir + "/copy.txt", win::COPY_HANDLE_FAIL_IF_EXISTS));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+
+  for (const char* name : {"link.txt", "dangling.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(win::CopyHandleToPath(h, dir + "/" + name, win::COPY_HANDLE_NO_FOLLOW));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  }
+  EXPECT_EQ(ReadText(dir + "/target.txt"), "TARGET");
+  EXPECT_NE(access((dir + "/nowhere.txt").c_str(), F_OK), 0);
+  ASSERT_TRUE(win::CopyHandleToPath(h, dir + "/link.txt", 0));  // as CopyFile: through the link
+  EXPECT_EQ(ReadText(dir + "/target.txt"), "0123456789");
+  CloseHandle(h);
+
+  HANDLE w = CreateFile(Win(dir + "/src.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(win::CopyHandleToPath(w, dir + "/w.txt", 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_NE(access((dir + "/w.txt").c_str(), F_OK), 0);
+  CloseHandle(w);
 }
 
 TEST(WinTimes, ConversionsAgreeWithKnownValues) {

@@ -1,0 +1,31 @@
+// Copies for the suite's own code, on handles already open and destinations
+// already mapped, so that a caller that holds both does not look them up
+// again. Not part of the Win32 names: include it explicitly.
+#pragma once
+#include <string>
+
+#include "win/types.h"
+
+namespace win {
+
+// The descriptor behind a file handle from CreateFile. It belongs to the
+// handle: valid until CloseHandle, never closed by the caller, and it holds
+// the handle's share-mode locks. -1 (ERROR_INVALID_HANDLE) for any other
+// handle.
+int FileHandleFd(HANDLE h);
+
+constexpr DWORD COPY_HANDLE_FAIL_IF_EXISTS = 0x1;  // as CopyFile's bFailIfExists
+constexpr DWORD COPY_HANDLE_NO_FOLLOW = 0x2;       // a symbolic link at the destination is refused, not written through
+
+// CopyFile from an open handle (opened with read access) to a Linux path,
+// as ToLinuxPath gives it. The whole file is copied from its start; the
+// handle's file position is left alone. The destination follows CopyFile's
+// rules and errors: ERROR_FILE_EXISTS with COPY_HANDLE_FAIL_IF_EXISTS,
+// ERROR_SHARING_VIOLATION for the source itself or a file another handle
+// holds, ERROR_ACCESS_DENIED for a read-only file (and, with
+// COPY_HANDLE_NO_FOLLOW, for a link); the copy takes the source's mode and
+// times. A copy that fails leaves no destination behind. FALSE with the
+// thread's last error set.
+BOOL CopyHandleToPath(HANDLE hFrom, const std::string& linuxTo, DWORD flags);
+
+}  // namespace win
