@@ -113,21 +113,33 @@ QString NameText(const char* pszName) {
   return QString::fromLatin1(pszName);
 }
 
-// The type of a file by its name, answered once per extension for names
+// A type and what the answers take from it: its name (the image lists'
+// key) and its description in the ANSI code page.
+struct TypeInfo {
+  QMimeType type;
+  std::string name;
+  std::string comment;
+};
+
+TypeInfo Describe(const QMimeType& type) {
+  return {type, type.name().toStdString(), win::FromUtf8(type.comment().toStdString().c_str())};
+}
+
+// The type of a file by its name, described once per extension for names
 // that no whole-name pattern may match.
-QMimeType TypeOfName(const QMimeDatabase& db, const char* pszName) {
+TypeInfo TypeOfName(const QMimeDatabase& db, const char* pszName) {
   static std::mutex lock;
-  static std::unordered_map<std::string, QMimeType> byExtension;
+  static std::unordered_map<std::string, TypeInfo> byExtension;
   static NamePatterns* patterns = nullptr;
   QString name = NameText(pszName);
   std::string ext = Extension(pszName);
-  if (ext.empty() || name.isEmpty()) return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  if (ext.empty() || name.isEmpty()) return Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
   std::lock_guard<std::mutex> guard(lock);
   if (!patterns) patterns = new NamePatterns(db);
-  if (patterns->MayMatch(name)) return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  if (patterns->MayMatch(name)) return Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
   auto found = byExtension.find(ext);
   if (found == byExtension.end())
-    found = byExtension.emplace(ext, db.mimeTypeForFile(name, QMimeDatabase::MatchExtension)).first;
+    found = byExtension.emplace(ext, Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension))).first;
   return found->second;
 }
 
@@ -170,10 +182,11 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psf
     if ((*p == '\\' || *p == '/') && p[1]) pszName = p + 1;
   // A folder named by its attributes is a folder whatever its name says.
   bool folder = (uFlags & SHGFI_USEFILEATTRIBUTES) && (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory")) : TypeOfName(db, pszName);
+  TypeInfo info = folder ? Describe(db.mimeTypeForName(QStringLiteral("inode/directory"))) : TypeOfName(db, pszName);
+  const QMimeType& type = info.type;
   DWORD_PTR result = 1;
   if (uFlags & SHGFI_TYPENAME) {
-    std::string text = win::FromUtf8(type.comment().toStdString().c_str());
+    const std::string& text = info.comment;
     std::strncpy(psfi->szTypeName, text.c_str(), sizeof psfi->szTypeName - 1);
   }
   if (uFlags & SHGFI_SYSICONINDEX) {
@@ -183,7 +196,7 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psf
     IconList& icons = g_lists[small ? 0 : 1];
     if (!icons.list) icons.list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 8, 8);
     if (!icons.list) return 0;
-    std::string key = type.name().toStdString();
+    const std::string& key = info.name;
     auto found = icons.byType.find(key);
     if (found == icons.byType.end()) {
       QImage img = ThemeIcon(type, size);

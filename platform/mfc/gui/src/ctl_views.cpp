@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #ifndef LVM_SETITEMCOUNT
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
@@ -118,8 +120,20 @@ class ListViewProc : public ControlProc {
     }
   }
   void ShowIcon(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    QIcon icon = IconOf(ImageList(), it.image);
+    QIcon icon = RowIcon(it.image);
     if (!fresh || !icon.isNull()) q->setIcon(0, icon);
+  }
+  // The icon of a row image, one for all the rows that show the same
+  // picture (an icon made per row costs each row its own engine).
+  std::unordered_map<int, std::pair<qint64, QIcon>> rowIcons;
+  QIcon RowIcon(int image) {
+    HIMAGELIST list = ImageList();
+    if (!list || image < 0) return QIcon();
+    QPixmap pm = ImageListPixmap(list, image);
+    if (pm.isNull()) return QIcon();
+    auto& kept = rowIcons[image];
+    if (kept.first != pm.cacheKey() || kept.second.isNull()) kept = {pm.cacheKey(), QIcon(pm)};
+    return kept.second;
   }
   bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
   HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
@@ -415,13 +429,14 @@ class ListViewProc : public ControlProc {
         ++pos;
       }
     }
-    items.insert(items.begin() + pos, it);
+    UINT state = it.state;
+    items.insert(items.begin() + pos, std::move(it));
     guard = true;
     auto* q = new QTreeWidgetItem;
     ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
-    if (it.state & LVIS_SELECTED) q->setSelected(true);
-    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    if (state & LVIS_SELECTED) q->setSelected(true);
+    if (state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
     Notify(LVN_INSERTITEM, pos, 0, 0, 0, 0);
     return pos;
