@@ -580,10 +580,14 @@ void CDataListViewBase::AddTailViewData(int nCount) {
   if (!m_pList || !m_pList->GetSafeHwnd()) return;
   int old = m_bUpdating;
   m_bUpdating = 1;
+  // The tab and its value slot, as RowShown reads them, once for all rows.
+  CString tab;
+  bool all = !GetSelectTabName(tab) || tab == kAllTab;
+  int slot = m_colList.SlotOf(m_strCategoryKey);
   for (int i = std::max(0, m_itemList.GetCount() - nCount); i < m_itemList.GetCount(); ++i) {
     CItemData* p = m_itemList.GetAt(i);
     p->m_bFilled = 0;
-    if (RowShown(p)) InsertData(p);
+    if (all || SlotText(p, slot) == tab) InsertData(p);
   }
   if (m_pInputView && m_pInputView->GetSafeHwnd()) m_pInputView->SendMessage(WM_DLV_SHOWINPUT, 0, 0);
   m_bUpdating = old;

@@ -477,11 +477,40 @@ class ListViewProc : public ControlProc {
       return TRUE;
     }
     if (sub < std::max(1, (int)cols.size())) {
+      // The view hears of the change later, once for all the cells set
+      // until then (a row's fill sets each of its cells in turn).
       guard = true;
+      QAbstractItemModel* model = tree->model();
+      bool blocked = model->blockSignals(true);
       q->setText(sub, Q(t[sub].c_str()));
+      model->blockSignals(blocked);
       guard = false;
+      TextChanged(i);
     }
     return TRUE;
+  }
+  // The rows whose texts changed since the view last heard of it.
+  int changedFirst = -1, changedLast = -1;
+  void TextChanged(int row) {
+    if (changedFirst < 0) {
+      HWND h = self->Handle();
+      QTimer::singleShot(0, tree, [this, h]() {
+        if (ImplOf(h)) TellTextChanges();
+      });
+      changedFirst = changedLast = row;
+    }
+    changedFirst = std::min(changedFirst, row);
+    changedLast = std::max(changedLast, row);
+  }
+  void TellTextChanges() {
+    int first = changedFirst, last = std::min(changedLast, tree->topLevelItemCount() - 1);
+    changedFirst = changedLast = -1;
+    if (first < 0 || first > last) return;
+    QAbstractItemModel* model = tree->model();
+    int nc = std::max(1, model->columnCount());
+    guard = true;
+    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1), {Qt::DisplayRole});
+    guard = false;
   }
   std::string Text(int i, int sub) {
     if (OwnerData()) return i >= 0 && i < (int)items.size() && sub >= 0 ? DispInfo(i, sub, LVIF_TEXT, nullptr) : "";
