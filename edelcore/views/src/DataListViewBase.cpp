@@ -580,6 +580,7 @@ void CDataListViewBase::AddTailViewData(int nCount) {
   if (!m_pList || !m_pList->GetSafeHwnd()) return;
   int old = m_bUpdating;
   m_bUpdating = 1;
+  m_pList->SetItemCount(m_pList->GetItemCount() + nCount);
   // The tab and its value slot, as RowShown reads them, once for all rows.
   CString tab;
   bool all = !GetSelectTabName(tab) || tab == kAllTab;

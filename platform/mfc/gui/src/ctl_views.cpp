@@ -620,8 +620,11 @@ class ListViewProc : public ControlProc {
       case LVM_GETITEMCOUNT: return (LRESULT)items.size();
       case LVM_SETITEMCOUNT:
         // An owner-data list has as many rows as its owner says; the others
-        // take their rows as they are inserted.
-        if (!OwnerData()) return TRUE;
+        // take their rows as they are inserted, with room made for as many.
+        if (!OwnerData()) {
+          if ((int)wp > 0) items.reserve((size_t)wp);
+          return TRUE;
+        }
         items.assign(std::max(0, (int)wp), LvItem());
         Rebuild();
         return TRUE;
