@@ -55,7 +55,9 @@ class CItemData {
   int m_bFilled = 0;
   int m_bFileColumnsLeft = 0;  // the file's size, time and type wait for the row's fill
   CString m_strPath;  // relative to the document's data folder
-  CMapStringToString m_values{10};
+  // The texts by the column list's value slots (CColList::Slot): columns
+  // of one data name share a slot. A slot never read is empty.
+  std::vector<CString> m_values;
   CNodeOb* m_pNode = nullptr;
 };
 
@@ -65,13 +67,24 @@ class CColList {
   enum { kMaxCols = 32 };
   int AddColData(const COLDATA& col);
   int GetColData(int nIndex, COLDATA& col) const;
+  // The column itself, null out of range.
+  const COLDATA* At(int nIndex) const { return nIndex >= 0 && nIndex < GetCount() ? &m_cols[nIndex] : nullptr; }
   int GetCount() const { return static_cast<int>(m_cols.size()); }
-  void RemoveAll() { m_cols.clear(); }
+  void RemoveAll() {
+    m_cols.clear();
+    m_slots.clear();
+  }
+  // A record's value slot of a column: the index of the first column of
+  // its data name.
+  int Slot(int nIndex) const { return nIndex >= 0 && nIndex < GetCount() ? m_slots[nIndex] : -1; }
+  // The slot of a data name, -1 when no column shows it.
+  int SlotOf(const char* pszDataName) const;
   static int GetColData(CNodeOb* pNode, int& no, CString& name, CString& dataPath, int& format, int& width,
                         CString& dataName);
 
  private:
   std::vector<COLDATA> m_cols;
+  std::vector<int> m_slots;
 };
 
 // The records of a list, owning them when asked to.

@@ -78,8 +78,16 @@ CString RecordFilePath(CBaseDoc* pDoc, const CString& strRel) {
 
 int CColList::AddColData(const COLDATA& col) {
   if (GetCount() >= kMaxCols) return 0;
+  int slot = SlotOf(col.data_name);
   m_cols.push_back(col);
+  m_slots.push_back(slot >= 0 ? slot : GetCount() - 1);
   return 1;
+}
+
+int CColList::SlotOf(const char* pszDataName) const {
+  for (int i = 0; pszDataName && i < GetCount(); ++i)
+    if (strcmp(m_cols[i].data_name, pszDataName) == 0) return m_slots[i];
+  return -1;
 }
 
 int CColList::GetColData(int nIndex, COLDATA& col) const {
@@ -434,44 +442,54 @@ bool FileColumn(const COLDATA& col) {
          strcmp(col.data_name, "file_type") == 0;
 }
 
-// A record's value of a column; false when it has none.
-bool ReadColumn(CItemData* pItem, const COLDATA& col, const std::function<void(CString&, CNodeOb*)>& convert) {
+// A record's value of a column (into the column's slot); false when it
+// has none.
+template <class Convert>
+bool ReadColumn(CItemData* pItem, const COLDATA& col, int nSlot, Convert convert) {
+  if (nSlot < 0) return false;
+  if (pItem->m_values.size() <= static_cast<size_t>(nSlot)) pItem->m_values.resize(nSlot + 1);
   CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
   const char* dataName = col.data_name;
   if (pValue) {
     CString text = Text(pValue);
     if (strcmp(dataName, "file_path") == 0 || strcmp(dataName, "file_name") == 0) pItem->m_strPath = text;
     convert(text, pValue);
-    pItem->m_values[dataName] = std::move(text);
+    pItem->m_values[nSlot] = std::move(text);
     return true;
   }
   if (strcmp(dataName, "number") == 0) {
-    pItem->m_values[dataName] = Att(pItem->m_pNode, "no");
+    pItem->m_values[nSlot] = Att(pItem->m_pNode, "no");
     return true;
   }
   if (strcmp(dataName, "file_name") == 0) pItem->m_strPath.Empty();
   return false;
 }
+
+// A record's text of a slot; empty when the slot was never read.
+const CString& SlotText(const CItemData* pItem, int nSlot) {
+  static const CString empty;
+  return pItem && nSlot >= 0 && static_cast<size_t>(nSlot) < pItem->m_values.size() ? pItem->m_values[nSlot] : empty;
+}
 }  // namespace
 
 bool CDataListViewBase::ColumnDeferred(int nCol) const {
-  COLDATA col;
-  if (nCol <= 0 || !m_colList.GetColData(nCol, col) || !FileColumn(col)) return false;
-  return m_strCategoryKey != col.data_name && strcmp(col.name, "No") != 0;
+  const COLDATA* col = nCol > 0 ? m_colList.At(nCol) : nullptr;
+  if (!col || !FileColumn(*col)) return false;
+  return m_strCategoryKey != col->data_name && strcmp(col->name, "No") != 0;
 }
 
 CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
   if (!pNode || !m_colList.GetCount()) return nullptr;
   auto* p = new CItemData;
   p->m_pNode = pNode;
+  p->m_values.resize(m_colList.GetCount());
   for (int i = 0; i < m_colList.GetCount(); ++i) {
-    COLDATA col;
-    m_colList.GetColData(i, col);
+    const COLDATA& col = *m_colList.At(i);
     if (ColumnDeferred(i)) {
       p->m_bFileColumnsLeft = 1;
       continue;
     }
-    ReadColumn(p, col, [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
+    ReadColumn(p, col, m_colList.Slot(i), [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
   }
   return p;
 }
@@ -485,10 +503,9 @@ void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeNam
   CString strLooked, strSize, strTime;
   bool bLooked = false;
   for (int i = 0; i < m_colList.GetCount(); ++i) {
-    COLDATA col;
-    m_colList.GetColData(i, col);
     if (!ColumnDeferred(i)) continue;
-    ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) {
+    const COLDATA& col = *m_colList.At(i);
+    ReadColumn(pItem, col, m_colList.Slot(i), [&](CString& text, CNodeOb* pValue) {
       bool bSize = strcmp(col.data_name, "file_size") == 0;
       if (text.IsEmpty()) return;
       if (pszTypeName && strcmp(col.data_name, "file_type") == 0) {
@@ -513,11 +530,10 @@ void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeNam
 
 void CDataListViewBase::UpdateItemData(CItemData* pItem) {
   if (!pItem || !pItem->m_pNode) return;
-  pItem->m_values.RemoveAll();
+  pItem->m_values.assign(m_colList.GetCount(), CString());
   for (int i = 0; i < m_colList.GetCount(); ++i) {
-    COLDATA col;
-    m_colList.GetColData(i, col);
-    ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
+    const COLDATA& col = *m_colList.At(i);
+    ReadColumn(pItem, col, m_colList.Slot(i), [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
   }
   pItem->m_bFileColumnsLeft = 0;
   pItem->m_bFilled = 0;
@@ -549,9 +565,7 @@ void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNo
 BOOL CDataListViewBase::RowShown(CItemData* pItem) {
   CString tab;
   if (!GetSelectTabName(tab) || tab == kAllTab) return TRUE;
-  CString value;
-  pItem->m_values.Lookup(m_strCategoryKey, value);
-  return value == tab;
+  return SlotText(pItem, m_colList.SlotOf(m_strCategoryKey)) == tab;
 }
 
 void CDataListViewBase::UpdataViewData() {
@@ -566,10 +580,15 @@ void CDataListViewBase::AddTailViewData(int nCount) {
   if (!m_pList || !m_pList->GetSafeHwnd()) return;
   int old = m_bUpdating;
   m_bUpdating = 1;
+  m_pList->SetItemCount(m_pList->GetItemCount() + nCount);
+  // The tab and its value slot, as RowShown reads them, once for all rows.
+  CString tab;
+  bool all = !GetSelectTabName(tab) || tab == kAllTab;
+  int slot = m_colList.SlotOf(m_strCategoryKey);
   for (int i = std::max(0, m_itemList.GetCount() - nCount); i < m_itemList.GetCount(); ++i) {
     CItemData* p = m_itemList.GetAt(i);
     p->m_bFilled = 0;
-    if (RowShown(p)) InsertData(p);
+    if (all || SlotText(p, slot) == tab) InsertData(p);
   }
   if (m_pInputView && m_pInputView->GetSafeHwnd()) m_pInputView->SendMessage(WM_DLV_SHOWINPUT, 0, 0);
   m_bUpdating = old;
@@ -578,9 +597,7 @@ void CDataListViewBase::AddTailViewData(int nCount) {
 int CDataListViewBase::InsertData(int nRow, CItemData* pItem) {
   if (!m_pList || !pItem) return -1;
   if (nRow < 0 || nRow > m_pList->GetItemCount()) nRow = m_pList->GetItemCount();
-  COLDATA col;
-  CString text;
-  if (m_colList.GetColData(0, col)) pItem->m_values.Lookup(col.data_name, text);
+  const CString& text = SlotText(pItem, m_colList.Slot(0));
   int old = m_bUpdating;
   m_bUpdating = 1;
   int n = m_pList->InsertItem(LVIF_TEXT | LVIF_PARAM, nRow, text, 0, 0, 0, reinterpret_cast<LPARAM>(pItem));
@@ -607,10 +624,8 @@ int CDataListViewBase::FillRow(int nRow) {
     CString strFull;
     GetItemPathName(nRow, strFull);
     bool bWantType = false;
-    for (int i = 0; p->m_bFileColumnsLeft && !bWantType && i < m_colList.GetCount(); ++i) {
-      COLDATA col;
-      bWantType = ColumnDeferred(i) && m_colList.GetColData(i, col) && strcmp(col.data_name, "file_type") == 0;
-    }
+    for (int i = 0; p->m_bFileColumnsLeft && !bWantType && i < m_colList.GetCount(); ++i)
+      bWantType = ColumnDeferred(i) && strcmp(m_colList.At(i)->data_name, "file_type") == 0;
     SHFILEINFO sfi = {};
     if (!strFull.IsEmpty() &&
         SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
@@ -623,13 +638,7 @@ int CDataListViewBase::FillRow(int nRow) {
   }
   m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
   ReadFileColumns(p, bType ? static_cast<const char*>(strType) : nullptr);
-  for (int i = 1; i < m_colList.GetCount(); ++i) {
-    COLDATA col;
-    m_colList.GetColData(i, col);
-    CString text;
-    p->m_values.Lookup(col.data_name, text);
-    m_pList->SetItemText(nRow, i, text);
-  }
+  for (int i = 1; i < m_colList.GetCount(); ++i) m_pList->SetItemText(nRow, i, SlotText(p, m_colList.Slot(i)));
   p->m_bFilled = 1;
   m_bUpdating = old;
   return 1;
@@ -672,10 +681,7 @@ void CDataListViewBase::UpdateItemText(int nRow) {
   if (!p) return;
   UpdateItemData(p);
   for (int i = 0; i < m_colList.GetCount(); ++i) {
-    COLDATA col;
-    m_colList.GetColData(i, col);
-    CString text;
-    p->m_values.Lookup(col.data_name, text);
+    const CString& text = SlotText(p, m_colList.Slot(i));
     if (m_pList->GetItemText(nRow, i) != text) {
       m_bUpdating = 1;
       m_pList->SetItemText(nRow, i, text);
@@ -980,11 +986,7 @@ int CDataListViewBase::ListExactNum() {
   if (!m_pList || nCol < 0) return 1;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
     auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(i));
-    COLDATA col;
-    m_colList.GetColData(nCol, col);
-    CString text;
-    if (p) p->m_values.Lookup(col.data_name, text);
-    if (atoi(text) != i + 1) return 0;
+    if (atoi(SlotText(p, m_colList.Slot(nCol))) != i + 1) return 0;
   }
   return 1;
 }

@@ -11,11 +11,14 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,85 @@ QImage ThemeIcon(const QMimeType& type, int size) {
   return out;
 }
 
+// The database's name patterns that look at more than what follows a
+// name's first dot: whole names ("makefile"), prefixes ("readme*"), or a
+// name's end ("*~"). A name one of them may match is asked of the database
+// itself; any other name's type follows from its extension alone.
+class NamePatterns {
+ public:
+  explicit NamePatterns(const QMimeDatabase& db) {
+    for (const QMimeType& t : db.allMimeTypes())
+      for (const QString& glob : t.globPatterns()) {
+        if (glob.startsWith(QLatin1String("*.")) || glob.isEmpty()) continue;
+        QRegularExpression re(QRegularExpression::wildcardToRegularExpression(glob),
+                              QRegularExpression::CaseInsensitiveOption);
+        QChar first = glob.at(0);
+        if (first == '*' || first == '?' || first == '[') m_any.push_back(re);
+        else m_byFirst[first.toLower().unicode()].push_back(re);
+      }
+    for (auto& re : m_any) re.optimize();
+    for (auto& list : m_byFirst)
+      for (auto& re : list.second) re.optimize();
+  }
+  bool MayMatch(const QString& name) const {
+    auto list = m_byFirst.find(name.at(0).toLower().unicode());
+    if (list != m_byFirst.end())
+      for (const auto& re : list->second)
+        if (re.match(name).hasMatch()) return true;
+    for (const auto& re : m_any)
+      if (re.match(name).hasMatch()) return true;
+    return false;
+  }
+
+ private:
+  std::vector<QRegularExpression> m_any;
+  std::unordered_map<char16_t, std::vector<QRegularExpression>> m_byFirst;
+};
+
+// The part of a name from its first dot on (".pdf", ".tar.gz"), empty for a
+// name without one or that starts with its only dot.
+std::string Extension(const char* pszName) {
+  for (const char* p = pszName; *p; p += IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1)
+    if (*p == '.' && p != pszName && p[1]) return p;
+  return std::string();
+}
+
+QString NameText(const char* pszName) {
+  for (const char* p = pszName; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return QString::fromStdString(win::ToUtf8(pszName));
+  return QString::fromLatin1(pszName);
+}
+
+// A type and what the answers take from it: its name (the image lists'
+// key) and its description in the ANSI code page.
+struct TypeInfo {
+  QMimeType type;
+  std::string name;
+  std::string comment;
+};
+
+TypeInfo Describe(const QMimeType& type) {
+  return {type, type.name().toStdString(), win::FromUtf8(type.comment().toStdString().c_str())};
+}
+
+// The type of a file by its name, described once per extension for names
+// that no whole-name pattern may match.
+TypeInfo TypeOfName(const QMimeDatabase& db, const char* pszName) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, TypeInfo> byExtension;
+  static NamePatterns* patterns = nullptr;
+  QString name = NameText(pszName);
+  std::string ext = Extension(pszName);
+  if (ext.empty() || name.isEmpty()) return Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
+  std::lock_guard<std::mutex> guard(lock);
+  if (!patterns) patterns = new NamePatterns(db);
+  if (patterns->MayMatch(name)) return Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension));
+  auto found = byExtension.find(ext);
+  if (found == byExtension.end())
+    found = byExtension.emplace(ext, Describe(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension))).first;
+  return found->second;
+}
+
 // The image as a 24-bit bitmap of the layer.
 HBITMAP ToBitmap(const QImage& img) {
   int w = img.width(), h = img.height();
@@ -98,14 +180,13 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psf
   const char* pszName = pszPath;
   for (const char* p = pszPath; *p; p += IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1)
     if ((*p == '\\' || *p == '/') && p[1]) pszName = p + 1;
-  QString name = QString::fromStdString(win::ToUtf8(pszName));
   // A folder named by its attributes is a folder whatever its name says.
   bool folder = (uFlags & SHGFI_USEFILEATTRIBUTES) && (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
-                          : db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  TypeInfo info = folder ? Describe(db.mimeTypeForName(QStringLiteral("inode/directory"))) : TypeOfName(db, pszName);
+  const QMimeType& type = info.type;
   DWORD_PTR result = 1;
   if (uFlags & SHGFI_TYPENAME) {
-    std::string text = win::FromUtf8(type.comment().toStdString().c_str());
+    const std::string& text = info.comment;
     std::strncpy(psfi->szTypeName, text.c_str(), sizeof psfi->szTypeName - 1);
   }
   if (uFlags & SHGFI_SYSICONINDEX) {
@@ -115,7 +196,7 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psf
     IconList& icons = g_lists[small ? 0 : 1];
     if (!icons.list) icons.list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 8, 8);
     if (!icons.list) return 0;
-    std::string key = type.name().toStdString();
+    const std::string& key = info.name;
     auto found = icons.byType.find(key);
     if (found == icons.byType.end()) {
       QImage img = ThemeIcon(type, size);

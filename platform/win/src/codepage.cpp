@@ -189,6 +189,11 @@ std::u16string BytesToU16(const std::string& b) {
 namespace win {
 
 std::string ToUtf8(const char* s, size_t len) {
+  // Code page 932 keeps the ASCII range as it is: a text of ASCII alone
+  // (most paths and many texts) is its own UTF-8.
+  size_t i = 0;
+  while (i < len && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  if (i == len) return std::string(s, len);
   std::string out;
   Convert(Enc::Cp932, Enc::Utf8, s, len, out);
   return out;

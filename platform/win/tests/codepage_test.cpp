@@ -49,6 +49,7 @@ struct Sample {
 };
 const Sample kSamples[] = {
     {"ABCabc123", u8"ABCabc123"},
+    {"C:\\dir\\a~b.txt", u8"C:\\dir\\a~b.txt"},  // backslash and tilde stay themselves
     {"全角ＡＢＣ１２３", u8"全角ＡＢＣ１２３"},
     {"ｶﾀｶﾅﾊﾝｶｸ", u8"ｶﾀｶﾅﾊﾝｶｸ"},
     {"工事写真　ソフト表示", u8"工事写真　ソフト表示"},  // ソ/表 end in 0x5C

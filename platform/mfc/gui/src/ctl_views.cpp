@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #ifndef LVM_SETITEMCOUNT
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
@@ -118,8 +120,20 @@ class ListViewProc : public ControlProc {
     }
   }
   void ShowIcon(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    QIcon icon = IconOf(ImageList(), it.image);
+    QIcon icon = RowIcon(it.image);
     if (!fresh || !icon.isNull()) q->setIcon(0, icon);
+  }
+  // The icon of a row image, one for all the rows that show the same
+  // picture (an icon made per row costs each row its own engine).
+  std::unordered_map<int, std::pair<qint64, QIcon>> rowIcons;
+  QIcon RowIcon(int image) {
+    HIMAGELIST list = ImageList();
+    if (!list || image < 0) return QIcon();
+    QPixmap pm = ImageListPixmap(list, image);
+    if (pm.isNull()) return QIcon();
+    auto& kept = rowIcons[image];
+    if (kept.first != pm.cacheKey() || kept.second.isNull()) kept = {pm.cacheKey(), QIcon(pm)};
+    return kept.second;
   }
   bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
   HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
@@ -415,13 +429,14 @@ class ListViewProc : public ControlProc {
         ++pos;
       }
     }
-    items.insert(items.begin() + pos, it);
+    UINT state = it.state;
+    items.insert(items.begin() + pos, std::move(it));
     guard = true;
     auto* q = new QTreeWidgetItem;
     ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
-    if (it.state & LVIS_SELECTED) q->setSelected(true);
-    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    if (state & LVIS_SELECTED) q->setSelected(true);
+    if (state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
     Notify(LVN_INSERTITEM, pos, 0, 0, 0, 0);
     return pos;
@@ -462,11 +477,40 @@ class ListViewProc : public ControlProc {
       return TRUE;
     }
     if (sub < std::max(1, (int)cols.size())) {
+      // The view hears of the change later, once for all the cells set
+      // until then (a row's fill sets each of its cells in turn).
       guard = true;
+      QAbstractItemModel* model = tree->model();
+      bool blocked = model->blockSignals(true);
       q->setText(sub, Q(t[sub].c_str()));
+      model->blockSignals(blocked);
       guard = false;
+      TextChanged(i);
     }
     return TRUE;
+  }
+  // The rows whose texts changed since the view last heard of it.
+  int changedFirst = -1, changedLast = -1;
+  void TextChanged(int row) {
+    if (changedFirst < 0) {
+      HWND h = self->Handle();
+      QTimer::singleShot(0, tree, [this, h]() {
+        if (ImplOf(h)) TellTextChanges();
+      });
+      changedFirst = changedLast = row;
+    }
+    changedFirst = std::min(changedFirst, row);
+    changedLast = std::max(changedLast, row);
+  }
+  void TellTextChanges() {
+    int first = changedFirst, last = std::min(changedLast, tree->topLevelItemCount() - 1);
+    changedFirst = changedLast = -1;
+    if (first < 0 || first > last) return;
+    QAbstractItemModel* model = tree->model();
+    int nc = std::max(1, model->columnCount());
+    guard = true;
+    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1), {Qt::DisplayRole});
+    guard = false;
   }
   std::string Text(int i, int sub) {
     if (OwnerData()) return i >= 0 && i < (int)items.size() && sub >= 0 ? DispInfo(i, sub, LVIF_TEXT, nullptr) : "";
@@ -576,8 +620,11 @@ class ListViewProc : public ControlProc {
       case LVM_GETITEMCOUNT: return (LRESULT)items.size();
       case LVM_SETITEMCOUNT:
         // An owner-data list has as many rows as its owner says; the others
-        // take their rows as they are inserted.
-        if (!OwnerData()) return TRUE;
+        // take their rows as they are inserted, with room made for as many.
+        if (!OwnerData()) {
+          if ((int)wp > 0) items.reserve((size_t)wp);
+          return TRUE;
+        }
         items.assign(std::max(0, (int)wp), LvItem());
         Rebuild();
         return TRUE;
