@@ -146,6 +146,15 @@ CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t);
 bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name);
 // The generic widget of windows that paint themselves.
 QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent);
+// Gives a window's own enabled flag (WS_DISABLED) to its widget. Controls and
+// top-level windows take it as Qt's enabled state. A child window that paints
+// itself keeps Qt's state, so the windows inside it keep their look and their
+// own flag (Qt would disable each of them); the input they would get is
+// refused while the window is disabled.
+void ApplyEnabled(CWnd::Impl* w);
+// Whether a window and each window it lies in are enabled, that is whether
+// input may reach it.
+bool EnabledInTree(HWND h);
 // Control notification helpers (send WM_COMMAND / WM_NOTIFY to the parent).
 void NotifyCommand(CWnd::Impl* w, UINT code);
 LRESULT NotifyParent(CWnd::Impl* w, UINT code, NMHDR* hdr);

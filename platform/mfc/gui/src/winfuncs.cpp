@@ -60,8 +60,9 @@ BOOL IsWindowVisible(HWND hWnd) {
 }
 BOOL IsWindowEnabled(HWND hWnd) {
   if (afxipc::IsProxy(hWnd)) return afxipc::IsEnabled(hWnd);
-  QWidget* w = WidgetOf(hWnd);
-  return w && w->isEnabled();
+  // The window's own flag: a disabled parent leaves it as it is.
+  CWnd::Impl* w = ImplOf(hWnd);
+  return w && w->widget && !(w->style & WS_DISABLED);
 }
 BOOL IsChild(HWND hWndParent, HWND hWnd) {
   for (CWnd::Impl* w = ImplOf(hWnd); w && (w->style & WS_CHILD); w = ImplOf(w->parent))
@@ -80,20 +81,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
-  BOOL wasDisabled = !w->widget->isEnabled();
-  bool was = w->widget->isEnabled();
-  w->widget->setEnabled(bEnable != FALSE);
+  BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+  if (!wasDisabled == (bEnable != FALSE)) return wasDisabled;  // nothing changes, nothing is sent
   if (bEnable) w->style &= ~WS_DISABLED;
   else w->style |= WS_DISABLED;
-  // Disabling a window leaves the windows it owns as they were.
-  if (!bEnable) {
-    for (QWidget* child : w->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!child->isWindow()) continue;
-      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
-      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
-    }
-  }
-  if (was != (bEnable != FALSE)) ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
+  ApplyEnabled(w);
+  ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
   return wasDisabled;
 }
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
@@ -445,7 +438,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
       w->style = ns;
       if (w->widget) {
         if (changed & WS_VISIBLE) w->widget->setVisible((ns & WS_VISIBLE) != 0);
-        if (changed & WS_DISABLED) w->widget->setEnabled(!(ns & WS_DISABLED));
+        if (changed & WS_DISABLED) ApplyEnabled(w);
       }
       if (w->control) w->control->OnStyleChanged(w);
       if (changed & (WS_HSCROLL | WS_VSCROLL)) SyncScrollBars(w);

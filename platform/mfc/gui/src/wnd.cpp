@@ -20,6 +20,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 
@@ -549,8 +550,29 @@ class EventBridge : public QObject {
     return r;
   }
 
+  static bool IsInput(QEvent::Type t) {
+    switch (t) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::InputMethod:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool Filter(QObject* obj, QEvent* e) {
     CWnd::Impl* w = m_w;
+    // A disabled window and the windows inside it get no input.
+    if (IsInput(e->type()) && !EnabledInTree(w->Handle())) return true;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -773,6 +795,85 @@ void PaintNow(CWnd::Impl* w) {
 
 QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent) { return new GenericWidget(w, parent); }
 
+bool EnabledInTree(HWND h) {
+  CWnd::Impl* w = ImplOf(h);
+  if (!w) return false;
+  for (; w; w = (w->style & WS_CHILD) ? ImplOf(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+}  // namespace afxq
+
+namespace {
+
+// Mouse presses, releases and wheel turns reach a top-level window before Qt
+// picks the widget under the pointer and gives it the focus: one meant for a
+// window inside a disabled one ends here.
+class DisabledInputGuard : public QObject {
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        break;
+      default:
+        return false;
+    }
+    if (!o->isWindowType()) return false;
+    auto* window = static_cast<QWindow*>(o);
+    QWidget* top = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowHandle() == window) {
+        top = t;
+        break;
+      }
+    if (!top) return false;
+    QWidget* target = top->childAt(static_cast<QSinglePointEvent*>(e)->position().toPoint());
+    HWND h = afxq::HandleOfWidget(target ? target : top);
+    CWnd::Impl* w = afxq::ImplOf(h);
+    if (!w || !w->widget || w->widget->window() != top) return false;
+    return !afxq::EnabledInTree(h);
+  }
+};
+
+void GuardDisabledInput() {
+  static QPointer<QObject> guard;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || guard) return;
+  guard = new DisabledInputGuard;
+  guard->setParent(app);
+  app->installEventFilter(guard);
+}
+
+}  // namespace
+
+namespace afxq {
+
+void ApplyEnabled(CWnd::Impl* w) {
+  QWidget* qw = w ? w->widget.data() : nullptr;
+  if (!qw) return;
+  bool on = !(w->style & WS_DISABLED);
+  if ((w->style & WS_CHILD) && PaintsItself(w)) {
+    if (!on) {
+      GuardDisabledInput();
+      if (qw->hasFocus()) qw->clearFocus();  // a disabled window cannot keep the focus
+    }
+    return;
+  }
+  qw->setEnabled(on);
+  // Disabling a window leaves the windows it owns as they were.
+  if (!on) {
+    for (QWidget* child : qw->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isWindow()) continue;
+      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
+      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
+    }
+  }
+}
+
 void ApplyFont(CWnd::Impl* w) {
   if (!w || !w->widget) return;
   w->widget->setFont(FontFromHandle(w->font));
@@ -916,7 +1017,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   qw->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
   // A window owned by a disabled window stays usable, as on Windows (Qt
   // would disable it with its parent widget).
-  if (style & WS_DISABLED) qw->setEnabled(false);
+  if (style & WS_DISABLED) ApplyEnabled(w);
   else if (!(style & WS_CHILD)) qw->setEnabled(true);
   // Font: the parent's (dialogs pass theirs with WM_SETFONT), else the GUI font.
   w->font = parentImpl && parentImpl->font ? parentImpl->font : DefaultGuiFont();
