@@ -155,6 +155,16 @@ void ApplyEnabled(CWnd::Impl* w);
 // Whether a window and each window it lies in are enabled, that is whether
 // input may reach it.
 bool EnabledInTree(HWND h);
+// A child window that paints itself, hidden while a message is handled, is
+// hidden in Qt only before the next paint or turn of the loop (the window
+// functions already treat it as hidden): shown again before that, it never
+// left the screen, and neither it nor what lies under it is laid out or
+// painted again. DeferHide answers whether it took the window; ResumeHidden
+// takes a pending hide back; FlushHides makes the pending ones.
+bool DeferHide(CWnd::Impl* w);
+bool HidePending(const CWnd::Impl* w);
+bool ResumeHidden(CWnd::Impl* w);
+void FlushHides();
 // Control notification helpers (send WM_COMMAND / WM_NOTIFY to the parent).
 void NotifyCommand(CWnd::Impl* w, UINT code);
 LRESULT NotifyParent(CWnd::Impl* w, UINT code, NMHDR* hdr);

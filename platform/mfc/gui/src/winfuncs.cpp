@@ -55,7 +55,7 @@ BOOL IsWindowVisible(HWND hWnd) {
   if (!w) return FALSE;
   // Visible when the window and its parents have the visible style.
   for (CWnd::Impl* i = ImplOf(hWnd); i; i = (i->style & WS_CHILD) ? ImplOf(i->parent) : nullptr)
-    if (!i->widget || i->widget->isHidden()) return FALSE;
+    if (!i->widget || i->widget->isHidden() || HidePending(i)) return FALSE;
   return TRUE;
 }
 BOOL IsWindowEnabled(HWND hWnd) {
@@ -99,14 +99,26 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
-  BOOL was = !w->widget->isHidden();
+  BOOL was = !w->widget->isHidden() && !HidePending(w);
+  // Shown again before a pending hide was made: Qt never hid it.
+  bool resumed = nCmdShow != SW_HIDE && ResumeHidden(w);
   switch (nCmdShow) {
-    case SW_HIDE: w->widget->hide(); w->style &= ~WS_VISIBLE; break;
+    case SW_HIDE:
+      // (A control bar is hidden at once: its frame lays out around it.)
+      if (was && !dynamic_cast<CControlBar*>(w->wnd) && DeferHide(w)) {
+        w->style &= ~WS_VISIBLE;
+        ::SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
+        return was;
+      }
+      w->widget->hide();
+      w->style &= ~WS_VISIBLE;
+      break;
     case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: w->widget->showMinimized(); w->style |= WS_VISIBLE; break;
     case SW_SHOWMAXIMIZED: w->widget->showMaximized(); w->style |= WS_VISIBLE; break;
     case SW_RESTORE: w->widget->showNormal(); w->style |= WS_VISIBLE; break;
     default: w->widget->show(); w->style |= WS_VISIBLE; break;
   }
+  if (resumed) ::SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
   // A control bar shown or hidden gives its strip to the view or takes it back.
   if ((w->style & WS_CHILD) && was == w->widget->isHidden() && dynamic_cast<CControlBar*>(w->wnd))
     if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w->parent))) frame->RecalcLayout();
@@ -117,7 +129,7 @@ BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   bool hide = (dwFlags & AW_HIDE) != 0;
-  if (hide == w->widget->isHidden()) return FALSE;  // already in that state
+  if (hide == (w->widget->isHidden() || HidePending(w))) return FALSE;  // already in that state
   QWidget* qw = w->widget.data();
   bool fade = (dwFlags & AW_BLEND) && qw->isWindow() && dwTime > 0;
   if (!hide) {
@@ -376,7 +388,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
   HWND old = w->parent;
   QWidget* np = WidgetOf(hWndNewParent);
   if (np && w->widget) {
-    bool vis = !w->widget->isHidden();
+    bool vis = !w->widget->isHidden() && !HidePending(w);
     w->widget->setParent(np);
     if (vis) w->widget->show();
     UnlinkChild(w);

@@ -49,6 +49,10 @@ std::vector<CWnd::Impl*>& Order() {  // creation order, for z-order/tab order wa
 
 HWND afxq::g_capture = nullptr;
 
+namespace {
+HWND g_hidingNow = nullptr;  // the window a pending hide is being made for
+}
+
 namespace afxq {
 
 bool g_shiftDown = false, g_ctrlDown = false, g_altDown = false;
@@ -709,7 +713,7 @@ class EventBridge : public QObject {
         if (obj == w->widget.data()) Translate(WM_SHOWWINDOW, TRUE, 0);
         return false;
       case QEvent::Hide:
-        if (obj == w->widget.data()) Translate(WM_SHOWWINDOW, FALSE, 0);
+        if (obj == w->widget.data() && w->Handle() != g_hidingNow) Translate(WM_SHOWWINDOW, FALSE, 0);
         return false;
       case QEvent::Close:
         if (obj == w->widget.data()) {
@@ -850,7 +854,67 @@ void GuardDisabledInput() {
 
 }  // namespace
 
+namespace {
+
+std::vector<HWND> g_hidesPending;  // child windows hidden while a message was handled, still shown in Qt
+
+// Makes the pending hides before Qt paints.
+class PendingHides : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (!g_hidesPending.empty() && (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint))
+      afxq::FlushHides();
+    return false;
+  }
+};
+
+}  // namespace
+
 namespace afxq {
+
+bool DeferHide(CWnd::Impl* w) {
+  if (!ServingWindow() || !(w->style & WS_CHILD) || !PaintsItself(w) || w->widget->isHidden()) return false;
+  static QPointer<QObject> watcher;
+  if (!watcher) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    watcher = new PendingHides;
+    watcher->setParent(app);
+    app->installEventFilter(watcher);
+  }
+  HWND h = w->Handle();
+  if (std::find(g_hidesPending.begin(), g_hidesPending.end(), h) == g_hidesPending.end()) g_hidesPending.push_back(h);
+  // Made at the latest when the loop next runs, even with nothing to paint.
+  if (g_hidesPending.size() == 1) QTimer::singleShot(0, watcher, [] { FlushHides(); });
+  return true;
+}
+
+bool HidePending(const CWnd::Impl* w) {
+  if (g_hidesPending.empty() || (w->style & WS_VISIBLE)) return false;
+  HWND h = const_cast<CWnd::Impl*>(w)->Handle();
+  return std::find(g_hidesPending.begin(), g_hidesPending.end(), h) != g_hidesPending.end();
+}
+
+bool ResumeHidden(CWnd::Impl* w) {
+  auto it = std::find(g_hidesPending.begin(), g_hidesPending.end(), w->Handle());
+  if (it == g_hidesPending.end()) return false;
+  g_hidesPending.erase(it);
+  return !(w->style & WS_VISIBLE);
+}
+
+void FlushHides() {
+  std::vector<HWND> pending;
+  pending.swap(g_hidesPending);
+  for (HWND h : pending) {
+    CWnd::Impl* w = ImplOf(h);
+    if (!w || !w->widget || (w->style & WS_VISIBLE)) continue;
+    HWND saved = g_hidingNow;
+    g_hidingNow = h;  // it was told when it was hidden
+    w->widget->hide();
+    g_hidingNow = saved;
+    afxipc::Publish(h);
+  }
+}
 
 void ApplyEnabled(CWnd::Impl* w) {
   QWidget* qw = w ? w->widget.data() : nullptr;
@@ -929,8 +993,12 @@ BOOL UpdateWindow(HWND hWnd) {
   // Inside another window's paint event Qt cannot paint now, and inside an
   // outer UpdateWindow the outer paint shows this one: the surface is shown
   // with the next paint.
-  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) qw->update();
-  else qw->repaint();
+  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) {
+    qw->update();
+  } else {
+    FlushHides();
+    qw->repaint();
+  }
   return TRUE;
 }
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {

@@ -644,32 +644,83 @@ TEST(Enabling, AClickInsideADisabledWindowDoesNotFocusTheControlUnderIt) {
 
 // Showing a shown window or hiding a hidden one does nothing, and a hidden
 // window is not painted until it is shown.
+namespace {
+
+// Hides its child while it handles WM_APP, and with wParam 1 shows it again
+// before it returns.
+class HidingFrame : public CWnd {
+ public:
+  CWnd* child = nullptr;
+  BOOL visibleInBetween = TRUE;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+    if (m != WM_APP) return CWnd::WindowProc(m, wp, lp);
+    child->ShowWindow(SW_HIDE);
+    visibleInBetween = child->IsWindowVisible();
+    if (wp == 1) child->ShowWindow(SW_SHOW);
+    return 0;
+  }
+};
+
+// Counts the paints Qt makes of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
 TEST(Showing, AWindowIsLaidOutAndPaintedOnlyWhenItsVisibilityChanges) {
   ASSERT_TRUE(AfxWinInit());
-  CWnd frame;
+  HidingFrame frame;
   ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
   NotingWnd pane;
   pane.watch = {WM_SHOWWINDOW, WM_SIZE, WM_PAINT};
   ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), &frame, 1));
   AfxPumpPendingMessages();
+  PaintCounter counter;
+  Q(pane.m_hWnd)->installEventFilter(&counter);
   struct Step {
     const char* what;
     std::function<void()> act;
     std::vector<UINT> sent;
+    bool painted;  // by Qt
   } steps[] = {
-      {"shown again", [&] { pane.ShowWindow(SW_SHOW); }, {}},
-      {"hidden", [&] { pane.ShowWindow(SW_HIDE); }, {WM_SHOWWINDOW}},
-      {"hidden again", [&] { pane.ShowWindow(SW_HIDE); }, {}},
-      {"invalidated while hidden", [&] { pane.Invalidate(); }, {}},
-      {"updated while hidden", [&] { pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE); }, {}},
-      {"shown", [&] { pane.ShowWindow(SW_SHOW); }, {WM_SHOWWINDOW, WM_PAINT}},
-      {"shown again", [&] { pane.ShowWindow(SW_SHOWNA); }, {}},
+      {"shown again", [&] { pane.ShowWindow(SW_SHOW); }, {}, false},
+      {"hidden", [&] { pane.ShowWindow(SW_HIDE); }, {WM_SHOWWINDOW}, false},
+      {"hidden again", [&] { pane.ShowWindow(SW_HIDE); }, {}, false},
+      {"invalidated while hidden", [&] { pane.Invalidate(); }, {}, false},
+      {"updated while hidden", [&] { pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE); }, {}, false},
+      {"shown", [&] { pane.ShowWindow(SW_SHOW); }, {WM_SHOWWINDOW, WM_PAINT}, true},
+      {"shown again", [&] { pane.ShowWindow(SW_SHOWNA); }, {}, false},
+      {"hidden and shown again while a message is handled", [&] { frame.SendMessage(WM_APP, 1); },
+       {WM_SHOWWINDOW, WM_SHOWWINDOW}, false},
+      {"hidden while a message is handled", [&] { frame.SendMessage(WM_APP, 0); }, {WM_SHOWWINDOW}, false},
+      {"invalidated and shown after the handler hid it",
+       [&] {
+         pane.Invalidate();
+         pane.ShowWindow(SW_SHOW);
+       },
+       {WM_SHOWWINDOW, WM_PAINT}, true},
   };
+  frame.child = &pane;
   for (const Step& s : steps) {
     pane.got.clear();
+    counter.paints = 0;
+    frame.visibleInBetween = TRUE;
     s.act();
     for (int i = 0; i < 3; ++i) AfxPumpPendingMessages();
     EXPECT_EQ(pane.got, s.sent) << s.what;
+    EXPECT_EQ(counter.paints > 0, s.painted) << s.what;
+    EXPECT_EQ(Q(pane.m_hWnd)->isHidden(), !pane.IsWindowVisible()) << s.what;
+    if (std::string(s.what).find("message") != std::string::npos) EXPECT_FALSE(frame.visibleInBetween) << s.what;
   }
   frame.DestroyWindow();
 }
