@@ -858,12 +858,11 @@ namespace {
 
 std::vector<HWND> g_hidesPending;  // child windows hidden while a message was handled, still shown in Qt
 
-// Makes the pending hides before Qt paints.
+// Makes the pending hides before Qt paints a top-level window.
 class PendingHides : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (!g_hidesPending.empty() && (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint))
-      afxq::FlushHides();
+    if (!g_hidesPending.empty() && e->type() == QEvent::UpdateRequest) afxq::FlushHides();
     return false;
   }
 };
