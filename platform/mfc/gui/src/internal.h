@@ -146,6 +146,25 @@ CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t);
 bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name);
 // The generic widget of windows that paint themselves.
 QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent);
+// Gives a window's own enabled flag (WS_DISABLED) to its widget. Controls and
+// top-level windows take it as Qt's enabled state. A child window that paints
+// itself keeps Qt's state, so the windows inside it keep their look and their
+// own flag (Qt would disable each of them); the input they would get is
+// refused while the window is disabled.
+void ApplyEnabled(CWnd::Impl* w);
+// Whether a window and each window it lies in are enabled, that is whether
+// input may reach it.
+bool EnabledInTree(HWND h);
+// A child window that paints itself, hidden while a message is handled, is
+// hidden in Qt only before the next paint or turn of the loop (the window
+// functions already treat it as hidden): shown again before that, it never
+// left the screen, and neither it nor what lies under it is laid out or
+// painted again. DeferHide answers whether it took the window; ResumeHidden
+// takes a pending hide back; FlushHides makes the pending ones.
+bool DeferHide(CWnd::Impl* w);
+bool HidePending(const CWnd::Impl* w);
+bool ResumeHidden(CWnd::Impl* w);
+void FlushHides();
 // Control notification helpers (send WM_COMMAND / WM_NOTIFY to the parent).
 void NotifyCommand(CWnd::Impl* w, UINT code);
 LRESULT NotifyParent(CWnd::Impl* w, UINT code, NMHDR* hdr);

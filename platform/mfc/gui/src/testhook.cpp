@@ -203,7 +203,7 @@ std::vector<AfxShownControl> AfxTestHook::Controls(CWnd* pWnd) {
     QPoint p = qw->mapTo(top, QPoint(0, 0));
     sc.rect = {p.x(), p.y(), p.x() + qw->width(), p.y() + qw->height()};
     sc.visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-    sc.enabled = ::IsWindowEnabled(c);
+    sc.enabled = EnabledInTree(c) ? TRUE : FALSE;  // as the user finds it
     out.push_back(sc);
   }
   return out;
@@ -214,7 +214,7 @@ int AfxTestHook::Click(CWnd* pDlg, UINT nID) {
   if (!ImplOf(hDlg)) return -1;
   HWND h = ::GetDlgItem(hDlg, (int)nID);
   CWnd::Impl* cw = ImplOf(h);
-  if (cw && !::IsWindowEnabled(h)) return -1;  // a disabled button cannot be pressed
+  if (cw && !EnabledInTree(h)) return -1;  // a disabled button cannot be pressed
   if (cw && cw->control && cw->className == "Button") ::SendMessage(h, BM_CLICK, 0, 0);
   else ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)h);
   CWnd::Impl* w = ImplOf(hDlg);

@@ -55,13 +55,14 @@ BOOL IsWindowVisible(HWND hWnd) {
   if (!w) return FALSE;
   // Visible when the window and its parents have the visible style.
   for (CWnd::Impl* i = ImplOf(hWnd); i; i = (i->style & WS_CHILD) ? ImplOf(i->parent) : nullptr)
-    if (!i->widget || i->widget->isHidden()) return FALSE;
+    if (!i->widget || i->widget->isHidden() || HidePending(i)) return FALSE;
   return TRUE;
 }
 BOOL IsWindowEnabled(HWND hWnd) {
   if (afxipc::IsProxy(hWnd)) return afxipc::IsEnabled(hWnd);
-  QWidget* w = WidgetOf(hWnd);
-  return w && w->isEnabled();
+  // The window's own flag: a disabled parent leaves it as it is.
+  CWnd::Impl* w = ImplOf(hWnd);
+  return w && w->widget && !(w->style & WS_DISABLED);
 }
 BOOL IsChild(HWND hWndParent, HWND hWnd) {
   for (CWnd::Impl* w = ImplOf(hWnd); w && (w->style & WS_CHILD); w = ImplOf(w->parent))
@@ -80,20 +81,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
-  BOOL wasDisabled = !w->widget->isEnabled();
-  bool was = w->widget->isEnabled();
-  w->widget->setEnabled(bEnable != FALSE);
+  BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+  if (!wasDisabled == (bEnable != FALSE)) return wasDisabled;  // nothing changes, nothing is sent
   if (bEnable) w->style &= ~WS_DISABLED;
   else w->style |= WS_DISABLED;
-  // Disabling a window leaves the windows it owns as they were.
-  if (!bEnable) {
-    for (QWidget* child : w->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!child->isWindow()) continue;
-      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
-      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
-    }
-  }
-  if (was != (bEnable != FALSE)) ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
+  ApplyEnabled(w);
+  ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
   return wasDisabled;
 }
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
@@ -106,14 +99,26 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
-  BOOL was = !w->widget->isHidden();
+  BOOL was = !w->widget->isHidden() && !HidePending(w);
+  // Shown again before a pending hide was made: Qt never hid it.
+  bool resumed = nCmdShow != SW_HIDE && ResumeHidden(w);
   switch (nCmdShow) {
-    case SW_HIDE: w->widget->hide(); w->style &= ~WS_VISIBLE; break;
+    case SW_HIDE:
+      // (A control bar is hidden at once: its frame lays out around it.)
+      if (was && !dynamic_cast<CControlBar*>(w->wnd) && DeferHide(w)) {
+        w->style &= ~WS_VISIBLE;
+        ::SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
+        return was;
+      }
+      w->widget->hide();
+      w->style &= ~WS_VISIBLE;
+      break;
     case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: w->widget->showMinimized(); w->style |= WS_VISIBLE; break;
     case SW_SHOWMAXIMIZED: w->widget->showMaximized(); w->style |= WS_VISIBLE; break;
     case SW_RESTORE: w->widget->showNormal(); w->style |= WS_VISIBLE; break;
     default: w->widget->show(); w->style |= WS_VISIBLE; break;
   }
+  if (resumed) ::SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
   // A control bar shown or hidden gives its strip to the view or takes it back.
   if ((w->style & WS_CHILD) && was == w->widget->isHidden() && dynamic_cast<CControlBar*>(w->wnd))
     if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w->parent))) frame->RecalcLayout();
@@ -124,7 +129,7 @@ BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   bool hide = (dwFlags & AW_HIDE) != 0;
-  if (hide == w->widget->isHidden()) return FALSE;  // already in that state
+  if (hide == (w->widget->isHidden() || HidePending(w))) return FALSE;  // already in that state
   QWidget* qw = w->widget.data();
   bool fade = (dwFlags & AW_BLEND) && qw->isWindow() && dwTime > 0;
   if (!hide) {
@@ -383,7 +388,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
   HWND old = w->parent;
   QWidget* np = WidgetOf(hWndNewParent);
   if (np && w->widget) {
-    bool vis = !w->widget->isHidden();
+    bool vis = !w->widget->isHidden() && !HidePending(w);
     w->widget->setParent(np);
     if (vis) w->widget->show();
     UnlinkChild(w);
@@ -445,7 +450,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
       w->style = ns;
       if (w->widget) {
         if (changed & WS_VISIBLE) w->widget->setVisible((ns & WS_VISIBLE) != 0);
-        if (changed & WS_DISABLED) w->widget->setEnabled(!(ns & WS_DISABLED));
+        if (changed & WS_DISABLED) ApplyEnabled(w);
       }
       if (w->control) w->control->OnStyleChanged(w);
       if (changed & (WS_HSCROLL | WS_VSCROLL)) SyncScrollBars(w);

@@ -20,6 +20,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 
@@ -47,6 +48,10 @@ std::vector<CWnd::Impl*>& Order() {  // creation order, for z-order/tab order wa
 }  // namespace
 
 HWND afxq::g_capture = nullptr;
+
+namespace {
+HWND g_hidingNow = nullptr;  // the window a pending hide is being made for
+}
 
 namespace afxq {
 
@@ -549,8 +554,29 @@ class EventBridge : public QObject {
     return r;
   }
 
+  static bool IsInput(QEvent::Type t) {
+    switch (t) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::InputMethod:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool Filter(QObject* obj, QEvent* e) {
     CWnd::Impl* w = m_w;
+    // A disabled window and the windows inside it get no input.
+    if (IsInput(e->type()) && !EnabledInTree(w->Handle())) return true;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -687,7 +713,7 @@ class EventBridge : public QObject {
         if (obj == w->widget.data()) Translate(WM_SHOWWINDOW, TRUE, 0);
         return false;
       case QEvent::Hide:
-        if (obj == w->widget.data()) Translate(WM_SHOWWINDOW, FALSE, 0);
+        if (obj == w->widget.data() && w->Handle() != g_hidingNow) Translate(WM_SHOWWINDOW, FALSE, 0);
         return false;
       case QEvent::Close:
         if (obj == w->widget.data()) {
@@ -773,6 +799,144 @@ void PaintNow(CWnd::Impl* w) {
 
 QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent) { return new GenericWidget(w, parent); }
 
+bool EnabledInTree(HWND h) {
+  CWnd::Impl* w = ImplOf(h);
+  if (!w) return false;
+  for (; w; w = (w->style & WS_CHILD) ? ImplOf(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+}  // namespace afxq
+
+namespace {
+
+// Mouse presses, releases and wheel turns reach a top-level window before Qt
+// picks the widget under the pointer and gives it the focus: one meant for a
+// window inside a disabled one ends here.
+class DisabledInputGuard : public QObject {
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        break;
+      default:
+        return false;
+    }
+    if (!o->isWindowType()) return false;
+    auto* window = static_cast<QWindow*>(o);
+    QWidget* top = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowHandle() == window) {
+        top = t;
+        break;
+      }
+    if (!top) return false;
+    QWidget* target = top->childAt(static_cast<QSinglePointEvent*>(e)->position().toPoint());
+    HWND h = afxq::HandleOfWidget(target ? target : top);
+    CWnd::Impl* w = afxq::ImplOf(h);
+    if (!w || !w->widget || w->widget->window() != top) return false;
+    return !afxq::EnabledInTree(h);
+  }
+};
+
+void GuardDisabledInput() {
+  static QPointer<QObject> guard;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || guard) return;
+  guard = new DisabledInputGuard;
+  guard->setParent(app);
+  app->installEventFilter(guard);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<HWND> g_hidesPending;  // child windows hidden while a message was handled, still shown in Qt
+
+// Makes the pending hides before Qt paints a top-level window.
+class PendingHides : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (!g_hidesPending.empty() && e->type() == QEvent::UpdateRequest) afxq::FlushHides();
+    return false;
+  }
+};
+
+}  // namespace
+
+namespace afxq {
+
+bool DeferHide(CWnd::Impl* w) {
+  if (!ServingWindow() || !(w->style & WS_CHILD) || !PaintsItself(w) || w->widget->isHidden()) return false;
+  static QPointer<QObject> watcher;
+  if (!watcher) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    watcher = new PendingHides;
+    watcher->setParent(app);
+    app->installEventFilter(watcher);
+  }
+  HWND h = w->Handle();
+  if (std::find(g_hidesPending.begin(), g_hidesPending.end(), h) == g_hidesPending.end()) g_hidesPending.push_back(h);
+  // Made at the latest when the loop next runs, even with nothing to paint.
+  if (g_hidesPending.size() == 1) QTimer::singleShot(0, watcher, [] { FlushHides(); });
+  return true;
+}
+
+bool HidePending(const CWnd::Impl* w) {
+  if (g_hidesPending.empty() || (w->style & WS_VISIBLE)) return false;
+  HWND h = const_cast<CWnd::Impl*>(w)->Handle();
+  return std::find(g_hidesPending.begin(), g_hidesPending.end(), h) != g_hidesPending.end();
+}
+
+bool ResumeHidden(CWnd::Impl* w) {
+  auto it = std::find(g_hidesPending.begin(), g_hidesPending.end(), w->Handle());
+  if (it == g_hidesPending.end()) return false;
+  g_hidesPending.erase(it);
+  return !(w->style & WS_VISIBLE);
+}
+
+void FlushHides() {
+  std::vector<HWND> pending;
+  pending.swap(g_hidesPending);
+  for (HWND h : pending) {
+    CWnd::Impl* w = ImplOf(h);
+    if (!w || !w->widget || (w->style & WS_VISIBLE)) continue;
+    HWND saved = g_hidingNow;
+    g_hidingNow = h;  // it was told when it was hidden
+    w->widget->hide();
+    g_hidingNow = saved;
+    afxipc::Publish(h);
+  }
+}
+
+void ApplyEnabled(CWnd::Impl* w) {
+  QWidget* qw = w ? w->widget.data() : nullptr;
+  if (!qw) return;
+  bool on = !(w->style & WS_DISABLED);
+  if ((w->style & WS_CHILD) && PaintsItself(w)) {
+    if (!on) {
+      GuardDisabledInput();
+      if (qw->hasFocus()) qw->clearFocus();  // a disabled window cannot keep the focus
+    }
+    return;
+  }
+  qw->setEnabled(on);
+  // Disabling a window leaves the windows it owns as they were.
+  if (!on) {
+    for (QWidget* child : qw->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isWindow()) continue;
+      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
+      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
+    }
+  }
+}
+
 void ApplyFont(CWnd::Impl* w) {
   if (!w || !w->widget) return;
   w->widget->setFont(FontFromHandle(w->font));
@@ -828,8 +992,12 @@ BOOL UpdateWindow(HWND hWnd) {
   // Inside another window's paint event Qt cannot paint now, and inside an
   // outer UpdateWindow the outer paint shows this one: the surface is shown
   // with the next paint.
-  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) qw->update();
-  else qw->repaint();
+  if (PaintDepth() > 0 || g_updating > 0 || !MayPaintNow(qw->window())) {
+    qw->update();
+  } else {
+    FlushHides();
+    qw->repaint();
+  }
   return TRUE;
 }
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
@@ -916,7 +1084,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   qw->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
   // A window owned by a disabled window stays usable, as on Windows (Qt
   // would disable it with its parent widget).
-  if (style & WS_DISABLED) qw->setEnabled(false);
+  if (style & WS_DISABLED) ApplyEnabled(w);
   else if (!(style & WS_CHILD)) qw->setEnabled(true);
   // Font: the parent's (dialogs pass theirs with WM_SETFONT), else the GUI font.
   w->font = parentImpl && parentImpl->font ? parentImpl->font : DefaultGuiFont();

@@ -8,10 +8,14 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -481,4 +485,242 @@ TEST(ChildOrder, EnumerationSurvivesDestructionInTheCallback) {
     EXPECT_EQ(e.texts, k.reported) << k.what;
     p.DestroyWindow();
   }
+}
+
+namespace {
+
+QWidget* Q(HWND h) { return static_cast<QWidget*>(AfxGetQWidget(h)); }
+
+// A window that paints itself and notes the messages it watches for (input
+// and WM_ENABLE unless told).
+class NotingWnd : public CWnd {
+ public:
+  std::vector<UINT> watch = {WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR, WM_ENABLE};
+  std::vector<UINT> got;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+    if (std::find(watch.begin(), watch.end(), m) != watch.end()) got.push_back(m);
+    return CWnd::WindowProc(m, wp, lp);
+  }
+};
+
+void PressOn(HWND h) {
+  QWidget* q = Q(h);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), q->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), q->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &release);
+}
+
+void Type(HWND h, char c) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+  QCoreApplication::sendEvent(Q(h), &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+  QCoreApplication::sendEvent(Q(h), &release);
+}
+
+}  // namespace
+
+// A window's enabled flag is its own: disabling a window leaves the flags of
+// the windows inside it as they were, while no input reaches any of them.
+TEST(Enabling, AParentKeepsItsChildrensFlagsAndTakesTheirInput) {
+  ASSERT_TRUE(AfxWinInit());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  NotingWnd pane;
+  ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), &frame, 1));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 150, 30), &pane, 2));
+  NotingWnd inner;
+  ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 50, 150, 90), &pane, 3));
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    BOOL pane, edit, inner;  // IsWindowEnabled after the step
+    bool editTakesKeys, innerTakesInput;
+  } steps[] = {
+      {"as created", [] {}, TRUE, TRUE, TRUE, true, true},
+      {"pane disabled", [&] { pane.EnableWindow(FALSE); }, FALSE, TRUE, TRUE, false, false},
+      {"pane enabled", [&] { pane.EnableWindow(TRUE); }, TRUE, TRUE, TRUE, true, true},
+      {"edit disabled", [&] { edit.EnableWindow(FALSE); }, TRUE, FALSE, TRUE, false, true},
+      {"pane disabled over a disabled edit", [&] { pane.EnableWindow(FALSE); }, FALSE, FALSE, TRUE, false, false},
+      {"pane enabled: the edit stays disabled", [&] { pane.EnableWindow(TRUE); }, TRUE, FALSE, TRUE, false, true},
+      {"edit enabled inside a disabled pane",
+       [&] {
+         pane.EnableWindow(FALSE);
+         edit.EnableWindow(TRUE);
+       },
+       FALSE, TRUE, TRUE, false, false},
+      {"pane enabled", [&] { pane.EnableWindow(TRUE); }, TRUE, TRUE, TRUE, true, true},
+      {"top-level window disabled", [&] { frame.EnableWindow(FALSE); }, TRUE, TRUE, TRUE, false, false},
+      {"top-level window enabled", [&] { frame.EnableWindow(TRUE); }, TRUE, TRUE, TRUE, true, true},
+      {"inner disabled by its style",
+       [&] { ::SetWindowLongPtr(inner.m_hWnd, GWL_STYLE, inner.GetStyle() | WS_DISABLED); }, TRUE, TRUE, FALSE,
+       true, false},
+      {"inner enabled by its style",
+       [&] { ::SetWindowLongPtr(inner.m_hWnd, GWL_STYLE, inner.GetStyle() & ~WS_DISABLED); }, TRUE, TRUE, TRUE,
+       true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(s.pane, pane.IsWindowEnabled());
+    EXPECT_EQ(s.edit, edit.IsWindowEnabled());
+    EXPECT_EQ(s.inner, inner.IsWindowEnabled());
+    edit.SetWindowText("");
+    Type(edit.m_hWnd, 'a');
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(s.editTakesKeys ? "a" : ""));
+    inner.got.clear();
+    PressOn(inner.m_hWnd);
+    Type(inner.m_hWnd, 'b');
+    EXPECT_EQ(inner.got, s.innerTakesInput ? std::vector<UINT>({WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR})
+                                           : std::vector<UINT>());
+  }
+  frame.DestroyWindow();
+}
+
+// EnableWindow answers the state before the call and sends WM_ENABLE only
+// when the state changes; a disabled window gives up the focus.
+TEST(Enabling, OnlyAChangeIsAnnouncedAndADisabledWindowLosesTheFocus) {
+  ASSERT_TRUE(AfxWinInit());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  NotingWnd pane;
+  ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), &frame, 1));
+  struct Call {
+    BOOL enable, answer;
+    std::vector<UINT> sent;
+  } calls[] = {
+      {FALSE, FALSE, {WM_ENABLE}},
+      {FALSE, TRUE, {}},
+      {TRUE, TRUE, {WM_ENABLE}},
+      {TRUE, FALSE, {}},
+  };
+  for (const Call& c : calls) {
+    pane.got.clear();
+    EXPECT_EQ(c.answer, pane.EnableWindow(c.enable)) << "enable " << c.enable;
+    EXPECT_EQ(pane.got, c.sent) << "enable " << c.enable;
+  }
+  frame.SetActiveWindow();
+  pane.SetFocus();
+  ASSERT_EQ(::GetFocus(), pane.m_hWnd);
+  pane.EnableWindow(FALSE);
+  EXPECT_NE(::GetFocus(), pane.m_hWnd);
+  frame.DestroyWindow();
+}
+
+// A click that comes through the screen on a control inside a disabled
+// window neither reaches it nor gives it the focus.
+TEST(Enabling, AClickInsideADisabledWindowDoesNotFocusTheControlUnderIt) {
+  ASSERT_TRUE(AfxWinInit());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  NotingWnd pane;
+  ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), &frame, 1));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 150, 30), &pane, 2));
+  NotingWnd other;
+  ASSERT_TRUE(other.Create(nullptr, "other", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &frame, 3));
+  QWidget* top = Q(frame.m_hWnd);
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = Q(edit.m_hWnd)->mapTo(top, QPoint(20, 8));
+  for (BOOL enabled : {FALSE, TRUE}) {
+    frame.SetActiveWindow();
+    other.SetFocus();
+    pane.EnableWindow(enabled);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(::GetFocus() == edit.m_hWnd, enabled != FALSE) << "pane enabled " << enabled;
+  }
+  frame.DestroyWindow();
+}
+
+// Showing a shown window or hiding a hidden one does nothing, and a hidden
+// window is not painted until it is shown.
+namespace {
+
+// Hides its child while it handles WM_APP, and with wParam 1 shows it again
+// before it returns.
+class HidingFrame : public CWnd {
+ public:
+  CWnd* child = nullptr;
+  BOOL visibleInBetween = TRUE;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+    if (m != WM_APP) return CWnd::WindowProc(m, wp, lp);
+    child->ShowWindow(SW_HIDE);
+    visibleInBetween = child->IsWindowVisible();
+    if (wp == 1) child->ShowWindow(SW_SHOW);
+    return 0;
+  }
+};
+
+// Counts the paints Qt makes of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(Showing, AWindowIsLaidOutAndPaintedOnlyWhenItsVisibilityChanges) {
+  ASSERT_TRUE(AfxWinInit());
+  HidingFrame frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  NotingWnd pane;
+  pane.watch = {WM_SHOWWINDOW, WM_SIZE, WM_PAINT};
+  ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(10, 10, 290, 190), &frame, 1));
+  AfxPumpPendingMessages();
+  PaintCounter counter;
+  Q(pane.m_hWnd)->installEventFilter(&counter);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<UINT> sent;
+    bool painted;  // by Qt
+  } steps[] = {
+      {"shown again", [&] { pane.ShowWindow(SW_SHOW); }, {}, false},
+      {"hidden", [&] { pane.ShowWindow(SW_HIDE); }, {WM_SHOWWINDOW}, false},
+      {"hidden again", [&] { pane.ShowWindow(SW_HIDE); }, {}, false},
+      {"invalidated while hidden", [&] { pane.Invalidate(); }, {}, false},
+      {"updated while hidden", [&] { pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE); }, {}, false},
+      {"shown", [&] { pane.ShowWindow(SW_SHOW); }, {WM_SHOWWINDOW, WM_PAINT}, true},
+      {"shown again", [&] { pane.ShowWindow(SW_SHOWNA); }, {}, false},
+      {"hidden and shown again while a message is handled", [&] { frame.SendMessage(WM_APP, 1); },
+       {WM_SHOWWINDOW, WM_SHOWWINDOW}, false},
+      {"hidden while a message is handled", [&] { frame.SendMessage(WM_APP, 0); }, {WM_SHOWWINDOW}, false},
+      {"invalidated and shown after the handler hid it",
+       [&] {
+         pane.Invalidate();
+         pane.ShowWindow(SW_SHOW);
+       },
+       {WM_SHOWWINDOW, WM_PAINT}, true},
+  };
+  frame.child = &pane;
+  for (const Step& s : steps) {
+    pane.got.clear();
+    counter.paints = 0;
+    frame.visibleInBetween = TRUE;
+    s.act();
+    for (int i = 0; i < 3; ++i) AfxPumpPendingMessages();
+    EXPECT_EQ(pane.got, s.sent) << s.what;
+    EXPECT_EQ(counter.paints > 0, s.painted) << s.what;
+    EXPECT_EQ(Q(pane.m_hWnd)->isHidden(), !pane.IsWindowVisible()) << s.what;
+    if (std::string(s.what).find("message") != std::string::npos) EXPECT_FALSE(frame.visibleInBetween) << s.what;
+  }
+  frame.DestroyWindow();
 }
