@@ -33,6 +33,14 @@ size_t FileCount(const fs::path& dir);
 // One line: ours, the reference's, their ratio and the goal.
 void Report(const char* what, double took, const char* reference, double ref, double goal);
 
+// Processor time (user and system) of this process, and of the child
+// processes waited for so far. On a loaded machine a step's wall time
+// mostly tells how long it waited for a processor; the processor time it
+// used beside that of its reference does not depend on the load.
+double OwnProcessorTime();
+double ChildProcessorTime();
+void ReportProcessor(const char* what, double ours, const char* reference, double ref);
+
 // The photo database of a benchmark with its construction 1 of the applied
 // standard (the name the database stores) and its cabinets. False when it
 // cannot be made.
@@ -41,11 +49,13 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
 
 // Writes `count` files DOCnnn.pdf into `src` and the paths into `paths`;
 // then times cp of them into `copy`. The seconds of cp (best of the
-// reference runs).
-double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths);
+// reference runs); `cpu`, when given, the least processor time of a run.
+double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths,
+                      double* cpu = nullptr);
 
-// cp -r of `from` into `to` (removed again): the best of the reference runs.
-double BestCopy(const fs::path& from, const fs::path& to);
+// cp -r of `from` into `to` (removed again): the best of the reference
+// runs; `cpu`, when given, the least processor time of a run.
+double BestCopy(const fs::path& from, const fs::path& to, double* cpu = nullptr);
 
 // (c) A completion-documents delivery of construction 1 through the photo
 // delivery library into `out`, beside cp -r of the data's documents folder

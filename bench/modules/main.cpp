@@ -138,6 +138,10 @@ int TreeItems(CNodeOb* p) {
   return n;
 }
 
+// A session that has not painted its tree and first list by then failed;
+// the steps after it still run.
+constexpr double kOpenLimit = 120;
+
 // (a) The document program started on the construction in this process,
 // until its binder tree stands and the list it shows first has its first
 // page filled and painted; then the window closed, which saves the tree.
@@ -186,7 +190,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
           if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return false;
           CDataListViewBase* pList = pFrame->GetShowDataListView();
           return pList && pList->GetDataNode() == pTree->GetSelectedItemData() && bench::FirstPageFilled(pList);
-        });
+        }, kOpenLimit);
         // What the loop left to paint is painted before the clock is read.
         if (painted >= 0) {
           QApplication::processEvents();
@@ -247,7 +251,8 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
   // files.
   {
     CStringArray sources;
-    double cpTime = modbench::MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources);
+    double cpCpu = 0;
+    double cpTime = modbench::MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources, &cpCpu);
 
     MechHostValues host;
     host.dataPath = win::ToWindowsPath(data.string()).c_str();
@@ -262,13 +267,16 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     doc.SetTreeData(treeReader.GetObTree());
     CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
     CNodeList added(0);
+    double c0 = modbench::OwnProcessorTime();
     double t0 = Now();
     doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), nullptr, 0, &added, 0, 0);
     double addTime = Now() - t0;
+    double addCpu = modbench::OwnProcessorTime() - c0;
     sync();
     printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
     ok = ok && added.GetCount() == kAddedTitles;
     Report("(b) add-titles command of 900 files", addTime, "cp", cpTime, 2.0);
+    modbench::ReportProcessor("(b) add-titles command of 900 files", addCpu, "cp", cpCpu);
     added.RemoveAll(0);
     // The benchmark's delivery is of the construction as it was made.
     fs::remove_all(data / "documents" / "Dlv00001" / "OTHRS");

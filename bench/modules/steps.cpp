@@ -2,6 +2,7 @@
 // of modules_bench.
 #include <afxtesthook.h>
 #include <afxwin.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,21 @@ void Report(const char* what, double took, const char* reference, double ref, do
          ratio <= goal ? "" : "  MISSED");
 }
 
+namespace {
+double Seconds(int who) {
+  struct rusage ru;
+  if (getrusage(who, &ru) != 0) return 0;
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+}  // namespace
+
+double OwnProcessorTime() { return Seconds(RUSAGE_SELF); }
+double ChildProcessorTime() { return Seconds(RUSAGE_CHILDREN); }
+
+void ReportProcessor(const char* what, double ours, const char* reference, double ref) {
+  printf("%s, processor time: %.2f s; %s: %.2f s; ratio %.2f\n", what, ours, reference, ref, ref > 0 ? ours / ref : 0);
+}
+
 bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, const fs::path& file,
                        const char* standard, const char* name) {
   if (!bench::OpenPhotoDatabase(db, dsn, data.string(), file.string())) return false;
@@ -63,7 +79,7 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
   return true;
 }
 
-double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths) {
+double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths, double* cpu) {
   fs::create_directories(src);
   fs::create_directories(copy);
   std::string block(kFileSize, 'd');
@@ -82,20 +98,26 @@ double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStr
     fs::remove_all(copy);
     fs::create_directories(copy);
     sync();
+    double c0 = ChildProcessorTime();
     double t0 = Now();
     bench::Run(cp);
     double took = Now() - t0;
+    double used = ChildProcessorTime() - c0;
     if (best < 0 || took < best) best = took;
+    if (cpu && (run == 0 || used < *cpu)) *cpu = used;
   }
   sync();
   return best;
 }
 
-double BestCopy(const fs::path& from, const fs::path& to) {
+double BestCopy(const fs::path& from, const fs::path& to, double* cpu) {
   double best = -1;
   for (int run = 0; run < kReferenceRuns; ++run) {
+    double c0 = ChildProcessorTime();
     double took = bench::TimeCopy(from.string(), to.string());
+    double used = ChildProcessorTime() - c0;
     if (took >= 0 && (best < 0 || took < best)) best = took;
+    if (cpu && (run == 0 || used < *cpu)) *cpu = used;
   }
   return best;
 }
@@ -106,9 +128,13 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   CConstruction* con = ent.FindByID(1);
   if (!con) return false;
   con->Init(1, 1);
-  double cpDocs = BestCopy(data / "documents", ref);
+  double cpDocsCpu = 0;
+  double cpDocs = BestCopy(data / "documents", ref, &cpDocsCpu);
   fs::create_directories(out);
   CArray<long, long&> ids;
+  // Nothing of an earlier step is left to write back when the clock starts.
+  sync();
+  double c0 = OwnProcessorTime();
   double t0 = Now();
   CXmlExpJob job(0);
   job.construction = con;
@@ -130,10 +156,12 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   double planTime = Now() - t0;
   bool wrote = planned && job.WriteDisks();
   double took = Now() - t0;
+  double used = OwnProcessorTime() - c0;
   sync();
   size_t delivered = fs::exists(out) ? FileCount(out) : 0;
   printf("(c) planning %.2f s, writing %.2f s, %zu files delivered\n", planTime, took - planTime, delivered);
   Report("(c) completion-documents delivery", took, "cp -r of the documents folder", cpDocs, 1.5);
+  ReportProcessor("(c) completion-documents delivery", used, "cp -r of the documents folder", cpDocsCpu);
   con->Exit();
   ent.Exit();
   return wrote && delivered >= static_cast<size_t>(files);
@@ -141,7 +169,8 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
 
 bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::path& out, const fs::path& ref,
             int files, const char* standardText) {
-  double cpDelivery = BestCopy(out, ref);
+  double cpDeliveryCpu = 0;
+  double cpDelivery = BestCopy(out, ref, &cpDeliveryCpu);
   Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
   for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
   CEnterprise ent(1, &db);
@@ -176,6 +205,8 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   // The electrical layouts name their index INDEX_EC.XML.
   fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
   std::string index = win::ToWindowsPath(indexFile.string());
+  sync();
+  double c0 = OwnProcessorTime();
   double t0 = Now();
   auto* job = new CXmlImpJob;
   job->SetUp(1, index.c_str());
@@ -184,6 +215,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   int read = job->Prepare() && job->Main();
   delete job;
   double took = Now() - t0;
+  double used = OwnProcessorTime() - c0;
   sync();
   long target = pe::ImportTarget();
   char folderName[32];
@@ -192,6 +224,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   size_t n = target > 1 && fs::exists(imported) ? FileCount(imported) : 0;
   printf("(d) %zu files in the new construction %ld\n", n, target);
   Report("(d) import of the delivery", took, "cp -r of the delivery", cpDelivery, 1.5);
+  ReportProcessor("(d) import of the delivery", used, "cp -r of the delivery", cpDeliveryCpu);
   ent.Exit();
   return read && n > static_cast<size_t>(files);
 }

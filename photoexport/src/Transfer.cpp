@@ -5,14 +5,17 @@
 #include "XmlExpJob.h"
 
 #include <win/codepage.h>
+#include <win/filecopy.h>
 #include <win/pathmap.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "DiskInfo.h"
@@ -164,14 +167,15 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
     bool made = madeFolder.CompareNoCase(dir) == 0;
     if (!made) {
         maker.LmkDir(dir);
-        madeFolder = dir;
+        EnterMadeFolder(dir);
     }
     SetLastError(0);
-    BOOL copied = CopyFile(source, target, FALSE);
+    BOOL copied = CopyIntoMadeFolder(source, target);
     if (!copied && made) {
         maker.LmkDir(dir);
+        EnterMadeFolder(dir);
         SetLastError(0);
-        copied = CopyFile(source, target, FALSE);
+        copied = CopyIntoMadeFolder(source, target);
     }
     if (!copied) {
         CString reason = LastErrorText();
@@ -187,8 +191,63 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
         ShowMessage(text, MB_OK);
         return 0;
     }
-    SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_ARCHIVE);
     return 1;
+}
+
+void CXmlExpJob::EnterMadeFolder(const char* dir)
+{
+    madeFolder = dir;
+    madeNames.clear();
+    madeFolderEmpty = false;
+    if (!win::ResolvePath(dir, madeFolderPath)) {
+        madeFolderPath.clear();
+        return;
+    }
+    DIR* d = opendir(madeFolderPath.c_str());
+    if (!d) return;
+    madeFolderEmpty = true;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+            madeFolderEmpty = false;
+            break;
+        }
+    }
+    closedir(d);
+}
+
+// Copies a document file into the folder entered last, the copy writable
+// whatever the source's attributes. Into a folder that was empty the name is
+// joined to the folder's path as it is, unless it is a second spelling of a
+// name written there before: then, as into a folder that held files, the
+// file layer maps the whole path and finds the spelling already there.
+BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
+{
+    CString fileName = splitename(target);
+    std::u16string key = win::Utf8ToUtf16(win::ToUtf8((LPCTSTR)fileName));
+    for (char16_t& c : key) {
+        if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
+        else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
+        else if (c >= 0x0391 && c <= 0x03A9) c = (char16_t)(c + 32);
+        else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);
+    }
+    bool joined = madeFolderEmpty && !madeFolderPath.empty() && madeNames.insert(key).second;
+    HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (in == INVALID_HANDLE_VALUE) return FALSE;
+    std::string to;
+    if (joined) to = madeFolderPath + "/" + win::ToUtf8((LPCTSTR)fileName);
+    else if (!win::ToLinuxPath(target, to)) {
+        CloseHandle(in);
+        return FALSE;
+    }
+    BOOL ok = win::CopyHandleToPath(in, to, 0);
+    DWORD err = GetLastError();
+    struct stat st;
+    int fd = ok ? win::FileHandleFd(in) : -1;
+    // A read-only source gives a read-only copy: the delivered one is not.
+    if (fd >= 0 && fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR)) chmod(to.c_str(), (st.st_mode & 0777) | S_IWUSR);
+    CloseHandle(in);
+    if (!ok) SetLastError(err);
+    return ok;
 }
 
 int CXmlExpJob::MakeUniqueName(CString& path)

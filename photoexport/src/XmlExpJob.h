@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,14 @@ public:
     // The document folder the disk writer made last on the current disk:
     // the files of one folder follow each other.
     CString madeFolder;
+    // Its Linux path (empty when it did not resolve), whether it was empty
+    // when the writer came to it, and the names written into it since,
+    // case folded as the file layer folds them.
+    std::string madeFolderPath;
+    bool madeFolderEmpty = false;
+    std::set<std::u16string> madeNames;
+    void EnterMadeFolder(const char* dir);
+    BOOL CopyIntoMadeFolder(const char* source, const CString& target);
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;

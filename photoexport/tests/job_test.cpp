@@ -12,6 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "Construction.h"
 #include "FSExifToolKit.h"
@@ -420,6 +423,47 @@ TEST_P(Job, StoppedCopyEndsAfterTheCurrentPhoto)
 // The standard modules of the program folder: only libraries that export the
 // entry point are loaded, the module of a code is the one whose code is
 // equal, and a module without the input side refuses imports.
+// A document is copied into its folder as the file layer would name it:
+// writable whatever its source, and a second spelling of a name written
+// before (or already in the folder) replaces that file instead of adding one.
+TEST(DocumentCopy, WritableAndOneFilePerNameWhateverItsCase)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // in the folder when the delivery comes to it
+        std::vector<std::string> names;   // copied in this order, source i holds "i"
+        std::string left;                 // the folder afterwards: name=content;...
+    };
+    const Case cases[] = {
+        {"plain names", {}, {"A.PDF", "B.PDF"}, "A.PDF=0;B.PDF=1;"},
+        {"second spelling in the same run", {}, {"A.PDF", "a.pdf"}, "A.PDF=1;"},
+        {"spelling of a file already there", {"Old.pdf"}, {"OLD.PDF"}, "Old.pdf=0;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder src("nxsrc"), out("nxout");
+        fs::create_directories(out.path + "/ORG");
+        for (const std::string& b : c.before) WriteText(out.path + "/ORG/" + b, "old");
+        CXmlExpJob job(0);
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            std::string file = src.path + "/s" + std::to_string(i);
+            WriteText(file, std::to_string(i));
+            chmod(file.c_str(), 0444);  // a read-only source
+            ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), ("ORG\\" + c.names[i]).c_str(), src.Win("s" + std::to_string(i)).c_str()));
+        }
+        std::map<std::string, std::string> left;
+        for (const auto& e : fs::directory_iterator(out.path + "/ORG")) {
+            left[e.path().filename().string()] = ReadText(e.path().string());
+            struct stat st;
+            ASSERT_EQ(0, stat(e.path().c_str(), &st));
+            EXPECT_TRUE(st.st_mode & S_IWUSR) << e.path();
+        }
+        std::string text;
+        for (const auto& [name, content] : left) text += name + "=" + content + ";";
+        EXPECT_EQ(c.left, text);
+    }
+}
+
 TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
 {
     ProgramFolder program;

@@ -161,7 +161,9 @@ class CMechDoc : public CBaseDoc {
                    int nHint, int nDevice);
   void UpdateIndexOrgFile(CNodeList* pRecords);
   CNodeOb* CreateDrawingNode(CNodeOb* pParent, CString strPath, int nDrawings);
-  CNodeOb* CreateHyodaiNode(CNodeOb* pParent, CString strItemEle, CString strNameSource);
+  // A new title of the binder named after the source; nFolder is its folder
+  // number, -1 for the lowest the binder leaves free.
+  CNodeOb* CreateHyodaiNode(CNodeOb* pParent, CString strItemEle, CString strNameSource, int nFolder = -1);
   void AddOtherNode(CNodeOb* pItem);
   int ChkLedgerFile(CNodeOb* pItem, CString strSource);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ItemFiles.h"
 #include "MechDoc.h"
@@ -180,11 +181,10 @@ CNodeOb* CMechDoc::CreateDrawingNode(CNodeOb* pParent, CString strPath, int nDra
   return pItem;
 }
 
-CNodeOb* CMechDoc::CreateHyodaiNode(CNodeOb* pParent, CString strItemEle, CString strNameSource) {
+CNodeOb* CMechDoc::CreateHyodaiNode(CNodeOb* pParent, CString strItemEle, CString strNameSource, int nFolder) {
   if (!pParent || strItemEle.IsEmpty()) return nullptr;
   CNodeOb* pItem = pParent->AddChild(strItemEle);
   pItem->AddAtt(CString("item_type"), CString("hyoudai"));
-  int nFolder = -1;
   SetFolderName(pParent, pItem, nFolder);
   CString strName = NameNoExt(strNameSource);
   ChkMeetName(strName);
@@ -453,8 +453,23 @@ void CMechDoc::AddHyodaiItems(CNodeOb* pParent, CStringArray* pSources, CString 
   items::TitleFolderScope scope(pParent);
   CNodeOb* pFirst = nullptr;
   int nCount = static_cast<int>(pSources->GetSize());
+  // The binder is read once for the batch: its entries against the limit and
+  // the folder numbers its titles hold. Each new title takes the lowest
+  // number still free, as one added alone does.
+  int nHeld = 0;
+  std::vector<bool> used(static_cast<size_t>(pParent->GetChildCnt() + nCount) + 1, false);
+  for (int i = 0; i < pParent->GetChildCnt(); ++i) {
+    CNodeOb* pChild = pParent->GetChild(i);
+    if (pChild->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    ++nHeld;
+    CString strNum;
+    if (!pChild->GetAttValue(CString("folder_name"), &strNum)) strNum.Empty();
+    long n = atol(strNum);
+    if (n >= 0 && n < static_cast<long>(used.size())) used[static_cast<size_t>(n)] = true;
+  }
+  size_t nFree = 0;
   for (int i = 0; i < nCount; ++i) {
-    if (!ChkAddFileCnt(pParent, kTitleLimit, CString(), 1)) break;
+    if (nHeld >= kTitleLimit && !ChkAddFileCnt(pParent, kTitleLimit, CString(), 1)) break;
     CString strSrc = pSources->GetAt(i);
     if (strItemEle == kLedgerItem && mech::LedgerKind(m_module, strSrc) == 0) {
       CString strMsg;
@@ -462,8 +477,11 @@ void CMechDoc::AddHyodaiItems(CNodeOb* pParent, CStringArray* pSources, CString 
       AfxMessageBox(strMsg, MB_OK);
       continue;
     }
-    CNodeOb* pItem = CreateHyodaiNode(pParent, strItemEle, strSrc);
+    while (used[nFree]) ++nFree;
+    CNodeOb* pItem = CreateHyodaiNode(pParent, strItemEle, strSrc, static_cast<int>(nFree));
     if (!pItem) continue;
+    used[nFree] = true;
+    ++nHeld;
     if (!pFirst) pFirst = pItem;
     CString strOut;
     if (!AddMekan16OrgFile(pItem, strSrc, strOut, CString(), nDevice)) {

@@ -734,6 +734,41 @@ TEST_P(Mech, AddsStopAtTheLimitOfTheirParent) {
   }
 }
 
+TEST_P(Mech, OneAddOfManyTitlesFillsFreeFolderNumbersAndStopsAtTheLimit) {
+  CStringArray files;
+  for (int i = 0; i < 4; ++i) {
+    std::string f = m_dir + "/src/t" + std::to_string(i) + ".doc";
+    WriteBytes(f, "title " + std::to_string(i));
+    files.Add(Win(f));
+  }
+  auto doc = DocWith(kAllBinders);
+  CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "b_spc");
+  for (const char* held : {"00000", "00002"}) {
+    CNodeOb* p = pBinder->AddChild("実施仕様書情報");
+    p->AddAtt(CString("item_type"), CString("hyoudai"));
+    p->AddAtt(CString("folder_name"), CString(held));
+  }
+  CNodeList titles(0);
+  doc->AddHyodaiItems(pBinder, &files, "実施仕様書情報", CString(), nullptr, 0, &titles, 1, 0);
+  ASSERT_EQ(4, titles.GetCount());
+  const char* want[] = {"00001", "00003", "00004", "00005"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(want[i], AttOf(titles.GetObjectA(i), "folder_name")) << i;
+    EXPECT_EQ("title " + std::to_string(i), ReadBytes(Con() + "/B_SPC/" + want[i] + "/t" + std::to_string(i) + ".doc"));
+  }
+  EXPECT_EQ(0, Shown("999個以上は追加できません。"));
+
+  // Two places left: the batch stops after two with one message.
+  auto full = DocWith(kAllBinders);
+  CNodeOb* pFull = full->GetDataNode(full->GetTreeData(), "b_check");
+  for (int i = pFull->GetChildCnt(); i < 997; ++i) pFull->AddChild("x");
+  CNodeList added(0);
+  full->AddHyodaiItems(pFull, &files, "計算書情報", CString(), nullptr, 0, &added, 1, 0);
+  EXPECT_EQ(2, added.GetCount());
+  EXPECT_EQ(999, pFull->GetChildCnt());
+  EXPECT_EQ(1, Shown("999個以上は追加できません。"));
+}
+
 TEST_P(Mech, OriginalFilesStopAtNineAndAnOverwriteGoesToTheTrash) {
   auto doc = DocWith(kAllBinders);
   CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "b_device");
