@@ -343,7 +343,10 @@ int main(int argc, char** argv) {
   double paced = bench::Now();
   pFrame->StartProcess();
   paced = bench::Now() - paced;
+  // DOCFRAME_TREE_RUNS builds it that many times (for a profile); the
+  // first build is the one compared.
   double tree = TreeBuild(pTree, 0);
+  for (int i = 1, runs = bench::EnvInt("DOCFRAME_TREE_RUNS", 1); i < runs; ++i) TreeBuild(pTree, 0);
   CLeftViewBase::SetInsertPause(kPause);
   double dialog = DialogAlone(pTree);
   CTreeCtrl& t = pTree->GetTreeCtrl();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
@@ -39,6 +40,9 @@ struct InsertBatch {
   size_t nFirst = 0;  // the slot of items[0]
   bool bBegin = true;   // the dialog is waited for and the tree emptied first
   bool bFinish = false; // texts, selection and the dialog's close after
+  // Items come in batches without the pause: the tree is not redrawn from
+  // the first step to the last, so it shows once, whole.
+  bool bQuiet = false;
 };
 struct BuildState {
   HWND hView = nullptr;
@@ -61,11 +65,38 @@ const UINT kTreeId = 100;
 // than any real one is not followed further.
 const int kMaxDepth = 64;
 
+// The value of a node's attribute as the node's GetAttValue gives it (the
+// first attribute of that name, its quotes stripped; empty when there is
+// none), read in place: the tree reads the type of every record of every
+// binder for its texts.
+std::string_view AttValue(const CNodeOb* pNode, std::string_view name) {
+  for (int i = 0, n = pNode->GetAttCnt(); i < n; ++i) {
+    const CString& t = pNode->GetAttOb(static_cast<UINT>(i))->EleName();
+    std::string_view s(t.GetString(), static_cast<size_t>(t.GetLength()));
+    size_t eq = s.find('=');
+    if (eq != name.size() || s.compare(0, eq, name) != 0) continue;
+    std::string_view value = s.substr(eq + 1);
+    return value.size() > 2 ? value.substr(1, value.size() - 2) : value;
+  }
+  return {};
+}
+
+std::string_view View(const CString& s) { return {s.GetString(), static_cast<size_t>(s.GetLength())}; }
+
 bool ShownInTree(CNodeOb* pNode) {
   if (!pNode || pNode->GetNodeType() != CNodeOb::NODE_ELEMENT) return false;
-  CString strType;
-  if (!pNode->GetAttValue(CString("item_type"), &strType)) return false;
-  return strType == "binder" || strType == "folder";
+  std::string_view type = AttValue(pNode, "item_type");
+  return type == "binder" || type == "folder";
+}
+
+// The node's children whose item_type is the given text (none when the
+// text is empty), as the node's GetChildCntAtt counts them.
+int CountChildrenOfType(const CNodeOb* pNode, const CString& strType) {
+  std::string_view type = View(strType);
+  int n = 0;
+  for (int i = 0, cnt = pNode->GetChildCnt(); i < cnt; ++i)
+    if (AttValue(pNode->GetChild(i), "item_type") == type) ++n;
+  return n;
 }
 }  // namespace
 
@@ -176,6 +207,7 @@ class TreeFeeder {
     if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return -1;
     int nPause = g_insertPause.load();
     if (nPause) ::Sleep(nPause);
+    else if (m_batch.bBegin) m_batch.bQuiet = true;
     int nSlot = static_cast<int>(m_batch.handles.size());
     m_batch.items.push_back({pNode, nParent});
     m_batch.handles.push_back(nullptr);
@@ -237,6 +269,7 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
     if (m_pBuildDlg && !m_pBuildDlg->GetSafeHwnd()) return 0;
     if (m_pBuildDlg) m_pBuildDlg->MoveWindow(0, 0, 0, 0);
     m_nSelChangePause = 1;
+    if (batch->bQuiet) m_tree.SetRedraw(FALSE);
     m_tree.DeleteAllItems();
   }
   for (size_t i = 0; i < batch->items.size(); ++i) {
@@ -253,6 +286,10 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
   if (batch->bFinish) {
     m_nSelChangePause = 0;
     UpdateTreeItemText(nullptr);
+    if (batch->bQuiet) {
+      m_tree.SetRedraw(TRUE);
+      m_tree.Invalidate();
+    }
     SelectRootItem();
     if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
       m_pBuildDlg->AllowClose();
@@ -315,10 +352,9 @@ CString CLeftViewBase::GetChildItemType(CNodeOb*) { return CString(); }
 void CLeftViewBase::GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelectedImage) {
   nImage = nSelectedImage = 0;
   if (!pNode) return;
-  CString strName;
-  pNode->GetAttValue(CString("data_name"), &strName);
-  if (strName == "drawings" || strName == "drawingf") nImage = 2;
-  else if (strName == "meet" || strName == "plan") nImage = 4;
+  std::string_view name = AttValue(pNode, "data_name");
+  if (name == "drawings" || name == "drawingf") nImage = 2;
+  else if (name == "meet" || name == "plan") nImage = 4;
   else nImage = 6;
   nSelectedImage = nImage + 1;
 }
@@ -381,8 +417,7 @@ void CLeftViewBase::UpdateTreeItemText(HTREEITEM hItem) {
     auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(h));
     if (!ShownInTree(pNode)) continue;  // the construction's own item keeps its name
     CString strText;
-    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(),
-                   pNode->GetChildCntAtt(CString("item_type"), GetChildItemType(pNode)));
+    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(), CountChildrenOfType(pNode, GetChildItemType(pNode)));
     m_tree.SetItemText(h, strText);
   }
 }
