@@ -12,10 +12,12 @@
 
 #include <edelres/EdelResId.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
@@ -43,6 +45,10 @@ struct InsertBatch {
   // Items come in batches without the pause: the tree is not redrawn from
   // the first step to the last, so it shows once, whole.
   bool bQuiet = false;
+  // Each inserted node's children by their item_type, counted as the
+  // worker reads them: the texts of the last step are taken from here
+  // rather than by reading every record again.
+  std::unordered_map<const CNodeOb*, std::vector<std::pair<std::string_view, int>>> types;
 };
 struct BuildState {
   HWND hView = nullptr;
@@ -89,10 +95,27 @@ bool ShownInTree(CNodeOb* pNode) {
   return type == "binder" || type == "folder";
 }
 
-// The node's children whose item_type is the given text (none when the
-// text is empty), as the node's GetChildCntAtt counts them.
-int CountChildrenOfType(const CNodeOb* pNode, const CString& strType) {
+using TypeCounts = std::unordered_map<const CNodeOb*, std::vector<std::pair<std::string_view, int>>>;
+// While the build's last step sets the texts: the view and its children's
+// types as the worker counted them.
+struct BuildTypes {
+  const CLeftViewBase* pView = nullptr;
+  const TypeCounts* pTypes = nullptr;
+};
+thread_local BuildTypes g_buildTypes;
+
+// The node's children whose item_type is the given text (those without one
+// when the text is empty), as the node's GetChildCntAtt counts them.
+int CountChildrenOfType(const CLeftViewBase* pView, const CNodeOb* pNode, const CString& strType) {
   std::string_view type = View(strType);
+  if (g_buildTypes.pView == pView) {
+    auto f = g_buildTypes.pTypes->find(pNode);
+    if (f != g_buildTypes.pTypes->end()) {
+      for (const auto& t : f->second)
+        if (t.first == type) return t.second;
+      return 0;
+    }
+  }
   int n = 0;
   for (int i = 0, cnt = pNode->GetChildCnt(); i < cnt; ++i)
     if (AttValue(pNode->GetChild(i), "item_type") == type) ++n;
@@ -214,7 +237,15 @@ class TreeFeeder {
     if (nPause || Clock::now() - m_last >= std::chrono::milliseconds(kBatchMs)) Flush();
     // An item the view could not insert takes its branch with it.
     if (static_cast<size_t>(nSlot) < m_batch.nFirst && !m_batch.handles[nSlot]) return -1;
-    for (int i = 0; i < pNode->GetChildCnt(); ++i) Insert(pNode->GetChild(i), nSlot, nDepth + 1);
+    auto& types = m_batch.types[pNode];
+    for (int i = 0; i < pNode->GetChildCnt(); ++i) {
+      CNodeOb* pChild = pNode->GetChild(i);
+      std::string_view type = AttValue(pChild, "item_type");
+      auto f = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.first == type; });
+      if (f == types.end()) types.emplace_back(type, 1);
+      else ++f->second;
+      if (type == "binder" || type == "folder") Insert(pChild, nSlot, nDepth + 1);
+    }
     return nSlot;
   }
 
@@ -285,7 +316,9 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
   }
   if (batch->bFinish) {
     m_nSelChangePause = 0;
+    g_buildTypes = {this, &batch->types};
     UpdateTreeItemText(nullptr);
+    g_buildTypes = {};
     if (batch->bQuiet) {
       m_tree.SetRedraw(TRUE);
       m_tree.Invalidate();
@@ -417,7 +450,7 @@ void CLeftViewBase::UpdateTreeItemText(HTREEITEM hItem) {
     auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(h));
     if (!ShownInTree(pNode)) continue;  // the construction's own item keeps its name
     CString strText;
-    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(), CountChildrenOfType(pNode, GetChildItemType(pNode)));
+    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(), CountChildrenOfType(this, pNode, GetChildItemType(pNode)));
     m_tree.SetItemText(h, strText);
   }
 }
