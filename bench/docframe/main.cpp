@@ -251,6 +251,17 @@ double PumpUntil(Done done, double limit = 600) {
   return bench::Now() - start;
 }
 
+// Serves what is pending now: the window messages, then Qt's events, the
+// paints among them.
+void ServePending() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  QApplication::processEvents();
+}
+
 bool RowFilled(CListCtrl* l, int row) {
   auto* p = reinterpret_cast<CItemData*>(l->GetItemData(row));
   return p && p->m_bFilled;
@@ -343,7 +354,12 @@ int main(int argc, char** argv) {
   double paced = bench::Now();
   pFrame->StartProcess();
   paced = bench::Now() - paced;
+  // The start left the first binder's views to paint; that is not the
+  // tree's work. DOCFRAME_TREE_RUNS builds the tree that many times (for a
+  // profile); the first build is the one compared.
+  ServePending();
   double tree = TreeBuild(pTree, 0);
+  for (int i = 1, runs = bench::EnvInt("DOCFRAME_TREE_RUNS", 1); i < runs; ++i) TreeBuild(pTree, 0);
   CLeftViewBase::SetInsertPause(kPause);
   double dialog = DialogAlone(pTree);
   CTreeCtrl& t = pTree->GetTreeCtrl();
@@ -386,7 +402,7 @@ int main(int argc, char** argv) {
 
   // Qt's widgets with the same items and rows, at the same size, once the
   // document window's own work has been served.
-  PumpUntil([] { return true; });
+  ServePending();
   double qtTree, qtTable;
   {
     QTreeWidget w;

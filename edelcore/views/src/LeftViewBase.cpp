@@ -12,9 +12,12 @@
 
 #include <edelres/EdelResId.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
@@ -39,6 +42,13 @@ struct InsertBatch {
   size_t nFirst = 0;  // the slot of items[0]
   bool bBegin = true;   // the dialog is waited for and the tree emptied first
   bool bFinish = false; // texts, selection and the dialog's close after
+  // Items come in batches without the pause: the tree is not redrawn from
+  // the first step to the last, so it shows once, whole.
+  bool bQuiet = false;
+  // Each inserted node's children by their item_type, counted as the
+  // worker reads them: the texts of the last step are taken from here
+  // rather than by reading every record again.
+  std::unordered_map<const CNodeOb*, std::vector<std::pair<std::string_view, int>>> types;
 };
 struct BuildState {
   HWND hView = nullptr;
@@ -61,11 +71,55 @@ const UINT kTreeId = 100;
 // than any real one is not followed further.
 const int kMaxDepth = 64;
 
+// The value of a node's attribute as the node's GetAttValue gives it (the
+// first attribute of that name, its quotes stripped; empty when there is
+// none), read in place: the tree reads the type of every record of every
+// binder for its texts.
+std::string_view AttValue(const CNodeOb* pNode, std::string_view name) {
+  for (int i = 0, n = pNode->GetAttCnt(); i < n; ++i) {
+    const CString& t = pNode->GetAttOb(static_cast<UINT>(i))->EleName();
+    std::string_view s(t.GetString(), static_cast<size_t>(t.GetLength()));
+    size_t eq = s.find('=');
+    if (eq != name.size() || s.compare(0, eq, name) != 0) continue;
+    std::string_view value = s.substr(eq + 1);
+    return value.size() > 2 ? value.substr(1, value.size() - 2) : value;
+  }
+  return {};
+}
+
+std::string_view View(const CString& s) { return {s.GetString(), static_cast<size_t>(s.GetLength())}; }
+
 bool ShownInTree(CNodeOb* pNode) {
   if (!pNode || pNode->GetNodeType() != CNodeOb::NODE_ELEMENT) return false;
-  CString strType;
-  if (!pNode->GetAttValue(CString("item_type"), &strType)) return false;
-  return strType == "binder" || strType == "folder";
+  std::string_view type = AttValue(pNode, "item_type");
+  return type == "binder" || type == "folder";
+}
+
+using TypeCounts = std::unordered_map<const CNodeOb*, std::vector<std::pair<std::string_view, int>>>;
+// While the build's last step sets the texts: the view and its children's
+// types as the worker counted them.
+struct BuildTypes {
+  const CLeftViewBase* pView = nullptr;
+  const TypeCounts* pTypes = nullptr;
+};
+thread_local BuildTypes g_buildTypes;
+
+// The node's children whose item_type is the given text (those without one
+// when the text is empty), as the node's GetChildCntAtt counts them.
+int CountChildrenOfType(const CLeftViewBase* pView, const CNodeOb* pNode, const CString& strType) {
+  std::string_view type = View(strType);
+  if (g_buildTypes.pView == pView) {
+    auto f = g_buildTypes.pTypes->find(pNode);
+    if (f != g_buildTypes.pTypes->end()) {
+      for (const auto& t : f->second)
+        if (t.first == type) return t.second;
+      return 0;
+    }
+  }
+  int n = 0;
+  for (int i = 0, cnt = pNode->GetChildCnt(); i < cnt; ++i)
+    if (AttValue(pNode->GetChild(i), "item_type") == type) ++n;
+  return n;
 }
 }  // namespace
 
@@ -176,13 +230,22 @@ class TreeFeeder {
     if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return -1;
     int nPause = g_insertPause.load();
     if (nPause) ::Sleep(nPause);
+    else if (m_batch.bBegin) m_batch.bQuiet = true;
     int nSlot = static_cast<int>(m_batch.handles.size());
     m_batch.items.push_back({pNode, nParent});
     m_batch.handles.push_back(nullptr);
     if (nPause || Clock::now() - m_last >= std::chrono::milliseconds(kBatchMs)) Flush();
     // An item the view could not insert takes its branch with it.
     if (static_cast<size_t>(nSlot) < m_batch.nFirst && !m_batch.handles[nSlot]) return -1;
-    for (int i = 0; i < pNode->GetChildCnt(); ++i) Insert(pNode->GetChild(i), nSlot, nDepth + 1);
+    auto& types = m_batch.types[pNode];
+    for (int i = 0; i < pNode->GetChildCnt(); ++i) {
+      CNodeOb* pChild = pNode->GetChild(i);
+      std::string_view type = AttValue(pChild, "item_type");
+      auto f = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.first == type; });
+      if (f == types.end()) types.emplace_back(type, 1);
+      else ++f->second;
+      if (type == "binder" || type == "folder") Insert(pChild, nSlot, nDepth + 1);
+    }
     return nSlot;
   }
 
@@ -237,6 +300,7 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
     if (m_pBuildDlg && !m_pBuildDlg->GetSafeHwnd()) return 0;
     if (m_pBuildDlg) m_pBuildDlg->MoveWindow(0, 0, 0, 0);
     m_nSelChangePause = 1;
+    if (batch->bQuiet) m_tree.SetRedraw(FALSE);
     m_tree.DeleteAllItems();
   }
   for (size_t i = 0; i < batch->items.size(); ++i) {
@@ -252,7 +316,13 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
   }
   if (batch->bFinish) {
     m_nSelChangePause = 0;
+    g_buildTypes = {this, &batch->types};
     UpdateTreeItemText(nullptr);
+    g_buildTypes = {};
+    if (batch->bQuiet) {
+      m_tree.SetRedraw(TRUE);
+      m_tree.Invalidate();
+    }
     SelectRootItem();
     if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
       m_pBuildDlg->AllowClose();
@@ -315,10 +385,9 @@ CString CLeftViewBase::GetChildItemType(CNodeOb*) { return CString(); }
 void CLeftViewBase::GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelectedImage) {
   nImage = nSelectedImage = 0;
   if (!pNode) return;
-  CString strName;
-  pNode->GetAttValue(CString("data_name"), &strName);
-  if (strName == "drawings" || strName == "drawingf") nImage = 2;
-  else if (strName == "meet" || strName == "plan") nImage = 4;
+  std::string_view name = AttValue(pNode, "data_name");
+  if (name == "drawings" || name == "drawingf") nImage = 2;
+  else if (name == "meet" || name == "plan") nImage = 4;
   else nImage = 6;
   nSelectedImage = nImage + 1;
 }
@@ -381,8 +450,7 @@ void CLeftViewBase::UpdateTreeItemText(HTREEITEM hItem) {
     auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(h));
     if (!ShownInTree(pNode)) continue;  // the construction's own item keeps its name
     CString strText;
-    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(),
-                   pNode->GetChildCntAtt(CString("item_type"), GetChildItemType(pNode)));
+    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(), CountChildrenOfType(this, pNode, GetChildItemType(pNode)));
     m_tree.SetItemText(h, strText);
   }
 }

@@ -30,7 +30,8 @@ class CFileCountView : public CLeftViewBase {
 
 const char kDrawings[] =
     "<f1 item_type=\"folder\" data_name=\"org_folder\"><org_jpname>旧名</org_jpname>"
-    "<f2 item_type=\"folder\" data_name=\"sub_folder\"/><f3 item_type=\"folder\"/>"
+    "<f2 item_type=\"folder\" data_name=\"sub_folder\"/><f3 item_type=\"folder\">"
+    "<r no=\"1\" item_type=\"file\"/><r item_type2=\"file\"/><r item_type=\"\"/></f3>"
     "<r item_type=\"file\"/><r item_type=\"file\"/></f1>"
     "<r item_type=\"file\"/><r item_type=\"file\"/><r item_type=\"file\"/><r item_type=\"hyoudai\"/>";
 
@@ -97,6 +98,9 @@ TEST_F(TreeTest, TextsCountTheModulesRecordTypeAndRecordsStayOutOfTheTree) {
   EXPECT_EQ(Text(drawings_), "発注図面 [3]");
   EXPECT_EQ(Text(f1), "f1 [2]");
   EXPECT_EQ(Text(f1->GetChild("f2")), "f2 [0]");
+  // The type is read wherever it stands among the attributes, and only
+  // under its own name.
+  EXPECT_EQ(Text(f1->GetChild("f3")), "f3 [1]");
   EXPECT_EQ(Text(f1->GetChild("r")), "(none)");
 
   // The counts and the add rule of the selected binder.

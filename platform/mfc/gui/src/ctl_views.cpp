@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #ifndef LVM_SETITEMCOUNT
@@ -1053,6 +1054,19 @@ struct TvNode {
   TvNode* parent = nullptr;
   std::vector<TvNode*> kids;
   QTreeWidgetItem* q = nullptr;
+  // Its place among its parent's kids; valid unless the parent's kids were
+  // put in or taken out other than at the end since they were numbered.
+  size_t pos = 0;
+  bool kidsRenumber = false;
+  // What the widget's item shows, so that only what changed is set again.
+  struct Shown {
+    bool valid = false;
+    std::string text;
+    qint64 icon = 0;
+    int check = -1;
+    bool bold = false;
+    bool indicator = false;
+  } shown;
 };
 
 class TreeViewProc : public ControlProc {
@@ -1060,8 +1074,8 @@ class TreeViewProc : public ControlProc {
   QTreeWidget* tree = nullptr;
   CWnd::Impl* self = nullptr;
   TvNode root;
-  std::set<TvNode*> live;
-  std::map<QTreeWidgetItem*, TvNode*> byQ;
+  std::unordered_set<TvNode*> live;
+  std::unordered_map<QTreeWidgetItem*, TvNode*> byQ;
   TvNode* selected = nullptr;
   HIMAGELIST il[2] = {};
   bool guard = false;
@@ -1079,10 +1093,14 @@ class TreeViewProc : public ControlProc {
   // item again for each changed item, which made building a tree of a few
   // hundred items take seconds. Whatever reads the geometry fits first.
   mutable bool fitPending = false;
+  // WM_SETREDRAW: while off, items change without the column being fitted;
+  // turned on again, it is fitted once.
+  bool redraw = true;
 
   void Refit() {
     if (fitPending) return;
     fitPending = true;
+    if (!redraw) return;
     HWND window = self->Handle();
     QTreeWidget* t = tree;
     QTimer::singleShot(0, t, [window, t]() {
@@ -1134,23 +1152,49 @@ class TreeViewProc : public ControlProc {
     return live.count(n) ? n : nullptr;
   }
   static HTREEITEM H(TvNode* n) { return reinterpret_cast<HTREEITEM>(n); }
+  // Brings the widget's item up to date with the node; only what changed
+  // is set, as every change makes the view measure and paint again.
   void Show(TvNode* n) {
     if (!n || !n->q) return;
     guard = true;
-    n->q->setText(0, Q(n->text.c_str()));
-    bool sel = n == selected;
-    n->q->setIcon(0, IconOf(il[TVSIL_NORMAL], sel ? n->selImage : n->image));
-    if (self->style & TVS_CHECKBOXES) {
-      n->q->setFlags(n->q->flags() | Qt::ItemIsUserCheckable);
-      n->q->setCheckState(0, ((n->state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+    TvNode::Shown& s = n->shown;
+    if (!s.valid || s.text != n->text) {
+      n->q->setText(0, Q(n->text.c_str()));
+      s.text = n->text;
     }
-    QFont f = n->q->font(0);
-    f.setBold(n->state & TVIS_BOLD);
-    n->q->setFont(0, f);
-    n->q->setChildIndicatorPolicy(n->cChildren > 0 && n->kids.empty() ? QTreeWidgetItem::ShowIndicator
-                                                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    int image = n == selected ? n->selImage : n->image;
+    QPixmap pm = il[TVSIL_NORMAL] && image >= 0 ? ImageListPixmap(il[TVSIL_NORMAL], image) : QPixmap();
+    qint64 icon = pm.isNull() ? 0 : pm.cacheKey();
+    if (!s.valid || s.icon != icon) {
+      n->q->setIcon(0, pm.isNull() ? QIcon() : QIcon(pm));
+      s.icon = icon;
+    }
+    if (self->style & TVS_CHECKBOXES) {
+      int check = ((n->state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
+      if (!s.valid || s.check != check) {
+        n->q->setFlags(n->q->flags() | Qt::ItemIsUserCheckable);
+        n->q->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+        s.check = check;
+      }
+    }
+    bool bold = (n->state & TVIS_BOLD) != 0;
+    if (!s.valid || s.bold != bold) {
+      QFont f = n->q->font(0);
+      f.setBold(bold);
+      n->q->setFont(0, f);
+      s.bold = bold;
+    }
+    bool indicator = n->cChildren > 0 && n->kids.empty();
+    if (!s.valid || s.indicator != indicator) {
+      n->q->setChildIndicatorPolicy(indicator ? QTreeWidgetItem::ShowIndicator
+                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+      s.indicator = indicator;
+    }
+    s.valid = true;
     guard = false;
   }
+  // The user may have checked or unchecked the item in the widget.
+  void Checked(TvNode* n, bool on) { n->shown.check = on ? 1 : 0; }
   LRESULT Notify(UINT code, UINT action, TvNode* oldN, TvNode* newN, QPoint pt = QPoint()) {
     NMTREEVIEW nm = {};
     nm.action = action;
@@ -1184,8 +1228,10 @@ class TreeViewProc : public ControlProc {
     if (it.mask & TVIF_CHILDREN) n->cChildren = it.cChildren;
     if ((self->style & TVS_CHECKBOXES) && !(n->state & TVIS_STATEIMAGEMASK)) n->state |= INDEXTOSTATEIMAGEMASK(1);
     n->parent = par;
+    // TVI_LAST, the usual case, takes no search.
     int pos = (int)par->kids.size();
-    if (p->hInsertAfter == TVI_FIRST) pos = 0;
+    if (p->hInsertAfter == TVI_LAST) {
+    } else if (p->hInsertAfter == TVI_FIRST) pos = 0;
     else if (p->hInsertAfter == TVI_SORT) {
       pos = 0;
       while (pos < (int)par->kids.size() && CompareAnsi(par->kids[pos]->text.c_str(), n->text.c_str(), true) <= 0) ++pos;
@@ -1194,15 +1240,19 @@ class TreeViewProc : public ControlProc {
       auto f = std::find(par->kids.begin(), par->kids.end(), after);
       if (f != par->kids.end()) pos = (int)(f - par->kids.begin()) + 1;
     }
+    if (pos == (int)par->kids.size()) n->pos = par->kids.size();
+    else par->kidsRenumber = true;
     par->kids.insert(par->kids.begin() + pos, n);
     live.insert(n);
-    guard = true;
+    // The widget's item is filled before it joins the view, which then
+    // takes it in with one change instead of one per field.
     n->q = new QTreeWidgetItem;
     byQ[n->q] = n;
+    Show(n);
+    guard = true;
     if (par == &root) tree->insertTopLevelItem(pos, n->q);
     else par->q->insertChild(pos, n->q);
     guard = false;
-    Show(n);
     if (par != &root) Show(par);
     return H(n);
   }
@@ -1216,13 +1266,32 @@ class TreeViewProc : public ControlProc {
   }
   BOOL Delete(HTREEITEM h) {
     if (h == TVI_ROOT || !h) {
-      for (TvNode* k : std::vector<TvNode*>(root.kids)) Delete(H(k));
+      // Each item is told of in the same order as one by one; the widget
+      // then drops its items at once, which it does far faster than each
+      // top-level item with its own removal.
+      std::vector<QTreeWidgetItem*> gone;
+      for (TvNode* k : std::vector<TvNode*>(root.kids)) {
+        if (!live.count(k)) continue;
+        root.kids.erase(std::find(root.kids.begin(), root.kids.end(), k));
+        root.kidsRenumber = true;
+        gone.push_back(k->q);
+        guard = true;
+        Unlink(k, true);
+        guard = false;
+      }
+      guard = true;
+      if (root.kids.empty() && tree->topLevelItemCount() == (int)gone.size()) tree->clear();
+      else
+        for (QTreeWidgetItem* q : gone) delete q;
+      guard = false;
+      PlaceMark();
       return TRUE;
     }
     TvNode* n = N(h);
     if (!n) return FALSE;
     TvNode* par = n->parent;
     par->kids.erase(std::find(par->kids.begin(), par->kids.end(), n));
+    par->kidsRenumber = true;
     guard = true;
     QTreeWidgetItem* q = n->q;
     Unlink(n, true);
@@ -1268,8 +1337,7 @@ class TreeViewProc : public ControlProc {
       if (!p || p->tree != t) return;
       TvNode* n = p->N(h);
       if (!n || !n->q || !p->Visible(n)) return;
-      p->fitPending = false;
-      t->resizeColumnToContents(0);
+      p->FitNow();
       QMetaObject::invokeMethod(t, "updateGeometries");
       QRect r = t->visualItemRect(n->q);
       if (r.isEmpty()) return;
@@ -1320,12 +1388,16 @@ class TreeViewProc : public ControlProc {
     else n->state &= ~TVIS_EXPANDED;
     Notify(TVN_ITEMEXPANDED, action, nullptr, n);
   }
+  // The next or previous kid of the same parent, from the kid's place.
   TvNode* Sibling(TvNode* n, int d) const {
     if (!n) return nullptr;
-    auto& v = n->parent->kids;
-    auto f = std::find(v.begin(), v.end(), n);
-    int i = (int)(f - v.begin()) + d;
-    return (i >= 0 && i < (int)v.size()) ? v[i] : nullptr;
+    TvNode* par = n->parent;
+    if (par->kidsRenumber) {
+      for (size_t i = 0; i < par->kids.size(); ++i) par->kids[i]->pos = i;
+      par->kidsRenumber = false;
+    }
+    long i = (long)n->pos + d;
+    return (i >= 0 && i < (long)par->kids.size()) ? par->kids[(size_t)i] : nullptr;
   }
   bool Visible(TvNode* n) const {
     for (TvNode* p = n->parent; p && p != &root; p = p->parent)
@@ -1380,6 +1452,7 @@ class TreeViewProc : public ControlProc {
     std::stable_sort(n->kids.begin(), n->kids.end(), [&](TvNode* a, TvNode* b) {
       return fn ? fn(a->data, b->data, lp) < 0 : CompareAnsi(a->text.c_str(), b->text.c_str(), true) < 0;
     });
+    n->kidsRenumber = true;
     guard = true;
     for (TvNode* k : n->kids) {
       QTreeWidgetItem* par = k->q->parent();
@@ -1529,6 +1602,14 @@ class TreeViewProc : public ControlProc {
         NotifyParent(self, TVN_KEYDOWN, &kd.hdr);
         break;
       }
+      case WM_SETREDRAW:
+        // Passed on: the window's own handling stops and starts painting.
+        redraw = wp != 0;
+        if (redraw && fitPending) {
+          fitPending = false;
+          Refit();
+        }
+        break;
       case WM_SETFOCUS: NotifyParent(self, NM_SETFOCUS, nullptr); break;
       case WM_KILLFOCUS: NotifyParent(self, NM_KILLFOCUS, nullptr); break;
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -1614,7 +1695,9 @@ QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
     auto f = proc->byQ.find(q);
     if (f == proc->byQ.end() || !(w->style & TVS_CHECKBOXES)) return;
     TvNode* n = f->second;
-    n->state = (n->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(q->checkState(0) == Qt::Checked ? 2 : 1);
+    bool on = q->checkState(0) == Qt::Checked;
+    n->state = (n->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(on ? 2 : 1);
+    proc->Checked(n, on);
   });
   return t;
 }

@@ -32,6 +32,7 @@
 #include <string>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -84,6 +85,7 @@ class Host : public CWnd {
       n.item = lv->iItem;
       n.newState = lv->uNewState;
     }
+    if (hdr->code == (UINT)TVN_DELETEITEM) n.item = (int)reinterpret_cast<NMTREEVIEW*>(lParam)->itemOld.lParam;
     if (hdr->code == (UINT)TVN_SELCHANGED || hdr->code == (UINT)TVN_SELCHANGING) {
       auto* tv = reinterpret_cast<NMTREEVIEW*>(lParam);
       n.item = (int)tv->itemNew.lParam;
@@ -1374,6 +1376,106 @@ TEST_F(Controls, TreeViewStructureAndUserSelection) {
   EXPECT_TRUE(tv.DeleteItem(root));
   EXPECT_EQ(tv.GetCount(), 0u);
   EXPECT_EQ(tv.GetSelectedItem(), nullptr);
+}
+
+// Sibling links follow every way of putting items in, reordering them and
+// taking them out; the widget shows the same order.
+TEST_F(Controls, TreeSiblingsFollowEveryChangeOfOrder) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(10, 10, 300, 300), &host, 957));
+  HTREEITEM root = tv.InsertItem("root");
+  std::map<std::string, HTREEITEM> h;
+  auto add = [&](const char* text, HTREEITEM after) { h[text] = tv.InsertItem(text, root, after); };
+  struct Step {
+    std::function<void()> change;
+    const char* order;
+  } steps[] = {
+      {[&] { add("c", TVI_LAST), add("e", TVI_LAST); }, "c e"},
+      {[&] { add("a", TVI_FIRST); }, "a c e"},
+      {[&] { add("d", h["c"]); }, "a c d e"},
+      {[&] { add("b", TVI_SORT); }, "a b c d e"},
+      {[&] { tv.DeleteItem(h["c"]); }, "a b d e"},
+      {[&] { add("f", TVI_LAST); }, "a b d e f"},
+      {[&] { tv.DeleteItem(h["f"]); }, "a b d e"},
+      {[&] { tv.SetItemText(h["a"], "z"), tv.SortChildren(root); }, "b d e z"},
+      {[&] { tv.DeleteItem(h["b"]); }, "d e z"},
+  };
+  auto* view = static_cast<QTreeWidget*>(W(&tv));
+  for (const Step& step : steps) {
+    step.change();
+    std::string forward, backward, shown;
+    HTREEITEM last = nullptr;
+    for (HTREEITEM i = tv.GetChildItem(root); i; i = tv.GetNextSiblingItem(i))
+      forward += (forward.empty() ? "" : " ") + std::string(tv.GetItemText(i)), last = i;
+    for (HTREEITEM i = last; i; i = tv.GetPrevSiblingItem(i))
+      backward = std::string(tv.GetItemText(i)) + (backward.empty() ? "" : " ") + backward;
+    QTreeWidgetItem* q = view->topLevelItem(0);
+    for (int i = 0; i < q->childCount(); ++i) shown += (i ? " " : "") + q->child(i)->text(0).toStdString();
+    EXPECT_EQ(forward, step.order);
+    EXPECT_EQ(backward, step.order);
+    EXPECT_EQ(shown, step.order);
+  }
+}
+
+// Emptying the tree tells of every item, each child before its parent and
+// the items in order; the tree then starts afresh.
+TEST_F(Controls, TreeDeleteAllTellsOfEveryItem) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(10, 10, 300, 300), &host, 958));
+  HTREEITEM a = tv.InsertItem("a"), b = tv.InsertItem("b");
+  HTREEITEM a1 = tv.InsertItem("a1", a);
+  tv.InsertItem("a11", a1);
+  tv.InsertItem("b1", b);
+  int data = 0;
+  for (HTREEITEM i : {a, a1, tv.GetChildItem(a1), b, tv.GetChildItem(b)}) tv.SetItemData(i, ++data);
+  tv.SelectItem(a1);
+  host.notes.clear();
+  ASSERT_TRUE(tv.DeleteAllItems());
+  std::vector<int> gone;
+  for (const Note& n : host.notes)
+    if (n.code == (UINT)TVN_DELETEITEM) gone.push_back(n.item);
+  EXPECT_EQ(gone, (std::vector<int>{3, 2, 1, 5, 4}));
+  EXPECT_EQ(tv.GetCount(), 0u);
+  EXPECT_EQ(tv.GetRootItem(), nullptr);
+  EXPECT_EQ(tv.GetSelectedItem(), nullptr);
+  auto* view = static_cast<QTreeWidget*>(W(&tv));
+  EXPECT_EQ(view->topLevelItemCount(), 0);
+  HTREEITEM c = tv.InsertItem("c");
+  EXPECT_EQ(tv.GetRootItem(), c);
+  ASSERT_EQ(view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(0)->text(0), "c");
+}
+
+// The item shows the program's last word even after the user changed it,
+// and a label inserted while redrawing is off is shown whole once it is on.
+TEST_F(Controls, TreeShowsTheProgramsChangesAndFitsItsLabels) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, CRect(10, 10, 200, 300), &host, 959));
+  HTREEITEM a = tv.InsertItem("a");
+  auto* view = static_cast<QTreeWidget*>(W(&tv));
+  QTreeWidgetItem* q = view->topLevelItem(0);
+  ASSERT_TRUE(tv.SetCheck(a, TRUE));
+  EXPECT_EQ(q->checkState(0), Qt::Checked);
+  q->setCheckState(0, Qt::Unchecked);  // as the user's click does
+  EXPECT_FALSE(tv.GetCheck(a));
+  ASSERT_TRUE(tv.SetCheck(a, TRUE));
+  EXPECT_EQ(q->checkState(0), Qt::Checked);
+  tv.SetItemState(a, TVIS_BOLD, TVIS_BOLD);
+  EXPECT_TRUE(q->font(0).bold());
+  tv.SetItemState(a, 0, TVIS_BOLD);
+  EXPECT_FALSE(q->font(0).bold());
+
+  tv.SetRedraw(FALSE);
+  std::string label(60, 'W');
+  HTREEITEM b = tv.InsertItem(label.c_str());
+  QCoreApplication::processEvents();
+  tv.SetRedraw(TRUE);
+  QCoreApplication::processEvents();
+  int need = QFontMetrics(view->font()).horizontalAdvance(QString::fromStdString(label));
+  EXPECT_GE(view->columnWidth(0), need);
+  CRect r;
+  ASSERT_TRUE(tv.GetItemRect(b, &r, TRUE));
+  EXPECT_GE(r.Width(), need);
 }
 
 // The insert mark is a line in its colour over the top (before) or bottom
