@@ -280,7 +280,8 @@ int WriteIndex(pe::IndexVariant v, CFile* file, long construction, int media, in
         }
         fit.Eliminate();
     }
-    CWriteXml::WriteFile(file, root.get(), DtdFileName(v), 0);
+    // A write that failed midway leaves a cut file: never a length then.
+    if (!CWriteXml::WriteFile(file, root.get(), DtdFileName(v), 0)) return -1;
     return (int)file->GetLength();
 }
 

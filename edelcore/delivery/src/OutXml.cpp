@@ -128,9 +128,10 @@ int COutXml::OutXml02(CFile* pFile, CNodeOb* pBinder, const char* pszRoot, const
   InsertSoftWareInfo(pClone);
   CString strDtd;
   strDtd.Format("%s02%s.DTD", pszDtd, n ? "N" : "");
-  CWriteXml::WriteFile(pFile, pClone, strDtd, 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, strDtd, 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXml::OutDrawingsXml(CFile* f, CNodeOb* b, int n) { return OutXml02(f, b, "drawingdata", "DRAW", n, 0); }
@@ -157,9 +158,10 @@ int COutXml::Finish03(CFile* pFile, CNodeOb* pClone, const char* pszRoot, const 
     ChkIdoKeido(pClone);
     ChkHeimen(pClone);
   }
-  CWriteXml::WriteFile(pFile, pClone, pszDtd, 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, pszDtd, 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXml::OutDrawingsXml_16(CFile* pFile, CNodeOb* pBinder, int nCivil) {

@@ -4,6 +4,10 @@
 
 #include <VerUtils.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -345,6 +349,48 @@ TEST_F(OutXmlTest, WritersDropWhatTheirLayoutDoesNotHold) {
   EXPECT_EQ(-1, none.OutDrawingsXml(&fNull, 1));
   EXPECT_EQ(-1, w.OutMeetXml(nullptr, pTree, 0));
   EXPECT_EQ(0u, fNull.GetLength());
+  delete pTree;
+}
+
+// A binder file cut short by a failed write is never reported as written:
+// the writer answers -1, as for a binder it could not write at all.
+TEST_F(OutXmlTest, AWriteFailingMidwayIsNotTakenForAFile) {
+  std::string records;
+  for (int i = 1; i <= 4000; ++i)
+    records += "<打合せ簿情報 no=\"" + std::to_string(i) + "\"><シリアル番号>" + std::to_string(i) +
+               "</シリアル番号><打合せ簿種類>協議</打合せ簿種類><打合せ簿名称>" + std::string(120, 'm') +
+               "</打合せ簿名称></打合せ簿情報>";
+  CNodeOb* pTree = TreeFrom(Dlv("<打合せ簿 data_name=\"meet\" item_type=\"binder\"><基礎情報><適用要領基準>"
+                                "土木200406-01</適用要領基準></基礎情報>" +
+                                records + "</打合せ簿>"));
+  ASSERT_NE(nullptr, pTree);
+  CTestOutXml w(pTree, "C:\\data");
+  const char* tmp = getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/cut-meet.xml";
+
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int cut = 0;
+  {
+    CFile f;
+    if (f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+      cut = w.OutMeetXml_16(&f);
+      f.Abort();
+    }
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(-1, cut);
+
+  // The same binder without the limit is written whole.
+  CFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_GT(w.OutMeetXml_16(&f), 4000 * 120);
+  f.Close();
   delete pTree;
 }
 

@@ -70,9 +70,10 @@ int WriteFacilityXml(CFile* pFile, CNodeOb* pBinder, const char* pszDtd) {
   pClone->SetEleName("facilitydata");
   pClone->AddAtt(CString("DTD_version"), CString("01"));
   COutXml::InsertSoftWareInfo(pClone);
-  CWriteXml::WriteFile(pFile, pClone, CString(pszDtd), 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, CString(pszDtd), 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 }  // namespace d02

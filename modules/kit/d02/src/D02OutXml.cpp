@@ -68,9 +68,10 @@ int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
   DeleteAllAtt(pClone);
   DeleteFilePath(pClone);
   pClone->SetEleName("indexdata");
-  CWriteXml::WriteFile(pFile, pClone, CString(), 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, CString(), 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 }  // namespace d02

@@ -168,9 +168,10 @@ int COutXmlRepra::WriteDataXml(CFile* pFile, CNodeOb* pBinder, CString strRoot, 
   pClone->SetEleName(strRoot);
   pClone->AddAtt(CString("DTD_version"), CString("01"));
   InsertSoftWareInfo(pClone);
-  CWriteXml::WriteFile(pFile, pClone, strDtd, 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, strDtd, 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXmlRepra::CreateXml(CFile* pFile, CString strKind) {

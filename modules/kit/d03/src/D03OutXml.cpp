@@ -176,9 +176,10 @@ int COutXmlD03::CreateFacilityXml(CFile* pFile, CNodeOb* pBinder) {
   pClone->SetEleName("facilitydata");
   pClone->AddAtt(CString("DTD_version"), CString("03"));
   AddSoftMakerTag(pClone);
-  CWriteXml::WriteFile(pFile, pClone, "FCL03.DTD", 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, "FCL03.DTD", 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXmlD03::CreateDtd(CFile* pFile, CString strKind) {

@@ -193,9 +193,10 @@ int COutXmlMech::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& str
     AddSoftMakerTag_Mekan16Draw(pClone);
   else
     AddSoftMakerTag(pClone);
-  CWriteXml::WriteFile(pFile, pClone, pRow->dtd, 0);
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, pRow->dtd, 0);
   delete pClone;
-  return static_cast<int>(pFile->GetLength());
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXmlMech::CreateXml(CFile* pFile, CString strKind) {
