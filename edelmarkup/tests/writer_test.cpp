@@ -128,6 +128,32 @@ TEST(XmlWriter, FailuresAreReported) {
   EXPECT_EQ(2, entries);  // no temporary file left
 }
 
+// The file system refuses anything written past 256 KB while one lives
+// (a write there fails with EFBIG instead of ending the process).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    struct rlimit small = saved_;
+    small.rlim_cur = 256 * 1024;
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() { Lift(); }
+  bool Set() const { return set_; }
+  void Lift() {
+    if (!set_) return;
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+    set_ = false;
+  }
+
+ private:
+  struct rlimit saved_;
+  void (*oldHandler_)(int) = nullptr;
+  bool set_ = false;
+};
+
 TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   testutil::MessageCapture capture;
   std::string dir = testutil::TempDir();
@@ -136,15 +162,10 @@ TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   CNodeOb root("r", nullptr);
   for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
   // The file system refuses anything past 256 KB, well inside the tree.
-  struct rlimit saved;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-  struct rlimit small = saved;
-  small.rlim_cur = 256 * 1024;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  FileSizeLimit limit;
+  ASSERT_TRUE(limit.Set());
   for (int unicode : {0, 1}) EXPECT_EQ(0, CWriteXml(&root, "").WriteFile(path.c_str(), unicode)) << unicode;
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_EQ(2u, capture.Shown().size());
   EXPECT_EQ("old", ReadBytes(path));
   int entries = 0;
@@ -161,12 +182,8 @@ TEST(XmlWriter, AFailedWriteIntoAnOpenFileIsReported) {
   std::string path = testutil::TempDir() + "/open.xml";
   CNodeOb root("r", nullptr);
   for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
-  struct rlimit saved;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-  struct rlimit small = saved;
-  small.rlim_cur = 256 * 1024;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  FileSizeLimit limit;
+  ASSERT_TRUE(limit.Set());
   int results[2] = {-1, -1};
   for (int unicode : {0, 1}) {
     CFile file;
@@ -179,8 +196,7 @@ TEST(XmlWriter, AFailedWriteIntoAnOpenFileIsReported) {
     }
     file.Abort();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_EQ(0, results[0]);
   EXPECT_GT(results[1], 100);
   // Without the limit the whole tree is written, as the path writer writes it.

@@ -168,22 +168,10 @@ std::u16string Cp932ToUtf16(const std::string& text) {
   return out;
 }
 
-std::string LocalPathFromSuitePath(const char* path) {
-#if PFXML_HAVE_WIN_PATHS
-  // The file layer's mapping: drive table, UNC map and names matched without
-  // regard to case, as the rest of the suite opens files.
-  std::string mapped;
-  if (!path || !*path) return mapped;
-  win::ResolvePath(path, mapped);
-  return mapped;
-#else
-  std::u16string wide = Cp932ToUtf16(std::string(path ? path : ""));
-  // "C:" is the root file system; other drive letters are left for the
-  // file layer's drive table.
-  if (wide.size() >= 2 && (wide[0] == u'C' || wide[0] == u'c') && wide[1] == u':') wide.erase(0, 2);
+std::string Utf16ToUtf8Path(const std::u16string& wide) {
   std::string utf8;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
+  utf8.reserve(wide.size());
+  for (char32_t c : wide) {
     if (c == u'\\') c = u'/';
     if (c < 0x80) {
       utf8.push_back(static_cast<char>(c));
@@ -197,6 +185,22 @@ std::string LocalPathFromSuitePath(const char* path) {
     }
   }
   return utf8;
+}
+
+std::string LocalPathFromSuitePath(const char* path) {
+#if PFXML_HAVE_WIN_PATHS
+  // The file layer's mapping: drive table, UNC map and names matched without
+  // regard to case, as the rest of the suite opens files.
+  std::string mapped;
+  if (!path || !*path) return mapped;
+  win::ResolvePath(path, mapped);
+  return mapped;
+#else
+  std::u16string wide = Cp932ToUtf16(std::string(path ? path : ""));
+  // "C:" is the root file system; other drive letters are left for the
+  // file layer's drive table.
+  if (wide.size() >= 2 && (wide[0] == u'C' || wide[0] == u'c') && wide[1] == u':') wide.erase(0, 2);
+  return Utf16ToUtf8Path(wide);
 #endif
 }
 

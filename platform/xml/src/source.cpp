@@ -417,24 +417,7 @@ bool IsRegularFile(const std::string& path, struct stat* st) {
 // The existing file or folder rel (CP932, "\"-separated) below folder
 // (UTF-8), names matched without regard to case; empty when there is none.
 // A relative CP932 name ("\"-separated) as written, in UTF-8 with "/".
-std::string AsWritten(const std::string& rel) {
-  std::u16string wide = Cp932ToUtf16(rel);
-  std::string utf8;
-  for (char16_t c : wide) {
-    if (c == u'\\') c = u'/';
-    if (c < 0x80) {
-      utf8.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return utf8;
-}
+std::string AsWritten(const std::string& rel) { return Utf16ToUtf8Path(Cp932ToUtf16(rel)); }
 
 std::string FindBelow(const std::string& folder, const std::string& rel) {
   std::string local;

@@ -14,6 +14,9 @@
 #include "xml/pfxml.h"
 
 namespace pfxml {
+
+// UTF-16 text as UTF-8, with "\\" turned into "/" (a path as written).
+std::string Utf16ToUtf8Path(const std::u16string& wide);
 namespace detail {
 
 void InitXerces();
