@@ -102,6 +102,9 @@ function(suite_test_runner)
   endif()
   add_executable(suite_test_run ${SUITE_TEST_RUN_SOURCE})
   set_target_properties(suite_test_run PROPERTIES OUTPUT_NAME test-run RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Linked statically: it starts before every test, and loading the C++
+  # runtime cost more than all it does.
+  target_link_options(suite_test_run PRIVATE -static)
   # Preloaded by test-run: calls that wait for the disk return at once.
   add_library(suite_test_nosync SHARED ${SUITE_TEST_NOSYNC_SOURCE})
   set_target_properties(suite_test_nosync PROPERTIES OUTPUT_NAME test-nosync LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
