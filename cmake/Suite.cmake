@@ -102,6 +102,11 @@ function(suite_test_runner)
   endif()
   add_executable(suite_test_run ${SUITE_TEST_RUN_SOURCE})
   set_target_properties(suite_test_run PROPERTIES OUTPUT_NAME test-run RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The sanitizers of the fuzzing build link no static program and must come
+  # first in every process: it keeps the plain launcher.
+  if(SUITE_FUZZ)
+    return()
+  endif()
   # Linked statically: it starts before every test, and loading the C++
   # runtime cost more than all it does.
   target_link_options(suite_test_run PRIVATE -static)
