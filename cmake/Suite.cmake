@@ -95,12 +95,25 @@ endfunction()
 # The program every test process runs under (folders of its own), built
 # once; SUITE_TEST_RUN names it for commands that start tests themselves.
 set(SUITE_TEST_RUN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test-run.cpp)
+set(SUITE_TEST_NOSYNC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test-nosync.c)
 function(suite_test_runner)
   if(TARGET suite_test_run)
     return()
   endif()
   add_executable(suite_test_run ${SUITE_TEST_RUN_SOURCE})
   set_target_properties(suite_test_run PROPERTIES OUTPUT_NAME test-run RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The sanitizers of the fuzzing build link no static program and must come
+  # first in every process: it keeps the plain launcher.
+  if(SUITE_FUZZ)
+    return()
+  endif()
+  # Linked statically: it starts before every test, and loading the C++
+  # runtime cost more than all it does.
+  target_link_options(suite_test_run PRIVATE -static)
+  # Preloaded by test-run: calls that wait for the disk return at once.
+  add_library(suite_test_nosync SHARED ${SUITE_TEST_NOSYNC_SOURCE})
+  set_target_properties(suite_test_nosync PROPERTIES OUTPUT_NAME test-nosync LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(suite_test_run suite_test_nosync)
 endfunction()
 set(SUITE_TEST_RUN ${CMAKE_BINARY_DIR}/tests/test-run)
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,18 @@ int main(int argc, char** argv)
     setenv("NX_SERVICE_UNIT_DIR", (dir + "/units").c_str(), 1);
     setenv("NX_SYSTEMCTL", "", 1);
     setenv("NX_GLOBAL_OBJECT_DIR", (dir + "/global").c_str(), 1);
+    // Writes are not flushed to the disk (libtest-nosync.so beside this
+    // program): waiting for the disk is no part of what a test checks.
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string lib = std::string(self, (size_t)n);
+        lib = lib.substr(0, lib.rfind('/') + 1) + "libtest-nosync.so";
+        if (access(lib.c_str(), R_OK) == 0) {
+            const char* old = Env("LD_PRELOAD");
+            setenv("LD_PRELOAD", (old ? lib + ":" + old : lib).c_str(), 1);
+        }
+    }
 
     int rc = 127;
     pid_t pid = fork();

@@ -2,7 +2,10 @@
 // drives them: folders, index files, a byte budget per folder, stops.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <set>
 
@@ -587,22 +590,35 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
             for (auto& e : fs::directory_iterator(root)) n += e.path() != folder;
             return n;
         };
-        // Each construction twice, so that the rows carry their marks.
+        // Each construction twice, so that the rows carry their marks; the
+        // shortest of these runs (the least disturbed by other work on the
+        // machine) sets the span the kills fall into.
         std::map<std::string, std::string> sets[2];
+        std::chrono::steady_clock::duration shortest = std::chrono::hours(1);
         for (int k : {0, 1}) {
             CConstruction* con = k ? two.con : one.con;
-            ASSERT_EQ(run(con), 1);
-            ASSERT_EQ(run(con), 1);
+            for (int twice = 0; twice < 2; ++twice) {
+                const auto start = std::chrono::steady_clock::now();
+                ASSERT_EQ(run(con), 1);
+                shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
+            }
             sets[k] = snapshot();
             ASSERT_TRUE(indexed());
         }
-        int mixed = 0, seen[2] = {0, 0}, midRun = 0;
+        // A kill falls anywhere in the child's first four runs (each
+        // construction twice) or shortly after.
+        const long span = 20000 + 4 * (long)std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
+        int mixed = 0, seen[2] = {0, 0}, midRun = 0, kills = 0;
         // At least 30 kills, more on a busy machine until they have fallen
         // into both sets' runs and into the writing.
-        for (int i = 0; i < 30 || (i < 120 && !(seen[0] && seen[1] && midRun)); ++i) {
+        for (int i = 0; i < 30 || (i < 120 && !(seen[0] && seen[1] && midRun)); ++i, ++kills) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
             pid_t pid = fork();
             if (pid == 0) {
-                // The child saves in a loop through a connection of its own.
+                // The child saves in a loop through a connection of its own,
+                // and says when its first run starts.
+                close(ready[0]);
                 CDatabase own;
                 OpenClient(own, PB_APP_NAME);
                 Become(own);
@@ -611,10 +627,16 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
                 CConstruction* cons[2] = {ent.FindByID(ids[0]), ent.FindByID(ids[1])};
                 if (!cons[0] || !cons[1]) _exit(3);
                 for (CConstruction* c : cons) c->Init(1, 1);
+                if (write(ready[1], "r", 1) != 1) _exit(4);
                 for (int k = 0;; ++k) run(cons[k % 2]);
             }
             ASSERT_GT(pid, 0);
-            usleep(20000 + random() % 1000000);
+            close(ready[1]);
+            char started = 0;
+            while (read(ready[0], &started, 1) < 0 && errno == EINTR) {
+            }
+            close(ready[0]);
+            usleep(std::uniform_int_distribution<long>(0, span)(random));
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
@@ -630,6 +652,8 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
                 ++mixed;
             midRun += siblings() > 0;
         }
+        RecordProperty(exporting ? "export_kills" : "backup_kills", kills);
+        RecordProperty(exporting ? "export_span_us" : "backup_span_us", (int)span);
         EXPECT_EQ(mixed, 0);
         // The kills fell into both sets' runs, and some into the writing.
         EXPECT_GT(seen[0], 0);

@@ -61,7 +61,7 @@ class ProgramTest : public testing::Test {
       for (const ipc::WindowInfo& w : ipc::Windows(true))
         if (w.pid == (uint32_t)pid && test(w)) return true;
       if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
   }
@@ -74,7 +74,7 @@ class ProgramTest : public testing::Test {
         m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
   }
