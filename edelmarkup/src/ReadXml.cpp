@@ -6,11 +6,13 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 
 #include "NodeOb.h"
 #include "TokenEx.h"
 #include "WriteXml.h"
 #include "win/pathstat.h"
+#include "xml/filestate.h"
 
 // ---------------------------------------------------------------------------
 // SAX tree handler
@@ -318,24 +320,10 @@ namespace {
 
 // A tree read by ReadFileSaxShared, with what its file was when it was read.
 struct SharedTree {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{}, changed{};
+  pfxml::FileState state;
   std::string local;  // the file the path led to
   std::shared_ptr<CNodeOb> tree;
 };
-
-bool SameFile(const SharedTree& kept, const struct stat& st) {
-  return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
-         kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
-         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-// A file written this recently may be written again within the same tick
-// of the file system's clock (or second, on file systems that keep no
-// more), keeping its modification time.
-constexpr time_t kSettledSeconds = 2;
 
 // Per thread: no lock, and a tree is never changed under a reader of another
 // thread. Bounded: past the limit the oldest look-ups start afresh.
@@ -352,7 +340,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   if (kept != t_shared.end()) {
     // The file read last time, looked at where the path led then: the
     // same file, unchanged, is what the path gives.
-    if (stat(kept->second.local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
+    if (pfxml::FileState::Of(kept->second.local).Same(kept->second.state)) {
       std::shared_ptr<CNodeOb> tree = kept->second.tree;
       DropTree(m_pShared, m_pObTree);
       m_pShared = std::move(tree);
@@ -368,16 +356,11 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   CNodeOb* pTree = ParseSax(pszPath, bReport, &st, &local);
   if (!pTree) return 0;
   std::shared_ptr<CNodeOb> tree(pTree);
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec) {
+  pfxml::FileState state = S_ISREG(st.st_mode) ? pfxml::FileState(st) : pfxml::FileState();
+  if (state.Settled()) {
     if (t_shared.size() >= kMaxSharedTrees) t_shared.clear();
     SharedTree& entry = t_shared[pszPath];
-    entry.device = st.st_dev;
-    entry.inode = st.st_ino;
-    entry.size = st.st_size;
-    entry.modified = st.st_mtim;
-    entry.changed = st.st_ctim;
+    entry.state = state;
     entry.local = local;
     entry.tree = tree;
   }

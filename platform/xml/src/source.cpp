@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include "xml/dtdsearch.h"
+#include "xml/filestate.h"
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/framework/XMLGrammarDescription.hpp>
@@ -707,7 +708,7 @@ class DtdCache {
   };
 
   struct Text {
-    struct stat st {};
+    FileState state;
     std::shared_ptr<const std::string> bytes;
     bool utf16 = false;
     bool plain = false;  // no "%" or "&"
@@ -719,22 +720,17 @@ class DtdCache {
   Text* Find(const std::string& path, const struct stat& st) {
     auto it = texts_.find(path);
     if (it == texts_.end()) return nullptr;
-    const struct stat& was = it->second.st;
-    if (was.st_dev == st.st_dev && was.st_ino == st.st_ino && was.st_size == st.st_size &&
-        was.st_mtim.tv_sec == st.st_mtim.tv_sec && was.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
-        was.st_ctim.tv_sec == st.st_ctim.tv_sec && was.st_ctim.tv_nsec == st.st_ctim.tv_nsec)
-      return &it->second;
+    if (it->second.state.Same(st)) return &it->second;
     texts_.erase(it);
     return nullptr;
   }
 
   // Keeps a DTD's text read from path, unless the file changed just now.
   Text* Keep(const std::string& path, const struct stat& st, std::shared_ptr<const std::string> bytes, bool utf16) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (st.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) return nullptr;
+    FileState state(st);
+    if (!state.Settled()) return nullptr;
     Text& text = texts_[path];
-    text.st = st;
+    text.state = state;
     text.bytes = std::move(bytes);
     text.utf16 = utf16;
     const std::string& b = *text.bytes;
@@ -745,9 +741,7 @@ class DtdCache {
     } else {
       text.plain = b.find('%') == std::string::npos && b.find('&') == std::string::npos;
     }
-    std::string stamp = path + "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec);
+    std::string stamp = path + "|" + state.Stamp();
     text.key.assign(stamp.begin(), stamp.end());  // only compared, never shown
     return &text;
   }
@@ -766,7 +760,6 @@ class DtdCache {
   Pool pool;
 
  private:
-  static constexpr time_t kSettledSeconds = 2;
   static constexpr size_t kMaxKept = 1024;
   std::unordered_map<std::string, Text> texts_;
 };
