@@ -30,12 +30,13 @@ CNodeOb* CSaxTreeHandler::DetachRoot() {
 
 void CSaxTreeHandler::StartElement(const std::string& localName, const std::string&,
                                    const std::vector<pfxml::SaxAttribute>& attributes) {
+  // Each name and text is made once, in its own exact size, and handed on.
   CString strName(localName.data(), static_cast<int>(localName.size()));
   CNodeOb* pNode = nullptr;
   if (!m_pRoot) {
-    pNode = m_pRoot = m_pCurrent = new CNodeOb(strName, nullptr);
+    pNode = m_pRoot = m_pCurrent = new CNodeOb(std::move(strName), nullptr);
   } else if (m_pCurrent) {
-    pNode = m_pCurrent = m_pCurrent->AddChild(strName);
+    pNode = m_pCurrent = m_pCurrent->AddChild(std::move(strName));
   }
   if (!pNode) return;
   // Each attribute as name="value", the value as the parser unescaped it.
@@ -51,11 +52,15 @@ void CSaxTreeHandler::Characters(const char* text, size_t length) {
   size_t i = 0;
   while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
   if (i == length) return;
-  m_strText += CString(text, static_cast<int>(length));
+  if (m_strText.IsEmpty())
+    m_strText = CString(text, static_cast<int>(length));
+  else
+    m_strText += CString(text, static_cast<int>(length));
 }
 
 void CSaxTreeHandler::EndElement(const std::string&, const std::string&) {
-  if (!m_strText.IsEmpty() && m_pCurrent) m_pCurrent->AddChild(m_strText, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  if (!m_strText.IsEmpty() && m_pCurrent)
+    m_pCurrent->AddChild(std::move(m_strText), static_cast<UINT>(CNodeOb::NODE_TEXT));
   m_strText.Empty();
   if (m_pCurrent) m_pCurrent = m_pCurrent->GetParentPtr();
 }
