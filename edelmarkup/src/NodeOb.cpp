@@ -269,7 +269,7 @@ char* MapChunk(size_t size) {
 }
 
 struct ThreadPlaces {
-  PlaceList free;
+  PlaceList spare;
   char* next = nullptr;  // the unused rest of the current chunk
   char* end = nullptr;
   size_t chunk = 0;  // size of the last chunk taken
@@ -277,7 +277,7 @@ struct ThreadPlaces {
   ~ThreadPlaces() {
     SharedPlaces& shared = Shared();
     std::lock_guard<std::mutex> hold(shared.lock);
-    shared.free.Take(free);
+    shared.free.Take(spare);
     if (static_cast<size_t>(end - next) >= kNodePlace) shared.ends.emplace_back(next, end);
     next = end = nullptr;
   }
@@ -287,8 +287,8 @@ struct ThreadPlaces {
       SharedPlaces& shared = Shared();
       std::lock_guard<std::mutex> hold(shared.lock);
       if (shared.free.head) {
-        free.Take(shared.free);
-        return free.Pop();
+        spare.Take(shared.free);
+        return spare.Pop();
       }
       if (!shared.ends.empty()) {
         next = shared.ends.back().first;
@@ -312,7 +312,7 @@ struct ThreadPlaces {
   void HandOver() {
     SharedPlaces& shared = Shared();
     std::lock_guard<std::mutex> hold(shared.lock);
-    shared.free.Take(free);
+    shared.free.Take(spare);
   }
 };
 
@@ -324,7 +324,7 @@ void* CNodeOb::operator new(size_t nSize) {
 #ifndef NODEOB_HEAP_ONLY
   if (nSize == kNodePlace) {
     ThreadPlaces& t = t_places;
-    if (t.free.head) return t.free.Pop();
+    if (t.spare.head) return t.spare.Pop();
     if (static_cast<size_t>(t.end - t.next) >= kNodePlace) return t.Carve();
     return t.Refill();
   }
@@ -337,8 +337,8 @@ void CNodeOb::operator delete(void* p, size_t nSize) {
 #ifndef NODEOB_HEAP_ONLY
   if (nSize == kNodePlace) {
     ThreadPlaces& t = t_places;
-    t.free.Push(p);
-    if (t.free.count >= kHandOver) t.HandOver();
+    t.spare.Push(p);
+    if (t.spare.count >= kHandOver) t.HandOver();
     return;
   }
 #endif
