@@ -7,6 +7,7 @@
 #include <xercesc/framework/XMLGrammarDescription.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
+#include <xercesc/validators/schema/XMLSchemaDescriptionImpl.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -667,6 +668,49 @@ void GuardedHandler::externalEntityDecl(const XMLCh* const name, const XMLCh* co
 //    error, so a parse reports the same with and without the kept grammar.
 //    A DTD that fails on its own is read by each parse as before, with the
 //    errors it gives there.
+// What the parser hands a grammar pool when it looks for a schema grammar by
+// its namespace.  The parser does so for elements of every document read
+// with the kept grammars, and the description it makes by default takes
+// several blocks of memory each time; the kept grammars are all DTD
+// grammars, which such a question never finds, so it is answered from the
+// namespace alone.  Whatever sets more than that (a document naming a
+// schema) is given a full description behind this one.
+class SchemaQuestion : public XMLSchemaDescription {
+ public:
+  SchemaQuestion(const XMLCh* ns, MemoryManager* memory)
+      : XMLSchemaDescription(memory), memory_(memory), ns_(ns ? ns : XMLUni::fgZeroLenString) {}
+  ~SchemaQuestion() override { delete full_; }
+  SchemaQuestion(const SchemaQuestion&) = delete;
+  SchemaQuestion& operator=(const SchemaQuestion&) = delete;
+
+  const XMLCh* getGrammarKey() const override { return full_ ? full_->getGrammarKey() : ns_; }
+  ContextType getContextType() const override { return full_ ? full_->getContextType() : CONTEXT_UNKNOWN; }
+  const XMLCh* getTargetNamespace() const override { return full_ ? full_->getTargetNamespace() : ns_; }
+  const RefArrayVectorOf<XMLCh>* getLocationHints() const override {
+    return full_ ? full_->getLocationHints() : nullptr;
+  }
+  const QName* getTriggeringComponent() const override { return full_ ? full_->getTriggeringComponent() : nullptr; }
+  const QName* getEnclosingElementName() const override {
+    return full_ ? full_->getEnclosingElementName() : nullptr;
+  }
+  const XMLAttDef* getAttributes() const override { return full_ ? full_->getAttributes() : nullptr; }
+  void setContextType(ContextType type) override { Full()->setContextType(type); }
+  void setTargetNamespace(const XMLCh* const ns) override { Full()->setTargetNamespace(ns); }
+  void setLocationHints(const XMLCh* const hint) override { Full()->setLocationHints(hint); }
+  void setTriggeringComponent(QName* const name) override { Full()->setTriggeringComponent(name); }
+  void setEnclosingElementName(QName* const name) override { Full()->setEnclosingElementName(name); }
+  void setAttributes(XMLAttDef* const att) override { Full()->setAttributes(att); }
+
+ private:
+  XMLSchemaDescription* Full() {
+    if (!full_) full_ = new (memory_) XMLSchemaDescriptionImpl(ns_, memory_);
+    return full_;
+  }
+  MemoryManager* memory_;
+  const XMLCh* ns_;
+  XMLSchemaDescription* full_ = nullptr;
+};
+
 class DtdCache {
  public:
   // Kept grammars, found by the system identifier the DTD's source is
@@ -691,6 +735,9 @@ class DtdCache {
       if (!key) return nullptr;
       auto it = grammars_.find(key);
       return it == grammars_.end() ? nullptr : it->second;
+    }
+    XMLSchemaDescription* createSchemaDescription(const XMLCh* const targetNamespace) override {
+      return new (getMemoryManager()) SchemaQuestion(targetNamespace, getMemoryManager());
     }
     Grammar* orphanGrammar(const XMLCh* const) override { return nullptr; }
     bool clear() override { return false; }
