@@ -117,6 +117,14 @@ double PeakMb() {
   return -1;
 }
 
+// User and system time of this process (all its threads) or of its
+// finished children, in seconds.
+double ProcessorSeconds(int who) {
+  struct rusage u;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +148,7 @@ int main(int argc, char** argv) {
 
   COldToNewCriterionDlg::s_nItemPauseMs = 0;
   int result = 0;
-  double start = 0, seconds = 0, shown = 0, done = 0;
+  double start = 0, seconds = 0, shown = 0, done = 0, cpuStart = 0, cpuSeconds = 0;
   {
     AfxTestHook hook;
     // The dialog is shown once it has read the file; the start button
@@ -151,9 +159,11 @@ int main(int argc, char** argv) {
       done = bench::Now();
       return answer;
     });
+    cpuStart = ProcessorSeconds(RUSAGE_SELF);
     start = bench::Now();
     result = DLLOldToNewCriterionEx(win::ToWindowsPath(file).c_str(), "TERRAK", "", "");
     seconds = bench::Now() - start;
+    cpuSeconds = ProcessorSeconds(RUSAGE_SELF) - cpuStart;
   }
   if (result != 1) {
     std::printf("the conversion failed\n");
@@ -164,6 +174,9 @@ int main(int argc, char** argv) {
   struct rusage children;
   getrusage(RUSAGE_CHILDREN, &children);
   std::printf("  peak memory: conversion %.0f MB, xmllint %.0f MB\n", PeakMb(), children.ru_maxrss / 1024.0);
+  const double cpuLint = ProcessorSeconds(RUSAGE_CHILDREN);
+  std::printf("  processor time (user + system): conversion %.3f s, xmllint %.3f s, ratio %.2f\n", cpuSeconds, cpuLint,
+              cpuLint > 0 ? cpuSeconds / cpuLint : -1.0);
   std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
               done - shown, start + seconds - done);
 

@@ -6,6 +6,7 @@
 #include <afxcoll.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CNodeOb;
@@ -121,8 +122,16 @@ class CNodeOb : public CObject {
   CNodeOb& operator=(const CNodeOb&) = delete;
   void Serialize(CArchive&) override {}
 
+  // A tree reads into hundreds of thousands of nodes: they are placed in
+  // large blocks kept for nodes alone rather than asked of the heap one by
+  // one. new and delete are used as for any object.
+  static void* operator new(size_t nSize);
+  static void* operator new(size_t, void* p) { return p; }
+  static void operator delete(void* p, size_t nSize);
+  static void operator delete(void*, void*) {}
+
   // Identity and plain fields.
-  void SetEleName(CString strName) { m_strName = strName; }
+  void SetEleName(CString strName) { m_strName = std::move(strName); }
   CString GetEleName(int bWithAtt = 0) const;
   const CString& EleName() const { return m_strName; }
   void SetNodeType(UINT nType) { m_nNodeType = static_cast<uint8_t>(nType); }

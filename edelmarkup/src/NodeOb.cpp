@@ -1,10 +1,16 @@
 #include "NodeOb.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TokenEx.h"
 
@@ -162,7 +168,182 @@ POSITION CNodeList::Find(const CNodeOb* pNode) const {
 // ---------------------------------------------------------------------------
 // CNodeOb: construction and identity
 
-static_assert(sizeof(CNodeOb) <= 72, "a node fits the allocator's 80-byte blocks");
+static_assert(sizeof(CNodeOb) <= 72, "a node keeps to 72 bytes");
+
+// ---------------------------------------------------------------------------
+// CNodeOb: where nodes are placed
+//
+// Reading a large document makes a node for every element and text; taken
+// one by one from the heap they cost more than the parse (each a fresh
+// block, each first touch of new memory a page fault).  Nodes are placed
+// instead in chunks of node-sized places: the first chunks small, then
+// 2 MB ones aligned so that the system may back them with large pages.  A
+// freed place goes on a list of free places and is taken by the next node;
+// chunks are never given back.  Each thread keeps its own list without a
+// lock; a thread that has freed many (a tree read on one thread and freed
+// on another) or that ends hands its places to the others.  Under the
+// address sanitizer every node comes from the heap, so that it sees each.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NODEOB_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODEOB_HEAP_ONLY 1
+#endif
+#endif
+
+namespace {
+
+constexpr size_t kNodePlace = sizeof(CNodeOb);
+static_assert(kNodePlace % alignof(CNodeOb) == 0, "places follow each other aligned");
+
+struct FreePlace {
+  FreePlace* next;
+};
+
+// A run of free places: a list with its last entry and its length.
+struct PlaceList {
+  FreePlace* head = nullptr;
+  FreePlace* tail = nullptr;
+  size_t count = 0;
+
+  void Push(void* p) {
+    auto* f = static_cast<FreePlace*>(p);
+    f->next = head;
+    head = f;
+    if (!tail) tail = f;
+    ++count;
+  }
+  void* Pop() {
+    FreePlace* f = head;
+    head = f->next;
+    if (!head) tail = nullptr;
+    --count;
+    return f;
+  }
+  // Moves every place of other to this list.
+  void Take(PlaceList& other) {
+    if (!other.head) return;
+    other.tail->next = head;
+    if (!tail) tail = other.tail;
+    head = other.head;
+    count += other.count;
+    other = PlaceList();
+  }
+};
+
+// Places handed over by threads, and the unused ends of the chunks of
+// threads that ended.
+struct SharedPlaces {
+  std::mutex lock;
+  PlaceList free;
+  std::vector<std::pair<char*, char*>> ends;
+};
+
+SharedPlaces& Shared() {
+  // Never destroyed: nodes may still be freed while the program ends.
+  static SharedPlaces* s = new SharedPlaces;
+  return *s;
+}
+
+constexpr size_t kFirstChunk = 64 * 1024;
+constexpr size_t kLargeChunk = 2 * 1024 * 1024;
+// A thread holding this many free places hands them over.
+constexpr size_t kHandOver = 64 * 1024;
+
+char* MapChunk(size_t size) {
+  if (size < kLargeChunk) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<char*>(p);
+  }
+  // Twice the size, cut down to a chunk on a chunk boundary.
+  void* p = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<uintptr_t>(p);
+  uintptr_t aligned = (start + size - 1) & ~(static_cast<uintptr_t>(size) - 1);
+  if (aligned > start) munmap(p, aligned - start);
+  if (aligned + size < start + 2 * size) munmap(reinterpret_cast<void*>(aligned + size), start + 2 * size - aligned - size);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(aligned);
+}
+
+struct ThreadPlaces {
+  PlaceList spare;
+  char* next = nullptr;  // the unused rest of the current chunk
+  char* end = nullptr;
+  size_t chunk = 0;  // size of the last chunk taken
+
+  ~ThreadPlaces() {
+    SharedPlaces& shared = Shared();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.free.Take(spare);
+    if (static_cast<size_t>(end - next) >= kNodePlace) shared.ends.emplace_back(next, end);
+    next = end = nullptr;
+  }
+
+  void* Refill() {
+    {
+      SharedPlaces& shared = Shared();
+      std::lock_guard<std::mutex> hold(shared.lock);
+      if (shared.free.head) {
+        spare.Take(shared.free);
+        return spare.Pop();
+      }
+      if (!shared.ends.empty()) {
+        next = shared.ends.back().first;
+        end = shared.ends.back().second;
+        shared.ends.pop_back();
+        return Carve();
+      }
+    }
+    chunk = chunk == 0 ? kFirstChunk : std::min(chunk * 2, kLargeChunk);
+    next = MapChunk(chunk);
+    end = next + chunk;
+    return Carve();
+  }
+
+  void* Carve() {
+    char* p = next;
+    next += kNodePlace;
+    return p;
+  }
+
+  void HandOver() {
+    SharedPlaces& shared = Shared();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.free.Take(spare);
+  }
+};
+
+thread_local ThreadPlaces t_places;
+
+}  // namespace
+
+void* CNodeOb::operator new(size_t nSize) {
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kNodePlace) {
+    ThreadPlaces& t = t_places;
+    if (t.spare.head) return t.spare.Pop();
+    if (static_cast<size_t>(t.end - t.next) >= kNodePlace) return t.Carve();
+    return t.Refill();
+  }
+#endif
+  return ::operator new(nSize);
+}
+
+void CNodeOb::operator delete(void* p, size_t nSize) {
+  if (!p) return;
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kNodePlace) {
+    ThreadPlaces& t = t_places;
+    t.spare.Push(p);
+    if (t.spare.count >= kHandOver) t.HandOver();
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
 
 CNodeOb::CNodeOb() = default;
 CNodeOb::CNodeOb(CNodeOb* pParent) : m_pParent(pParent) {}

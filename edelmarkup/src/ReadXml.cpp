@@ -6,11 +6,13 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 
 #include "NodeOb.h"
 #include "TokenEx.h"
 #include "WriteXml.h"
 #include "win/pathstat.h"
+#include "xml/filestate.h"
 
 // ---------------------------------------------------------------------------
 // SAX tree handler
@@ -28,12 +30,13 @@ CNodeOb* CSaxTreeHandler::DetachRoot() {
 
 void CSaxTreeHandler::StartElement(const std::string& localName, const std::string&,
                                    const std::vector<pfxml::SaxAttribute>& attributes) {
+  // Each name and text is made once, in its own exact size, and handed on.
   CString strName(localName.data(), static_cast<int>(localName.size()));
   CNodeOb* pNode = nullptr;
   if (!m_pRoot) {
-    pNode = m_pRoot = m_pCurrent = new CNodeOb(strName, nullptr);
+    pNode = m_pRoot = m_pCurrent = new CNodeOb(std::move(strName), nullptr);
   } else if (m_pCurrent) {
-    pNode = m_pCurrent = m_pCurrent->AddChild(strName);
+    pNode = m_pCurrent = m_pCurrent->AddChild(std::move(strName));
   }
   if (!pNode) return;
   // Each attribute as name="value", the value as the parser unescaped it.
@@ -49,11 +52,15 @@ void CSaxTreeHandler::Characters(const char* text, size_t length) {
   size_t i = 0;
   while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
   if (i == length) return;
-  m_strText += CString(text, static_cast<int>(length));
+  if (m_strText.IsEmpty())
+    m_strText = CString(text, static_cast<int>(length));
+  else
+    m_strText += CString(text, static_cast<int>(length));
 }
 
 void CSaxTreeHandler::EndElement(const std::string&, const std::string&) {
-  if (!m_strText.IsEmpty() && m_pCurrent) m_pCurrent->AddChild(m_strText, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  if (!m_strText.IsEmpty() && m_pCurrent)
+    m_pCurrent->AddChild(std::move(m_strText), static_cast<UINT>(CNodeOb::NODE_TEXT));
   m_strText.Empty();
   if (m_pCurrent) m_pCurrent = m_pCurrent->GetParentPtr();
 }
@@ -318,24 +325,10 @@ namespace {
 
 // A tree read by ReadFileSaxShared, with what its file was when it was read.
 struct SharedTree {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{}, changed{};
+  pfxml::FileState state;
   std::string local;  // the file the path led to
   std::shared_ptr<CNodeOb> tree;
 };
-
-bool SameFile(const SharedTree& kept, const struct stat& st) {
-  return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
-         kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
-         kept.changed.tv_sec == st.st_ctim.tv_sec && kept.changed.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-// A file written this recently may be written again within the same tick
-// of the file system's clock (or second, on file systems that keep no
-// more), keeping its modification time.
-constexpr time_t kSettledSeconds = 2;
 
 // Per thread: no lock, and a tree is never changed under a reader of another
 // thread. Bounded: past the limit the oldest look-ups start afresh.
@@ -352,7 +345,7 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   if (kept != t_shared.end()) {
     // The file read last time, looked at where the path led then: the
     // same file, unchanged, is what the path gives.
-    if (stat(kept->second.local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && SameFile(kept->second, st)) {
+    if (pfxml::FileState::Of(kept->second.local).Same(kept->second.state)) {
       std::shared_ptr<CNodeOb> tree = kept->second.tree;
       DropTree(m_pShared, m_pObTree);
       m_pShared = std::move(tree);
@@ -368,16 +361,11 @@ int CReadXml::ReadFileSaxShared(const char* pszPath, bool bReport) {
   CNodeOb* pTree = ParseSax(pszPath, bReport, &st, &local);
   if (!pTree) return 0;
   std::shared_ptr<CNodeOb> tree(pTree);
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec) {
+  pfxml::FileState state = S_ISREG(st.st_mode) ? pfxml::FileState(st) : pfxml::FileState();
+  if (state.Settled()) {
     if (t_shared.size() >= kMaxSharedTrees) t_shared.clear();
     SharedTree& entry = t_shared[pszPath];
-    entry.device = st.st_dev;
-    entry.inode = st.st_ino;
-    entry.size = st.st_size;
-    entry.modified = st.st_mtim;
-    entry.changed = st.st_ctim;
+    entry.state = state;
     entry.local = local;
     entry.tree = tree;
   }

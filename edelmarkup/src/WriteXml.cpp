@@ -207,38 +207,125 @@ void CWriteXml::WriteEndElement(CFile* pFile, CString strName, int bUnicode) {
   Put(pFile, "</" + Str(strName) + ">\r\n", bUnicode);
 }
 
-void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, int nDepth) {
-  for (;;) {
-    CNodeOb* pFirst = pNode->GetChild(0);
-    if (!pFirst) {
-      // An element line; in Shift_JIS mode a file error on it is passed over
-      // and writing goes on with the next line.
-      try {
-        if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
-          WriteTab(pFile, nDepth, bUnicode, bTab);
-          WriteEmptyElement(pFile, pNode, bUnicode);
-        } else if (pNode->GetParentPtr()) {
-          WriteTab(pFile, nDepth - 1, bUnicode, bTab);
-          WriteElementText(pFile, pNode->GetParentPtr(), pNode, bUnicode);
+namespace {
+
+// The tree's lines are put together in one buffer, kept from line to line:
+// the same lines as the one-line functions write, without the temporaries
+// each of those makes.
+class CTreeLines {
+ public:
+  CTreeLines(CFile* pFile, int bUnicode, int bTab) : m_pFile(pFile), m_bUnicode(bUnicode), m_bTab(bTab) {}
+
+  void Write(CNodeOb* pNode, int nDepth) {
+    for (;;) {
+      CNodeOb* pFirst = pNode->GetChild(0);
+      if (!pFirst) {
+        // An element line; in Shift_JIS mode a file error on it is passed
+        // over and writing goes on with the next line.
+        try {
+          if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
+            Indent(nDepth);
+            TagOpen(pNode);
+            m_line += "/>\r\n";
+            Put();
+          } else if (CNodeOb* pParent = pNode->GetParentPtr()) {
+            Indent(nDepth - 1);
+            Text(pParent, pNode);
+            Put();
+          }
+        } catch (CFileException* e) {
+          m_line.clear();
+          if (m_bUnicode) throw;
+          e->Delete();
         }
-      } catch (CFileException* e) {
-        if (bUnicode) throw;
-        e->Delete();
+        return;
       }
+      if (pFirst->GetNodeType() == CNodeOb::NODE_TEXT) {
+        pNode = pFirst;
+        ++nDepth;
+        continue;
+      }
+      Indent(nDepth);
+      TagOpen(pNode);
+      m_line += ">\r\n";
+      Put();
+      for (CNodeOb* c : pNode->ChildList()->Items()) Write(c, nDepth + 1);
+      Indent(nDepth);
+      m_line += "</";
+      Name(pNode);
+      m_line += ">\r\n";
+      Put();
       return;
     }
-    if (pFirst->GetNodeType() == CNodeOb::NODE_TEXT) {
-      pNode = pFirst;
-      ++nDepth;
-      continue;
-    }
-    WriteTab(pFile, nDepth, bUnicode, bTab);
-    WriteStartElement(pFile, pNode, bUnicode);
-    for (CNodeOb* c : pNode->ChildList()->Items()) WriteTree(pFile, c, bUnicode, bTab, nDepth + 1);
-    WriteTab(pFile, nDepth, bUnicode, bTab);
-    WriteEndElement(pFile, pNode->GetEleName(0), bUnicode);
-    return;
   }
+
+ private:
+  void Put() {
+    ::Put(m_pFile, m_line, m_bUnicode);
+    m_line.clear();
+  }
+  void Indent(int nCount) {
+    if (nCount > 0) m_line.append(static_cast<size_t>(nCount), m_bTab ? '\t' : ' ');
+  }
+  void Name(const CNodeOb* pNode) {
+    const CString& s = pNode->EleName();
+    m_line.append(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
+  }
+  // "<name" and the attribute part, as AppendTagOpen.
+  void TagOpen(const CNodeOb* pNode) {
+    m_line.push_back('<');
+    Name(pNode);
+    CNodeList* pAtts = pNode->AttList();
+    if (!pAtts || pAtts->IsEmpty()) return;
+    const size_t nStart = m_line.size();
+    m_line.push_back(' ');
+    for (CNodeOb* a : pAtts->Items()) {
+      AppendAttribute(m_line, a->EleName());
+      m_line.push_back(' ');
+    }
+    while (m_line.size() > nStart + 1 && (m_line.back() == ' ' || m_line.back() == '\t' || m_line.back() == '\r' ||
+                                          m_line.back() == '\n'))
+      m_line.pop_back();
+    if (m_line.size() == nStart + 1) m_line.pop_back();
+  }
+  // The element with its text, as WriteElementText: the text is the text
+  // node's GetEleName(1), which ends without white space.
+  void Text(const CNodeOb* pElement, const CNodeOb* pText) {
+    const CString& name = pText->EleName();
+    const int n = name.GetLength();
+    const BYTE last = n ? static_cast<BYTE>(name[n - 1]) : 0;
+    const bool bPlain = n > 0 && !pText->AttList() && !AfxIsDBCSLeadByte932(last) && last != ' ' && last != '\t' &&
+                        last != '\n' && last != '\r' && last != '\v' && last != '\f';
+    if (bPlain) {
+      TextLine(pElement, name, n);
+    } else {
+      CString strText = pText->GetEleName(1);
+      TextLine(pElement, strText, strText.GetLength());
+    }
+  }
+  void TextLine(const CNodeOb* pElement, LPCTSTR pszText, int n) {
+    if (n == 0) {
+      TagOpen(pElement);
+      m_line += "/>\r\n";
+      return;
+    }
+    TagOpen(pElement);
+    m_line.push_back('>');
+    AppendEscaped(m_line, pszText, static_cast<size_t>(n));
+    m_line += "</";
+    Name(pElement);
+    m_line += ">\r\n";
+  }
+
+  CFile* m_pFile;
+  int m_bUnicode, m_bTab;
+  std::string m_line;
+};
+
+}  // namespace
+
+void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, int nDepth) {
+  CTreeLines(pFile, bUnicode, bTab).Write(pNode, nDepth);
 }
 
 int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "NodeOb.h"
 #include "test_util.h"
@@ -216,6 +220,53 @@ TEST(NodeTree, CloneDataAndCursor) {
   fill.SetAt("c", "filled");
   root->SetTextNode(fill);
   EXPECT_EQ(CString("filled"), root->GetChild("c")->GetChild(0)->EleName());
+}
+
+// Trees made on some threads and freed on others, while further trees are
+// being made: no place is given to two living nodes, and no node of one tree
+// changes while another is made or freed.
+TEST(NodeTree, TreesMadeAndFreedOnOtherThreads) {
+  constexpr int kThreads = 4, kItems = 40000, kRounds = 3;
+  auto Make = [](int seed) {
+    auto root = std::make_unique<CNodeOb>("root", nullptr);
+    for (int i = 0; i < kItems; ++i) root->AddChild("item", std::to_string(seed * kItems + i).c_str());
+    return root;
+  };
+  auto Intact = [](const CNodeOb& root, int seed) {
+    if (root.GetChildCnt() != kItems) return false;
+    CString text;
+    for (int i = 0; i < kItems; ++i) {
+      const CNodeOb* p = root.GetChild(i);
+      if (p->EleName() != "item" || p->GetParentPtr() != &root || !p->GetChildText(&text) ||
+          std::string(text) != std::to_string(seed * kItems + i))
+        return false;
+    }
+    return true;
+  };
+  std::vector<std::unique_ptr<CNodeOb>> previous;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<CNodeOb>> trees(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] { trees[t] = Make(round * kThreads + t); });
+    // The last round's trees are freed on yet another thread meanwhile.
+    std::thread freeing([&] { previous.clear(); });
+    for (std::thread& th : threads) th.join();
+    freeing.join();
+    std::unordered_set<const void*> places;
+    size_t nodes = 0;
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_TRUE(Intact(*trees[t], round * kThreads + t)) << "round " << round << ", tree " << t;
+      places.insert(trees[t].get());
+      for (int i = 0; i < trees[t]->GetChildCnt(); ++i) {
+        places.insert(trees[t]->GetChild(i));
+        places.insert(trees[t]->GetChild(i)->GetChild(0));
+      }
+      nodes += 1 + 2 * static_cast<size_t>(trees[t]->GetChildCnt());
+    }
+    EXPECT_EQ(nodes, places.size()) << "round " << round;
+    previous = std::move(trees);
+  }
 }
 
 TEST(NodeList, OwnershipAndLookup) {

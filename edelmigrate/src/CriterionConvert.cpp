@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "NodeOb.h"
@@ -26,9 +27,9 @@ const char kDataPath[] = "dlvdata\\完成図書データ";
 CNodeOb* Copy(CNodeOb* dst, CNodeOb* src, const char* pszName, const char* pszNewName = nullptr) {
   CString strName = pszNewName ? pszNewName : pszName;
   CNodeOb* pFrom = src ? src->GetChild(pszName) : nullptr;
-  if (!pFrom) return dst->AddChild(strName);
+  if (!pFrom) return dst->AddChild(std::move(strName));
   src->DelChild(pFrom, 0);
-  pFrom->SetEleName(strName);
+  pFrom->SetEleName(std::move(strName));
   return dst->AddChild(pFrom);
 }
 

@@ -1,11 +1,13 @@
 #include "source.h"
 
 #include "xml/dtdsearch.h"
+#include "xml/filestate.h"
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/framework/XMLGrammarDescription.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
+#include <xercesc/validators/schema/XMLSchemaDescriptionImpl.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -666,6 +668,49 @@ void GuardedHandler::externalEntityDecl(const XMLCh* const name, const XMLCh* co
 //    error, so a parse reports the same with and without the kept grammar.
 //    A DTD that fails on its own is read by each parse as before, with the
 //    errors it gives there.
+// What the parser hands a grammar pool when it looks for a schema grammar by
+// its namespace.  The parser does so for elements of every document read
+// with the kept grammars, and the description it makes by default takes
+// several blocks of memory each time; the kept grammars are all DTD
+// grammars, which such a question never finds, so it is answered from the
+// namespace alone.  Whatever sets more than that (a document naming a
+// schema) is given a full description behind this one.
+class SchemaQuestion : public XMLSchemaDescription {
+ public:
+  SchemaQuestion(const XMLCh* ns, MemoryManager* memory)
+      : XMLSchemaDescription(memory), memory_(memory), ns_(ns ? ns : XMLUni::fgZeroLenString) {}
+  ~SchemaQuestion() override { delete full_; }
+  SchemaQuestion(const SchemaQuestion&) = delete;
+  SchemaQuestion& operator=(const SchemaQuestion&) = delete;
+
+  const XMLCh* getGrammarKey() const override { return full_ ? full_->getGrammarKey() : ns_; }
+  ContextType getContextType() const override { return full_ ? full_->getContextType() : CONTEXT_UNKNOWN; }
+  const XMLCh* getTargetNamespace() const override { return full_ ? full_->getTargetNamespace() : ns_; }
+  const RefArrayVectorOf<XMLCh>* getLocationHints() const override {
+    return full_ ? full_->getLocationHints() : nullptr;
+  }
+  const QName* getTriggeringComponent() const override { return full_ ? full_->getTriggeringComponent() : nullptr; }
+  const QName* getEnclosingElementName() const override {
+    return full_ ? full_->getEnclosingElementName() : nullptr;
+  }
+  const XMLAttDef* getAttributes() const override { return full_ ? full_->getAttributes() : nullptr; }
+  void setContextType(ContextType type) override { Full()->setContextType(type); }
+  void setTargetNamespace(const XMLCh* const ns) override { Full()->setTargetNamespace(ns); }
+  void setLocationHints(const XMLCh* const hint) override { Full()->setLocationHints(hint); }
+  void setTriggeringComponent(QName* const name) override { Full()->setTriggeringComponent(name); }
+  void setEnclosingElementName(QName* const name) override { Full()->setEnclosingElementName(name); }
+  void setAttributes(XMLAttDef* const att) override { Full()->setAttributes(att); }
+
+ private:
+  XMLSchemaDescription* Full() {
+    if (!full_) full_ = new (memory_) XMLSchemaDescriptionImpl(ns_, memory_);
+    return full_;
+  }
+  MemoryManager* memory_;
+  const XMLCh* ns_;
+  XMLSchemaDescription* full_ = nullptr;
+};
+
 class DtdCache {
  public:
   // Kept grammars, found by the system identifier the DTD's source is
@@ -691,6 +736,9 @@ class DtdCache {
       auto it = grammars_.find(key);
       return it == grammars_.end() ? nullptr : it->second;
     }
+    XMLSchemaDescription* createSchemaDescription(const XMLCh* const targetNamespace) override {
+      return new (getMemoryManager()) SchemaQuestion(targetNamespace, getMemoryManager());
+    }
     Grammar* orphanGrammar(const XMLCh* const) override { return nullptr; }
     bool clear() override { return false; }
     bool Has(const std::u16string& key) const { return grammars_.count(key) != 0; }
@@ -707,7 +755,7 @@ class DtdCache {
   };
 
   struct Text {
-    struct stat st {};
+    FileState state;
     std::shared_ptr<const std::string> bytes;
     bool utf16 = false;
     bool plain = false;  // no "%" or "&"
@@ -719,22 +767,17 @@ class DtdCache {
   Text* Find(const std::string& path, const struct stat& st) {
     auto it = texts_.find(path);
     if (it == texts_.end()) return nullptr;
-    const struct stat& was = it->second.st;
-    if (was.st_dev == st.st_dev && was.st_ino == st.st_ino && was.st_size == st.st_size &&
-        was.st_mtim.tv_sec == st.st_mtim.tv_sec && was.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
-        was.st_ctim.tv_sec == st.st_ctim.tv_sec && was.st_ctim.tv_nsec == st.st_ctim.tv_nsec)
-      return &it->second;
+    if (it->second.state.Same(st)) return &it->second;
     texts_.erase(it);
     return nullptr;
   }
 
   // Keeps a DTD's text read from path, unless the file changed just now.
   Text* Keep(const std::string& path, const struct stat& st, std::shared_ptr<const std::string> bytes, bool utf16) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (st.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) return nullptr;
+    FileState state(st);
+    if (!state.Settled()) return nullptr;
     Text& text = texts_[path];
-    text.st = st;
+    text.state = state;
     text.bytes = std::move(bytes);
     text.utf16 = utf16;
     const std::string& b = *text.bytes;
@@ -745,9 +788,7 @@ class DtdCache {
     } else {
       text.plain = b.find('%') == std::string::npos && b.find('&') == std::string::npos;
     }
-    std::string stamp = path + "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec);
+    std::string stamp = path + "|" + state.Stamp();
     text.key.assign(stamp.begin(), stamp.end());  // only compared, never shown
     return &text;
   }
@@ -766,7 +807,6 @@ class DtdCache {
   Pool pool;
 
  private:
-  static constexpr time_t kSettledSeconds = 2;
   static constexpr size_t kMaxKept = 1024;
   std::unordered_map<std::string, Text> texts_;
 };

@@ -487,6 +487,9 @@ TEST(PfXmlDtd, KeptDtdsReadTheSame) {
        "<!DOCTYPE 台帳 SYSTEM \"K.DTD\" [<!ATTLIST 名前 a CDATA \"内\">]>\n<台帳><名前>x</名前></台帳>", true},
       {"a DTD invalid on its own", "TWICE.DTD", "<!DOCTYPE a SYSTEM \"TWICE.DTD\">\n<a>x</a>"},
       {"a DTD with an entity", "ENT.DTD", "<!DOCTYPE a SYSTEM \"ENT.DTD\">\n<a>&co;</a>"},
+      {"naming a schema as well", "K.DTD",
+       "<!DOCTYPE 台帳 SYSTEM \"K.DTD\">\n<台帳 xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+       "xsi:noNamespaceSchemaLocation=\"K.XSD\"><名前>x</名前></台帳>"},
   };
   const time_t lastYear = std::time(nullptr) - 365 * 86400;
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // repairs, export and import of chosen items, checks of imported data, the
 // construction kinds of drawings and the deletion of meeting records.
 #include <afxwin.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "OutXml.h"
 #include "KitDoc.h"
 #include "ApiKijyun.h"
+#include "win/pathstat.h"
+#include "xml/filestate.h"
 
 namespace {
 
@@ -49,21 +52,19 @@ void RenameInRecords(CNodeOb* pData, const CString& strOld, const CString& strNe
 
 // The work-type table as last read by this thread, read again when the file
 // changed: an import asks it for every drawing it reads.
-CNodeOb* ConTypeTable(const CString& strPath, const WIN32_FILE_ATTRIBUTE_DATA& fa) {
+CNodeOb* ConTypeTable(const CString& strPath, const struct stat& st) {
   struct Cached {
     CString path;
-    FILETIME written{};
-    DWORD sizeLow = 0, sizeHigh = 0;
+    pfxml::FileState state;
     std::unique_ptr<CNodeOb> table;
   };
   thread_local Cached cache;
-  if (!cache.table || cache.path != strPath || CompareFileTime(&cache.written, &fa.ftLastWriteTime) != 0 ||
-      cache.sizeLow != fa.nFileSizeLow || cache.sizeHigh != fa.nFileSizeHigh) {
+  if (!cache.table || cache.path != strPath || !cache.state.Same(st)) {
     cache.table.reset(LoadXmlFile(strPath));
     cache.path = strPath;
-    cache.written = fa.ftLastWriteTime;
-    cache.sizeLow = fa.nFileSizeLow;
-    cache.sizeHigh = fa.nFileSizeHigh;
+    // A table written just now is read again next time.
+    pfxml::FileState state(st);
+    cache.state = state.Settled() ? state : pfxml::FileState();
   }
   return cache.table.get();
 }
@@ -295,8 +296,8 @@ void CD03Doc::UpdateIndexData(CString, CNodeList* pItems) {
 
 int CD03Doc::SetConType(CNodeOb* pDraw, CString strCriterion) {
   CString strPath = GetConfigPathName(d03::kConTypeFile);
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  if (!GetFileAttributesEx(strPath, GetFileExInfoStandard, &fa) || (fa.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  struct stat st;
+  if (!win::StatPath(strPath, st) || S_ISDIR(st.st_mode)) {
     AfxMessageBox("図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。", MB_OK);
     return 0;
   }
@@ -308,7 +309,7 @@ int CD03Doc::SetConType(CNodeOb* pDraw, CString strCriterion) {
     GetAddConType(pDraw, n, strSummary);
     d03::SetAtt(pDraw, "対象工種-概要", strSummary);
   } else if (d03::IsStandardWorkType(m_module, n)) {
-    if (CNodeOb* pTypes = ConTypeTable(strPath, fa)) {
+    if (CNodeOb* pTypes = ConTypeTable(strPath, st)) {
       for (CNodeOb* pSection : Elements(pTypes)) {
         if (Att(pSection, "criterion") != strCriterion) continue;
         for (CNodeOb* pEntry : Elements(pSection))
