@@ -20,6 +20,7 @@
 //
 // rows: the constructions to run, comma-separated, of mekan16,
 // agrinvoltra17, terrak, aquor, voltra and repra; all when left out.
+// MODULES_BENCH_STEPS=a (or b, cd, ...) runs only those steps of Mekan16.
 #include <afxtesthook.h>
 #include <afxwin.h>
 
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,6 +67,14 @@ using modbench::kAddedTitles;
 using modbench::kFileSize;
 using modbench::Report;
 using modbench::WriteFile;
+
+// MODULES_BENCH_STEPS names the steps of the Mekan16 construction to run
+// ("a", "cd", ...; the import needs the delivery, which is then made too);
+// all when it is not set.
+bool Step(char step) {
+  const char* steps = getenv("MODULES_BENCH_STEPS");
+  return !steps || !*steps || strchr(steps, step);
+}
 
 // The binders that hold the titles, with their item elements and folders.
 struct Binder {
@@ -138,6 +148,26 @@ int TreeItems(CNodeOb* p) {
   return n;
 }
 
+// Why a list's first page does not count as filled yet.
+std::string ListState(CMainFrameBase* pFrame, CDataListViewBase* pList) {
+  CListCtrl* l = pList->GetListCtrl();
+  if (!l) return "the list control";
+  int n = l->GetItemCount(), top = l->GetTopIndex(), page = l->GetCountPerPage();
+  int unfilled = -1, empty = 0;
+  for (int i = std::max(0, top); i < n && i < top + page; ++i) {
+    auto* p = reinterpret_cast<CItemData*>(l->GetItemData(i));
+    if (!p) ++empty;
+    if ((!p || !p->m_bFilled) && unfilled < 0) unfilled = i;
+  }
+  char text[256];
+  snprintf(text, sizeof text,
+           "the first page: visible %d, rows %d, top %d, page %d, first unfilled row %d, rows without data %d, "
+           "frame busy %d, fill timer %lu",
+           pList->IsWindowVisible() ? 1 : 0, n, top, page, unfilled, empty, pFrame->IsBusy(),
+           static_cast<unsigned long>(pList->m_nTimer));
+  return text;
+}
+
 // A session that has not painted its tree and first list by then failed;
 // the steps after it still run.
 constexpr double kOpenLimit = 120;
@@ -182,15 +212,23 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
       if (desk.Start("-c:1 -k:MEKAN16")) {
         CMainFrameBase* pFrame = desk.Frame();
         int items = -1;
+        // What was still missing when the loop last looked.
+        std::string waiting;
         painted = bench::PumpUntil([&] {
           CLeftViewBase* pTree = pFrame ? pFrame->GetLeftViewBase() : nullptr;
           CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
-          if (!pTree || !pDoc || !pDoc->GetTreeData()) return false;
+          if (!pTree || !pDoc || !pDoc->GetTreeData()) return waiting = "the tree view or the document", false;
           if (items < 0) items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
-          if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return false;
+          if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return waiting = "the tree's items", false;
           CDataListViewBase* pList = pFrame->GetShowDataListView();
-          return pList && pList->GetDataNode() == pTree->GetSelectedItemData() && bench::FirstPageFilled(pList);
+          if (!pList) return waiting = "a list shown", false;
+          if (pList->GetDataNode() != pTree->GetSelectedItemData())
+            return waiting = "the list of the selected binder", false;
+          if (bench::FirstPageFilled(pList)) return true;
+          waiting = ListState(pFrame, pList);
+          return false;
         }, kOpenLimit);
+        if (painted < 0) printf("(a) no paint within %.0f s; waiting for %s\n", kOpenLimit, waiting.c_str());
         // What the loop left to paint is painted before the clock is read.
         if (painted >= 0) {
           QApplication::processEvents();
@@ -244,12 +282,14 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
   if (files == 0) return false;
   sync();
 
-  ok = OpenSaveClose(root, data) && ok;
+  // MODULES_BENCH_OPENS repeats (a) that many times.
+  const int opens = getenv("MODULES_BENCH_OPENS") ? std::max(1, atoi(getenv("MODULES_BENCH_OPENS"))) : 1;
+  for (int i = 0; Step('a') && i < opens; ++i) ok = OpenSaveClose(root, data) && ok;
 
   // (b) One add-titles command of the document: 900 files, each a new title
   // of the other documents with its original file, beside cp of the same
   // files.
-  {
+  if (Step('b')) {
     CStringArray sources;
     double cpCpu = 0;
     double cpTime = modbench::MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources, &cpCpu);
@@ -298,8 +338,8 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
   }
   // (c) The delivery beside cp -r of the documents folder; (d) its import
   // into a new construction beside cp -r of the delivery.
-  ok = modbench::Deliver(db, data, out, ref, files) && ok;
-  ok = modbench::Import(db, hook, data, out, ref, files, nullptr) && ok;
+  if (Step('c') || Step('d')) ok = modbench::Deliver(db, data, out, ref, files) && ok;
+  if (Step('d')) ok = modbench::Import(db, hook, data, out, ref, files, nullptr) && ok;
   if (!ok)
     for (const auto& r : hook.Shown()) printf("  shown: %s\n", r.text.c_str());
   ::FreeLibrary(module);

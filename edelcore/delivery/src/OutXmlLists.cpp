@@ -1,13 +1,56 @@
 // Which data file goes where in a delivery: the file lists of each binder.
 #include "OutXml.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
 #include "DeliveryUtil.h"
 #include "DocUtil.h"
 #include "NodeOb.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
 
 using dlv::ChildText;
 
 namespace {
+
+// The files of a title sit together in its folder and a list asks for them
+// in turn: the folder is looked up once and each file is looked at by its
+// name in it. A name not there as written (another spelling of its case)
+// is left to the file layer's whole-path look-up, as any file was before.
+class FolderSizes {
+ public:
+  // Forgets the folder: a new list looks at the disk afresh.
+  void Reset() {
+    m_folder.Empty();
+    m_dir.clear();
+  }
+  DWORD Size(const CString& strPath) {
+    int cut = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    if (cut > 0) {
+      CString strFolder = strPath.Left(cut);
+      if (strFolder != m_folder) {
+        m_folder = strFolder;
+        if (!win::ResolvePath(strFolder, m_dir)) m_dir.clear();
+      }
+      struct stat st;
+      std::string name = win::ToUtf8(static_cast<LPCTSTR>(strPath) + cut + 1);
+      if (!m_dir.empty() && !name.empty() && name != "." && name != ".." &&
+          stat((m_dir + "/" + name).c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(st.st_size);
+    }
+    DWORD dw = 0;
+    return GetFileByteSize(strPath, dw) ? dw : 0;
+  }
+
+ private:
+  CString m_folder;  // as the list names it
+  std::string m_dir;  // its Linux path, empty when it is missing
+};
+thread_local FolderSizes t_sizes;
+
 void Empty(CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes, CNodeList* pNodes) {
   if (pPaths) pPaths->RemoveAll();
   if (pNames) pNames->RemoveAll();
@@ -19,6 +62,7 @@ void Empty(CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes, CNod
 CString COutXml::ListFolder(const CStringArray* pPaths, const CDWordArray* pSizes) {
   // The data folder may come from the settings store: one look per list,
   // none for a list of names only.
+  t_sizes.Reset();
   return pPaths || pSizes ? GetDataFolder() : CString();
 }
 
@@ -30,9 +74,7 @@ void COutXml::AddFileEntry(const CString& strFolder, CNodeOb* pFileNode, const C
   if (pNames) pNames->Add(strName);
   if (pSizes) {
     // Sizes past 4 GB stay at the largest 32-bit value, never wrap.
-    DWORD dw = 0;
-    if (!GetFileByteSize(strPath, dw)) dw = 0;
-    pSizes->Add(dw);
+    pSizes->Add(t_sizes.Size(strPath));
   }
   if (pNodes && pNameNode) pNodes->AddTail(pNameNode);
 }

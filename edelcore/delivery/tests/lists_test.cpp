@@ -2,6 +2,8 @@
 // name, with its size, and which tree node holds that name.
 #include "DeliveryTest.h"
 
+#include <unistd.h>
+
 namespace {
 
 class ListsTest : public DlvDocTest {};
@@ -57,6 +59,41 @@ TEST_F(ListsTest, HeadingFilesAreListedInFileOrderUnderTheDataFolderWithTheirSiz
   }
   EXPECT_EQ(nodesBefore, CountNodes(pTree));
   EXPECT_EQ(0, w.GetHyoudaiFileDataAry(nullptr, nullptr, nullptr, nullptr, "x", nullptr, 0));
+  delete pTree;
+}
+
+// A file's size is the one the file layer gives its path, whichever way the
+// tree spells it, and a later list sees a file that changed since.
+TEST_F(ListsTest, SizesFollowTheFileLayerWhateverTheSpellingAndAreReadAfresh) {
+  WriteBytes(TestDir() + "/d/T1/a.pdf", "12345");
+  WriteBytes(TestDir() + "/d/T1/b.pdf", "123");
+  WriteBytes(TestDir() + "/d/T1/sub/x.pdf", "1");
+  ASSERT_EQ(0, symlink("a.pdf", (TestDir() + "/d/T1/link.pdf").c_str()));
+  struct Case {
+    const char* path;
+    DWORD size;
+  };
+  const Case cases[] = {
+      {"T1\\a.pdf", 5},    {"T1\\A.PDF", 5},  {"t1\\b.pdf", 3}, {"T1/b.pdf", 3},     {"T1\\sub", 0},
+      {"T1\\link.pdf", 5}, {"T1\\gone.pdf", 0}, {"T9\\a.pdf", 0}, {"T1\\..", 0},        {"T1\\SUB\\X.pdf", 1},
+  };
+  std::string meet = "<打合せ簿 data_name=\"meet\"><打合せ簿情報>";
+  for (const Case& c : cases) meet += OrgFile(c.path, "M.PDF");
+  meet += "</打合せ簿情報></打合せ簿>";
+  CNodeOb* pTree = TreeFrom(Dlv(meet));
+  ASSERT_NE(nullptr, pTree);
+  CTestOutXml w(pTree, SuitePath(TestDir() + "/d"));
+  CNodeOb* b = pTree->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
+  for (int round = 0; round < 2; ++round) {
+    CDWordArray sizes;
+    ASSERT_EQ(1, w.GetHyoudaiFileDataAry(b, nullptr, nullptr, &sizes, "オリジナルファイル名", nullptr, 0));
+    ASSERT_EQ(static_cast<INT_PTR>(sizeof cases / sizeof cases[0]), sizes.GetSize());
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+      DWORD want = round == 1 && cases[i].size == 5 ? 7 : cases[i].size;
+      EXPECT_EQ(want, sizes[static_cast<INT_PTR>(i)]) << cases[i].path << " round " << round;
+    }
+    WriteBytes(TestDir() + "/d/T1/a.pdf", "1234567");
+  }
   delete pTree;
 }
 

@@ -323,7 +323,12 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM, LPARAM lParam) {
       m_tree.SetRedraw(TRUE);
       m_tree.Invalidate();
     }
+    // The control may have taken an item itself while it was filled (a tree
+    // that gets the focus selects its first item), and the views did not
+    // follow then: when that item stays selected they follow it now.
+    HTREEITEM hBefore = m_tree.GetSelectedItem();
     SelectRootItem();
+    if (hBefore && m_tree.GetSelectedItem() == hBefore) OnSelchanged();
     if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
       m_pBuildDlg->AllowClose();
       m_pBuildDlg->SendMessage(WM_CLOSE);

@@ -267,6 +267,34 @@ TEST_F(TreeTest, TreeIsBuiltByAWorkerBehindTheHiddenDialog) {
   EXPECT_TRUE(t.GetItemState(view_->SearchItem(drawings_->GetChild("f1"), nullptr), TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
+// The control takes its first item by itself while it is filled (as it does
+// when it gets the focus): the frame's views follow that item once the tree
+// stands, though its selection does not change then.
+TEST_F(TreeTest, AnItemSelectedWhileTheTreeIsFilledIsFollowedOnceItStands) {
+  CLeftViewBase::SetInsertPause(20);
+  AfxTestHook hook;
+  CTreeCtrl& t = view_->GetTreeCtrl();
+  bool selectedEarly = false;
+  hook.AnswerDialog(25153, [&](CDialog* dlg) {
+    auto* build = static_cast<CMakeTreeDlg*>(dlg);
+    DWORD end = ::GetTickCount() + 20000;
+    while (!build->m_nCloseFlg && ::GetTickCount() < end) {
+      AfxPumpPendingMessages();
+      // Once the fill has begun (the dialog went out of sight) and before it ends.
+      CRect rc;
+      build->GetWindowRect(&rc);
+      if (!selectedEarly && !build->m_nCloseFlg && rc.IsRectEmpty() && t.GetRootItem())
+        selectedEarly = t.SelectItem(t.GetRootItem());
+    }
+    return IDCANCEL;
+  });
+  frame_->switched.clear();
+  ASSERT_EQ(view_->CreateTree(), 1);
+  ASSERT_TRUE(selectedEarly);
+  ASSERT_EQ(frame_->switched.size(), 1u);
+  EXPECT_EQ(frame_->switched[0].second, reinterpret_cast<CNodeOb*>(t.GetItemData(t.GetRootItem())));
+}
+
 // The start hint builds the tree and checks the binders: a bad last binder
 // gets its error line, damaged data the repair question, and the repair
 // runs only on Yes.

@@ -86,6 +86,10 @@ class CMechFrame : public CKitFrame {
   void StoreFrameState() override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // A character typed into the open menu that none of its items takes: the
+  // menu's own mnemonics are matched before it is asked, so the frame gives
+  // the standard answer.
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
 
   const mech::MechModule& m_module;
   const mech::ViewClasses& m_views;

@@ -1,5 +1,6 @@
 #include "MechFrame.h"
 
+#include <afxmenuchar.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -25,6 +26,7 @@ IMPLEMENT_DYNAMIC(CMechFrame, CKitFrame)
 
 BEGIN_MESSAGE_MAP(CMechFrame, CKitFrame)
   ON_WM_CREATE()
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 namespace {
@@ -107,6 +109,8 @@ BOOL CMechFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 int CMechFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return CKitFrame::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
 }
+
+LRESULT CMechFrame::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
 
 void CMechFrame::StoreFrameState() {
   int nShown = UtilityPaneState();

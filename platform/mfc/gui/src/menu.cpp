@@ -2,7 +2,13 @@
 // keyboard accelerator tables.
 #include "internal.h"
 
+#include <afxmenuchar.h>
+
+#include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
@@ -106,9 +112,89 @@ void BuildFromTemplate(HMENU h, const rc::MenuItem* items, int count, bool exten
   }
 }
 
-void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids) {
+// A character typed into an open menu that is no item's mnemonic goes to
+// the menu's owner window as WM_MENUCHAR, and its answer decides what the
+// menu does: nothing (a beep), close, choose or highlight an item. The
+// mnemonics themselves stay Qt's, matched as Qt matches them.
+class MenuCharFilter : public QObject {
+ public:
+  MenuCharFilter(QMenu* menu, HWND owner, HMENU h) : QObject(menu), m_menu(menu), m_owner(owner), m_h(h) {
+    setObjectName("afxMenuChar");
+    menu->installEventFilter(this);
+  }
+  void Reset(HWND owner, HMENU h) {
+    m_owner = owner;
+    m_h = h;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != m_menu || e->type() != QEvent::KeyPress || !m_owner || !ImplOf(m_owner)) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QString text = k->text();
+    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace() || IsMnemonic(text[0])) return false;
+    // The character in the program's code page: one byte, or a lead and a
+    // trail byte in the character's word.
+    const std::string ch = AS(text);
+    UINT nChar = ch.size() == 1 ? (BYTE)ch[0] : ch.size() == 2 ? ((UINT)(BYTE)ch[0] << 8 | (BYTE)ch[1]) : 0;
+    if (!nChar) return false;
+    QPointer<QMenu> menu(m_menu);
+    LRESULT r = ::SendMessage(m_owner, WM_MENUCHAR, MAKEWPARAM(nChar, MF_POPUP), (LPARAM)m_h);
+    if (!menu) return true;
+    const QList<QAction*> actions = menu->actions();
+    const int pos = LOWORD(r);
+    QAction* a = pos < actions.size() && !actions[pos]->isSeparator() && actions[pos]->isVisible() ? actions[pos]
+                                                                                                  : nullptr;
+    switch (HIWORD(r)) {
+      case MNC_CLOSE:
+        menu->close();
+        break;
+      case MNC_EXECUTE:
+      case MNC_SELECT:
+        if (!a) break;
+        menu->setActiveAction(a);
+        // Chosen as the keyboard chooses the highlighted item: a command
+        // runs and the menus close, a drop-down opens.
+        if (HIWORD(r) == MNC_EXECUTE && a->isEnabled() && menu->activeAction() == a) {
+          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+          QCoreApplication::sendEvent(menu, &enter);
+        }
+        break;
+      default:
+        QApplication::beep();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  bool IsMnemonic(QChar c) const {
+    const ushort up = c.toUpper().unicode();
+    for (QAction* a : m_menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      QKeySequence seq = QKeySequence::mnemonic(a->text());
+      if (!seq.isEmpty() && (seq[0].toCombined() & 0xffff) == up) return true;
+    }
+    return false;
+  }
+
+  QMenu* m_menu;
+  HWND m_owner;
+  HMENU m_h;
+};
+
+void WatchMenuChars(QMenu* q, HWND owner, HMENU h) {
+  if (auto* f = q->findChild<QObject*>("afxMenuChar", Qt::FindDirectChildrenOnly))
+    static_cast<MenuCharFilter*>(f)->Reset(owner, h);
+  else
+    new MenuCharFilter(q, owner, h);
+}
+
+void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids, HWND owner) {
   MenuData* m = M(h);
   if (!m) return;
+  WatchMenuChars(q, owner, h);
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuData::Item& it = m->items[i];
     if (it.flags & MF_SEPARATOR) {
@@ -120,7 +206,7 @@ void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids) {
     if (it.sub) {
       QMenu* sub = q->addMenu(text);
       sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-      FillQMenu(sub, it.sub, ids);
+      FillQMenu(sub, it.sub, ids, owner);
       continue;
     }
     QAction* a = q->addAction(text);
@@ -354,7 +440,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     EnsureApplication();
     QMenu q(WidgetOf(hWnd));
     std::map<QAction*, UINT> ids;
-    FillQMenu(&q, hMenu, ids);
+    FillQMenu(&q, hMenu, ids, hWnd);
     QAction* chosen = q.exec(QPoint(x, y));
     auto it = ids.find(chosen);
     cmd = it != ids.end() ? it->second : 0;
@@ -453,7 +539,7 @@ int SyncMenuBar(HWND hWnd) {
         drop->clear();
         for (QMenu* old : drop->findChildren<QMenu*>()) delete old;  // the nested drop-downs of the last fill
         ids->clear();
-        FillQMenu(drop, sub, *ids);
+        FillQMenu(drop, sub, *ids, hWnd);
         // The frame shows the prompt of the item under the mouse.
         for (QMenu* m : drop->findChildren<QMenu*>())
           QObject::connect(m, &QMenu::hovered, m, [hWnd, ids, sub](QAction* a) { MenuSelect(hWnd, *ids, sub, a); });

@@ -1768,6 +1768,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_vWh: (this->*WndFn<void, CWnd*, HANDLE>(pfn))(this, (HANDLE)wParam); break;
     case AfxSig_vwW: (this->*WndFn<void, UINT, CWnd*>(pfn))((UINT)wParam, FromHandle((HWND)lParam)); break;
     case AfxSig_lwl: lResult = (this->*WndFn<LRESULT, WPARAM, LPARAM>(pfn))(wParam, lParam); break;
+    case AfxSig_lwwM:
+      lResult = (this->*WndFn<LRESULT, UINT, UINT, CMenu*>(pfn))(LOWORD(wParam), HIWORD(wParam),
+                                                               CMenu::FromHandle((HMENU)lParam));
+      break;
     default: return FALSE;
   }
   if (pResult) *pResult = lResult;

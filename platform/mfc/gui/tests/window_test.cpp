@@ -1,6 +1,7 @@
 // Window-level behaviour: owner-draw routing, desktop and frame geometry,
 // dropped files and menu initialisation.
 #include <afxwin.h>
+#include <afxmenuchar.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -205,6 +208,109 @@ TEST(MenuMessages, InitMenuComesBeforeInitMenuPopupAndActivateAppIsMapped) {
   wnd.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
   EXPECT_EQ(wnd.seen, (std::vector<std::string>{"init", "popup", "app:off"}));
   wnd.DestroyWindow();
+}
+
+namespace {
+// A frame that answers WM_MENUCHAR as told (the default when the answer is
+// -1) and keeps what it was asked.
+class MenuCharFrame : public CFrameWnd {
+ public:
+  LRESULT answer = -1;
+  struct Asked {
+    UINT nChar, nFlags;
+    HMENU hMenu;
+  };
+  std::vector<Asked> asked;
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    asked.push_back({nChar, nFlags, pMenu ? pMenu->m_hMenu : nullptr});
+    return answer < 0 ? Default() : answer;
+  }
+  afx_msg void OnItem(UINT) {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MenuCharFrame, CFrameWnd)
+  ON_WM_MENUCHAR()
+  // Items without a handler are greyed when the menu opens: 13 stays so.
+  ON_COMMAND_RANGE(11, 12, OnItem)
+  ON_COMMAND_RANGE(14, 14, OnItem)
+END_MESSAGE_MAP()
+
+// The commands posted to the window, taken from the queue without running.
+std::vector<UINT> PostedCommands(HWND hWnd) {
+  std::vector<UINT> ids;
+  MSG msg;
+  while (::PeekMessage(&msg, hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(LOWORD(msg.wParam));
+  return ids;
+}
+}  // namespace
+
+// A character typed into an open drop-down that is no item's mnemonic asks
+// the frame, and the answer leaves the menu as it is, closes it, runs an
+// item or highlights it. A mnemonic runs its item without asking.
+TEST(MenuMessages, ACharacterNoItemTakesAsksTheFrameWhatTheMenuDoes) {
+  ASSERT_TRUE(AfxWinInit());
+  MenuCharFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, "menu"));
+  CMenu bar, drop;
+  ASSERT_TRUE(bar.CreateMenu() && drop.CreatePopupMenu());
+  drop.AppendMenu(MF_STRING, 11, "開く(&O)");
+  drop.AppendMenu(MF_STRING, 12, "保存(&S)");
+  drop.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  drop.AppendMenu(MF_STRING | MF_GRAYED, 13, "印刷(&P)");
+  drop.AppendMenu(MF_STRING, 14, "閉じる");
+  const HMENU hDrop = drop.m_hMenu;
+  bar.AppendMenu(MF_POPUP, (UINT_PTR)drop.Detach(), "ファイル(&F)");
+  frame.SetMenu(&bar);
+  auto* top = static_cast<QWidget*>(AfxGetQWidget(frame.m_hWnd));
+  QMenuBar* qbar = top ? top->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly) : nullptr;
+  ASSERT_TRUE(qbar && qbar->actions().size() == 1 && qbar->actions()[0]->menu());
+  QMenu* menu = qbar->actions()[0]->menu();
+
+  const QString kana(QChar(0x3042));  // あ, 0x82A0 in the program's code page
+  struct Case {
+    const char* what;
+    QString text;
+    LRESULT answer;
+    UINT asked;  // the character the frame was asked about, 0 for none
+    bool open;
+    int active;  // the highlighted item's position, -1 for none
+    std::vector<UINT> run;
+  };
+  const Case cases[] = {
+      {"default answer", "x", -1, 'x', true, -1, {}},
+      {"ignored", "x", MAKELRESULT(0, MNC_IGNORE), 'x', true, -1, {}},
+      {"closed", "x", MAKELRESULT(0, MNC_CLOSE), 'x', false, -1, {}},
+      {"executed", "x", MAKELRESULT(4, MNC_EXECUTE), 'x', false, -1, {14}},
+      {"selected", "X", MAKELRESULT(1, MNC_SELECT), 'X', true, 1, {}},
+      {"a double-byte character", kana, MAKELRESULT(1, MNC_EXECUTE), 0x82A0, false, -1, {12}},
+      {"a separator is not run", "x", MAKELRESULT(2, MNC_EXECUTE), 'x', true, -1, {}},
+      {"a disabled item is not run", "x", MAKELRESULT(3, MNC_EXECUTE), 'x', true, -1, {}},
+      {"a position past the last item", "x", MAKELRESULT(9, MNC_EXECUTE), 'x', true, -1, {}},
+      {"a mnemonic in either case", "s", MAKELRESULT(0, MNC_CLOSE), 0, false, -1, {12}},
+      {"the mnemonic of a disabled item", "p", MAKELRESULT(0, MNC_CLOSE), 0, true, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.answer = c.answer;
+    frame.asked.clear();
+    menu->popup(qbar->mapToGlobal(QPoint(0, qbar->height())));
+    ASSERT_TRUE(menu->isVisible());
+    QTest::sendKeyEvent(QTest::Click, menu, Qt::Key_unknown, c.text, Qt::NoModifier);
+    if (c.asked) {
+      ASSERT_EQ(frame.asked.size(), 1u);
+      EXPECT_EQ(frame.asked[0].nChar, c.asked);
+      EXPECT_EQ(frame.asked[0].nFlags, (UINT)MF_POPUP);
+      EXPECT_EQ(frame.asked[0].hMenu, hDrop);
+    } else {
+      EXPECT_TRUE(frame.asked.empty());
+    }
+    EXPECT_EQ(menu->isVisible(), c.open);
+    QAction* active = menu->activeAction();
+    EXPECT_EQ(active ? (int)menu->actions().indexOf(active) : -1, c.open ? c.active : -1);
+    EXPECT_EQ(PostedCommands(frame.m_hWnd), c.run);
+    menu->close();
+  }
+  frame.DestroyWindow();
 }
 
 // ---- A window's own scroll bars ---------------------------------------------------------
