@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -314,11 +316,20 @@ double DialogAlone(CWnd* pParent) {
   return bench::Now() - t;
 }
 
-double TreeBuild(CLeftViewBase* pTree, int pauseMs) {
+// Processor time of the process (user and system, every thread), seconds.
+double ProcessorTime() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+double TreeBuild(CLeftViewBase* pTree, int pauseMs, double* cpu = nullptr) {
   CLeftViewBase::SetInsertPause(pauseMs);
+  double c = ProcessorTime();
   double t = bench::Now();
   int ok = pTree->CreateTree();
   t = bench::Now() - t;
+  if (cpu) *cpu = ProcessorTime() - c;
   return ok ? t : -1;
 }
 
@@ -358,8 +369,15 @@ int main(int argc, char** argv) {
   // tree's work. DOCFRAME_TREE_RUNS builds the tree that many times (for a
   // profile); the first build is the one compared.
   ServePending();
-  double tree = TreeBuild(pTree, 0);
-  for (int i = 1, runs = bench::EnvInt("DOCFRAME_TREE_RUNS", 1); i < runs; ++i) TreeBuild(pTree, 0);
+  double treeCpu = 0;
+  double tree = TreeBuild(pTree, 0, &treeCpu);
+  const int treeRuns = bench::EnvInt("DOCFRAME_TREE_RUNS", 1);
+  double repeated = 0, repeatedCpu = 0;
+  for (int i = 1; i < treeRuns; ++i) {
+    double cpu = 0;
+    repeated += TreeBuild(pTree, 0, &cpu);
+    repeatedCpu += cpu;
+  }
   CLeftViewBase::SetInsertPause(kPause);
   double dialog = DialogAlone(pTree);
   CTreeCtrl& t = pTree->GetTreeCtrl();
@@ -403,12 +421,13 @@ int main(int argc, char** argv) {
   // Qt's widgets with the same items and rows, at the same size, once the
   // document window's own work has been served.
   ServePending();
-  double qtTree, qtTable;
+  double qtTree, qtTable, qtTreeCpu;
   {
     QTreeWidget w;
     w.resize(1280, 1024);
     w.show();
     QApplication::processEvents();
+    qtTreeCpu = ProcessorTime();
     double s = bench::Now();
     std::vector<QTreeWidgetItem*> made;
     made.reserve(items.size());
@@ -420,6 +439,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < w.topLevelItemCount(); ++i) w.topLevelItem(i)->setExpanded(true);
     QApplication::processEvents();
     qtTree = bench::Now() - s;
+    qtTreeCpu = ProcessorTime() - qtTreeCpu;
   }
   {
     QTableWidget w;
@@ -466,6 +486,11 @@ int main(int argc, char** argv) {
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
   bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
   std::printf("  (of which the building dialog alone, opened and closed %.3f s)\n", dialog);
+  std::printf("  (processor time: binder tree %.3f s, QTreeWidget %.3f s, %.2f x)\n", treeCpu, qtTreeCpu,
+              qtTreeCpu > 0 ? treeCpu / qtTreeCpu : 0.0);
+  if (treeRuns > 1)
+    std::printf("  (binder tree built %d times more: %.1f ms each, processor time %.1f ms each)\n", treeRuns - 1,
+                repeated * 1000 / (treeRuns - 1), repeatedCpu * 1000 / (treeRuns - 1));
   std::printf("first page of the large binder, every column   %8.1f ms\n", firstPage * 1000);
   std::printf("  (selecting it %.1f ms, of which the list's records read and rows inserted %.1f ms)\n",
               selected * 1000, pFrame->m_listSec * 1000);

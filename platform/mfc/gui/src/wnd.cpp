@@ -811,35 +811,92 @@ bool EnabledInTree(HWND h) {
 
 namespace {
 
-// Mouse presses, releases and wheel turns reach a top-level window before Qt
-// picks the widget under the pointer and gives it the focus: one meant for a
-// window inside a disabled one ends here.
+// The top-level widget of a Qt window; null for a window that is not a
+// widget's.
+QWidget* TopOfWindow(QWindow* window) {
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->windowHandle() == window) return t;
+  return nullptr;
+}
+
+// True when the widget's window, or one it is inside, is disabled. A widget
+// in a window of its own that has no handle (a Qt menu) is judged by that
+// window, not by the one it belongs to.
+bool InDisabledWindow(QWidget* target) {
+  HWND h = afxq::HandleOfWidget(target);
+  CWnd::Impl* w = afxq::ImplOf(h);
+  if (!w || !w->widget || w->widget->window() != target->window()) return false;
+  return !afxq::EnabledInTree(h);
+}
+
+// Input reaches a top-level window before Qt picks the widget under the
+// pointer (and gives it the focus) or the one with the focus, and before
+// Qt's shortcuts are matched: input meant for a widget inside a disabled
+// window ends here, whether or not the widget has a handle of its own (a
+// menu bar, a part of a control). A top-level window keeps its look while
+// it is disabled, so Qt does not refuse its input by itself.
 class DisabledInputGuard : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::MouseMove:
+        // A drag goes on to where the button was pressed.
+        if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) return false;
+        [[fallthrough]];
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-        break;
+      case QEvent::Wheel: {
+        if (!o->isWindowType()) return false;
+        QWidget* top = TopOfWindow(static_cast<QWindow*>(o));
+        if (!top) return false;
+        QWidget* target = top->childAt(static_cast<QSinglePointEvent*>(e)->position().toPoint());
+        return InDisabledWindow(target ? target : top);
+      }
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod: {
+        QWidget* target = nullptr;
+        if (o->isWidgetType()) {
+          target = static_cast<QWidget*>(o);
+        } else if (o->isWindowType()) {
+          QWidget* top = TopOfWindow(static_cast<QWindow*>(o));
+          if (!top) return false;
+          target = top->focusWidget() ? top->focusWidget() : top;
+        }
+        if (!target || !InDisabledWindow(target)) return false;
+        // Taken: no shortcut of the window fires for the key either.
+        if (e->type() == QEvent::ShortcutOverride) e->accept();
+        return true;
+      }
+      case QEvent::WindowActivate:
+        if (o->isWidgetType()) PassActivation(static_cast<QWidget*>(o));
+        return false;
       default:
         return false;
     }
-    if (!o->isWindowType()) return false;
-    auto* window = static_cast<QWindow*>(o);
-    QWidget* top = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-      if (t->windowHandle() == window) {
-        top = t;
-        break;
-      }
-    if (!top) return false;
-    QWidget* target = top->childAt(static_cast<QSinglePointEvent*>(e)->position().toPoint());
-    HWND h = afxq::HandleOfWidget(target ? target : top);
-    CWnd::Impl* w = afxq::ImplOf(h);
-    if (!w || !w->widget || w->widget->window() != top) return false;
-    return !afxq::EnabledInTree(h);
+  }
+
+ private:
+  // A disabled top-level window made active (the user clicked it) hands the
+  // activation to the modal dialog in front of it, as on Windows.
+  static void PassActivation(QWidget* top) {
+    if (!top->isWindow()) return;
+    CWnd::Impl* w = afxq::ImplOf(afxq::HandleOfWidget(top));
+    if (!w || w->widget != top || (w->style & (WS_CHILD | WS_DISABLED)) != WS_DISABLED) return;
+    HWND hModal = nullptr;
+    for (QObject* c : top->children()) {
+      if (!c->isWidgetType() || !static_cast<QWidget*>(c)->isWindow() || !static_cast<QWidget*>(c)->isVisible())
+        continue;
+      HWND h = afxq::HandleOfWidget(static_cast<QWidget*>(c));
+      if (CWnd::Impl* owned = afxq::ImplOf(h); owned && owned->widget == c && owned->modalLoop) hModal = h;
+    }
+    if (!hModal) return;
+    // Not while Qt is still making the activation it reports.
+    QTimer::singleShot(0, QCoreApplication::instance(), [hModal] {
+      if (::IsWindow(hModal) && ::IsWindowVisible(hModal)) ::SetActiveWindow(hModal);
+    });
   }
 };
 
@@ -919,7 +976,10 @@ void ApplyEnabled(CWnd::Impl* w) {
   QWidget* qw = w ? w->widget.data() : nullptr;
   if (!qw) return;
   bool on = !(w->style & WS_DISABLED);
-  if ((w->style & WS_CHILD) && PaintsItself(w)) {
+  // A window that paints itself keeps its look and the look of what is
+  // inside it, as on Windows (a frame under a modal dialog is not greyed):
+  // its input is refused instead. Controls take Qt's disabled look.
+  if (PaintsItself(w)) {
     if (!on) {
       GuardDisabledInput();
       if (qw->hasFocus()) qw->clearFocus();  // a disabled window cannot keep the focus

@@ -5,6 +5,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include "resource.h"
+
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
@@ -16,6 +18,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -745,6 +749,64 @@ TEST(Enabling, AClickInsideADisabledWindowDoesNotFocusTheControlUnderIt) {
     AfxPumpPendingMessages();
     EXPECT_EQ(::GetFocus() == edit.m_hWnd, enabled != FALSE) << "pane enabled " << enabled;
   }
+  frame.DestroyWindow();
+}
+
+// A modal dialog disables its owner: the owner and the controls inside it
+// keep their look (they are not greyed), take no keys or clicks, and an
+// activation of the owner goes on to the dialog, which keeps the keyboard.
+TEST(Enabling, AnOwnerUnderAModalDialogKeepsItsLookAndLeavesTheInputToTheDialog) {
+  ASSERT_TRUE(AfxWinInit());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(10, 10, 150, 30), &frame, 2));
+  edit.SetWindowText("abc");
+  CButton button;
+  ASSERT_TRUE(button.Create("OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 40, 90, 64), &frame, 3));
+  frame.SetActiveWindow();
+  edit.SetFocus();
+  // How the edit looks with the frame enabled behind another active window.
+  CDialog modeless;
+  ASSERT_TRUE(modeless.Create(IDD_BARE, &frame));
+  modeless.ShowWindow(SW_SHOW);
+  modeless.SetActiveWindow();
+  AfxPumpPendingMessages();
+  const QImage look = Q(frame.m_hWnd)->grab().toImage();
+  modeless.DestroyWindow();
+  QWindow* frameWindow = Q(frame.m_hWnd)->windowHandle();
+  ASSERT_NE(frameWindow, nullptr);
+  const QPoint onEdit = Q(edit.m_hWnd)->mapTo(Q(frame.m_hWnd), QPoint(20, 8));
+
+  CDialog dlg(IDD_BARE, &frame);
+  HWND hDlg = nullptr, focusRoot = nullptr, activeAfterOwnerActivated = nullptr;
+  QTimer::singleShot(0, [&] {
+    hDlg = dlg.m_hWnd;
+    EXPECT_FALSE(frame.IsWindowEnabled());
+    EXPECT_TRUE(Q(frame.m_hWnd)->grab().toImage() == look) << "the owner changed its look";
+    QTest::keyClick(frameWindow, Qt::Key_X);
+    QTest::mouseClick(frameWindow, Qt::LeftButton, Qt::NoModifier, onEdit);
+    // The user brings the owner to the front.
+    frameWindow->requestActivate();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 200) AfxPumpPendingMessages();
+    activeAfterOwnerActivated = ::GetActiveWindow();
+    focusRoot = ::GetAncestor(::GetFocus(), GA_ROOT);
+    // Space on the dialog's focused button closes it with that button.
+    QTest::keyClick(Q(dlg.m_hWnd)->windowHandle(), Qt::Key_Space);
+  });
+  QTimer::singleShot(3000, [&] {  // ends a dialog the keys did not reach
+    if (dlg.m_hWnd) dlg.EndDialog(IDABORT);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ASSERT_NE(hDlg, nullptr);
+  EXPECT_EQ(activeAfterOwnerActivated, hDlg);
+  EXPECT_EQ(focusRoot, hDlg);
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, CString("abc"));
+  EXPECT_TRUE(frame.IsWindowEnabled());
   frame.DestroyWindow();
 }
 
