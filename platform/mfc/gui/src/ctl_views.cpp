@@ -57,6 +57,59 @@ struct LvColumn {
   int image = -1;
 };
 
+// A list row as the view sees it: the cell texts in one vector sized to
+// the columns and the row's icon. A plain tree item keeps a list of values
+// per column and grows it a cell at a time, each text stored twice; a long
+// list paid for that on every insertion. The control stores the cells
+// without telling the view and tells it once for the rows changed
+// (TextChanged); the column alignment is the delegate's. Other roles (the
+// check box) stay with the tree item.
+class LvRow : public QTreeWidgetItem {
+ public:
+  LvRow() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+  std::vector<QString> cells;
+  QIcon icon;
+
+  QVariant data(int column, int role) const override {
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole:
+        if (column >= 0 && column < (int)cells.size() && !cells[column].isEmpty()) return cells[column];
+        return QVariant();
+      case Qt::DecorationRole: return column == 0 && !icon.isNull() ? QVariant(icon) : QVariant();
+      default: return QTreeWidgetItem::data(column, role);
+    }
+  }
+  // A text or icon set through the item (not by the control): stored, and
+  // the view told at once.
+  void setData(int column, int role, const QVariant& value) override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      if (column < 0) return;
+      if (column >= (int)cells.size()) cells.resize(column + 1);
+      cells[column] = value.toString();
+    } else if (role == Qt::DecorationRole && column == 0) {
+      icon = value.value<QIcon>();
+    } else {
+      return QTreeWidgetItem::setData(column, role, value);
+    }
+    QTreeWidget* t = treeWidget();
+    int row = t ? t->indexOfTopLevelItem(this) : -1;
+    if (row < 0) return;
+    QAbstractItemModel* model = t->model();
+    QModelIndex at = model->index(row, column);
+    emit model->dataChanged(at, at);
+  }
+};
+
+// A cell's text for the view: ASCII (most numbers, names and dates) as it
+// is, other text through UTF-8.
+QString CellText(const std::string& s) {
+  if (s.empty()) return QString();
+  for (unsigned char ch : s)
+    if (ch >= 0x80) return QString::fromStdString(win::ToUtf8(s));
+  return QString::fromLatin1(s.data(), (qsizetype)s.size());
+}
+
 class ListViewProc : public ControlProc {
  public:
   QTreeWidget* tree = nullptr;
@@ -76,8 +129,9 @@ class ListViewProc : public ControlProc {
   std::vector<int> order;
   bool ordering = false;
 
+  LvRow* Row(int i) const { return static_cast<LvRow*>(tree->topLevelItem(i)); }
   void ShowRow(int i) {
-    QTreeWidgetItem* q = tree->topLevelItem(i);
+    LvRow* q = Row(i);
     if (!q) return;
     guard = true;
     const LvItem& it = items[i];
@@ -85,31 +139,23 @@ class ListViewProc : public ControlProc {
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
+    TextChanged(i);
   }
-  // The row's texts, icon and check box; a row not yet in the widget takes
-  // them without a change signal each. A new item (fresh) holds nothing
-  // yet: empty texts, left alignment (the view's default), no icon and no
-  // check box are left unset, which spares a wide list's rows most of
-  // their allocations when they are inserted with their first text only.
-  void ShowCells(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    int nc = std::max(1, (int)cols.size());
+  // The row's texts, icon and check box, stored without a change signal
+  // (the caller tells the view). A new item (fresh) has no check state to
+  // clear.
+  void ShowCells(LvRow* q, const LvItem& it, bool fresh = false) {
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
     if (!OwnerData()) {
-      // The last cell first: the item then sizes its cells once.
-      if (fresh && nc > 1) q->setText(nc - 1, QString());
-      for (int c = 0; c < nc; ++c) {
-        bool has = c < (int)it.text.size() && !it.text[c].empty();
-        if (has || !fresh) q->setText(c, has ? Q(it.text[c].c_str()) : QString());
-      }
+      int nc = std::max(1, (int)cols.size());
+      q->cells.resize(nc);
+      for (int c = 0; c < nc; ++c) q->cells[c] = c < (int)it.text.size() ? CellText(it.text[c]) : QString();
+      q->icon = RowIcon(it.image);
+    } else {
+      q->cells.clear();
+      q->icon = QIcon();
     }
-    for (int c = 0; c < (int)cols.size(); ++c) {
-      if (fresh && cols[c].fmt != LVCFMT_RIGHT && cols[c].fmt != LVCFMT_CENTER) continue;
-      q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
-                             : cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
-                                                            : Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    if (!OwnerData()) ShowIcon(q, it, fresh);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ex & LVS_EX_CHECKBOXES) {
       f |= Qt::ItemIsUserCheckable;
@@ -117,12 +163,15 @@ class ListViewProc : public ControlProc {
       q->setCheckState(0, ((it.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     } else {
       q->setFlags(f);
-      if (!fresh) q->setData(0, Qt::CheckStateRole, QVariant());
+      if (!fresh) q->QTreeWidgetItem::setData(0, Qt::CheckStateRole, QVariant());
     }
   }
-  void ShowIcon(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    QIcon icon = RowIcon(it.image);
-    if (!fresh || !icon.isNull()) q->setIcon(0, icon);
+  // The alignment of a column's cells.
+  Qt::Alignment CellAlignment(int c) const {
+    int fmt = c >= 0 && c < (int)cols.size() ? cols[c].fmt : LVCFMT_LEFT;
+    return fmt == LVCFMT_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
+           : fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
+                                  : Qt::AlignLeft | Qt::AlignVCenter;
   }
   // The icon of a row image, one for all the rows that show the same
   // picture (an icon made per row costs each row its own engine).
@@ -254,7 +303,10 @@ class ListViewProc : public ControlProc {
   void Rebuild() {
     guard = true;
     tree->clear();
-    for (size_t i = 0; i < items.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve((qsizetype)items.size());
+    for (size_t i = 0; i < items.size(); ++i) rows.append(new LvRow);
+    tree->addTopLevelItems(rows);
     guard = false;
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
   }
@@ -433,7 +485,7 @@ class ListViewProc : public ControlProc {
     UINT state = it.state;
     items.insert(items.begin() + pos, std::move(it));
     guard = true;
-    auto* q = new QTreeWidgetItem;
+    auto* q = new LvRow;
     ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
     if (state & LVIS_SELECTED) q->setSelected(true);
@@ -472,7 +524,7 @@ class ListViewProc : public ControlProc {
     t[sub] = s && s != LPSTR_TEXTCALLBACK ? s : "";
     // Only the cell changed: showing the whole row again for each of its
     // cells made filling a wide list's rows cost the square of its columns.
-    QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(i);
+    LvRow* q = OwnerData() ? nullptr : Row(i);
     if (!q) {
       ShowRow(i);
       return TRUE;
@@ -480,17 +532,13 @@ class ListViewProc : public ControlProc {
     if (sub < std::max(1, (int)cols.size())) {
       // The view hears of the change later, once for all the cells set
       // until then (a row's fill sets each of its cells in turn).
-      guard = true;
-      QAbstractItemModel* model = tree->model();
-      bool blocked = model->blockSignals(true);
-      q->setText(sub, Q(t[sub].c_str()));
-      model->blockSignals(blocked);
-      guard = false;
+      if ((int)q->cells.size() <= sub) q->cells.resize(sub + 1);
+      q->cells[sub] = CellText(t[sub]);
       TextChanged(i);
     }
     return TRUE;
   }
-  // The rows whose texts changed since the view last heard of it.
+  // The rows whose cells changed since the view last heard of it.
   int changedFirst = -1, changedLast = -1;
   void TextChanged(int row) {
     if (changedFirst < 0) {
@@ -510,7 +558,7 @@ class ListViewProc : public ControlProc {
     QAbstractItemModel* model = tree->model();
     int nc = std::max(1, model->columnCount());
     guard = true;
-    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1), {Qt::DisplayRole});
+    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1));
     guard = false;
   }
   std::string Text(int i, int sub) {
@@ -541,11 +589,10 @@ class ListViewProc : public ControlProc {
     if (!(p->mask & ~(LVIF_IMAGE | LVIF_PARAM))) {
       // Only the image (and the item data) changed: the row's other cells
       // stay as they are.
-      QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(p->iItem);
+      LvRow* q = OwnerData() ? nullptr : Row(p->iItem);
       if (q && (p->mask & LVIF_IMAGE)) {
-        guard = true;
-        ShowIcon(q, it);
-        guard = false;
+        q->icon = RowIcon(it.image);
+        TextChanged(p->iItem);
       }
       return TRUE;
     }
@@ -962,6 +1009,7 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
       QStyledItemDelegate::initStyleOption(opt, idx);
       if (!ImplOf(w->Handle())) return;
+      opt->displayAlignment = proc->CellAlignment(idx.column());
       if (proc->OwnerData() && idx.row() < (int)proc->items.size()) {
         int image = -1;
         opt->text = Q(proc->DispInfo(idx.row(), idx.column(), LVIF_TEXT | (idx.column() == 0 ? LVIF_IMAGE : 0),
