@@ -18,6 +18,7 @@
 #include <set>
 #include <unordered_map>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -390,33 +391,32 @@ bool FindDriveRoot(char letter, std::string& root) {
 }
 
 // Appends a code page 932 name as UTF-8; an ASCII name is its own.
-void AppendUtf8(std::string& out, const std::string& name) {
+void AppendUtf8(std::string& out, std::string_view name) {
   for (unsigned char ch : name)
     if (ch >= 0x80) {
-      out += win::ToUtf8(name);
+      out += win::ToUtf8(name.data(), name.size());
       return;
     }
   out += name;
 }
 
-// Splits a code page 932 path into components at "\" and "/" (never at a trail byte).
-std::vector<std::string> SplitComponents(const char* p) {
-  std::vector<std::string> parts;
+// Splits a code page 932 path into components at "\" and "/" (never at a
+// trail byte); the components point into the path.
+std::vector<std::string_view> SplitComponents(const char* p) {
+  std::vector<std::string_view> parts;
   size_t seps = 1;
   for (const char* q = p; *q; ++q) seps += *q == '\\' || *q == '/';
   parts.reserve(seps);
-  std::string cur;
+  const char* start = p;
   while (*p) {
     size_t n = win::CharLen(p);
     if (n == 1 && (*p == '\\' || *p == '/')) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur.append(p, n);
+      parts.emplace_back(start, (size_t)(p - start));
+      start = p + 1;
     }
     p += n;
   }
-  parts.push_back(cur);
+  parts.emplace_back(start, (size_t)(p - start));
   return parts;
 }
 
@@ -696,7 +696,8 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
   }
   std::string p = winPath;
   if (p.compare(0, 4, "\\\\?\\") == 0 || p.compare(0, 4, "\\\\.\\") == 0) p.erase(0, 4);
-  std::vector<std::string> comps;
+  // The components point into p, which outlives them.
+  std::vector<std::string_view> comps;
   std::string base;
   size_t first = 0;
   if (p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0])) {
@@ -720,7 +721,8 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
         std::lock_guard<std::mutex> lock(g_mutex);
         r = g_unc;
       }
-      ok = r ? r(comps[0], comps[1], root) : DefaultUnc(comps[0], comps[1], root);
+      const std::string server(comps[0]), share(comps[1]);
+      ok = r ? r(server, share, root) : DefaultUnc(server, share, root);
     }
     if (!ok || root.empty()) {
       SetLastError(ERROR_BAD_NETPATH);
@@ -757,7 +759,7 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
     cur = base;
     allFound = true;
     for (size_t i = first; i < comps.size(); ++i) {
-      const std::string& c = comps[i];
+      const std::string_view c = comps[i];
       if (c.empty() || c == ".") continue;
       if (c == "..") {
         bool relativeUp = cur.empty() || cur == ".." ||
@@ -773,7 +775,7 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
         continue;
       }
       if (resolve && allFound) {
-        if (!AppendMatching(cur, win::ToUtf8(c), true)) allFound = false;
+        if (!AppendMatching(cur, win::ToUtf8(c.data(), c.size()), true)) allFound = false;
       } else {
         if (!cur.empty() && cur != "/") cur += '/';
         AppendUtf8(cur, c);
