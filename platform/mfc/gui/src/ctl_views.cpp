@@ -57,48 +57,29 @@ struct LvColumn {
   int image = -1;
 };
 
-// A list row as the view sees it: the cell texts in one vector sized to
-// the columns and the row's icon. A plain tree item keeps a list of values
-// per column and grows it a cell at a time, each text stored twice; a long
-// list paid for that on every insertion. The control stores the cells
-// without telling the view and tells it once for the rows changed
-// (TextChanged); the column alignment is the delegate's. Other roles (the
-// check box) stay with the tree item.
+// A list row as the view sees it. Its texts are the control's, converted
+// when the view asks for them (only the rows it paints), and its icon is
+// kept here; a plain tree item keeps a list of values per column, grown a
+// cell at a time, each text stored twice and converted ahead. The control
+// tells the view once for the rows changed (TextChanged); the column
+// alignment is the delegate's. Other roles (the check box) stay with the
+// tree item.
 class LvRow : public QTreeWidgetItem {
  public:
-  LvRow() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
-  std::vector<QString> cells;
+  explicit LvRow(HWND list) : QTreeWidgetItem(QTreeWidgetItem::UserType), owner(list) {}
+  const HWND owner;
   QIcon icon;
 
-  QVariant data(int column, int role) const override {
-    switch (role) {
-      case Qt::DisplayRole:
-      case Qt::EditRole:
-        if (column >= 0 && column < (int)cells.size() && !cells[column].isEmpty()) return cells[column];
-        return QVariant();
-      case Qt::DecorationRole: return column == 0 && !icon.isNull() ? QVariant(icon) : QVariant();
-      default: return QTreeWidgetItem::data(column, role);
-    }
-  }
-  // A text or icon set through the item (not by the control): stored, and
-  // the view told at once.
-  void setData(int column, int role, const QVariant& value) override {
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-      if (column < 0) return;
-      if (column >= (int)cells.size()) cells.resize(column + 1);
-      cells[column] = value.toString();
-    } else if (role == Qt::DecorationRole && column == 0) {
-      icon = value.value<QIcon>();
-    } else {
-      return QTreeWidgetItem::setData(column, role, value);
-    }
-    QTreeWidget* t = treeWidget();
-    int row = t ? t->indexOfTopLevelItem(this) : -1;
-    if (row < 0) return;
-    QAbstractItemModel* model = t->model();
-    QModelIndex at = model->index(row, column);
-    emit model->dataChanged(at, at);
-  }
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
+};
+
+// The list's tree: it finds a row's place from the row (its guess is
+// right unless rows moved).
+class ListTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  int RowOf(const QTreeWidgetItem* q) const { return indexFromItem(q).row(); }
 };
 
 // A cell's text for the view: ASCII (most numbers, names and dates) as it
@@ -112,7 +93,7 @@ QString CellText(const std::string& s) {
 
 class ListViewProc : public ControlProc {
  public:
-  QTreeWidget* tree = nullptr;
+  ListTree* tree = nullptr;
   CWnd::Impl* self = nullptr;
   std::vector<LvItem> items;
   std::vector<LvColumn> cols;
@@ -141,21 +122,13 @@ class ListViewProc : public ControlProc {
     guard = false;
     TextChanged(i);
   }
-  // The row's texts, icon and check box, stored without a change signal
-  // (the caller tells the view). A new item (fresh) has no check state to
+  // The row's icon and check box, stored without a change signal (the
+  // caller tells the view). A new item (fresh) has no check state to
   // clear.
   void ShowCells(LvRow* q, const LvItem& it, bool fresh = false) {
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
-    if (!OwnerData()) {
-      int nc = std::max(1, (int)cols.size());
-      q->cells.resize(nc);
-      for (int c = 0; c < nc; ++c) q->cells[c] = c < (int)it.text.size() ? CellText(it.text[c]) : QString();
-      q->icon = RowIcon(it.image);
-    } else {
-      q->cells.clear();
-      q->icon = QIcon();
-    }
+    q->icon = OwnerData() ? QIcon() : RowIcon(it.image);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ex & LVS_EX_CHECKBOXES) {
       f |= Qt::ItemIsUserCheckable;
@@ -305,7 +278,7 @@ class ListViewProc : public ControlProc {
     tree->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve((qsizetype)items.size());
-    for (size_t i = 0; i < items.size(); ++i) rows.append(new LvRow);
+    for (size_t i = 0; i < items.size(); ++i) rows.append(new LvRow(self->Handle()));
     tree->addTopLevelItems(rows);
     guard = false;
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
@@ -485,7 +458,7 @@ class ListViewProc : public ControlProc {
     UINT state = it.state;
     items.insert(items.begin() + pos, std::move(it));
     guard = true;
-    auto* q = new LvRow;
+    auto* q = new LvRow(self->Handle());
     ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
     if (state & LVIS_SELECTED) q->setSelected(true);
@@ -529,13 +502,9 @@ class ListViewProc : public ControlProc {
       ShowRow(i);
       return TRUE;
     }
-    if (sub < std::max(1, (int)cols.size())) {
-      // The view hears of the change later, once for all the cells set
-      // until then (a row's fill sets each of its cells in turn).
-      if ((int)q->cells.size() <= sub) q->cells.resize(sub + 1);
-      q->cells[sub] = CellText(t[sub]);
-      TextChanged(i);
-    }
+    // The view hears of the change later, once for all the cells set
+    // until then (a row's fill sets each of its cells in turn).
+    if (sub < std::max(1, (int)cols.size())) TextChanged(i);
     return TRUE;
   }
   // The rows whose cells changed since the view last heard of it.
@@ -855,6 +824,46 @@ class ListViewProc : public ControlProc {
   }
 };
 
+QVariant LvRow::data(int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      auto* proc = ProcOf<ListViewProc>(owner);
+      auto* t = static_cast<ListTree*>(treeWidget());
+      if (!proc || !t || proc->OwnerData()) return QVariant();
+      int row = t->RowOf(this);
+      if (row < 0 || row >= (int)proc->items.size() || column < 0) return QVariant();
+      const std::vector<std::string>& text = proc->items[row].text;
+      if (column >= (int)text.size() || text[column].empty()) return QVariant();
+      return CellText(text[column]);
+    }
+    case Qt::DecorationRole: return column == 0 && !icon.isNull() ? QVariant(icon) : QVariant();
+    default: return QTreeWidgetItem::data(column, role);
+  }
+}
+
+// A text or icon set through the item (not by the control): the control
+// takes it, and the view is told at once.
+void LvRow::setData(int column, int role, const QVariant& value) {
+  auto* t = static_cast<ListTree*>(treeWidget());
+  int row = t ? t->RowOf(this) : -1;
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    auto* proc = ProcOf<ListViewProc>(owner);
+    if (!proc || row < 0 || row >= (int)proc->items.size() || column < 0) return;
+    std::vector<std::string>& text = proc->items[row].text;
+    if ((int)text.size() <= column) text.resize(column + 1);
+    text[column] = AS(value.toString());
+  } else if (role == Qt::DecorationRole && column == 0) {
+    icon = value.value<QIcon>();
+  } else {
+    return QTreeWidgetItem::setData(column, role, value);
+  }
+  if (row < 0) return;
+  QAbstractItemModel* model = t->model();
+  QModelIndex at = model->index(row, column);
+  emit model->dataChanged(at, at);
+}
+
 // The list's header: Qt's, with the image a column shows right of its text.
 class ListViewHeader : public QHeaderView {
  public:
@@ -883,7 +892,7 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new ListViewProc;
   proc->self = w;
   w->control.reset(proc);
-  auto* t = new QTreeWidget(parent);
+  auto* t = new ListTree(parent);
   proc->tree = t;
   auto* header = new ListViewHeader(proc, t);
   // As the tree view's own header: texts at the left.
