@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -269,6 +270,20 @@ bool RowFilled(CListCtrl* l, int row) {
   return p && p->m_bFilled;
 }
 
+// Processor time (user and system) of this process and of its waited-for
+// children: under load the steadier figure.
+double Cpu() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+double ChildCpu() {
+  rusage ru;
+  getrusage(RUSAGE_CHILDREN, &ru);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return sec(ru.ru_utime) + sec(ru.ru_stime);
+}
+
 QString Q(const CString& s) { return QString::fromStdString(win::ToUtf8(std::string(s))); }
 
 // The tree's items as parent index and text, in order.
@@ -393,7 +408,7 @@ int main(int argc, char** argv) {
   CDataListViewBase* pList = pFrame->GetDataListView(kData[kLarge]);
   CListCtrl* l = pList ? pList->GetListCtrl() : nullptr;
   if (!l) return std::printf("no list\n"), 1;
-  double start = bench::Now();
+  double start = bench::Now(), cpuStart = Cpu();
   t.SelectItem(hLarge);
   double selected = bench::Now() - start;
   double firstPage = PumpUntil([&] {
@@ -407,6 +422,7 @@ int main(int argc, char** argv) {
   if (firstPage >= 0) firstPage = bench::Now() - start;
   double full = PumpUntil([&] { return RowFilled(l, l->GetItemCount() - 1); });
   if (full >= 0) full = bench::Now() - start;
+  double cpuFull = Cpu() - cpuStart;
   int rows = l->GetItemCount(), cols = l->GetHeaderCtrl() ? l->GetHeaderCtrl()->GetItemCount() : 0;
   std::printf("list: %d rows, %d columns, %d rows on the first page\n", rows, cols, l->GetCountPerPage());
   std::vector<QString> cells;
@@ -421,7 +437,7 @@ int main(int argc, char** argv) {
   // Qt's widgets with the same items and rows, at the same size, once the
   // document window's own work has been served.
   ServePending();
-  double qtTree, qtTable, qtTreeCpu;
+  double qtTree, qtTable, qtTreeCpu, cpuTable = 0;
   {
     QTreeWidget w;
     w.resize(1280, 1024);
@@ -446,16 +462,19 @@ int main(int argc, char** argv) {
     w.resize(1280, 1024);
     w.show();
     QApplication::processEvents();
-    double s = bench::Now();
+    double s = bench::Now(), c = Cpu();
     w.setColumnCount(cols);
     w.setRowCount(rows);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) w.setItem(r, c, new QTableWidgetItem(cells[static_cast<size_t>(r) * cols + c]));
     QApplication::processEvents();
     qtTable = bench::Now() - s;
+    cpuTable = Cpu() - c;
   }
   std::string find = bench::Which("find");
+  double cpuFind = ChildCpu();
   double found = find.empty() ? -1 : bench::Time({find, folder + "/DRAW", "-printf", "%s %T+ %p\n"});
+  cpuFind = ChildCpu() - cpuFind;
 
   // The steps of the list on their own, after the references (rows inserted
   // again wait for the timer's fill): what a row's fill asks of the file
@@ -501,6 +520,8 @@ int main(int argc, char** argv) {
   std::printf("  (alone: records read %.3f s, rows inserted %.3f s, files' size and time %.3f s, icons by name %.3f s)\n",
               records, inserted, stats, icons);
   std::printf("  (QTableWidget %.3f s, find -printf %.3f s)\n", qtTable, found);
+  std::printf("  (processor time: every row filled %.3f s, QTableWidget %.3f s + find %.3f s, ratio %.2f)\n", cpuFull,
+              cpuTable, cpuFind, cpuTable + cpuFind > 0 ? cpuFull / (cpuTable + cpuFind) : 0.0);
 
   pDoc->SetModifiedFlag(FALSE);
   pFrame->SendMessage(WM_CLOSE);

@@ -18,6 +18,7 @@
 #include <set>
 #include <unordered_map>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -376,21 +377,46 @@ bool FindDrive(char letter, win::DriveEntry& out) {
   return false;
 }
 
-// Splits a code page 932 path into components at "\" and "/" (never at a trail byte).
-std::vector<std::string> SplitComponents(const char* p) {
-  std::vector<std::string> parts;
-  std::string cur;
+// The folder a drive letter stands for, without the rest of its entry.
+bool FindDriveRoot(char letter, std::string& root) {
+  letter = (char)toupper((unsigned char)letter);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  LoadLocked();
+  for (auto& d : g_drives)
+    if (d.letter == letter) {
+      root = d.root;
+      return true;
+    }
+  return false;
+}
+
+// Appends a code page 932 name as UTF-8; an ASCII name is its own.
+void AppendUtf8(std::string& out, std::string_view name) {
+  for (unsigned char ch : name)
+    if (ch >= 0x80) {
+      out += win::ToUtf8(name.data(), name.size());
+      return;
+    }
+  out += name;
+}
+
+// Splits a code page 932 path into components at "\" and "/" (never at a
+// trail byte); the components point into the path.
+std::vector<std::string_view> SplitComponents(const char* p) {
+  std::vector<std::string_view> parts;
+  size_t seps = 1;
+  for (const char* q = p; *q; ++q) seps += *q == '\\' || *q == '/';
+  parts.reserve(seps);
+  const char* start = p;
   while (*p) {
     size_t n = win::CharLen(p);
     if (n == 1 && (*p == '\\' || *p == '/')) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur.append(p, n);
+      parts.emplace_back(start, (size_t)(p - start));
+      start = p + 1;
     }
     p += n;
   }
-  parts.push_back(cur);
+  parts.emplace_back(start, (size_t)(p - start));
   return parts;
 }
 
@@ -669,17 +695,16 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
     return false;
   }
   std::string p = winPath;
-  if (p.compare(0, 4, "\\\\?\\") == 0 || p.compare(0, 4, "\\\\.\\") == 0) p = p.substr(4);
-  std::vector<std::string> comps;
+  if (p.compare(0, 4, "\\\\?\\") == 0 || p.compare(0, 4, "\\\\.\\") == 0) p.erase(0, 4);
+  // The components point into p, which outlives them.
+  std::vector<std::string_view> comps;
   std::string base;
   size_t first = 0;
   if (p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0])) {
-    win::DriveEntry d;
-    if (!FindDrive(p[0], d)) {
+    if (!FindDriveRoot(p[0], base)) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
-    base = d.root;
     comps = SplitComponents(p.c_str() + 2);
   } else if (p.size() >= 2 && p[0] == '\\' && (p[1] == '\\' || p[1] == '/')) {
     // UNC: \\server\share\rest
@@ -696,7 +721,8 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
         std::lock_guard<std::mutex> lock(g_mutex);
         r = g_unc;
       }
-      ok = r ? r(comps[0], comps[1], root) : DefaultUnc(comps[0], comps[1], root);
+      const std::string server(comps[0]), share(comps[1]);
+      ok = r ? r(server, share, root) : DefaultUnc(server, share, root);
     }
     if (!ok || root.empty()) {
       SetLastError(ERROR_BAD_NETPATH);
@@ -725,45 +751,50 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
   }
   // A drive or share root is the floor that ".." does not climb above.
   const std::string floor = base;
+  // The path is built in place: one string, room made for it at once (a
+  // double-byte character takes at most three bytes in UTF-8).
   auto build = [&](bool resolve, bool& allFound) {
-    std::string cur = base;
+    std::string cur;
+    cur.reserve(base.size() + p.size() + p.size() / 2 + 2);
+    cur = base;
     allFound = true;
     for (size_t i = first; i < comps.size(); ++i) {
-      const std::string& c = comps[i];
+      const std::string_view c = comps[i];
       if (c.empty() || c == ".") continue;
       if (c == "..") {
         bool relativeUp = cur.empty() || cur == ".." ||
                           (cur.size() >= 3 && cur.compare(cur.size() - 3, 3, "/..") == 0);
         if (relativeUp && floor.empty()) {
-          cur = cur.empty() ? ".." : cur + "/..";
+          cur += cur.empty() ? ".." : "/..";
         } else if (cur != floor && cur != "/") {
           size_t s = cur.rfind('/');
           if (s == std::string::npos) cur.clear();
-          else cur = s == 0 ? "/" : cur.substr(0, s);
+          else cur.resize(s == 0 ? 1 : s);
           if (!floor.empty() && cur.size() < floor.size()) cur = floor;
         }
         continue;
       }
-      std::string u = win::ToUtf8(c);
       if (resolve && allFound) {
-        if (!AppendMatching(cur, u, true)) allFound = false;
+        if (!AppendMatching(cur, win::ToUtf8(c.data(), c.size()), true)) allFound = false;
       } else {
-        cur = cur == "/" ? "/" + u : (cur.empty() ? u : cur + "/" + u);
+        if (!cur.empty() && cur != "/") cur += '/';
+        AppendUtf8(cur, c);
       }
     }
-    return cur.empty() ? std::string(".") : cur;
+    if (cur.empty()) cur = ".";
+    return cur;
   };
   bool allFound = true;
   std::string literal = build(false, allFound);
   struct stat st;
   if (!resolveCase || lstat(literal.c_str(), &st) == 0) {
     // The exact name exists (the usual case): no folder scans needed.
-    out = literal;
     if (resolveCase && looked && hasLooked) {
       *looked = st;
       *hasLooked = true;
     }
     if (complete) *complete = resolveCase || lstat(literal.c_str(), &st) == 0;
+    out = std::move(literal);
     return true;
   }
   // Usually only the last name is missing (a file about to be made): when

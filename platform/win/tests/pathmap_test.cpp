@@ -125,6 +125,37 @@ TEST_F(WinDrives, StatPathFollowsTheMappingAndLinks) {
   EXPECT_FALSE(win::StatPath("Q:\\x", st));
 }
 
+// A path is mapped name by name: separators of either kind, "." and doubled
+// separators skipped, ".." climbing no higher than the drive's folder but
+// past the start of a relative path, a double-byte name whose second byte
+// is a backslash kept whole, the "\\?\" prefix dropped.
+TEST_F(WinDrives, PathsMapNameByName) {
+  const std::string site = photos + "/Site";
+  ASSERT_EQ(mkdir((site + u8"/ソ").c_str(), 0755), 0);  // second byte 0x5C in code page 932
+  struct Case {
+    const char* path;
+    std::string linux;
+  } cases[] = {
+      {"P:\\Site\\写真表\\Img01.JPG", site + u8"/写真表/Img01.JPG"},
+      {"P:/Site/./写真表\\\\Img01.JPG", site + u8"/写真表/Img01.JPG"},
+      {"P:\\Site\\..\\Site\\写真表", site + u8"/写真表"},
+      {"P:\\..\\..\\Site", site},
+      {"\\\\?\\P:\\Site\\ソ", site + u8"/ソ"},
+      {"P:\\Site\\ソ\\..\\写真表", site + u8"/写真表"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(win::ToLinuxPath(c.path), c.linux);
+  }
+  char old[PATH_MAX];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir((site + u8"/写真表").c_str()), 0);
+  EXPECT_EQ(win::ToLinuxPath("..\\..\\Site"), "../../Site");
+  EXPECT_EQ(win::ToLinuxPath("x\\..\\..\\写真表"), u8"../写真表");
+  EXPECT_EQ(win::ToLinuxPath("Img01.JPG"), "Img01.JPG");
+  ASSERT_EQ(chdir(old), 0);
+}
+
 // Names that code page 932 cannot hold (an accent, an emoji) are listed by
 // a short alias, unique in their folder, which every file function takes
 // for the real name; names the code page holds are untouched.

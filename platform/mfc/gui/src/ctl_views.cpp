@@ -57,9 +57,43 @@ struct LvColumn {
   int image = -1;
 };
 
+// A list row as the view sees it. Its texts are the control's, converted
+// when the view asks for them (only the rows it paints), and its icon is
+// kept here; a plain tree item keeps a list of values per column, grown a
+// cell at a time, each text stored twice and converted ahead. The control
+// tells the view once for the rows changed (TextChanged); the column
+// alignment is the delegate's. Other roles (the check box) stay with the
+// tree item.
+class LvRow : public QTreeWidgetItem {
+ public:
+  explicit LvRow(HWND list) : QTreeWidgetItem(QTreeWidgetItem::UserType), owner(list) {}
+  const HWND owner;
+  QIcon icon;
+
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
+};
+
+// The list's tree: it finds a row's place from the row (its guess is
+// right unless rows moved).
+class ListTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  int RowOf(const QTreeWidgetItem* q) const { return indexFromItem(q).row(); }
+};
+
+// A cell's text for the view: ASCII (most numbers, names and dates) as it
+// is, other text through UTF-8.
+QString CellText(const std::string& s) {
+  if (s.empty()) return QString();
+  for (unsigned char ch : s)
+    if (ch >= 0x80) return QString::fromStdString(win::ToUtf8(s));
+  return QString::fromLatin1(s.data(), (qsizetype)s.size());
+}
+
 class ListViewProc : public ControlProc {
  public:
-  QTreeWidget* tree = nullptr;
+  ListTree* tree = nullptr;
   CWnd::Impl* self = nullptr;
   std::vector<LvItem> items;
   std::vector<LvColumn> cols;
@@ -76,8 +110,9 @@ class ListViewProc : public ControlProc {
   std::vector<int> order;
   bool ordering = false;
 
+  LvRow* Row(int i) const { return static_cast<LvRow*>(tree->topLevelItem(i)); }
   void ShowRow(int i) {
-    QTreeWidgetItem* q = tree->topLevelItem(i);
+    LvRow* q = Row(i);
     if (!q) return;
     guard = true;
     const LvItem& it = items[i];
@@ -85,31 +120,15 @@ class ListViewProc : public ControlProc {
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
+    TextChanged(i);
   }
-  // The row's texts, icon and check box; a row not yet in the widget takes
-  // them without a change signal each. A new item (fresh) holds nothing
-  // yet: empty texts, left alignment (the view's default), no icon and no
-  // check box are left unset, which spares a wide list's rows most of
-  // their allocations when they are inserted with their first text only.
-  void ShowCells(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    int nc = std::max(1, (int)cols.size());
+  // The row's icon and check box, stored without a change signal (the
+  // caller tells the view). A new item (fresh) has no check state to
+  // clear.
+  void ShowCells(LvRow* q, const LvItem& it, bool fresh = false) {
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
-    if (!OwnerData()) {
-      // The last cell first: the item then sizes its cells once.
-      if (fresh && nc > 1) q->setText(nc - 1, QString());
-      for (int c = 0; c < nc; ++c) {
-        bool has = c < (int)it.text.size() && !it.text[c].empty();
-        if (has || !fresh) q->setText(c, has ? Q(it.text[c].c_str()) : QString());
-      }
-    }
-    for (int c = 0; c < (int)cols.size(); ++c) {
-      if (fresh && cols[c].fmt != LVCFMT_RIGHT && cols[c].fmt != LVCFMT_CENTER) continue;
-      q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
-                             : cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
-                                                            : Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    if (!OwnerData()) ShowIcon(q, it, fresh);
+    q->icon = OwnerData() ? QIcon() : RowIcon(it.image);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ex & LVS_EX_CHECKBOXES) {
       f |= Qt::ItemIsUserCheckable;
@@ -117,12 +136,15 @@ class ListViewProc : public ControlProc {
       q->setCheckState(0, ((it.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     } else {
       q->setFlags(f);
-      if (!fresh) q->setData(0, Qt::CheckStateRole, QVariant());
+      if (!fresh) q->QTreeWidgetItem::setData(0, Qt::CheckStateRole, QVariant());
     }
   }
-  void ShowIcon(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
-    QIcon icon = RowIcon(it.image);
-    if (!fresh || !icon.isNull()) q->setIcon(0, icon);
+  // The alignment of a column's cells.
+  Qt::Alignment CellAlignment(int c) const {
+    int fmt = c >= 0 && c < (int)cols.size() ? cols[c].fmt : LVCFMT_LEFT;
+    return fmt == LVCFMT_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
+           : fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
+                                  : Qt::AlignLeft | Qt::AlignVCenter;
   }
   // The icon of a row image, one for all the rows that show the same
   // picture (an icon made per row costs each row its own engine).
@@ -254,7 +276,10 @@ class ListViewProc : public ControlProc {
   void Rebuild() {
     guard = true;
     tree->clear();
-    for (size_t i = 0; i < items.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve((qsizetype)items.size());
+    for (size_t i = 0; i < items.size(); ++i) rows.append(new LvRow(self->Handle()));
+    tree->addTopLevelItems(rows);
     guard = false;
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
   }
@@ -433,7 +458,7 @@ class ListViewProc : public ControlProc {
     UINT state = it.state;
     items.insert(items.begin() + pos, std::move(it));
     guard = true;
-    auto* q = new QTreeWidgetItem;
+    auto* q = new LvRow(self->Handle());
     ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
     if (state & LVIS_SELECTED) q->setSelected(true);
@@ -472,25 +497,17 @@ class ListViewProc : public ControlProc {
     t[sub] = s && s != LPSTR_TEXTCALLBACK ? s : "";
     // Only the cell changed: showing the whole row again for each of its
     // cells made filling a wide list's rows cost the square of its columns.
-    QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(i);
+    LvRow* q = OwnerData() ? nullptr : Row(i);
     if (!q) {
       ShowRow(i);
       return TRUE;
     }
-    if (sub < std::max(1, (int)cols.size())) {
-      // The view hears of the change later, once for all the cells set
-      // until then (a row's fill sets each of its cells in turn).
-      guard = true;
-      QAbstractItemModel* model = tree->model();
-      bool blocked = model->blockSignals(true);
-      q->setText(sub, Q(t[sub].c_str()));
-      model->blockSignals(blocked);
-      guard = false;
-      TextChanged(i);
-    }
+    // The view hears of the change later, once for all the cells set
+    // until then (a row's fill sets each of its cells in turn).
+    if (sub < std::max(1, (int)cols.size())) TextChanged(i);
     return TRUE;
   }
-  // The rows whose texts changed since the view last heard of it.
+  // The rows whose cells changed since the view last heard of it.
   int changedFirst = -1, changedLast = -1;
   void TextChanged(int row) {
     if (changedFirst < 0) {
@@ -510,7 +527,7 @@ class ListViewProc : public ControlProc {
     QAbstractItemModel* model = tree->model();
     int nc = std::max(1, model->columnCount());
     guard = true;
-    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1), {Qt::DisplayRole});
+    emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1));
     guard = false;
   }
   std::string Text(int i, int sub) {
@@ -541,11 +558,10 @@ class ListViewProc : public ControlProc {
     if (!(p->mask & ~(LVIF_IMAGE | LVIF_PARAM))) {
       // Only the image (and the item data) changed: the row's other cells
       // stay as they are.
-      QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(p->iItem);
+      LvRow* q = OwnerData() ? nullptr : Row(p->iItem);
       if (q && (p->mask & LVIF_IMAGE)) {
-        guard = true;
-        ShowIcon(q, it);
-        guard = false;
+        q->icon = RowIcon(it.image);
+        TextChanged(p->iItem);
       }
       return TRUE;
     }
@@ -808,6 +824,46 @@ class ListViewProc : public ControlProc {
   }
 };
 
+QVariant LvRow::data(int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      auto* proc = ProcOf<ListViewProc>(owner);
+      auto* t = static_cast<ListTree*>(treeWidget());
+      if (!proc || !t || proc->OwnerData()) return QVariant();
+      int row = t->RowOf(this);
+      if (row < 0 || row >= (int)proc->items.size() || column < 0) return QVariant();
+      const std::vector<std::string>& text = proc->items[row].text;
+      if (column >= (int)text.size() || text[column].empty()) return QVariant();
+      return CellText(text[column]);
+    }
+    case Qt::DecorationRole: return column == 0 && !icon.isNull() ? QVariant(icon) : QVariant();
+    default: return QTreeWidgetItem::data(column, role);
+  }
+}
+
+// A text or icon set through the item (not by the control): the control
+// takes it, and the view is told at once.
+void LvRow::setData(int column, int role, const QVariant& value) {
+  auto* t = static_cast<ListTree*>(treeWidget());
+  int row = t ? t->RowOf(this) : -1;
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    auto* proc = ProcOf<ListViewProc>(owner);
+    if (!proc || row < 0 || row >= (int)proc->items.size() || column < 0) return;
+    std::vector<std::string>& text = proc->items[row].text;
+    if ((int)text.size() <= column) text.resize(column + 1);
+    text[column] = AS(value.toString());
+  } else if (role == Qt::DecorationRole && column == 0) {
+    icon = value.value<QIcon>();
+  } else {
+    return QTreeWidgetItem::setData(column, role, value);
+  }
+  if (row < 0) return;
+  QAbstractItemModel* model = t->model();
+  QModelIndex at = model->index(row, column);
+  emit model->dataChanged(at, at);
+}
+
 // The list's header: Qt's, with the image a column shows right of its text.
 class ListViewHeader : public QHeaderView {
  public:
@@ -836,7 +892,7 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new ListViewProc;
   proc->self = w;
   w->control.reset(proc);
-  auto* t = new QTreeWidget(parent);
+  auto* t = new ListTree(parent);
   proc->tree = t;
   auto* header = new ListViewHeader(proc, t);
   // As the tree view's own header: texts at the left.
@@ -962,6 +1018,7 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
       QStyledItemDelegate::initStyleOption(opt, idx);
       if (!ImplOf(w->Handle())) return;
+      opt->displayAlignment = proc->CellAlignment(idx.column());
       if (proc->OwnerData() && idx.row() < (int)proc->items.size()) {
         int image = -1;
         opt->text = Q(proc->DispInfo(idx.row(), idx.column(), LVIF_TEXT | (idx.column() == 0 ? LVIF_IMAGE : 0),

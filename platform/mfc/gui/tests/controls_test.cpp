@@ -1130,6 +1130,7 @@ namespace {
 // The columns [x0, x1) of a picture's band of rows [y0, y1) that hold a
 // pixel darker than the threshold, and how many such pixels there are.
 struct Ink {
+  int left = -1;
   int right = -1;
   int count = 0;
 };
@@ -1139,6 +1140,7 @@ Ink InkOf(const QImage& img, int x0, int x1, int y0, int y1) {
     for (int x = x0; x < x1; ++x)
       if (qGray(img.pixel(x, y)) < 96) {
         ++ink.count;
+        if (ink.left < 0 || x < ink.left) ink.left = x;
         ink.right = std::max(ink.right, x);
       }
   return ink;
@@ -1208,6 +1210,72 @@ TEST_F(Controls, ListViewCustomDrawFontsAndColours) {
   lv.GetItemRect(3, &r3, LVIR_BOUNDS);
   EXPECT_EQ(shot.pixel(r3.left + 140, r3.top + 1), qRgb(255, 255, 0));
   EXPECT_EQ(shot.pixel(r3.left + 290, r3.top + 1), qRgb(255, 255, 0)) << "item colours hold for every cell";
+}
+
+// Each cell is painted where its column aligns it, the first with the
+// row's image; texts and images set after a row was inserted reach the view,
+// double-byte texts decoded.
+TEST_F(Controls, ListViewCellsFollowTheirColumnsAndImages) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 470, 300), &host, 917));
+  const int formats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
+  for (int c = 0; c < 3; ++c) lv.InsertColumn(c, "c", formats[c], 150);
+  CImageList il;
+  ASSERT_TRUE(il.Create(16, 16, ILC_COLOR24, 1, 1));
+  DWORD bits[16 * 16];
+  for (DWORD& b : bits) b = 0x00FF0000;  // red
+  CBitmap red;
+  ASSERT_TRUE(red.CreateBitmap(16, 16, 1, 32, bits));
+  ASSERT_EQ(il.Add(&red, (CBitmap*)nullptr), 0);
+  lv.SetImageList(&il, LVSIL_SMALL);
+  for (int r = 0; r < 2; ++r) {
+    ASSERT_EQ(lv.InsertItem(r, "WW"), r);
+    lv.SetItemText(r, 1, "WW");
+    lv.SetItemText(r, 2, "WW");
+  }
+  ASSERT_TRUE(lv.SetItem(1, 0, LVIF_IMAGE, nullptr, 0, 0, 0, 0));
+  lv.SetItemText(0, 1, "サイズ");
+  QCoreApplication::processEvents();
+
+  auto* tree = static_cast<QTreeWidget*>(W(&lv));
+  const QChar size[] = {QChar(0x30B5), QChar(0x30A4), QChar(0x30BA)};
+  EXPECT_EQ(tree->topLevelItem(0)->text(1), QString(size, 3));
+  EXPECT_EQ(tree->topLevelItem(1)->text(2), QString("WW"));
+  QImage shot = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto reds = [&](const CRect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += shot.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    CRect cell[3];
+    for (int c = 0; c < 3; ++c) ASSERT_TRUE(lv.GetSubItemRect(r, c, LVIR_BOUNDS, cell[c]));
+    const Ink left = InkOf(shot, cell[0].left, cell[0].right, cell[0].top, cell[0].bottom);
+    const Ink right = InkOf(shot, cell[1].left, cell[1].right, cell[1].top, cell[1].bottom);
+    const Ink centre = InkOf(shot, cell[2].left, cell[2].right, cell[2].top, cell[2].bottom);
+    ASSERT_GT(left.count, 0);
+    ASSERT_GT(right.count, 0);
+    ASSERT_GT(centre.count, 0);
+    EXPECT_GT(right.right, cell[1].right - 16) << "right-aligned";
+    EXPECT_GT(right.left, cell[1].left + 60);
+    EXPECT_LT(std::abs((centre.left + centre.right) / 2 - cell[2].CenterPoint().x), 8) << "centred";
+    if (r == 0) {
+      EXPECT_LT(left.left, cell[0].left + 16) << "left-aligned, no image";
+      EXPECT_EQ(reds(cell[0]), 0);
+    } else {
+      EXPECT_GE(reds(cell[0]), 16 * 10) << "the row's image";
+      int text = -1;
+      for (int x = cell[0].left; x < cell[0].right && text < 0; ++x)
+        for (int y = cell[0].top; y < cell[0].bottom; ++y)
+          if (qGray(shot.pixel(x, y)) < 96 && shot.pixel(x, y) != qRgb(255, 0, 0)) {
+            text = x;
+            break;
+          }
+      EXPECT_GE(text, cell[0].left + 16) << "the text right of the image";
+    }
+  }
 }
 
 // Selected rows: the highlight while the list has the focus; without it
