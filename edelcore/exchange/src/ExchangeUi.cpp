@@ -189,10 +189,14 @@ void AppendLog(CEdit& log, const CString& strText) {
 
 LogFeed::~LogFeed() { Stop(); }
 
-void LogFeed::Add(const CString& strText, int nPos, int nTotal) {
+void LogFeed::Add(const CString& strText, int nPos, int nTotal) { Queue({strText, nPos, nTotal, nullptr}); }
+
+void LogFeed::Post(std::function<void()> fn) { Queue({CString(), 0, 0, std::move(fn)}); }
+
+void LogFeed::Queue(Step step) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_pending.push_back({strText, nPos, nTotal});
+    m_pending.push_back(std::move(step));
     if (m_posted) return;
     m_posted = true;
   }
@@ -235,6 +239,12 @@ void LogFeed::Flush() {
   const bool bLog = m_log.GetSafeHwnd() != nullptr;
   CString strText;
   for (const Step& step : steps) {
+    if (step.fn) {
+      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+      strText.Empty();
+      step.fn();
+      continue;
+    }
     int nTarget = ProgressTarget(m_bar.GetPos(), step.pos, step.total);
     if (bLog) strText += LogText(step.text);
     if (nTarget > m_bar.GetPos()) {

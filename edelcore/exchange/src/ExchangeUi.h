@@ -68,6 +68,9 @@ class LogFeed {
 
   // From any thread: a progress call's line, position and total.
   void Add(const CString& strText, int nPos, int nTotal);
+  // From any thread: a change of the dialog's controls, made on the GUI
+  // thread after the lines and changes queued before it.
+  void Post(std::function<void()> fn);
   // On the GUI thread: shows everything queued so far.
   void Flush();
   // On the GUI thread, before the dialog's window goes: no timer is left.
@@ -77,7 +80,9 @@ class LogFeed {
   struct Step {
     CString text;
     int pos, total;
+    std::function<void()> fn;  // when set, the step is this change
   };
+  void Queue(Step step);
   using Clock = std::chrono::steady_clock;
   void Posted();
   static void CALLBACK OnTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD);

@@ -567,6 +567,9 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
     EXPECT_EQ(0, frame_->IsBusy());
     EXPECT_NE(std::string::npos, log.find("1 個のﾌｧｲﾙを取込みました。\r\n"));
     EXPECT_EQ(run.last, log.substr(log.size() - strlen(run.last)));
+    // The worker's own lines and its progress calls' lines keep their order.
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("データの取り込み...\r\ncopied\r\nnote\r\n1 個のﾌｧｲﾙを取込みました。\r\n") + run.last));
     EXPECT_EQ(std::vector<int>{1229}, view->hints);
   }
   doc_.RemoveView(view);
