@@ -201,6 +201,7 @@ struct Exchange {
 bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
   double ours = -1, direct = -1, ref = -1, checks = -1, directCpu = -1, refCpu = -1;
+  double dialogCpu = -1, directProcessCpu = -1;  // every thread of the process
   Phases phases;
   int written = 0;
   // Nothing is deleted between the timed steps: a file system may pass over
@@ -241,7 +242,10 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       return IDCANCEL;
     });
     WriteBack();
+    double processCpu = Cpu(RUSAGE_SELF);
     dlg.DoModal();
+    processCpu = Cpu(RUSAGE_SELF) - processCpu;
+    if (dialogCpu < 0 || processCpu < dialogCpu) dialogCpu = processCpu;
     written = CountFiles(dest + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
       ours = took;
@@ -258,11 +262,14 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     Phases ph;
     WriteBack();
     double cpu = Cpu(RUSAGE_THREAD);
+    processCpu = Cpu(RUSAGE_SELF);
     ph.start = bench::Now();
     doc.DataExport("drawings", Win(direct_dest), items, RecordPhase, reinterpret_cast<long>(&ph));
     ph.end = bench::Now();
     cpu = Cpu(RUSAGE_THREAD) - cpu;
+    processCpu = Cpu(RUSAGE_SELF) - processCpu;
     if (directCpu < 0 || cpu < directCpu) directCpu = cpu;
+    if (directProcessCpu < 0 || processCpu < directProcessCpu) directProcessCpu = processCpu;
     double d = ph.end - ph.start;
     if (direct < 0 || d < direct) {
       direct = d;
@@ -282,6 +289,10 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   std::printf("  processor time: the direct DataExport %.3f s (the files %.3f s), cp -r %.3f s (%.2f x the files)\n",
               directCpu, phases.lastCpu - phases.firstCpu, refCpu,
               refCpu > 0 ? (phases.lastCpu - phases.firstCpu) / refCpu : 0);
+  std::printf("  processor time of the whole process: through the dialog %.3f s (%.2f x cp -r), the direct "
+              "DataExport %.3f s (%.2f x cp -r)\n",
+              dialogCpu, refCpu > 0 ? dialogCpu / refCpu : 0, directProcessCpu,
+              refCpu > 0 ? directProcessCpu / refCpu : 0);
   return written >= x.records;
 }
 

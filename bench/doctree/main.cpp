@@ -10,6 +10,7 @@
 // opened for it).
 #include <afxwin.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,14 @@ void Generate(const std::string& path, int items) {
   out << "</完成図書データ>\r\n</dlvdata>\r\n";
 }
 
+// Processor seconds (user and system) of this process, or of the children
+// waited for so far.
+double Cpu(int who) {
+  struct rusage ru;
+  getrusage(who, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 void Ratio(const char* what, double ours, double theirs, double goal) {
   double r = theirs > 0 ? ours / theirs : 0;
   std::printf("%-44s %8.3f s  vs %8.3f s  ratio %5.2f  (goal <= %.0f x) %s\n", what, ours, theirs, r, goal,
@@ -210,7 +219,7 @@ int main(int argc, char** argv) {
   // Best of three of each, into empty folders: a loaded machine varies a
   // lot from one run to the next.
   const int kRounds = 3;
-  double cpTime = -1, add = -1;
+  double cpTime = -1, add = -1, cpCpu = -1, addCpu = -1;
   int nAdded = 0;
   // The previous round's records are deleted before each round, and a file
   // system may pass over the inodes of files deleted moments before when it
@@ -227,8 +236,11 @@ int main(int argc, char** argv) {
       // Each timed copy starts with nothing left to write back from the step
       // before, which would otherwise land on whichever step comes next.
       sync();
+      double children = Cpu(RUSAGE_CHILDREN);
       double t1 = TimeProgram(cp);
+      children = Cpu(RUSAGE_CHILDREN) - children;
       if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
+      if (t1 >= 0 && (cpCpu < 0 || children < cpCpu)) cpCpu = children;
       cpDests.push_back(dest);
     };
     if (r % 2) copy();
@@ -238,10 +250,13 @@ int main(int argc, char** argv) {
     if (!pMeet) return std::printf("no meeting binder\n"), 1;
     CNodeList added;
     sync();
+    double cpu = Cpu(RUSAGE_SELF);
     Clock::time_point t = Clock::now();
     doc.AddMeet16Hyodai(pMeet, &paths, "協議", nullptr, 0, &added, 0);
     double t2 = Seconds(t);
+    cpu = Cpu(RUSAGE_SELF) - cpu;
     if (add < 0 || t2 < add) add = t2;
+    if (addCpu < 0 || cpu < addCpu) addCpu = cpu;
     nAdded = static_cast<int>(added.GetCount());
     added.RemoveAll(0);  // the records belong to the tree
     if (r % 2 == 0) copy();
@@ -249,6 +264,8 @@ int main(int argc, char** argv) {
   for (const std::string& dest : cpDests) std::filesystem::remove_all(dest);
   std::printf("meeting records added: %d of %d (best of %d rounds)\n", nAdded, kFiles, kRounds);
   Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
+  std::printf("  processor time: adding %.3f s, cp %.3f s, ratio %.2f\n", addCpu, cpCpu,
+              cpCpu > 0 ? addCpu / cpCpu : 0);
 
   // Where the adding's time goes, each part timed on its own: a folder per
   // record, the files' type names, the copies (as cp takes them) and the

@@ -9,6 +9,8 @@
 #include <afxcoll.h>
 #include <afxwin.h>
 
+#include <memory>
+
 #include <DialogHeader.h>
 #include <widgets/ResizingDialog.h>
 
@@ -16,6 +18,9 @@ class CBaseDoc;
 class CLeftViewBase;
 class CNodeOb;
 class CMainFrameBase;
+namespace exchange {
+class LogFeed;
+}
 
 class CDataExportDlg : public edelcore::CSizingDlg {
  public:
@@ -76,4 +81,5 @@ class CDataExportDlg : public edelcore::CSizingDlg {
   CMainFrameBase* m_pFrame;
   CWinThread* m_pWorker = nullptr;
   CDWordArray m_runItems;  // the checked items of the running export
+  std::unique_ptr<exchange::LogFeed> m_pFeed;  // the worker's lines and bar moves
 };

@@ -10,6 +10,7 @@
 #include <afxwin.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include <DialogHeader.h>
@@ -18,6 +19,9 @@
 class CBaseDoc;
 class CNodeOb;
 class CMainFrameBase;
+namespace exchange {
+class LogFeed;
+}
 
 // Controls of the import template besides those it shares with the output
 // dialog (browse 25163, group 25199, title 25198).
@@ -94,4 +98,7 @@ class CDataImportDlg : public edelcore::CSizingDlg {
   CNodeOb* m_pBinder;
   CString m_strRunFolder;           // the folder the running import reads
   std::vector<CNodeOb*> m_runItems;  // the checked items of the running import
+  // The import worker's lines, bar moves and control changes, shown in order.
+  std::unique_ptr<exchange::LogFeed> m_pFeed;
+  std::atomic<bool> m_bFeeding{false};  // the import worker reports through the feed
 };

@@ -82,7 +82,8 @@ CDataExportDlg::CDataExportDlg(CLeftViewBase* pView, CWnd* pParent)
       m_pView(pView),
       m_pSelNode(pView ? pView->GetSelectedItemData() : nullptr),
       m_pDoc(exchange::CurrentDoc()),
-      m_pFrame(exchange::CurrentFrame()) {}
+      m_pFrame(exchange::CurrentFrame()),
+      m_pFeed(new exchange::LogFeed(*this, m_editMessage, m_ctrlProgress)) {}
 
 CDataExportDlg::~CDataExportDlg() {
   if (m_pWorker) {
@@ -146,6 +147,7 @@ void CDataExportDlg::OnSizing(UINT nSide, LPRECT pRect) {
 }
 
 void CDataExportDlg::OnDestroy() {
+  m_pFeed->Stop();
   if (CWinApp* pApp = AfxGetApp()) {
     CString strFolder;
     if (m_editFolder.GetSafeHwnd()) m_editFolder.GetWindowText(strFolder);
@@ -180,6 +182,8 @@ void CDataExportDlg::AppendLog(LPCTSTR lpszFormat, ...) {
   va_start(args, lpszFormat);
   s.FormatV(lpszFormat, args);
   va_end(args);
+  // After every line the worker has reported.
+  m_pFeed->Flush();
   exchange::AppendLog(m_editMessage, s);
 }
 
@@ -342,21 +346,20 @@ LRESULT CDataExportDlg::OnPostedUi(WPARAM, LPARAM lParam) { return exchange::Run
 int CDataExportDlg::ExchangeProgressCallback(long lUser, CString, CString strText, int nPos, int nTotal, int) {
   auto* pDlg = reinterpret_cast<CDataExportDlg*>(lUser);
   if (!pDlg) return -1;
-  auto step = [pDlg, strText, nPos, nTotal] {
-    int nTarget = exchange::ProgressTarget(pDlg->m_ctrlProgress.GetPos(), nPos, nTotal);
-    exchange::AppendLog(pDlg->m_editMessage, strText);
-    pDlg->StepProgressTo(nTarget);
-  };
   if (AfxIsGuiThread()) {
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
-    step();
+    pDlg->m_pFeed->Flush();
+    int nTarget = exchange::ProgressTarget(pDlg->m_ctrlProgress.GetPos(), nPos, nTotal);
+    exchange::AppendLog(pDlg->m_editMessage, strText);
+    pDlg->StepProgressTo(nTarget);
   } else {
-    // From the worker: the log and the bar change on the GUI thread.
-    exchange::PostUi(pDlg, step);
+    // From the worker: the log and the bar change on the GUI thread, a
+    // batch of lines at a time.
+    pDlg->m_pFeed->Add(strText, nPos, nTotal);
   }
   return -1;
 }

@@ -88,7 +88,8 @@ CDataImportDlg::CDataImportDlg(CNodeOb* pBinder, CWnd* pParent)
       m_strEleName(pBinder ? pBinder->GetEleName(0) : CString()),
       m_pDoc(exchange::CurrentDoc()),
       m_pFrame(exchange::CurrentFrame()),
-      m_pBinder(pBinder) {}
+      m_pBinder(pBinder),
+      m_pFeed(new exchange::LogFeed(*this, m_editMessage, m_ctrlProgress)) {}
 
 CDataImportDlg::~CDataImportDlg() {
   if (m_pWorker) {
@@ -150,6 +151,7 @@ void CDataImportDlg::OnSizing(UINT nSide, LPRECT pRect) {
 }
 
 void CDataImportDlg::OnDestroy() {
+  m_pFeed->Stop();
   // The rows point into the loaded tree: they go first.
   if (m_ctrlList.GetSafeHwnd()) m_ctrlList.DeleteAllItems();
   delete m_pLoadTree;
@@ -173,17 +175,25 @@ void CDataImportDlg::AppendLog(LPCTSTR lpszFormat, ...) {
   va_start(args, lpszFormat);
   s.FormatV(lpszFormat, args);
   va_end(args);
-  if (AfxIsGuiThread())
+  if (AfxIsGuiThread()) {
+    m_pFeed->Flush();
     exchange::AppendLog(m_editMessage, s);
-  else
+  } else if (m_bFeeding) {
+    m_pFeed->Add(s, 0, 0);
+  } else {
     exchange::PostUi(this, [this, s] { exchange::AppendLog(m_editMessage, s); });
+  }
 }
 
 void CDataImportDlg::StepProgressTo(int n) {
-  if (AfxIsGuiThread())
+  if (AfxIsGuiThread()) {
+    m_pFeed->Flush();
     exchange::StepProgressTo(m_ctrlProgress, n);
-  else
+  } else if (m_bFeeding) {
+    m_pFeed->Post([this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
+  } else {
     exchange::PostUi(this, [this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
+  }
 }
 
 LRESULT CDataImportDlg::OnPostedUi(WPARAM, LPARAM lParam) { return exchange::RunPostedUi(lParam); }
@@ -405,9 +415,12 @@ void CDataImportDlg::OnOK() {
   m_strRunFolder = m_strDataName == "spec" ? strSource : FolderOf(strSource);
   if (m_strRunFolder.GetLength() > 1 && m_strRunFolder[m_strRunFolder.GetLength() - 1] == '\\')
     m_strRunFolder = m_strRunFolder.Left(m_strRunFolder.GetLength() - 1);
+  m_bFeeding = true;
   StartWorker(RunImport);
-  if (!m_pWorker)
+  if (!m_pWorker) {
+    m_bFeeding = false;
     for (UINT id : four) EnableCtrl(id, TRUE);
+  }
 }
 
 UINT CDataImportDlg::RunImport(LPVOID pParam) {
@@ -425,7 +438,7 @@ UINT CDataImportDlg::RunImport(LPVOID pParam) {
   pDlg->AppendLog("%d 個のﾌｧｲﾙを取込みました。\n", pDlg->m_nFileCount.load());
   pDlg->AppendLog(nResult > 0 ? "データの取り込みが完了しました。\n" : "処理を中断しました。\n");
   pDlg->StepProgressTo(100);
-  exchange::PostUi(pDlg, [pDlg] {
+  pDlg->m_pFeed->Post([pDlg] {
     for (UINT id : {static_cast<UINT>(IDC_EDEL_EXPORT_BROWSE), static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL),
                     static_cast<UINT>(IDC_EDEL_IMPORT_LIST)})
       pDlg->EnableCtrl(id, TRUE);
@@ -437,6 +450,9 @@ UINT CDataImportDlg::RunImport(LPVOID pParam) {
 LRESULT CDataImportDlg::OnImportFinished(WPARAM, LPARAM) {
   if (!m_pWorker) return 0;
   JoinWorker();
+  // Everything the worker reported is shown before the views hear of it.
+  m_bFeeding = false;
+  m_pFeed->Flush();
   if (!m_pDoc) return 0;
   CLeftViewBase* pTree = nullptr;
   for (POSITION pos = m_pDoc->GetFirstViewPosition(); pos && !pTree;)
@@ -455,9 +471,14 @@ int CDataImportDlg::ImportProgressCallback(long lUser, CString, CString strText,
     exchange::AppendLog(pDlg->m_editMessage, strText);
     exchange::StepProgressTo(pDlg->m_ctrlProgress, nTarget);
   };
-  if (AfxIsGuiThread())
+  if (AfxIsGuiThread()) {
+    pDlg->m_pFeed->Flush();
     step();
-  else
+  } else if (pDlg->m_bFeeding) {
+    // The import's lines go to the log a batch at a time.
+    pDlg->m_pFeed->Add(strText, nPos, nTotal);
+  } else {
     exchange::PostUi(pDlg, step);
+  }
   return -1;
 }

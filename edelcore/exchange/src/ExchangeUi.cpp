@@ -162,16 +162,99 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
   return n;
 }
 
-void AppendLog(CEdit& log, const CString& strText) {
-  if (!log.GetSafeHwnd()) return;
+namespace {
+
+// A log text with the edit's line breaks.
+CString LogText(const CString& strText) {
   CString s = strText;
   s.Replace("\r\n", "\n");
   s.Replace("\n", "\r\n");
-  // Put at the end whatever the caret's place; the edit scrolls to its
-  // caret, so the newest line shows.
+  return s;
+}
+
+// Puts text at the end whatever the caret's place; the edit scrolls to its
+// caret, so the newest line shows.
+void AppendToEnd(CEdit& log, const CString& s) {
   int nEnd = log.GetWindowTextLength();
   log.SetSel(nEnd, nEnd);
   log.ReplaceSel(s);
+}
+
+}  // namespace
+
+void AppendLog(CEdit& log, const CString& strText) {
+  if (!log.GetSafeHwnd()) return;
+  AppendToEnd(log, LogText(strText));
+}
+
+LogFeed::~LogFeed() { Stop(); }
+
+void LogFeed::Add(const CString& strText, int nPos, int nTotal) { Queue({strText, nPos, nTotal, nullptr}); }
+
+void LogFeed::Post(std::function<void()> fn) { Queue({CString(), 0, 0, std::move(fn)}); }
+
+void LogFeed::Queue(Step step) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pending.push_back(std::move(step));
+    if (m_posted) return;
+    m_posted = true;
+  }
+  PostUi(&m_dlg, [this] { Posted(); });
+}
+
+void LogFeed::Posted() {
+  const auto wait = std::chrono::milliseconds(kInterval) - (Clock::now() - m_shown);
+  HWND hWnd = m_dlg.GetSafeHwnd();
+  if (wait <= Clock::duration::zero() || !hWnd) {
+    Flush();
+    return;
+  }
+  // Shown soon, with whatever has come in by then.
+  if (!m_timer) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+    m_timer = ::SetTimer(hWnd, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(ms < 1 ? 1 : ms), OnTimer) != 0;
+    if (!m_timer) Flush();
+  }
+}
+
+void CALLBACK LogFeed::OnTimer(HWND, UINT, UINT_PTR nId, DWORD) { reinterpret_cast<LogFeed*>(nId)->Flush(); }
+
+void LogFeed::Stop() {
+  if (!m_timer) return;
+  if (HWND hWnd = m_dlg.GetSafeHwnd()) ::KillTimer(hWnd, reinterpret_cast<UINT_PTR>(this));
+  m_timer = false;
+}
+
+void LogFeed::Flush() {
+  Stop();
+  std::vector<Step> steps;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    steps.swap(m_pending);
+    m_posted = false;
+  }
+  m_shown = Clock::now();
+  if (steps.empty()) return;
+  const bool bLog = m_log.GetSafeHwnd() != nullptr;
+  CString strText;
+  for (const Step& step : steps) {
+    if (step.fn) {
+      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+      strText.Empty();
+      step.fn();
+      continue;
+    }
+    int nTarget = ProgressTarget(m_bar.GetPos(), step.pos, step.total);
+    if (bLog) strText += LogText(step.text);
+    if (nTarget > m_bar.GetPos()) {
+      // The bar moves after its line, as it would one call at a time.
+      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+      strText.Empty();
+      StepProgressTo(m_bar, nTarget);
+    }
+  }
+  if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
 }
 
 void StepProgressTo(CProgressCtrl& bar, int n) {

@@ -7,7 +7,10 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 class CBaseDoc;
 class CNodeOb;
@@ -48,6 +51,51 @@ void StepProgressTo(CProgressCtrl& bar, int n);
 // Where a progress call puts the bar: position * 100 / total when position
 // is within total, else position itself; never below the bar's position.
 int ProgressTarget(int nCurrent, int nPosition, int nTotal);
+
+// What a worker's progress calls show: each call's line goes to the log
+// and the bar moves to where the call puts it. The calls are queued in
+// order and shown on the GUI thread a batch at a time, at most once every
+// kInterval milliseconds: the lines between two moves of the bar go to the
+// log in one change, then the bar moves. The log and the bar end as they
+// would after one change per call.
+class LogFeed {
+ public:
+  enum { kInterval = 50 };
+  LogFeed(CWnd& dlg, CEdit& log, CProgressCtrl& bar) : m_dlg(dlg), m_log(log), m_bar(bar) {}
+  ~LogFeed();
+  LogFeed(const LogFeed&) = delete;
+  LogFeed& operator=(const LogFeed&) = delete;
+
+  // From any thread: a progress call's line, position and total.
+  void Add(const CString& strText, int nPos, int nTotal);
+  // From any thread: a change of the dialog's controls, made on the GUI
+  // thread after the lines and changes queued before it.
+  void Post(std::function<void()> fn);
+  // On the GUI thread: shows everything queued so far.
+  void Flush();
+  // On the GUI thread, before the dialog's window goes: no timer is left.
+  void Stop();
+
+ private:
+  struct Step {
+    CString text;
+    int pos, total;
+    std::function<void()> fn;  // when set, the step is this change
+  };
+  void Queue(Step step);
+  using Clock = std::chrono::steady_clock;
+  void Posted();
+  static void CALLBACK OnTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD);
+
+  CWnd& m_dlg;
+  CEdit& m_log;
+  CProgressCtrl& m_bar;
+  std::mutex m_lock;
+  std::vector<Step> m_pending;  // under m_lock
+  bool m_posted = false;        // under m_lock: a show is on its way
+  bool m_timer = false;         // GUI thread
+  Clock::time_point m_shown{};  // GUI thread: the last show
+};
 
 // The ten controls' places (the layout both dialogs share); the label's
 // width and the edit's left edge differ between them.

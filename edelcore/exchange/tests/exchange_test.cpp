@@ -400,6 +400,55 @@ TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
   }
 }
 
+// However the worker's lines are gathered for the log, each reaches it
+// once and in order, before the closing line, and the bar ends where the
+// last call put it. Some calls do not move the bar, and the worker pauses
+// now and then, so that lines arrive both alone and in runs.
+TEST_F(ExchangeTest, OutputLogKeepsEveryWorkerLineInOrder) {
+  static const int kLines = 1000;
+  class CManyLinesDoc : public CExchangeDoc {
+   public:
+    int DataExport(CString strDataName, CString, CDWordArray&, DLVPROGRESSPROC pProc, long lUser) override {
+      for (int i = 1; i <= kLines; ++i) {
+        CString s;
+        s.Format("line %d\n", i);
+        bool bMoves = i % 3 != 0 || i == kLines;
+        pProc(lUser, strDataName, s, bMoves ? i : 0, bMoves ? kLines : 0, 1);
+        if (i % 250 == 0) usleep(60000);
+      }
+      return 1;
+    }
+  };
+  CManyLinesDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.frame = frame_;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  tree_->GetChild(2)->AddChild("図面ファイル名", "D0PL002Z.P21");
+  CDataExportDlg dlg(nullptr);
+  PrepareExport(dlg);
+  dlg.m_pDoc = &doc;
+  AfxTestHook hook;
+  std::string log;
+  int bar = -1;
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+    AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dir_ + "/out"));
+    AfxTestHook::Click(d, IDOK);
+    Settle(dlg);
+    log = Log(d, IDC_EDEL_EXPORT_MESSAGE);
+    bar = dlg.m_ctrlProgress.GetPos();
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  std::string want;
+  for (int i = 1; i <= kLines; ++i) want += "line " + std::to_string(i) + "\r\n";
+  want += "ﾃﾞｰﾀの出力が完了しました。\r\n";
+  size_t first = log.find("line 1\r\n");
+  ASSERT_NE(std::string::npos, first) << log;
+  EXPECT_NE(std::string::npos, log.rfind("エラー個数... 0 個\r\n", first));
+  EXPECT_EQ(want, log.substr(first));
+  EXPECT_EQ(100, bar);
+}
+
 // A link in the output folder's place is removed as a link: the folder it
 // points to keeps its files.
 TEST_F(ExchangeTest, OutputReplacesALinkWithoutFollowingIt) {
@@ -518,6 +567,9 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
     EXPECT_EQ(0, frame_->IsBusy());
     EXPECT_NE(std::string::npos, log.find("1 個のﾌｧｲﾙを取込みました。\r\n"));
     EXPECT_EQ(run.last, log.substr(log.size() - strlen(run.last)));
+    // The worker's own lines and its progress calls' lines keep their order.
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("データの取り込み...\r\ncopied\r\nnote\r\n1 個のﾌｧｲﾙを取込みました。\r\n") + run.last));
     EXPECT_EQ(std::vector<int>{1229}, view->hints);
   }
   doc_.RemoveView(view);

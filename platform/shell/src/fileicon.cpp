@@ -6,12 +6,15 @@
 #include <win/codepage.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <map>
@@ -67,24 +70,22 @@ QImage ThemeIcon(const QMimeType& type, int size) {
 // The database's name patterns that look at more than what follows a
 // name's first dot: whole names ("makefile"), prefixes ("readme*"), or a
 // name's end ("*~"). A name one of them may match is asked of the database
-// itself; any other name's type follows from its extension alone.
+// itself; any other name's type follows from its extension alone. Matching
+// ignores case, which at worst sends a name to the database needlessly.
 class NamePatterns {
  public:
   explicit NamePatterns(const QMimeDatabase& db) {
-    for (const QMimeType& t : db.allMimeTypes())
-      for (const QString& glob : t.globPatterns()) {
-        if (glob.startsWith(QLatin1String("*.")) || glob.isEmpty()) continue;
-        QRegularExpression re(QRegularExpression::wildcardToRegularExpression(glob),
-                              QRegularExpression::CaseInsensitiveOption);
-        QChar first = glob.at(0);
-        if (first == '*' || first == '?' || first == '[') m_any.push_back(re);
-        else m_byFirst[first.toLower().unicode()].push_back(re);
-      }
+    QStringList globs;
+    if (!SystemGlobs(globs))
+      for (const QMimeType& t : db.allMimeTypes()) globs += t.globPatterns();
+    for (const QString& glob : globs) Add(glob);
     for (auto& re : m_any) re.optimize();
     for (auto& list : m_byFirst)
       for (auto& re : list.second) re.optimize();
   }
   bool MayMatch(const QString& name) const {
+    for (const QString& end : m_ends)
+      if (name.endsWith(end, Qt::CaseInsensitive)) return true;
     auto list = m_byFirst.find(name.at(0).toLower().unicode());
     if (list != m_byFirst.end())
       for (const auto& re : list->second)
@@ -95,6 +96,43 @@ class NamePatterns {
   }
 
  private:
+  void Add(const QString& glob) {
+    if (glob.startsWith(QLatin1String("*.")) || glob.isEmpty()) return;
+    static const QRegularExpression wild(QStringLiteral("[*?\\[]"));
+    if (glob.size() > 1 && glob.at(0) == '*' && !glob.mid(1).contains(wild)) {
+      m_ends.push_back(glob.mid(1));  // "*~": a plain end
+      return;
+    }
+    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(glob),
+                          QRegularExpression::CaseInsensitiveOption);
+    QChar first = glob.at(0);
+    if (first == '*' || first == '?' || first == '[') m_any.push_back(re);
+    else m_byFirst[first.toLower().unicode()].push_back(re);
+  }
+
+  // The patterns of the system's database, read from the "globs2" file
+  // that each of its folders keeps beside its cache ("weight:type:glob"
+  // lines), which costs far less than having the database describe every
+  // type. False when a folder has none: the database is asked instead.
+  static bool SystemGlobs(QStringList& globs) {
+    const QStringList dirs =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                  QStandardPaths::LocateDirectory);
+    if (dirs.isEmpty()) return false;
+    for (const QString& dir : dirs) {
+      QFile file(QDir(dir).filePath(QStringLiteral("globs2")));
+      if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+      while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        QStringList fields = line.split(':');
+        if (fields.size() >= 3) globs += fields.at(2);
+      }
+    }
+    return true;
+  }
+
+  std::vector<QString> m_ends;
   std::vector<QRegularExpression> m_any;
   std::unordered_map<char16_t, std::vector<QRegularExpression>> m_byFirst;
 };

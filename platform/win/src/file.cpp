@@ -2,6 +2,7 @@
 // attributes, copies and moves, folder listings and path functions.
 #include "internal.h"
 #include "win/filecopy.h"
+#include "win/pathstat.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,8 +141,19 @@ int DupFd(HANDLE h) {
 }  // namespace detail
 }  // namespace win
 
-// CreateFile on a path already mapped.
-static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+namespace {
+// What a caller has just learnt of a mapped path: stat(2) answered (st) or
+// failed (exists false).
+struct PathLook {
+  bool exists = false;
+  struct stat st;
+};
+}  // namespace
+
+// CreateFile on a path already mapped; look, when given, is the path's
+// stat(2) taken right before, which is not taken again.
+static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                         const PathLook* look = nullptr) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -155,7 +167,13 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
   }
 
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
+  bool exists;
+  if (look) {
+    exists = look->exists;
+    if (exists) st = look->st;
+  } else {
+    exists = stat(path.c_str(), &st) == 0;
+  }
   if (exists && S_ISDIR(st.st_mode)) {
     if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW) {
       SetLastError(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
@@ -269,8 +287,16 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
                   HANDLE) {
   std::string path;
-  if (!MapArg(name, path)) return INVALID_HANDLE_VALUE;
-  return OpenMapped(path, access, share, disposition, flags);
+  if (!name || !*name) {
+    MapArg(name, path);  // sets its error
+    return INVALID_HANDLE_VALUE;
+  }
+  // A name that exists as written was looked at by the mapping: that look
+  // stands for the stat(2) the open needs.
+  PathLook look;
+  look.exists = win::StatPath(name, look.st, &path);
+  if (path.empty()) return INVALID_HANDLE_VALUE;  // not mapped; the mapping's error is set
+  return OpenMapped(path, access, share, disposition, flags, &look);
 }
 
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD read, LPOVERLAPPED ov) {
@@ -701,7 +727,10 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
     }
     // The file is held without sharing while it is rewritten: a handle
     // open on it elsewhere refuses the copy.
-    hOut = OpenMapped(to, GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+    PathLook look;
+    look.exists = true;
+    look.st = dt;  // not a link when lstat'ed
+    hOut = OpenMapped(to, GENERIC_WRITE, 0, OPEN_EXISTING, 0, &look);
     if (hOut == INVALID_HANDLE_VALUE) {
       err = GetLastError();
       return false;
@@ -829,9 +858,13 @@ BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COP
 
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
   std::string src, dst;
-  if (!MapArg(from, src) || !MapArg(to, dst)) return FALSE;
+  if (!from || !*from) return MapArg(from, src);  // FALSE, with its error
+  // The mapping's look at the source stands for the open's stat(2).
+  PathLook look;
+  look.exists = win::StatPath(from, look.st, &src);
+  if (src.empty() || !MapArg(to, dst)) return FALSE;
   // The source is read through the handle that records its share mode.
-  HANDLE in = OpenMapped(src, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+  HANDLE in = OpenMapped(src, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, &look);
   if (in == INVALID_HANDLE_VALUE) return FALSE;
   BOOL ok = win::CopyHandleToPath(in, dst, failIfExists ? win::COPY_HANDLE_FAIL_IF_EXISTS : 0);
   DWORD err = GetLastError();
