@@ -3,6 +3,7 @@
 #include "DBSchema.h"
 #include "Recset.h"
 #include "dbms_testdb.h"
+#include "phototables.h"
 
 #include <list>
 #include <memory>
@@ -12,10 +13,12 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_ENGINE(GetParam());
-        m_test = std::make_unique<dbms_testing::TestDatabase>(GetParam());
+        m_test = std::make_unique<dbms_testing::TestDatabase>(GetParam(), PhotoTablesTemplate());
         OpenClient(db);
-        CDBSchema schema;
-        ASSERT_EQ(schema.CreateTables(&db), 1);
+        if (!m_test->FromTemplate()) {
+            CDBSchema schema;
+            ASSERT_EQ(schema.CreateTables(&db), 1);
+        }
     }
     void TearDown() override
     {

@@ -240,11 +240,13 @@ void XferTest::SetUp()
 
 void XferTest::UseFreshDatabase()
 {
-    m_test2 = std::make_unique<dbms_testing::TestDatabase>(GetParam());
+    m_test2 = std::make_unique<dbms_testing::TestDatabase>(GetParam(), PhotoTablesTemplate());
     std::string connect = m_test2->Connect() + ";APP=" + PB_APP_NAME;
     ASSERT_TRUE(db2.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-    CDBSchema schema;
-    ASSERT_EQ(schema.CreateTables(&db2), 1);
+    if (!m_test2->FromTemplate()) {
+        CDBSchema schema;
+        ASSERT_EQ(schema.CreateTables(&db2), 1);
+    }
     Become(db2);
     m_data2 = m_root / "data2";
     fs::create_directories(m_data2);

@@ -29,6 +29,7 @@ extern "C" {
 #include "FolderTables.h"
 #include "RegLayout.h"
 #include "XmlExpJob.h"
+#include "../../photobase/tests/phototables.h"
 
 namespace fs = std::filesystem;
 
@@ -281,10 +282,10 @@ void ModuleManifest::Sub(const char* name) { std::ofstream(dir.path + "/othrs.ls
 
 PhotoDb::PhotoDb(dbms::Engine engine)
 {
-    m_test = std::make_unique<dbms_testing::TestDatabase>(engine);
+    m_test = std::make_unique<dbms_testing::TestDatabase>(engine, PhotoTablesTemplate());
     if (!m_db.OpenEx(m_test->Connect().c_str(), CDatabase::noOdbcDialog)) return;
     CDBSchema schema;
-    if (schema.CreateTables(&m_db) != 1) return;
+    if (!m_test->FromTemplate() && schema.CreateTables(&m_db) != 1) return;
     CDBSystem::m_pdb = &m_db;
     CString dsn = "NxTest", role = "Picture", key = "Pic", folder = win::ToWindowsPath(m_data.path).c_str();
     folder += "\\";

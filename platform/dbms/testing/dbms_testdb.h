@@ -7,10 +7,18 @@
 #include "dbms/odbc.h"
 #include "run_program.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,22 +57,52 @@ inline std::string UniqueName(const char* stem)
            std::to_string(salt);
 }
 
-// One empty database; Connect() gives the connect text of a new client.
+// A database that many tests start from, made once and copied for each test:
+// `build` fills a new empty database (given its connect text) and closes
+// every connection it opened; it returns false when it failed. `stamp` names
+// what decides the content (BuildStamp), so that a rebuilt library gets a
+// new copy; empty, no copy is kept and each test builds its own.
+struct Template {
+    std::string kind;    // lower-case letters and digits
+    std::string stamp;
+    std::function<bool(const std::string& connect)> build;
+};
+
+// A stamp of the shared objects that hold the given addresses (the code and
+// data a template's build runs): their size and modification time. Empty
+// when one is not found.
+inline std::string BuildStamp(std::initializer_list<const void*> where)
+{
+    uint64_t h = 1469598103934665603ull;   // FNV-1a
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xff)) * 1099511628211ull;
+    };
+    for (const void* p : where) {
+        Dl_info info;
+        struct stat st;
+        if (!p || !dladdr(p, &info) || !info.dli_fname || stat(info.dli_fname, &st) != 0) return std::string();
+        mix((uint64_t)st.st_size);
+        mix((uint64_t)st.st_mtim.tv_sec * 1000000000ull + (uint64_t)st.st_mtim.tv_nsec);
+        mix((uint64_t)st.st_ino);
+    }
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", (unsigned long long)h);
+    return text;
+}
+
+// The address of a function, for BuildStamp.
+template <class F>
+const void* CodeAddress(F* f)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(f));
+}
+
+// One empty database, or a copy of a template; Connect() gives the connect
+// text of a new client. Every test has a database of its own either way.
 class TestDatabase {
 public:
-    explicit TestDatabase(dbms::Engine engine) : m_engine(engine)
-    {
-        if (engine == dbms::Engine::SQLite) {
-            m_dir = std::filesystem::temp_directory_path() / UniqueName("nxdb");
-            std::filesystem::create_directories(m_dir);
-            m_name = (m_dir / "HolloMst.db").string();
-        } else {
-            m_name = UniqueName("nxtest");
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(engine).CreateDatabase(admin.Handle(), m_name);
-        }
-    }
+    explicit TestDatabase(dbms::Engine engine) : m_engine(engine) { Create(nullptr); }
+    TestDatabase(dbms::Engine engine, const Template& from) : m_engine(engine) { Create(&from); }
     ~TestDatabase()
     {
         try {
@@ -85,11 +123,144 @@ public:
     }
     const std::string& Name() const { return m_name; }
     dbms::Engine Engine() const { return m_engine; }
+    // Whether the database is a copy of the template (otherwise it is empty).
+    bool FromTemplate() const { return m_copied; }
+    // Removes the kept copy of a template (the next test builds it again).
+    static void RemoveTemplate(dbms::Engine engine, const Template& t)
+    {
+        if (engine == dbms::Engine::SQLite) {
+            std::error_code ec;
+            std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "dbtemplates";
+            std::filesystem::remove(dir / (TemplateName(t) + ".db"), ec);
+            std::filesystem::remove(dir / (t.kind + ".lock"), ec);
+            return;
+        }
+        try {
+            dbms::Connection admin;
+            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            dbms::Stmt(admin.Handle()).TryExec("ALTER DATABASE \"" + TemplateName(t) + "\" WITH IS_TEMPLATE false");
+            dbms::Stmt(admin.Handle()).TryExec("DROP DATABASE IF EXISTS \"" + TemplateName(t) + "\"");
+        } catch (const dbms::Error&) {
+        }
+    }
 
 private:
+    void Create(const Template* from)
+    {
+        // SUITE_TEST_NO_TEMPLATES=1: every database made from nothing as
+        // the engine layer makes one, and every test builds its own tables.
+        const bool plain = Env("SUITE_TEST_NO_TEMPLATES") != nullptr;
+        if (from && (from->stamp.empty() || plain)) from = nullptr;
+        if (m_engine == dbms::Engine::SQLite) {
+            m_dir = std::filesystem::temp_directory_path() / UniqueName("nxdb");
+            std::filesystem::create_directories(m_dir);
+            m_name = (m_dir / "HolloMst.db").string();
+            std::string file;
+            if (from && !(file = SQLiteTemplate(*from)).empty()) {
+                std::error_code ec;
+                m_copied = std::filesystem::copy_file(file, m_name, ec);
+            }
+        } else {
+            m_name = UniqueName("nxtest");
+            dbms::Connection admin;
+            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            std::string name;
+            if (from && !(name = PgTemplate(admin, *from)).empty()) m_copied = PgCopy(admin, name, m_name);
+            if (!m_copied && (plain || !PgCopy(admin, "template0", m_name)))
+                dbms::Dialect::Get(m_engine).CreateDatabase(admin.Handle(), m_name);
+        }
+    }
+
+    // A new database as a copy of the files of another: with a template
+    // this small, much faster than the block-by-block copy the server makes
+    // by default, above all with other tests copying at the same time
+    // (servers before version 15 know no choice and fail here).
+    static bool PgCopy(dbms::Connection& admin, const std::string& from, const std::string& name)
+    {
+        return SQL_SUCCEEDED(dbms::Stmt(admin.Handle())
+                                 .TryExec("CREATE DATABASE \"" + name + "\" ENCODING 'UTF8' TEMPLATE \"" + from +
+                                          "\" STRATEGY FILE_COPY"));
+    }
+
+    static std::string TemplateName(const Template& t) { return "nxtpl_" + t.kind + "_" + t.stamp; }
+
+    // The template file in the test programs' folder, made by the first test
+    // that needs it while the others wait; empty when it cannot be made.
+    static std::string SQLiteTemplate(const Template& t)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path() / "dbtemplates";
+        if (ec) return std::string();
+        fs::path file = dir / (TemplateName(t) + ".db");
+        if (fs::exists(file, ec)) return file.string();
+        fs::create_directories(dir, ec);
+        int lock = open((dir / (t.kind + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0) return std::string();
+        flock(lock, LOCK_EX);
+        if (!fs::exists(file, ec)) {
+            fs::path part = dir / (TemplateName(t) + "." + std::to_string(getpid()) + ".part");
+            fs::remove(part, ec);
+            bool built = t.build(dbms::SQLiteConnect(part.string()));
+            if (built) {
+                fs::rename(part, file, ec);
+                // Templates of earlier builds go.
+                for (const auto& e : fs::directory_iterator(dir, ec)) {
+                    std::string n = e.path().filename().string();
+                    if (n.rfind("nxtpl_" + t.kind + "_", 0) == 0 && e.path() != file) fs::remove(e.path(), ec);
+                }
+            } else {
+                fs::remove(part, ec);
+            }
+        }
+        close(lock);
+        return fs::exists(file, ec) ? file.string() : std::string();
+    }
+
+    // The template database on the server, made under an advisory lock by
+    // the first test that needs it: built under another name and renamed
+    // when whole, then closed to connections (a copy needs a template no
+    // one is connected to). Empty when it cannot be made.
+    static std::string PgTemplate(dbms::Connection& admin, const Template& t)
+    {
+        const std::string name = TemplateName(t), part = name + "_part";
+        auto exists = [&] {
+            return dbms::QueryValue(admin.Handle(), "SELECT 1 FROM pg_database WHERE datname = ?", {name}).has_value();
+        };
+        if (exists()) return name;
+        auto run = [&](const std::string& sql) { return SQL_SUCCEEDED(dbms::Stmt(admin.Handle()).TryExec(sql)); };
+        const std::string key = std::to_string(std::hash<std::string>()("nxtpl_" + t.kind) & 0x7fffffff);
+        if (!run("SELECT pg_advisory_lock(" + key + ")")) return std::string();
+        bool ok = exists();
+        if (!ok) {
+            run("DROP DATABASE IF EXISTS \"" + part + "\" WITH (FORCE)");
+            ok = (PgCopy(admin, "template0", part) || run("CREATE DATABASE \"" + part + "\" ENCODING 'UTF8' TEMPLATE template0")) &&
+                 t.build(PgConnect(part)) && run("ALTER DATABASE \"" + part + "\" RENAME TO \"" + name + "\"");
+            if (ok) {
+                run("ALTER DATABASE \"" + name + "\" WITH IS_TEMPLATE true ALLOW_CONNECTIONS false");
+                // Templates of earlier builds go.
+                std::vector<std::string> stale;
+                try {
+                    dbms::Stmt list(admin.Handle());
+                    list.Query("SELECT datname FROM pg_database WHERE datname LIKE ? AND datname <> ?",
+                               {"nxtpl\\_" + t.kind + "\\_%", name});
+                    while (list.Fetch()) stale.push_back(list.Text(1));
+                } catch (const dbms::Error&) {
+                }
+                for (const auto& s : stale)
+                    if (run("ALTER DATABASE \"" + s + "\" WITH IS_TEMPLATE false")) run("DROP DATABASE IF EXISTS \"" + s + "\"");
+            } else {
+                run("DROP DATABASE IF EXISTS \"" + part + "\" WITH (FORCE)");
+            }
+        }
+        run("SELECT pg_advisory_unlock(" + key + ")");
+        return ok ? name : std::string();
+    }
+
     dbms::Engine m_engine;
     std::filesystem::path m_dir;
     std::string m_name;
+    bool m_copied = false;
 };
 
 // The engine's own command-line client (psql or sqlite3) run on a test

@@ -508,3 +508,43 @@ TEST_P(DialectTest, BackslashesInQuotedLiteralsRoundTrip)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DialectTest);
+
+// Tests that start from the same tables copy them from one template, built
+// by the first test that needs it; each test still writes in a database of
+// its own.
+class TemplateTest : public testing::TestWithParam<Engine> {};
+
+TEST_P(TemplateTest, BuiltOnceAndCopiesKeepTheirRowsApart)
+{
+    SKIP_WITHOUT_ENGINE(GetParam());
+    if (dbms_testing::Env("SUITE_TEST_NO_TEMPLATES")) GTEST_SKIP() << "SUITE_TEST_NO_TEMPLATES is set";
+    int builds = 0;
+    // A kind of this process alone: the first copy has to build it.
+    dbms_testing::Template t{"t" + std::to_string(getpid()),
+                             dbms_testing::BuildStamp({dbms_testing::CodeAddress(&dbms::SQLiteConnect)}),
+                             [&builds](const std::string& connect) {
+                                 ++builds;
+                                 dbms::Connection c;
+                                 c.Open(connect);
+                                 dbms::Stmt(c.Handle()).Exec("CREATE TABLE T (N integer)");
+                                 dbms::Stmt(c.Handle()).Exec("INSERT INTO T VALUES (1)");
+                                 return true;
+                             }};
+    ASSERT_FALSE(t.stamp.empty());
+    {
+        TestDatabase first(GetParam(), t), second(GetParam(), t);
+        EXPECT_EQ(builds, 1);
+        EXPECT_TRUE(first.FromTemplate());
+        EXPECT_TRUE(second.FromTemplate());
+        EXPECT_NE(first.Name(), second.Name());
+        dbms::Connection a, b;
+        a.Open(first.Connect());
+        b.Open(second.Connect());
+        dbms::Stmt(a.Handle()).Exec("INSERT INTO T VALUES (2)");
+        EXPECT_EQ(dbms::QueryValue(a.Handle(), "SELECT count(*) FROM T"), "2");
+        EXPECT_EQ(dbms::QueryValue(b.Handle(), "SELECT count(*) FROM T"), "1");
+    }
+    TestDatabase::RemoveTemplate(GetParam(), t);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(TemplateTest);
