@@ -110,9 +110,9 @@ set(SUITE_TEST_RUN ${CMAKE_BINARY_DIR}/tests/test-run)
 # test environment registers itself from a static initializer that nothing
 # else refers to. What a support source is compiled with is given once, here;
 # it must not depend on the program it goes into (engine, the program's own
-# defines). Its objects come after the program's own in the link, so its
-# static set-up runs after theirs; a program that needs the order of its
-# SOURCES passes SUPPORT_IN_ORDER and compiles the support sources itself.
+# defines). Ninja's link puts its objects before the program's own, so the
+# test environments it registers are set up first, before those of the
+# program's sources; the set-up of a program must not depend on the opposite.
 #
 # suite_test_support(<target> SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINES ...])
 function(suite_test_support name)
@@ -165,10 +165,10 @@ function(suite_source_defines)
   set_property(SOURCE ${A_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINES})
 endfunction()
 
-# suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT] [SUPPORT_IN_ORDER])
+# suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
 # One GoogleTest executable per deliverable, registered with CTest.
 function(suite_test)
-  cmake_parse_arguments(A "QT;SUPPORT_IN_ORDER" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -177,7 +177,7 @@ function(suite_test)
   foreach(src IN LISTS A_SOURCES)
     get_filename_component(path "${src}" ABSOLUTE)
     get_property(lib GLOBAL PROPERTY "_suite_support_source:${path}")
-    if(lib AND NOT A_SUPPORT_IN_ORDER)
+    if(lib)
       _suite_support_target(${lib})
       list(APPEND support ${lib})
     else()
@@ -189,14 +189,14 @@ function(suite_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
-  if(support)
-    list(REMOVE_DUPLICATES support)
-    target_link_libraries(${A_NAME} PRIVATE ${support})
-  endif()
   # In every test program of windows, a Qt warning about painting fails the
   # test that was running.
   if((A_QT OR A_LABEL STREQUAL "gui") AND NOT "mfc_paintcheck" IN_LIST A_LIBS)
     target_link_libraries(${A_NAME} PRIVATE mfc_paintcheck)
+  endif()
+  if(support)
+    list(REMOVE_DUPLICATES support)
+    target_link_libraries(${A_NAME} PRIVATE ${support})
   endif()
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
