@@ -117,6 +117,67 @@ function(suite_test_runner)
 endfunction()
 set(SUITE_TEST_RUN ${CMAKE_BINARY_DIR}/tests/test-run)
 
+# Test support sources that many test programs compile (test environments,
+# fixtures) are built once each: suite_test links the object library of such
+# a source in place of compiling the source again. Objects, not an archive: a
+# test environment registers itself from a static initializer that nothing
+# else refers to. What a support source is compiled with is given once, here;
+# it must not depend on the program it goes into (engine, the program's own
+# defines). Ninja's link puts its objects before the program's own, so the
+# test environments it registers are set up first, before those of the
+# program's sources; the set-up of a program must not depend on the opposite.
+#
+# suite_test_support(<target> SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINES ...])
+function(suite_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEFINES" ${ARGN})
+  set(sources "")
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+    set_property(GLOBAL PROPERTY "_suite_support_source:${path}" ${name})
+    list(APPEND sources "${path}")
+  endforeach()
+  foreach(key SOURCES LIBS INCLUDES DEFINES)
+    if(key STREQUAL "SOURCES")
+      set_property(GLOBAL PROPERTY "_suite_support_${key}:${name}" "${sources}")
+    else()
+      set_property(GLOBAL PROPERTY "_suite_support_${key}:${name}" "${A_${key}}")
+    endif()
+  endforeach()
+endfunction()
+
+# The object library of a support source, made when a program first uses it
+# (one that no program builds is never compiled).
+function(_suite_support_target name)
+  if(TARGET ${name})
+    return()
+  endif()
+  foreach(key SOURCES LIBS INCLUDES DEFINES)
+    get_property(${key} GLOBAL PROPERTY "_suite_support_${key}:${name}")
+  endforeach()
+  add_library(${name} OBJECT ${SOURCES})
+  suite_target_options(${name})
+  # Linked privately: a program gets the libraries in its link, not their
+  # compile settings.
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${LIBS})
+  if(INCLUDES)
+    target_include_directories(${name} PRIVATE ${INCLUDES})
+  endif()
+  if(DEFINES)
+    target_compile_definitions(${name} PRIVATE ${DEFINES})
+  endif()
+endfunction()
+
+# suite_source_defines(SOURCES ... DEFINES ...)
+# Defines that only some sources of a folder's programs use, such as the
+# absolute paths of helper programs and test data, given to those sources
+# alone. A compile whose command line holds a checkout's absolute path is
+# reused by no build in another folder; with a precompiled header the compiler
+# cache counts every define on the command line, used or not.
+function(suite_source_defines)
+  cmake_parse_arguments(A "" "" "SOURCES;DEFINES" ${ARGN})
+  set_property(SOURCE ${A_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINES})
+endfunction()
+
 # suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
 # One GoogleTest executable per deliverable, registered with CTest.
 function(suite_test)
@@ -124,7 +185,19 @@ function(suite_test)
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
-  add_executable(${A_NAME} ${A_SOURCES})
+  set(sources "")
+  set(support "")
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(path "${src}" ABSOLUTE)
+    get_property(lib GLOBAL PROPERTY "_suite_support_source:${path}")
+    if(lib)
+      _suite_support_target(${lib})
+      list(APPEND support ${lib})
+    else()
+      list(APPEND sources "${src}")
+    endif()
+  endforeach()
+  add_executable(${A_NAME} ${sources})
   suite_target_options(${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
@@ -133,6 +206,10 @@ function(suite_test)
   # test that was running.
   if((A_QT OR A_LABEL STREQUAL "gui") AND NOT "mfc_paintcheck" IN_LIST A_LIBS)
     target_link_libraries(${A_NAME} PRIVATE mfc_paintcheck)
+  endif()
+  if(support)
+    list(REMOVE_DUPLICATES support)
+    target_link_libraries(${A_NAME} PRIVATE ${support})
   endif()
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
