@@ -200,6 +200,10 @@ TEST_F(DrawFileViewTest, ShowingANodeSelectsItsStoredParts)
 int PaintedPixels(CWnd* view)
 {
     view->UpdateWindow();
+    // What the screen shows is what the loop paints next: within a frame's
+    // time of the last paint UpdateWindow leaves it to the loop, and windows
+    // hidden meanwhile go from the screen then.
+    QCoreApplication::processEvents();
     QImage img = W(view)->grab().toImage();
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     QRgb bg = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
