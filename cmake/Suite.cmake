@@ -110,7 +110,13 @@ function(suite_test_runner)
   # Linked statically: it starts before every test, and loading the C++
   # runtime cost more than all it does.
   target_link_options(suite_test_run PRIVATE -static)
-  # Preloaded by test-run: calls that wait for the disk return at once.
+  # Preloaded by test-run: calls that wait for the disk return at once. It is
+  # C; a project without C (the build's own small check projects) goes
+  # without it, and test-run then preloads nothing.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT "C" IN_LIST languages)
+    return()
+  endif()
   add_library(suite_test_nosync SHARED ${SUITE_TEST_NOSYNC_SOURCE})
   set_target_properties(suite_test_nosync PROPERTIES OUTPUT_NAME test-nosync LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(suite_test_run suite_test_nosync)
