@@ -74,6 +74,16 @@ function(suite_pch_cacheable target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
 endfunction()
 
+# Test code is compiled with light optimization: a test source's compile
+# time goes mostly to generating its code, and -O3 on test bodies made every
+# test program's build dearer with nothing to show at run time (the code
+# under test is in the libraries, built as the build type says). The shared
+# precompiled header of the test programs is made the same way, so that it
+# stays valid for them.
+function(suite_test_optimize target)
+  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O1>)
+endfunction()
+
 # The Qt test programs share one precompiled header of the Qt headers, built
 # once by a program of the same flags (a library's position-independent code
 # would not match) that does nothing. (GoogleTest's headers in it saved no
@@ -89,6 +99,7 @@ function(suite_test_pch holder)
   add_executable(${holder} EXCLUDE_FROM_ALL ${src})
   set_target_properties(${holder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   suite_target_options(${holder})
+  suite_test_optimize(${holder})
   suite_qt(${holder})
 endfunction()
 
@@ -162,6 +173,7 @@ function(_suite_support_target name)
   endforeach()
   add_library(${name} OBJECT ${SOURCES})
   suite_target_options(${name})
+  suite_test_optimize(${name})
   # Linked privately: a program gets the libraries in its link, not their
   # compile settings.
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${LIBS})
@@ -205,6 +217,7 @@ function(suite_test)
   endforeach()
   add_executable(${A_NAME} ${sources})
   suite_target_options(${A_NAME})
+  suite_test_optimize(${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})

@@ -812,8 +812,14 @@ bool EnabledInTree(HWND h) {
 namespace {
 
 // The top-level widget of a Qt window; null for a window that is not a
-// widget's.
+// widget's. Asked for every key and pointer move: a widget window is found
+// by its id, and only a window not found that way is looked for among all
+// top-level widgets.
 QWidget* TopOfWindow(QWindow* window) {
+  if (window->handle()) {
+    QWidget* w = QWidget::find(window->winId());
+    if (w && w->windowHandle() == window) return w;
+  }
   for (QWidget* t : QApplication::topLevelWidgets())
     if (t->windowHandle() == window) return t;
   return nullptr;
