@@ -480,7 +480,9 @@ TEST(DibSection, DrawingAndTheBitsSeeEachOther) {
     EXPECT_EQ(at(0, 0)[2], 10);
     EXPECT_EQ(at(1, 2)[0], 50);
     EXPECT_EQ(at(1, 2)[2], 200);
-    if (c.bpp == 32) EXPECT_EQ(at(4, 3)[3], 0);
+    if (c.bpp == 32) {
+      EXPECT_EQ(at(4, 3)[3], 0);
+    }
     // Row padding stays zero.
     for (int y = 0; y < h && stride > w * pixel; ++y)
       for (int b = w * pixel; b < stride; ++b) EXPECT_EQ(bits[(size_t)y * stride + b], 0) << y;
