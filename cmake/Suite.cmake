@@ -252,12 +252,13 @@ endfunction()
 
 # The linker of every program, library and plug-in. Once the compiler cache
 # serves the compiles, links are most of what a build costs (the cache keeps
-# no links), and LLVM's lld does them in a fraction of GNU ld's time.
-# SUITE_LINKER names the linker the compiler is to use (-fuse-ld=: lld, mold,
-# gold, bfd) or "default" for the compiler's own; left empty, lld is taken
-# when the compiler can link with it. The fuzzing build keeps the default.
-# The two start-up measures here hold with lld: it takes the same options,
-# binds the same functions and lists the needed libraries in the same order.
+# no links), and LLVM's lld does them in about a sixth of GNU ld's
+# processor time. SUITE_LINKER names the linker the compiler is to use
+# (-fuse-ld=: lld, mold, gold, bfd) or "default" for the compiler's own; left
+# empty, lld is taken when the compiler can link with it. The fuzzing build
+# keeps the default. The start-up measures below hold with lld: it takes the
+# same options, leaves no dynamic relocation against a library's own
+# functions, and lists the needed libraries in the same order as GNU ld.
 set(SUITE_LINKER "" CACHE STRING "Linker by -fuse-ld= (lld, mold, gold, bfd) or default; empty: lld when it works")
 function(suite_link_choose_linker)
   set(linker "${SUITE_LINKER}")
