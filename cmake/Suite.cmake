@@ -265,6 +265,41 @@ function(suite_test)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()
 
+# The linker of every program, library and plug-in. Once the compiler cache
+# serves the compiles, links are most of what a build costs (the cache keeps
+# no links), and LLVM's lld does them in about a sixth of GNU ld's
+# processor time. SUITE_LINKER names the linker the compiler is to use
+# (-fuse-ld=: lld, mold, gold, bfd) or "default" for the compiler's own; left
+# empty, lld is taken when the compiler can link with it. The fuzzing build
+# keeps the default. The start-up measures below hold with lld: it takes the
+# same options, leaves no dynamic relocation against a library's own
+# functions, and lists the needed libraries in the same order as GNU ld.
+set(SUITE_LINKER "" CACHE STRING "Linker by -fuse-ld= (lld, mold, gold, bfd) or default; empty: lld when it works")
+function(suite_link_choose_linker)
+  set(linker "${SUITE_LINKER}")
+  if(linker STREQUAL "default" OR (linker STREQUAL "" AND SUITE_FUZZ))
+    return()
+  endif()
+  set(required TRUE)
+  if(linker STREQUAL "")
+    set(linker lld)
+    set(required FALSE)
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${linker}" SUITE_LINKER_WORKS_${linker})
+  if(NOT SUITE_LINKER_WORKS_${linker})
+    if(required)
+      message(FATAL_ERROR "SUITE_LINKER=${linker}: the compiler cannot link with -fuse-ld=${linker}")
+    endif()
+    message(STATUS "Linker: the compiler's default (lld not found; the Debian package is lld)")
+    return()
+  endif()
+  message(STATUS "Linker: ${linker}")
+  foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS "${CMAKE_${kind}_LINKER_FLAGS} -fuse-ld=${linker}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 # Start-up cost of our programs. Nearly all of a test program's start goes to
 # the dynamic loader looking up symbols: each lookup walks the loaded objects
 # in load order until one defines the name. Two link-time measures cut it:
