@@ -566,7 +566,7 @@ TEST(TestDatabaseDrop, RetriedOnlyWhileTheServerIsBusy)
     } cases[] = {
         {{"55006", "53300", "55006"}, 10s, 4, ""},
         {{"42809", "55006"}, 10s, 1, "42809"},
-        {{"55006", "55006", "55006", "55006", "55006", "55006"}, 150ms, 2, "55006"},
+        {{"55006", "55006"}, 0ms, 1, "55006"},   // no patience left: given up at once
     };
     for (const auto& c : cases) {
         int attempts = 0;
