@@ -35,6 +35,9 @@ class AlbumDropTest : public AlbumDbFixture {
  protected:
   AlbumDropTest() : AlbumDbFixture(5) {}
   void SetUp() override {
+    // The photos these tests name and that do not exist never come: no
+    // waiting for another client to store them.
+    setenv("NX_PIC_REOPEN_WAIT_MS", "0", 1);
     AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     GetAlbumState().constructionNo = kCon;
@@ -75,6 +78,7 @@ class AlbumDropTest : public AlbumDbFixture {
     if (frame_) frame_->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
     AlbumDbFixture::TearDown();
+    unsetenv("NX_PIC_REOPEN_WAIT_MS");
   }
   void Layout(int columns, int rows) {
     view_->m_defColumns = columns;

@@ -483,8 +483,9 @@ protected:
 class CConnectingWnd : public CDialog {
 public:
     explicit CConnectingWnd(const CString& computer);
-    // Creates the window and fades it in; FALSE when it could not be made.
-    BOOL Open();
+    // Creates the window, fades it in over fadeMs and serves it as long
+    // again before the checks go on; FALSE when it could not be made.
+    BOOL Open(DWORD fadeMs = 500);
     CSize PictureSize();
 
 protected:
@@ -507,6 +508,9 @@ public:
 
     // Replaceable for tests: the administrator check.
     std::function<bool()> m_isAdministrator;
+    // The connecting window's fade in milliseconds (tests set 0: the window
+    // is shown at once and nothing waits).
+    DWORD m_connectingFadeMs = 500;
     // What the run did: the mode it chose and whether a window was shown.
     int m_mode = 0;
     bool m_install = false;

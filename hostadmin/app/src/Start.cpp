@@ -128,7 +128,7 @@ int CHostAdminStart::Run(const CString& commandLine)
 
     if (m_mode == kModeAll && !m_install) {
         auto splash = std::make_unique<CConnectingWnd>(m_logins.computer);
-        if (splash->Open()) m_splash = std::move(splash);
+        if (splash->Open(m_connectingFadeMs)) m_splash = std::move(splash);
     }
 
     // While the utility runs the photo programs stay off the database. A
@@ -211,12 +211,12 @@ int CHostAdminStart::Run(const CString& commandLine)
 
 CConnectingWnd::CConnectingWnd(const CString& computer) : CDialog(IDD_SPLASH), m_computer(computer) {}
 
-BOOL CConnectingWnd::Open()
+BOOL CConnectingWnd::Open(DWORD fadeMs)
 {
     if (!Create(IDD_SPLASH)) return FALSE;
-    // Faded in over half a second; the window is served meanwhile.
-    if (!AnimateWindow(m_hWnd, 500, AW_BLEND)) ShowWindow(SW_SHOW);
-    DWORD until = GetTickCount() + 500;
+    // Faded in (half a second for users); the window is served meanwhile.
+    if (!AnimateWindow(m_hWnd, fadeMs, AW_BLEND)) ShowWindow(SW_SHOW);
+    DWORD until = GetTickCount() + fadeMs;
     MSG msg;
     while ((LONG)(GetTickCount() - until) < 0) {
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

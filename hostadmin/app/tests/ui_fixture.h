@@ -85,12 +85,15 @@ protected:
     void TearDown() override
     {
         if (m_created) {
-            // One session drops everything the test made on the server.
-            std::vector<std::string> drops = {"DROP DATABASE IF EXISTS \"" + m_database + "\" WITH (FORCE)"};
+            // Everything the test made on the server goes; a database the
+            // server keeps is a failure of the test.
+            for (const auto* db : {&m_database, &m_agentDb})
+                if (auto failed = dbms_testing::DropPgDatabase(*db))
+                    ADD_FAILURE() << "database " << *db << " was not dropped: " << dbms::ToUtf8(failed->message);
+            std::vector<std::string> drops;
             for (const auto& role : m_roles) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
             for (const auto* role : {&m_adminName, &m_entryName, &m_groupName})
                 drops.push_back("DROP ROLE IF EXISTS \"" + *role + "\"");
-            drops.push_back("DROP DATABASE IF EXISTS \"" + m_agentDb + "\" WITH (FORCE)");
             try {
                 dbms::Connection admin;
                 admin.Open(dbms_testing::PgConnect("postgres"));

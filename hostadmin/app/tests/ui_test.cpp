@@ -25,7 +25,7 @@ const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new Gu
 TEST(ConnectingWindow, PictureSizedCentredAndShown)
 {
     CConnectingWnd wnd("PC01");
-    ASSERT_TRUE(wnd.Open());
+    ASSERT_TRUE(wnd.Open(100));
     CSize size = wnd.PictureSize();
     EXPECT_EQ(size, CSize(360, 150));
     CRect rc;
@@ -171,6 +171,7 @@ TEST_F(HostAdminTest, StartShowsThePageTreeAndKeepsClientsOffMeanwhile)
     });
     CHostAdminStart start;
     start.m_isAdministrator = [] { return true; };
+    start.m_connectingFadeMs = 0;
     EXPECT_EQ(start.Run(""), 0);
     EXPECT_TRUE(start.m_shown);
     EXPECT_EQ(start.m_mode, kModeAll);
@@ -249,6 +250,7 @@ TEST_F(HostAdminTest, ConnectedClientsAreAskedToEnd)
         hook.AnswerDialog(IDD_PAGETREE, IDCANCEL);
         CHostAdminStart start;
         start.m_isAdministrator = [] { return true; };
+        start.m_connectingFadeMs = 0;
         start.Run("");
         EXPECT_TRUE(start.m_shown);
     }
@@ -261,6 +263,7 @@ TEST_F(HostAdminTest, ConnectedClientsAreAskedToEnd)
     hook.AnswerMessageBox(IDOK);
     CHostAdminStart start;
     start.m_isAdministrator = [] { return true; };
+    start.m_connectingFadeMs = 0;
     EXPECT_EQ(start.Run(""), 0);
     EXPECT_FALSE(start.m_shown);
     auto boxes = Boxes(hook);
@@ -282,6 +285,7 @@ TEST_F(HostAdminTest, ConnectedClientsAreAskedToEnd)
     hook2.AnswerMessageBox(IDOK);
     CHostAdminStart again;
     again.m_isAdministrator = [] { return true; };
+    again.m_connectingFadeMs = 0;
     EXPECT_EQ(again.Run(""), 0);
     ASSERT_EQ(Boxes(hook2).size(), 1u);
     EXPECT_NE(Boxes(hook2)[0].find("現在ユーザ『佐藤』さんが完成図書ツールを起動しています。"), std::string::npos);

@@ -319,7 +319,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_admin.empty()) PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_admin + "\" WITH (FORCE)");
+        if (!m_admin.empty())
+            if (auto failed = dbms_testing::DropPgDatabase(m_admin))
+                ADD_FAILURE() << "database " << m_admin << " was not dropped: " << dbms::ToUtf8(failed->message);
         ServerTest::TearDown();
     }
     ToolResult AgentOnce() { return RunTool(AgentProgram(), {"--once"}); }

@@ -44,6 +44,15 @@ const char kAlbumFlag[] = "写真整理フラグ";
 const UINT kMsgAlbumFlags = 1124;
 const DWORD kReopenWaitMs = 5000;
 
+// How long an open waits for a picture that another client is still
+// storing; NX_PIC_REOPEN_WAIT_MS sets another span in milliseconds (tests
+// of pictures that are missing for good set 0).
+DWORD ReopenWaitMs()
+{
+    const char* env = getenv("NX_PIC_REOPEN_WAIT_MS");
+    return env && *env ? (DWORD)strtoul(env, nullptr, 10) : kReopenWaitMs;
+}
+
 CPicture* Pic() { return api::App()->m_pOpenPic; }
 CDatabase* ApiDb() { return api::App()->m_pApiDb; }
 
@@ -459,8 +468,8 @@ int OpenPic(long number, int construction)
     if (number != 0) {
         // A picture that another client is still storing shows up after a
         // moment: retry for a while before giving up.
-        DWORD start = GetTickCount();
-        while (!pic->m_pRecset && GetTickCount() - start < kReopenWaitMs) {
+        const DWORD start = GetTickCount(), wait = ReopenWaitMs();
+        while (!pic->m_pRecset && GetTickCount() - start < wait) {
             Sleep(100);
             pic->Init(1);
         }

@@ -13,14 +13,17 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 #include "psql_program.h"
 
@@ -46,15 +49,73 @@ inline std::string PgConnect(const std::string& db, const std::string& user = ""
          {"ConnSettings", "SET client_encoding TO 'UTF8'"}});
 }
 
+// The random part of this process's unique names.
+inline unsigned NameSalt()
+{
+    static const unsigned salt = std::random_device{}() % 1000000;
+    return salt;
+}
+
 inline std::string UniqueName(const char* stem)
 {
     // The process id and a counter, and a random part drawn per process: a
     // later process given the same id (a long parallel run reuses them)
     // meets no name an earlier one left behind.
     static int counter = 0;
-    static const unsigned salt = std::random_device{}() % 1000000;
     return std::string(stem) + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-           std::to_string(salt);
+           std::to_string(NameSalt());
+}
+
+// Runs an attempt again while it fails only because the server is busy for
+// a moment: the database is still in use by a session that is ending
+// (55006; the server waits for sessions it ended itself only briefly), or
+// no connection slot is free (53300). Returns the last failure, nothing
+// when an attempt succeeded; a failure of another kind is returned at once.
+inline std::optional<dbms::Diag> RetryWhileBusy(const std::function<std::optional<dbms::Diag>()>& attempt,
+                                                std::chrono::milliseconds patience = std::chrono::seconds(15))
+{
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        std::optional<dbms::Diag> failed = attempt();
+        if (!failed || (failed->state != "55006" && failed->state != "53300") ||
+            std::chrono::steady_clock::now() >= until)
+            return failed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Drops a database of the test server, ending its sessions; nothing when
+// it is gone, else why it is not. The test login may end only its own
+// sessions: one of another login (a login the test made) that is still
+// ending refuses the drop (42501) until it has gone, and counts as busy.
+inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
+{
+    return RetryWhileBusy([&name]() -> std::optional<dbms::Diag> {
+        try {
+            dbms::Connection admin;
+            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            dbms::Stmt st(admin.Handle());
+            SQLRETURN rc = st.TryExec("DROP DATABASE IF EXISTS " +
+                                      dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(name) + " WITH (FORCE)");
+            if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return std::nullopt;
+            dbms::Diag why = st.LastDiag();
+            if (why.state == "42501" &&
+                dbms::QueryValue(admin.Handle(), "SELECT 1 FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()",
+                                 {name}))
+                why.state = "55006";
+            return why;
+        } catch (const dbms::Error& e) {
+            return e.diag;
+        }
+    });
+}
+
+// Whether this process made a database on the test server (the check for
+// leftovers at the end of the program asks the server only then).
+inline bool& MadePgDatabase()
+{
+    static bool made = false;
+    return made;
 }
 
 // A database that many tests start from, made once and copied for each test:
@@ -105,16 +166,13 @@ public:
     TestDatabase(dbms::Engine engine, const Template& from) : m_engine(engine) { Create(&from); }
     ~TestDatabase()
     {
-        try {
-            if (m_engine == dbms::Engine::SQLite) {
-                std::error_code ec;
-                std::filesystem::remove_all(m_dir, ec);
-            } else {
-                dbms::Connection admin;
-                admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-                dbms::Dialect::Get(m_engine).DropDatabase(admin.Handle(), m_name);
-            }
-        } catch (...) {
+        if (m_engine == dbms::Engine::SQLite) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dir, ec);
+        } else if (std::optional<dbms::Diag> failed = DropPgDatabase(m_name)) {
+            // Left on the server: the test says so.
+            ADD_FAILURE() << "test database " << m_name << " was not dropped: " << failed->state << " "
+                          << dbms::ToUtf8(failed->message);
         }
     }
     std::string Connect() const
@@ -162,6 +220,7 @@ private:
             }
         } else {
             m_name = UniqueName("nxtest");
+            MadePgDatabase() = true;
             dbms::Connection admin;
             admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
             std::string name;
@@ -262,6 +321,30 @@ private:
     std::string m_name;
     bool m_copied = false;
 };
+
+// At the end of a program that made databases on the test server, none of
+// them may be left there (a drop that failed, a database never dropped).
+class LeftoverDatabaseCheck : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!MadePgDatabase() || !PgAvailable()) return;
+        std::vector<std::string> left;
+        try {
+            dbms::Connection admin;
+            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            dbms::Stmt list(admin.Handle());
+            list.Query("SELECT datname FROM pg_database WHERE datname LIKE ? ORDER BY datname",
+                       {"nxtest\\_" + std::to_string(getpid()) + "\\_%\\_" + std::to_string(NameSalt())});
+            while (list.Fetch()) left.push_back(list.Text(1));
+        } catch (const dbms::Error& e) {
+            ADD_FAILURE() << "the test server could not be asked for leftover databases: " << dbms::ToUtf8(e.what());
+            return;
+        }
+        for (const auto& name : left) ADD_FAILURE() << "test database " << name << " is left on the server";
+    }
+};
+inline testing::Environment* const g_leftoverDatabaseCheck = testing::AddGlobalTestEnvironment(new LeftoverDatabaseCheck);
 
 // The engine's own command-line client (psql or sqlite3) run on a test
 // database: what is stored, seen from outside the suite. Rows come back

@@ -2,6 +2,7 @@
 #include "dbms/connect.h"
 #include "dbms/presence.h"
 
+#include <gtest/gtest-spi.h>
 #include <iconv.h>
 
 #include <algorithm>
@@ -548,3 +549,78 @@ TEST_P(TemplateTest, BuiltOnceAndCopiesKeepTheirRowsApart)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(TemplateTest);
+
+// ---- dropping test databases -------------------------------------------------------------------
+
+#ifndef NX_TEST_PG
+// A drop is tried again while the server is only busy for a moment, and
+// gives up at once on any other failure or when its patience is spent.
+TEST(TestDatabaseDrop, RetriedOnlyWhileTheServerIsBusy)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        std::vector<std::string> states;   // of the failed attempts; then one that succeeds
+        std::chrono::milliseconds patience;
+        int attempts;
+        const char* returned;              // empty: the drop succeeded
+    } cases[] = {
+        {{"55006", "53300", "55006"}, 10s, 4, ""},
+        {{"42809", "55006"}, 10s, 1, "42809"},
+        {{"55006", "55006"}, 0ms, 1, "55006"},   // no patience left: given up at once
+    };
+    for (const auto& c : cases) {
+        int attempts = 0;
+        auto failed = dbms_testing::RetryWhileBusy(
+            [&]() -> std::optional<dbms::Diag> {
+                if (attempts++ < (int)c.states.size()) return dbms::Diag{c.states[attempts - 1], 0, "busy"};
+                return std::nullopt;
+            },
+            c.patience);
+        EXPECT_EQ(failed ? failed->state : "", c.returned) << c.states.size();
+        EXPECT_EQ(attempts, c.attempts) << c.states.size();
+    }
+}
+#else
+// A session of another login on a test database (a login the test made,
+// whose session is still ending) holds the drop back until it has gone; a
+// database the server refuses to drop is reported by the test that made it.
+TEST(TestDatabaseDrop, WaitsForAnotherLoginsSessionAndReportsARefusal)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    dbms::Connection admin;
+    admin.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB") : "postgres"));
+    auto exists = [&](const std::string& name) {
+        return dbms::QueryValue(admin.Handle(), "SELECT 1 FROM pg_database WHERE datname = ?", {name}).has_value();
+    };
+    const std::string other = dbms_testing::UniqueName("nxother");
+    dbms::Stmt(admin.Handle()).Exec("CREATE ROLE \"" + other + "\" LOGIN PASSWORD 'Other_pw1'");
+    std::string name;
+    {
+        dbms::Connection session;
+        std::thread ending;
+        {
+            TestDatabase db(Engine::PostgreSQL);
+            name = db.Name();
+            session.Open(dbms_testing::PgConnect(name, other, "Other_pw1"));
+            ending = std::thread([&session] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                session.Close();
+            });
+        }
+        ending.join();
+    }
+    EXPECT_FALSE(exists(name));
+    dbms::Stmt(admin.Handle()).TryExec("DROP ROLE IF EXISTS \"" + other + "\"");
+
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestDatabase db(Engine::PostgreSQL);
+            name = db.Name();
+            dbms::Stmt(admin.Handle()).Exec("ALTER DATABASE \"" + name + "\" WITH IS_TEMPLATE true");
+        },
+        "was not dropped");
+    EXPECT_TRUE(exists(name));
+    dbms::Stmt(admin.Handle()).Exec("ALTER DATABASE \"" + name + "\" WITH IS_TEMPLATE false");
+    dbms::Stmt(admin.Handle()).Exec("DROP DATABASE \"" + name + "\"");
+}
+#endif
