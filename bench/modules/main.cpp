@@ -56,6 +56,7 @@
 #include "Records.h"
 #include "WriteXml.h"
 #include "XmlExpJob.h"
+#include "edelres/EdelResId.h"
 #include "win/pathmap.h"
 
 namespace fs = std::filesystem;
@@ -172,6 +173,33 @@ std::string ListState(CMainFrameBase* pFrame, CDataListViewBase* pList) {
 // the steps after it still run.
 constexpr double kOpenLimit = 120;
 
+// Wall and processor time at the moments a session passes.
+struct Mark {
+  double wall = -1, cpu = 0;
+  void Take() {
+    wall = Now();
+    cpu = modbench::OwnProcessorTime();
+  }
+};
+
+// What each part of a session took: wall seconds with processor seconds
+// (every thread of the process) in brackets.
+void PrintParts(const Mark& begin, const Mark& tree, const Mark& started, const Mark& painted, const Mark& closed,
+                const Mark& ended, int treeItems) {
+  auto part = [](const char* what, const Mark& a, const Mark& b) {
+    if (a.wall < 0 || b.wall < 0) return;
+    printf("    %-68s %5.2f s (processor %.2f s)\n", what, b.wall - a.wall, b.cpu - a.cpu);
+  };
+  part("program start, database, modules, data tree read, frame and views", begin, tree.wall < 0 ? started : tree);
+  char paced[128];
+  snprintf(paced, sizeof paced, "binder tree of %d items (paced %d ms an item: at least %.2f s)", treeItems,
+           CLeftViewBase::GetInsertPause(), treeItems * CLeftViewBase::GetInsertPause() / 1000.0);
+  part(paced, tree, started);
+  part("first list filled and painted", started, painted);
+  part("settings and data tree saved, window closed", painted, closed);
+  part("program ended", closed, ended);
+}
+
 // (a) The document program started on the construction in this process,
 // until its binder tree stands and the list it shows first has its first
 // page filled and painted; then the window closed, which saves the tree.
@@ -189,7 +217,9 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
     return false;
   }
   sync();
+  double refCpu = modbench::ChildProcessorTime();
   double ref = bench::TimeTreeTools(dlv.string(), work.string());
+  refCpu = modbench::ChildProcessorTime() - refCpu;
   if (ref < 0) {
     fprintf(stderr, "(a) xmllint or zip is missing\n");
     return false;
@@ -199,17 +229,30 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
   // The first session leaves the program's settings (window and column
   // sizes) behind; the second is timed.
   bool ok = false;
-  double took = -1;
+  double took = -1, cpu = 0;
+  int treeItems = 0;
   for (int session = 0; session < 2; ++session) {
     auto before = fs::last_write_time(dlv);
-    double t0 = Now();
+    // The tree-building dialog opens when the document has been read and
+    // its window made; the benchmark's hook ends it at once as it ends any
+    // dialog it is not told of, and the tree's worker goes on without it.
+    Mark begin, tree, started, shown, shut, ended;
+    if (AfxTestHook* hook = AfxTestHook::Current())
+      hook->AnswerDialog(IDD_EDEL_TREEBUILD, [&tree](CDialog*) {
+        tree.Take();
+        return IDCANCEL;
+      });
+    begin.Take();
+    double t0 = begin.wall;
     auto* app = new CDocDeskApp;
     AfxWinInit();
     ok = false;
     double painted = -1, closed = -1;
     {
       bench::Desk desk(*app);
-      if (desk.Start("-c:1 -k:MEKAN16")) {
+      bool running = desk.Start("-c:1 -k:MEKAN16");
+      started.Take();
+      if (running) {
         CMainFrameBase* pFrame = desk.Frame();
         int items = -1;
         // What was still missing when the loop last looked.
@@ -218,7 +261,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
           CLeftViewBase* pTree = pFrame ? pFrame->GetLeftViewBase() : nullptr;
           CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
           if (!pTree || !pDoc || !pDoc->GetTreeData()) return waiting = "the tree view or the document", false;
-          if (items < 0) items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
+          if (items < 0) treeItems = items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
           if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return waiting = "the tree's items", false;
           CDataListViewBase* pList = pFrame->GetShowDataListView();
           if (!pList) return waiting = "a list shown", false;
@@ -232,23 +275,30 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
         // What the loop left to paint is painted before the clock is read.
         if (painted >= 0) {
           QApplication::processEvents();
-          painted = Now() - t0;
+          shown.Take();
+          painted = shown.wall - t0;
           // Closing the window saves the document first.
           ok = desk.CloseAll();
-          closed = Now() - t0;
+          shut.Take();
+          closed = shut.wall - t0;
         }
       }
     }
     delete app;
-    took = Now() - t0;
+    ended.Take();
+    took = ended.wall - t0;
+    cpu = ended.cpu - begin.cpu;
     sync();
     ok = ok && fs::last_write_time(dlv) != before;
     printf("(a) %s session: tree and first list painted %.2f s, saved and closed %.2f s, program ended %.2f s%s\n",
            session ? "second" : "first", painted, closed - painted, took - closed,
            ok ? "" : "  (the construction did not open, save and close)");
+    if (painted >= 0) PrintParts(begin, tree, started, shown, shut, ended, treeItems);
     if (!ok) return false;
   }
   Report("(a) document program: open, save and close", took, "xmllint, zip, xmllint --encode", ref, 2.0);
+  modbench::ReportProcessor("(a) document program: open, save and close", cpu, "xmllint, zip, xmllint --encode",
+                            refCpu);
   return ok;
 }
 

@@ -125,6 +125,9 @@ class CMainFrameBase : public CFrameWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Destroys the frame with its views; the settings they write on the way
+  // are committed together.
+  BOOL DestroyWindow() override;
   // The texts of the standard and data source panes of the status bar,
   // from their update handlers.
   void UpdateStatusPanes();

@@ -1,6 +1,7 @@
 #include "MainFrameBase.h"
 
 #include <win/registry.h>
+#include <win/regtxn.h>
 
 #include <chrono>
 #include <thread>
@@ -37,6 +38,31 @@ enum : UINT {
 };
 
 const UINT kIndicators[] = {ID_SEPARATOR, 59142, 59137, ID_PANE_STANDARD, ID_PANE_DATASOURCE, 59139};
+
+// The settings a closing window writes (placement, bars, pane sizes, column
+// widths) reach the store as one group: one commit instead of one per
+// value, each of which waits for the disk. Without a settings store, or
+// while another group is open, every write goes on its own as before.
+class SettingsGroup {
+ public:
+  SettingsGroup() {
+    CWinApp* pApp = AfxGetApp();
+    m_hKey = pApp ? pApp->GetAppRegistryKey() : nullptr;
+    if (m_hKey && win::RegBeginTransaction(m_hKey) != ERROR_SUCCESS) {
+      RegCloseKey(m_hKey);
+      m_hKey = nullptr;
+    }
+  }
+  // Closing the key commits the group.
+  ~SettingsGroup() {
+    if (m_hKey) RegCloseKey(m_hKey);
+  }
+  SettingsGroup(const SettingsGroup&) = delete;
+  SettingsGroup& operator=(const SettingsGroup&) = delete;
+
+ private:
+  HKEY m_hKey = nullptr;
+};
 
 const TOOLBAR_TEXT_INFO kToolBarText[] = {
     {0, "一覧"},      {2, "標題追加"},  {3, "標題削除"}, {4, "追加"},     {5, "削除"},
@@ -571,11 +597,22 @@ LRESULT CMainFrameBase::OnShowExplain(WPARAM wParam, LPARAM) {
 }
 
 void CMainFrameBase::OnClose() {
-  SaveWindowSize();
-  SaveBarState("ControlBar");
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->SaveToRegistry();
-  if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileInt("Setting", "ToolBerWithText", m_bToolBarWithText);
+  {
+    SettingsGroup group;
+    SaveWindowSize();
+    SaveBarState("ControlBar");
+    if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->SaveToRegistry();
+    if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileInt("Setting", "ToolBerWithText", m_bToolBarWithText);
+  }
+  // The document is saved from here (a failed save asks the user): no group
+  // is held open meanwhile.
   CFrameWnd::OnClose();
+}
+
+BOOL CMainFrameBase::DestroyWindow() {
+  // The views write their sizes and column widths as they go.
+  SettingsGroup group;
+  return CFrameWnd::DestroyWindow();
 }
 
 void CMainFrameBase::OnDestroy() {

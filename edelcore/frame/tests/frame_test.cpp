@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <win/registry.h>
+#include <win/regtxn.h>
 
 #include <algorithm>
 #include <functional>
@@ -131,6 +132,15 @@ TEST(FramePlacement, ClosingStoresWhereTheNextFrameOpens) {
   pFrame->MoveWindow(70, 60, 500, 400);
   pFrame->ShowWindow(SW_SHOW);
   pFrame->SendMessage(WM_CLOSE);  // closes and destroys the frame
+  // The close wrote its settings as a group and ended it: the store takes a
+  // new group, and taking that one back leaves what the close wrote.
+  HKEY hApp = AfxGetApp()->GetAppRegistryKey();
+  ASSERT_NE(nullptr, hApp);
+  EXPECT_EQ(ERROR_SUCCESS, win::RegBeginTransaction(hApp));
+  AfxGetApp()->WriteProfileInt("Setting", "ToolBerWithText", 7);
+  EXPECT_EQ(ERROR_SUCCESS, win::RegRollbackTransaction(hApp));
+  ::RegCloseKey(hApp);
+  EXPECT_NE(7u, AfxGetApp()->GetProfileInt("Setting", "ToolBerWithText", 7));
   CMainFrameBase* pNext = NewFrame();
   ASSERT_NE(nullptr, pNext);
   EXPECT_EQ(1, pNext->RestoreWindow());

@@ -145,6 +145,30 @@ TEST_F(Kit, SymbolTablesShowWhatEachModuleExports) {
   EXPECT_FALSE(win::FileExportsFunction(ModulePath("KitModC").c_str(), "DLLInitOutXmlData"));
 }
 
+// The file is read by its headers and symbol tables only: cut short at any
+// point, it answers as the whole image cut there does, and its exports are
+// found only while its tables are whole.
+TEST_F(Kit, CutLibrariesAnswerAsTheirImages) {
+  std::ifstream in(ModulePath("KitModA"), std::ios::binary);
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(image.size(), 4096u);
+  const std::string cut = m_dir + "/libCut.so";
+  const size_t sizes[] = {0, 10, 64, 200, image.size() / 3, image.size() / 2, image.size() - 1, image.size()};
+  for (size_t n : sizes) {
+    std::vector<uint8_t> part(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n));
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(part.data()),
+                                                                 static_cast<std::streamsize>(n));
+    for (const char* name : {"DLLDocTemplate", "GetCriterion", "NoSuchEntry"})
+      EXPECT_EQ(win::ElfExportsFunction(part, name), win::FileExportsFunction(cut.c_str(), name)) << n << " " << name;
+  }
+  // The last one written is the whole library.
+  EXPECT_FALSE(win::FileExportsFunction(cut.c_str(), "NoSuchEntry"));
+  EXPECT_TRUE(win::FileExportsFunction(cut.c_str(), "DLLDocTemplate"));
+  // Half of it has lost its section headers.
+  std::vector<uint8_t> half(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+  EXPECT_FALSE(win::ElfExportsFunction(half, "DLLDocTemplate"));
+}
+
 TEST_F(Kit, LoaderBindsTheKitEntries) {
   struct Case {
     const char* name;
