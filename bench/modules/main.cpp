@@ -169,6 +169,18 @@ std::string ListState(CMainFrameBase* pFrame, CDataListViewBase* pList) {
   return text;
 }
 
+// When the add-titles command reached its first and its last title, from its
+// progress calls (one after each title).
+struct TitleClock {
+  double first = -1, last = -1;
+};
+int TitleTick(long lUser, int) {
+  auto* clock = reinterpret_cast<TitleClock*>(lUser);
+  clock->last = Now();
+  if (clock->first < 0) clock->first = clock->last;
+  return 1;
+}
+
 // A session that has not painted its tree and first list by then failed;
 // the steps after it still run.
 constexpr double kOpenLimit = 120;
@@ -357,13 +369,20 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     doc.SetTreeData(treeReader.GetObTree());
     CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
     CNodeList added(0);
+    TitleClock clock;
     double c0 = modbench::OwnProcessorTime();
     double t0 = Now();
-    doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), nullptr, 0, &added, 0, 0);
+    doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), TitleTick, reinterpret_cast<long>(&clock), &added,
+                       0, 0);
     double addTime = Now() - t0;
     double addCpu = modbench::OwnProcessorTime() - c0;
     sync();
     printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
+    if (clock.first >= 0)
+      printf("(b) the binder read and the first title %.3f s, the other titles %.3f s (%.0f us each), after the last "
+             "title %.3f s\n",
+             clock.first - t0, clock.last - clock.first,
+             kAddedTitles > 1 ? 1e6 * (clock.last - clock.first) / (kAddedTitles - 1) : 0, t0 + addTime - clock.last);
     ok = ok && added.GetCount() == kAddedTitles;
     Report("(b) add-titles command of 900 files", addTime, "cp", cpTime, 2.0);
     modbench::ReportProcessor("(b) add-titles command of 900 files", addCpu, "cp", cpCpu);

@@ -92,13 +92,14 @@ class CDataImportDlg : public edelcore::CSizingDlg {
   BOOL CheckLoaded();
   void ShowLoaded();
   void ClearSource();
+  // A message box from either thread, after the lines queued before it.
+  int Ask(LPCTSTR lpszText, UINT nType);
 
   CMainFrameBase* m_pFrame;
   CWinThread* m_pWorker = nullptr;
   CNodeOb* m_pBinder;
   CString m_strRunFolder;           // the folder the running import reads
   std::vector<CNodeOb*> m_runItems;  // the checked items of the running import
-  // The import worker's lines, bar moves and control changes, shown in order.
+  // The workers' lines, bar moves and control changes, shown in order.
   std::unique_ptr<exchange::LogFeed> m_pFeed;
-  std::atomic<bool> m_bFeeding{false};  // the import worker reports through the feed
 };

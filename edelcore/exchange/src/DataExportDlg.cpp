@@ -352,10 +352,8 @@ int CDataExportDlg::ExchangeProgressCallback(long lUser, CString, CString strTex
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
-    pDlg->m_pFeed->Flush();
-    int nTarget = exchange::ProgressTarget(pDlg->m_ctrlProgress.GetPos(), nPos, nTotal);
-    exchange::AppendLog(pDlg->m_editMessage, strText);
-    pDlg->StepProgressTo(nTarget);
+    // After every line the worker has reported, as the worker's own would be.
+    pDlg->m_pFeed->Show(strText, nPos, nTotal);
   } else {
     // From the worker: the log and the bar change on the GUI thread, a
     // batch of lines at a time.

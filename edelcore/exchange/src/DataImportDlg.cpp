@@ -175,25 +175,26 @@ void CDataImportDlg::AppendLog(LPCTSTR lpszFormat, ...) {
   va_start(args, lpszFormat);
   s.FormatV(lpszFormat, args);
   va_end(args);
-  if (AfxIsGuiThread()) {
-    m_pFeed->Flush();
-    exchange::AppendLog(m_editMessage, s);
-  } else if (m_bFeeding) {
+  // A worker's lines go to the log a batch at a time.
+  if (AfxIsGuiThread())
+    m_pFeed->Show(s, 0, 0);
+  else
     m_pFeed->Add(s, 0, 0);
-  } else {
-    exchange::PostUi(this, [this, s] { exchange::AppendLog(m_editMessage, s); });
-  }
 }
 
 void CDataImportDlg::StepProgressTo(int n) {
   if (AfxIsGuiThread()) {
     m_pFeed->Flush();
     exchange::StepProgressTo(m_ctrlProgress, n);
-  } else if (m_bFeeding) {
-    m_pFeed->Post([this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
   } else {
-    exchange::PostUi(this, [this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
+    m_pFeed->Post([this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
   }
+}
+
+int CDataImportDlg::Ask(LPCTSTR lpszText, UINT nType) {
+  // The lines that led to the question are shown before it.
+  m_pFeed->Sync();
+  return AfxMessageBox(lpszText, nType);
 }
 
 LRESULT CDataImportDlg::OnPostedUi(WPARAM, LPARAM lParam) { return exchange::RunPostedUi(lParam); }
@@ -233,7 +234,7 @@ void CDataImportDlg::ClearSource() {
   if (AfxIsGuiThread())
     m_editSource.SetWindowText("");
   else
-    exchange::PostUi(this, [this] { m_editSource.SetWindowText(""); });
+    m_pFeed->Post([this] { m_editSource.SetWindowText(""); });
 }
 
 void CDataImportDlg::OnBrowse() {
@@ -283,6 +284,8 @@ UINT CDataImportDlg::LoadAndCheck(LPVOID pParam) {
   }
   exchange::PostUi(pDlg, [pDlg, bShow] {
     pDlg->JoinWorker();
+    // Everything the worker reported is shown before the rows.
+    pDlg->m_pFeed->Flush();
     if (bShow) pDlg->ShowLoaded();
     pDlg->EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
     pDlg->EnableCtrl(IDCANCEL, TRUE);
@@ -296,9 +299,9 @@ BOOL CDataImportDlg::CheckLoaded() {
   long lUser = reinterpret_cast<long>(this);
   AppendLog("データ構造の確認...\n");
   int r = pDoc->ChkDataStructure(m_strDataName, m_pLoadTree, nullptr, lUser, 25, 20);
-  if (r == -1) AfxMessageBox("データ構造の確認に失敗しました。", MB_OK);
+  if (r == -1) Ask("データ構造の確認に失敗しました。", MB_OK);
   if (r > 0) {
-    if (AfxMessageBox("不正なデータ構造です。強制的に読み込みますか？\n（※一部、または全てのデータが読み込まれない場合があります。）",
+    if (Ask("不正なデータ構造です。強制的に読み込みますか？\n（※一部、または全てのデータが読み込まれない場合があります。）",
                       MB_OKCANCEL) != IDOK) {
       ClearSource();
       return FALSE;
@@ -308,9 +311,9 @@ BOOL CDataImportDlg::CheckLoaded() {
   }
   AppendLog("データ内容の確認...\n");
   r = pDoc->ChkDataContents(m_strDataName, m_pLoadTree, nullptr, lUser);
-  if (r < 0) AfxMessageBox("データ内容の確認に失敗しました", MB_OK);
+  if (r < 0) Ask("データ内容の確認に失敗しました", MB_OK);
   if (r > 0) {
-    if (AfxMessageBox("不正な内容のデータが存在します。不正なデータを削除して読み込みます。よろしいですか？\n",
+    if (Ask("不正な内容のデータが存在します。不正なデータを削除して読み込みます。よろしいですか？\n",
                       MB_OKCANCEL) != IDOK) {
       ClearSource();
       return FALSE;
@@ -322,7 +325,7 @@ BOOL CDataImportDlg::CheckLoaded() {
   AppendLog("ファイルの確認...\n");
   r = pDoc->ChkFilePlace(m_strDataName, strFolder, m_pLoadTree, nullptr, lUser, 65, 20);
   if (r > 0) {
-    if (AfxMessageBox("存在しないファイルがあります。強制的に読み込みますか？\n（※強制的に読み込んだ場合、存在しないファイルのデータは削除されます）",
+    if (Ask("存在しないファイルがあります。強制的に読み込みますか？\n（※強制的に読み込んだ場合、存在しないファイルのデータは削除されます）",
                       MB_OKCANCEL) != IDOK) {
       ClearSource();
       return FALSE;
@@ -415,10 +418,8 @@ void CDataImportDlg::OnOK() {
   m_strRunFolder = m_strDataName == "spec" ? strSource : FolderOf(strSource);
   if (m_strRunFolder.GetLength() > 1 && m_strRunFolder[m_strRunFolder.GetLength() - 1] == '\\')
     m_strRunFolder = m_strRunFolder.Left(m_strRunFolder.GetLength() - 1);
-  m_bFeeding = true;
   StartWorker(RunImport);
   if (!m_pWorker) {
-    m_bFeeding = false;
     for (UINT id : four) EnableCtrl(id, TRUE);
   }
 }
@@ -434,7 +435,7 @@ UINT CDataImportDlg::RunImport(LPVOID pParam) {
                              : 0;
   // Only a positive result is a finished import; the base's -1 (nothing
   // done) is reported like a failure.
-  if (nResult <= 0) AfxMessageBox("error : CDataImportDlg::DataImport", MB_OK);
+  if (nResult <= 0) pDlg->Ask("error : CDataImportDlg::DataImport", MB_OK);
   pDlg->AppendLog("%d 個のﾌｧｲﾙを取込みました。\n", pDlg->m_nFileCount.load());
   pDlg->AppendLog(nResult > 0 ? "データの取り込みが完了しました。\n" : "処理を中断しました。\n");
   pDlg->StepProgressTo(100);
@@ -451,7 +452,6 @@ LRESULT CDataImportDlg::OnImportFinished(WPARAM, LPARAM) {
   if (!m_pWorker) return 0;
   JoinWorker();
   // Everything the worker reported is shown before the views hear of it.
-  m_bFeeding = false;
   m_pFeed->Flush();
   if (!m_pDoc) return 0;
   CLeftViewBase* pTree = nullptr;
@@ -466,19 +466,10 @@ int CDataImportDlg::ImportProgressCallback(long lUser, CString, CString strText,
   auto* pDlg = reinterpret_cast<CDataImportDlg*>(lUser);
   if (!pDlg) return -1;
   if (nFlag) ++pDlg->m_nFileCount;
-  auto step = [pDlg, strText, nPos, nTotal] {
-    int nTarget = exchange::ProgressTarget(pDlg->m_ctrlProgress.GetPos(), nPos, nTotal);
-    exchange::AppendLog(pDlg->m_editMessage, strText);
-    exchange::StepProgressTo(pDlg->m_ctrlProgress, nTarget);
-  };
-  if (AfxIsGuiThread()) {
-    pDlg->m_pFeed->Flush();
-    step();
-  } else if (pDlg->m_bFeeding) {
-    // The import's lines go to the log a batch at a time.
+  // A worker's lines go to the log a batch at a time.
+  if (AfxIsGuiThread())
+    pDlg->m_pFeed->Show(strText, nPos, nTotal);
+  else
     pDlg->m_pFeed->Add(strText, nPos, nTotal);
-  } else {
-    exchange::PostUi(pDlg, step);
-  }
   return -1;
 }

@@ -218,6 +218,32 @@ void LogFeed::Posted() {
   }
 }
 
+void LogFeed::Show(const CString& strText, int nPos, int nTotal) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pending.push_back({strText, nPos, nTotal, nullptr});
+  }
+  Flush();
+}
+
+void LogFeed::Sync() {
+  if (AfxIsGuiThread()) {
+    Flush();
+    return;
+  }
+  HWND hWnd = m_dlg.GetSafeHwnd();
+  if (!hWnd || !::IsWindow(hWnd)) return;
+  // Run on the GUI thread by the dialog's handler, which frees it; freed
+  // here when the window was gone before the handler could run.
+  bool bRan = false;
+  auto* fn = new std::function<void()>([this, &bRan] {
+    bRan = true;
+    Flush();
+  });
+  ::SendMessage(hWnd, WM_EXCHANGE_UI, 0, reinterpret_cast<LPARAM>(fn));
+  if (!bRan) delete fn;
+}
+
 void CALLBACK LogFeed::OnTimer(HWND, UINT, UINT_PTR nId, DWORD) { reinterpret_cast<LogFeed*>(nId)->Flush(); }
 
 void LogFeed::Stop() {

@@ -73,6 +73,13 @@ class LogFeed {
   void Post(std::function<void()> fn);
   // On the GUI thread: shows everything queued so far.
   void Flush();
+  // On the GUI thread: a progress call's line, position and total, shown at
+  // once after everything queued before it.
+  void Show(const CString& strText, int nPos, int nTotal);
+  // From any thread: everything queued so far is shown when it returns (a
+  // worker waits for the GUI thread), so that a question asked next comes
+  // after the lines that led to it.
+  void Sync();
   // On the GUI thread, before the dialog's window goes: no timer is left.
   void Stop();
 

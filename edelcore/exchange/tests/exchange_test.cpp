@@ -576,6 +576,71 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
   delete view;
 }
 
+// While a delivery is read and checked, the worker's own lines and its
+// progress calls' lines reach the log once each and in order, in runs and
+// alone, and every question comes after the lines that led to it.
+TEST_F(ExchangeTest, ImportLoadLogKeepsEveryLineInOrderBeforeEachQuestion) {
+  static const int kLines = 600;
+  class CLoadLinesDoc : public CExchangeDoc {
+   public:
+    int ChkDataStructure(CString, CNodeOb*, DLVPROGRESSPROC, long, int, int) override { return 1; }
+    void DelUnNecData(CString strDataName, CNodeOb*, DLVPROGRESSPROC pProc, long lUser) override {
+      for (int i = 1; i <= kLines; ++i) {
+        CString s;
+        s.Format("removed %d\n", i);
+        pProc(lUser, strDataName, s, i, kLines, 0);
+        if (i % 200 == 0) usleep(60000);
+      }
+    }
+    int ChkDataContents(CString, CNodeOb*, DLVPROGRESSPROC, long) override { return 1; }
+    void DelUnNecText(CString, CNodeOb*, DLVPROGRESSPROC, long) override {}
+    int ChkFilePlace(CString, CString, CNodeOb*, DLVPROGRESSPROC, long, int, int) override { return 0; }
+  };
+  CLoadLinesDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.frame = frame_;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  std::string dlv = dir_ + "/dlv";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+                                          "<i><図面名>ok</図面名><ファイル名>A.P21</ファイル名></i></図面>";
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("drawings"));
+  CDataImportDlg dlg(binder.get());
+  dlg.m_pDoc = &doc;
+  AfxTestHook hook;
+  AfxFileAnswer file;
+  file.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+  hook.AnswerFileDialog(file);
+  std::vector<std::string> asked;  // the log as each question came up
+  auto logAtQuestion = [&](const std::string&) {
+    CString s;
+    dlg.m_editMessage.GetWindowText(s);
+    asked.push_back(static_cast<LPCTSTR>(s));
+    return IDOK;
+  };
+  hook.AnswerMessageBox(logAtQuestion, "不正なデータ構造です。");
+  hook.AnswerMessageBox(logAtQuestion, "不正な内容のデータが存在します。");
+  std::string log;
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    log = Log(d, IDC_EDEL_IMPORT_MESSAGE);
+    EXPECT_EQ(1, dlg.m_ctrlList.GetItemCount());
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  std::string first = "データ構造の確認...\r\n";
+  std::string second = first + "不要なノードの削除...\r\n";
+  for (int i = 1; i <= kLines; ++i) second += "removed " + std::to_string(i) + "\r\n";
+  second += "データ内容の確認...\r\n";
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(first, asked[0]);
+  EXPECT_EQ(second, asked[1]);
+  EXPECT_EQ(second + "不正なデータの削除...\r\nファイルの確認...\r\n取り込み可能なデータの表示...\r\n", log);
+}
+
 // Declining to read a delivery with missing files leaves nothing listed and
 // the source empty; an unreadable file is logged.
 TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {

@@ -66,6 +66,28 @@ bool PlainFileIn(const std::string& dir, const CString& strFolder, const CString
   return InsideFolder(strFolder, strFolder + "\\" + strName);
 }
 
+// The room left in a binder while one import adds to it: its children are
+// counted once, as CBaseDoc::ChkAddFileCnt counts them (elements, of the
+// name when one is given), and each added one is counted on; the full count
+// and its message come from ChkAddFileCnt once the limit is reached.
+class AddRoom {
+ public:
+  AddRoom(CNodeOb* pBinder, int nLimit, const char* pszName = "")
+      : m_pBinder(pBinder), m_nLimit(nLimit), m_strName(pszName) {
+    for (int i = 0; i < pBinder->GetChildCnt(); ++i) Added(pBinder->GetChild(i));
+  }
+  bool Left() const { return m_nHeld < m_nLimit || CBaseDoc::ChkAddFileCnt(m_pBinder, m_nLimit, m_strName, 1); }
+  void Added(CNodeOb* p) {
+    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT && (m_strName.IsEmpty() || p->EleName() == m_strName)) ++m_nHeld;
+  }
+
+ private:
+  CNodeOb* m_pBinder;
+  int m_nLimit;
+  CString m_strName;
+  int m_nHeld = 0;
+};
+
 // The heading of a title item for the progress line.
 CString Heading(CNodeOb* pItem) {
   for (const char* name : {"打合せ簿名称", "施工計画書名称", "資料名"})
@@ -84,8 +106,9 @@ int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   if (!IsPlainEntryName(strName)) return 0;
   int nCounter = -1;
   int n = pItems->GetSize();
+  AddRoom room(pBinder, nLimit);
   for (int k = 0; k < n; ++k) {
-    if (!CBaseDoc::ChkAddFileCnt(pBinder, nLimit, CString(), 1)) return 0;
+    if (!room.Left()) return 0;
     CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
     SetAtt(pClone, "item_type", "hyoudai");
     if (nCounter >= 0) ++nCounter;
@@ -115,6 +138,7 @@ int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
         AddText(pOrg, "file_path", Rel(m_nConNum, strName + "\\" + strItemFolder + "\\" + FileNamePart(strDest)));
     }
     pBinder->AddChild(pClone);
+    room.Added(pClone);
     if (pProc && lParam) pProc(lParam, strDataName, Heading(pClone) + "\n", k + 1, n, 1);
   }
   return 1;
@@ -140,8 +164,9 @@ int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, C
   if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
   const std::string dir = FolderDir(strFolder);
   int n = pItems->GetSize();
+  AddRoom room(pBinder, 359);
   for (int k = 0; k < n; ++k) {
-    if (!CBaseDoc::ChkAddFileCnt(pBinder, 359, CString(), 1)) return 0;
+    if (!room.Left()) return 0;
     CString strFile;
     pItems->GetObjectA(k)->GetChildText(&strFile);
     CString strSrc = strFolder + "\\" + strFile;
@@ -160,6 +185,7 @@ int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, C
     pItem->AddAtt(CString("item_type"), CString("file"));
     AddText(pItem, "file_path", Rel(m_nConNum, "SPEC\\" + FileNamePart(strDest)));
     pBinder->AddChild(pItem);
+    room.Added(pItem);
     if (pProc) {
       CString strLine;
       strLine.Format("%s 取り込み成功\n", static_cast<LPCTSTR>(strSrc));
@@ -176,8 +202,9 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   if (!IsPlainEntryName(strName)) return 0;
   const std::string dir = FolderDir(strFolder);
   int n = pItems->GetSize();
+  AddRoom room(pBinder, 9999, kDrawInfo);
   for (int k = 0; k < n; ++k) {
-    if (!CBaseDoc::ChkAddFileCnt(pBinder, 9999, kDrawInfo, 1)) return 0;
+    if (!room.Left()) return 0;
     CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
     SetAtt(pClone, "item_type", "file");
     SetConType(pClone);
@@ -195,6 +222,7 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
     if (bCopied) {
       AddText(pClone, "file_path", Rel(m_nConNum, strName + "\\" + FileNamePart(strDest)));
       pBinder->AddChild(pClone);
+      room.Added(pClone);
     } else {
       delete pClone;
     }

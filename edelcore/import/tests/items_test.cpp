@@ -129,6 +129,47 @@ TEST_F(ImportTest, ChosenDrawingsAreClonedWithTheirFilesAndLeftOutWithout) {
   EXPECT_FALSE(Exists(Con(12) + "/D0PL002Z.P21"));
 }
 
+// A batch that fills the binder stops at its limit with one message: the
+// drawings' limit counts the binder's drawings only, the 特記仕様書 files'
+// every element in it.
+TEST_F(ImportTest, ChosenItemsStopWhereTheBatchFillsTheBinder) {
+  Put(dlv_ + "/src/D0PL001Z.P21", "1");
+  Put(dlv_ + "/src/D0PL002Z.P21", "2");
+  Put(dlv_ + "/src/D0PL003Z.P21", "3");
+  auto drawings = Tree(dlv_, "<発注図面><図面情報><図面ファイル名>D0PL001Z.P21</図面ファイル名></図面情報>"
+                             "<図面情報><図面ファイル名>D0PL002Z.P21</図面ファイル名></図面情報>"
+                             "<図面情報><図面ファイル名>D0PL003Z.P21</図面ファイル名></図面情報></発注図面>");
+  auto files = Tree(dlv_ + "/s", "<list><f>D0PL001Z.P21</f><f>D0PL002Z.P21</f><f>D0PL003Z.P21</f></list>");
+  CTestInXml in(12, "LANDOR", Suite(data_));
+  const struct {
+    const char* kind;
+    int held, others, limit;
+    size_t want;  // drawings in the binder afterwards
+  } cases[] = {{"drawings", 9997, 5, 9999, 9999}, {"spec", 356, 1, 359, 358}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove_all(Con(12));
+    std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
+    binder->AddAtt(CString("data_name"), CString(c.kind) == "spec" ? CString("spec") : CString("drawings"));
+    for (int i = 0; i < c.held; ++i) binder->AddChild("図面情報");
+    for (int i = 0; i < c.others; ++i) binder->AddChild("x");
+    CNodeList list(0);
+    AfxTestHook hook;
+    int r;
+    if (CString(c.kind) == "spec") {
+      ListOf(files.get(), "f", list);
+      r = in.ImportSpec(binder.get(), &list, Suite(dlv_ + "/src"), "", "spec", nullptr, 0);
+    } else {
+      ListOf(drawings.get(), "図面情報", list);
+      r = in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", nullptr, 0);
+    }
+    EXPECT_EQ(0, r);
+    EXPECT_EQ(c.want, Kids(binder.get(), "図面情報").size());
+    ASSERT_EQ(1u, hook.Shown().size());
+    EXPECT_EQ(std::to_string(c.limit) + "個以上は追加できません。", hook.Shown()[0].text);
+  }
+}
+
 // Each drawing takes a free name in the binder's folder, whatever the case of
 // the names there or of those the same import made before it; from the
 // source folder only plain files come, found in any case.

@@ -4,10 +4,12 @@
 
 #include <PathFunc.h>
 #include <StrChk.h>
+#include <win/codepage.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ItemFiles.h"
@@ -228,7 +230,8 @@ CNodeOb* CMechDoc::AddMekan16OrgFile(CNodeOb* pItem, CString strSrc, CString& st
                                      int nFlag) {
   if (!pItem || strSrc.IsEmpty()) return nullptr;
   bool bFresh = false;
-  CString strFolder = items::OwnerFolder(this, pItem, bFresh);
+  std::string strReal;
+  CString strFolder = items::OwnerFolder(this, pItem, bFresh, &strReal);
   if (strFolder.IsEmpty()) return nullptr;
   strOut = CreateDestPathName(strSrc, strFolder, strNewName);
   int nClash = strOut.IsEmpty() ? -1 : Place(this, strFolder, bFresh, strOut, strNewName.IsEmpty() ? strSrc : strNewName);
@@ -236,7 +239,11 @@ CNodeOb* CMechDoc::AddMekan16OrgFile(CNodeOb* pItem, CString strSrc, CString& st
     strOut.Empty();
     return nullptr;
   }
-  if (!items::CopyIn(strSrc, strOut)) return nullptr;
+  // A plain name in a folder made empty just now is created there directly.
+  std::string strNewReal;
+  if (bFresh && items::PlainNameIn(strFolder, strOut))
+    strNewReal = strReal + "/" + win::ToUtf8(static_cast<LPCTSTR>(strOut.Mid(strFolder.GetLength() + 1)));
+  if (!items::CopyIn(strSrc, strOut, strNewReal)) return nullptr;
   if (nClash == 1) return nullptr;  // the record of that name describes the file already
   return AddOrgRecord(pItem, strOut, nFlag);
 }
