@@ -74,6 +74,21 @@ endfunction()
 # sloppiness set with the launcher in the top CMakeLists.txt).
 function(suite_pch_cacheable target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  suite_pch_checksum(${target})
+endfunction()
+
+# The header's users hash a checksum of what the header was made from, not
+# the header's bytes, which differ each time GCC writes it (cmake/pch-sum):
+# a clone whose header was compiled anew still reuses its users' compiles.
+set(SUITE_PCH_SUM ${CMAKE_CURRENT_LIST_DIR}/pch-sum)
+function(suite_pch_checksum target)
+  if(NOT SUITE_CCACHE)
+    return()
+  endif()
+  set(launcher ${SUITE_CCACHE})
+  list(POP_BACK launcher ccache)
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+               ${launcher} CCACHE_PCH_EXTSUM=1 ${SUITE_PCH_SUM} ${ccache})
 endfunction()
 
 # Test code is compiled with light optimization: a test source's compile
