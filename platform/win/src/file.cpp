@@ -708,7 +708,10 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
   HANDLE hOut = INVALID_HANDLE_VALUE;
   int out = -1;
   struct stat dt;
-  if (!(flags & kCopyUnchecked) && (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
+  // A copy that may not replace anything needs no look first: the exclusive
+  // create below refuses whatever stands there, a link included.
+  if (!(flags & kCopyUnchecked) && !failIfExists &&
+      (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
     if (noFollow && S_ISLNK(dt.st_mode)) {
       err = ERROR_ACCESS_DENIED;
       return false;
@@ -748,7 +751,12 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
     int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
     out = open(to.c_str(), oflags, st.st_mode & 0777);
     if (out < 0) {
-      err = errno == EEXIST ? ERROR_FILE_EXISTS : errno == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(errno, to);
+      int e = errno;
+      // What stands there decides the error, as a look before would have.
+      if (e == EEXIST && noFollow && !(flags & kCopyUnchecked) && lstat(to.c_str(), &dt) == 0 && S_ISLNK(dt.st_mode))
+        err = ERROR_ACCESS_DENIED;
+      else
+        err = e == EEXIST ? ERROR_FILE_EXISTS : e == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(e, to);
       return false;
     }
   }
@@ -756,7 +764,7 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
   if (ok) {
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(out, ts);
-    fchmod(out, st.st_mode & 0777);
+    fchmod(out, (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0));
   }
   if (close(out) != 0 && ok) {
     err = win::ErrorFromErrno(errno);
