@@ -45,6 +45,25 @@ bool ByteHeldByOthers(int fd, int which) {
   return fl.l_type != F_UNLCK;
 }
 
+// True when another open file description holds any of the bytes in the
+// mask (bit n: byte n): one query per run of neighbouring bytes.
+bool AnyHeldByOthers(int fd, unsigned mask) {
+  for (int first = 0; first < 8; ++first) {
+    if (!(mask & (1u << first))) continue;
+    int last = first;
+    while (last + 1 < 8 && (mask & (1u << (last + 1)))) ++last;
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase + first;
+    fl.l_len = last - first + 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return true;
+    first = last;
+  }
+  return false;
+}
+
 struct FileObj : KObject {
   FileObj() : KObject(Kind::File) {}
   int fd = -1;
@@ -259,12 +278,11 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
     if (!(share & FILE_SHARE_READ)) ok = LockByte(lfd, kDenyRead) && ok;
     if (!(share & FILE_SHARE_WRITE)) ok = LockByte(lfd, kDenyWrite) && ok;
     if (!(share & FILE_SHARE_DELETE)) ok = LockByte(lfd, kDenyDelete) && ok;
-    bool conflict = (wantRead && ByteHeldByOthers(lfd, kDenyRead)) ||
-                    (wantWrite && ByteHeldByOthers(lfd, kDenyWrite)) ||
-                    (wantDelete && ByteHeldByOthers(lfd, kDenyDelete)) ||
-                    (!(share & FILE_SHARE_READ) && ByteHeldByOthers(lfd, kAccRead)) ||
-                    (!(share & FILE_SHARE_WRITE) && ByteHeldByOthers(lfd, kAccWrite)) ||
-                    (!(share & FILE_SHARE_DELETE) && ByteHeldByOthers(lfd, kAccDelete));
+    unsigned held = (wantRead ? 1u << kDenyRead : 0) | (wantWrite ? 1u << kDenyWrite : 0) |
+                    (wantDelete ? 1u << kDenyDelete : 0) | (!(share & FILE_SHARE_READ) ? 1u << kAccRead : 0) |
+                    (!(share & FILE_SHARE_WRITE) ? 1u << kAccWrite : 0) |
+                    (!(share & FILE_SHARE_DELETE) ? 1u << kAccDelete : 0);
+    bool conflict = AnyHeldByOthers(lfd, held);
     if (conflict) {
       f->deleteOnClose = false;
       if (!exists) unlink(path.c_str());
