@@ -152,6 +152,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   CXmlExpJob job(0);
   job.construction = con;
   job.criterion = static_cast<unsigned>(pe::DocumentsStandard(con));
+  double standardTime = Now() - t0;
   job.photoIds = &ids;
   job.LoadDefinitions();
   std::string outWin = win::ToWindowsPath(out.string());
@@ -173,7 +174,8 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   Profile(false);
   sync();
   size_t delivered = fs::exists(out) ? FileCount(out) : 0;
-  printf("(c) planning %.2f s, writing %.2f s, %zu files delivered\n", planTime, took - planTime, delivered);
+  printf("(c) planning %.2f s (of it the standard's module looked up %.2f s), writing %.2f s, %zu files delivered\n",
+         planTime, standardTime, took - planTime, delivered);
   Report("(c) completion-documents delivery", took, "cp -r of the documents folder", cpDocs, 1.5);
   ReportProcessor("(c) completion-documents delivery", used, "cp -r of the documents folder", cpDocsCpu);
   con->Exit();
