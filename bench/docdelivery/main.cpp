@@ -3,11 +3,13 @@
 // the same data; prints each time and its ratio to the goal.
 //
 //   docdelivery_bench [items] [work folder]
+// DOCDELIVERY_BENCH_ROWS=export: the data export of the meeting records only.
 #include <afxwin.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "DeliveryTree.h"
 
@@ -31,7 +33,9 @@ int main(int argc, char** argv) {
   if (!AfxWinInit()) return 1;
   std::string tree = dlvbench::Generate(s);
   std::printf("tree: %d items, %.1f MB; %d files\n", s.items, std::filesystem::file_size(tree) / 1048576.0, s.files);
-  bool ok = dlvbench::RunNamingAndXml(s, tree);
+  // DOCDELIVERY_BENCH_ROWS=export runs only the data export.
+  const char* rows = std::getenv("DOCDELIVERY_BENCH_ROWS");
+  bool ok = rows && std::string(rows) == "export" ? true : dlvbench::RunNamingAndXml(s, tree);
   ok = dlvbench::RunDataExport(s, tree) && ok;
   std::filesystem::remove_all(s.folder);
   return ok ? 0 : 1;

@@ -59,6 +59,18 @@ double Seconds(int who) {
 double OwnProcessorTime() { return Seconds(RUSAGE_SELF); }
 double ChildProcessorTime() { return Seconds(RUSAGE_CHILDREN); }
 
+// With MODULES_BENCH_PERF_CTL naming the control fifo of a
+// "perf record --control fifo:..." started disabled (-D -1), only the timed
+// steps are recorded.
+static void Profile(bool on) {
+  const char* ctl = getenv("MODULES_BENCH_PERF_CTL");
+  if (!ctl || !*ctl) return;
+  if (FILE* f = fopen(ctl, "w")) {
+    fputs(on ? "enable\n" : "disable\n", f);
+    fclose(f);
+  }
+}
+
 void ReportProcessor(const char* what, double ours, const char* reference, double ref) {
   printf("%s, processor time: %.2f s; %s: %.2f s; ratio %.2f\n", what, ours, reference, ref, ref > 0 ? ours / ref : 0);
 }
@@ -134,11 +146,13 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   CArray<long, long&> ids;
   // Nothing of an earlier step is left to write back when the clock starts.
   sync();
+  Profile(true);
   double c0 = OwnProcessorTime();
   double t0 = Now();
   CXmlExpJob job(0);
   job.construction = con;
   job.criterion = static_cast<unsigned>(pe::DocumentsStandard(con));
+  double standardTime = Now() - t0;
   job.photoIds = &ids;
   job.LoadDefinitions();
   std::string outWin = win::ToWindowsPath(out.string());
@@ -157,9 +171,11 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   bool wrote = planned && job.WriteDisks();
   double took = Now() - t0;
   double used = OwnProcessorTime() - c0;
+  Profile(false);
   sync();
   size_t delivered = fs::exists(out) ? FileCount(out) : 0;
-  printf("(c) planning %.2f s, writing %.2f s, %zu files delivered\n", planTime, took - planTime, delivered);
+  printf("(c) planning %.2f s (of it the standard's module looked up %.2f s), writing %.2f s, %zu files delivered\n",
+         planTime, standardTime, took - planTime, delivered);
   Report("(c) completion-documents delivery", took, "cp -r of the documents folder", cpDocs, 1.5);
   ReportProcessor("(c) completion-documents delivery", used, "cp -r of the documents folder", cpDocsCpu);
   con->Exit();
@@ -206,6 +222,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
   std::string index = win::ToWindowsPath(indexFile.string());
   sync();
+  Profile(true);
   double c0 = OwnProcessorTime();
   double t0 = Now();
   auto* job = new CXmlImpJob;
@@ -216,6 +233,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   delete job;
   double took = Now() - t0;
   double used = OwnProcessorTime() - c0;
+  Profile(false);
   sync();
   long target = pe::ImportTarget();
   char folderName[32];

@@ -239,12 +239,24 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
         CloseHandle(in);
         return FALSE;
     }
-    BOOL ok = win::CopyHandleToPath(in, to, 0);
-    DWORD err = GetLastError();
-    struct stat st;
-    int fd = ok ? win::FileHandleFd(in) : -1;
     // A read-only source gives a read-only copy: the delivered one is not.
-    if (fd >= 0 && fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR)) chmod(to.c_str(), (st.st_mode & 0777) | S_IWUSR);
+    // A name joined to the folder is new there: it is created, never
+    // written through; should something stand there after all, the file
+    // layer maps the whole path as for any other name.
+    BOOL ok = FALSE;
+    if (joined) {
+        ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
+        if (!ok && GetLastError() == ERROR_FILE_EXISTS) {
+            joined = false;
+            to.clear();
+            if (!win::ToLinuxPath(target, to)) {
+                CloseHandle(in);
+                return FALSE;
+            }
+        }
+    }
+    if (!joined) ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_WRITABLE);
+    DWORD err = GetLastError();
     CloseHandle(in);
     if (!ok) SetLastError(err);
     return ok;

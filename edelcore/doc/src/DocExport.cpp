@@ -39,11 +39,8 @@ int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>
   HANDLE hSrc =
       CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (hSrc == INVALID_HANDLE_VALUE) return 0;
-  int nOk = win::CopyHandleToPath(hSrc, dest, win::COPY_HANDLE_NO_FOLLOW) ? 1 : 0;
-  // The copy takes the source's mode; only a read-only one needs changing.
-  struct stat st;
-  if (nOk && fstat(win::FileHandleFd(hSrc), &st) == 0 && !(st.st_mode & S_IWUSR))
-    chmod(dest.c_str(), (st.st_mode & 0777) | S_IWUSR);
+  // The copy takes the source's mode, made writable.
+  int nOk = win::CopyHandleToPath(hSrc, dest, win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE) ? 1 : 0;
   CloseHandle(hSrc);
   return nOk;
 }

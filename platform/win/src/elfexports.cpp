@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <elf.h>
 
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -15,67 +18,82 @@ namespace {
 // Largest library read for its symbols.
 const size_t kMaxImage = 256u * 1024 * 1024;
 
-// The bytes of an image, read by offset and size: a library in memory, or a
-// file read piece by piece (only its headers and symbol tables, not the
-// whole library). Every read is checked against the image's size.
-class Image {
- public:
-    Image(const uint8_t* data, uint64_t size) : m_data(data), m_size(size) {}
-    Image(FILE* file, uint64_t size) : m_file(file), m_size(size) {}
-
-    bool Fits(uint64_t off, uint64_t n) const { return off <= m_size && m_size - off >= n; }
-    bool Read(uint64_t off, uint64_t n, void* out) const
+// The bytes of an image held in memory.
+struct ImageSource {
+    const std::vector<uint8_t>& b;
+    bool Get(uint64_t off, uint64_t len, std::vector<uint8_t>&, const uint8_t*& p) const
     {
-        if (!Fits(off, n)) return false;
-        if (n == 0) return true;
-        if (m_data) {
-            memcpy(out, m_data + off, n);
-            return true;
-        }
-        return fseeko(m_file, (off_t)off, SEEK_SET) == 0 && fread(out, 1, n, m_file) == n;
+        if (off > b.size() || b.size() - off < len) return false;
+        p = b.data() + off;
+        return true;
     }
-    template <class T>
-    bool At(uint64_t off, T& out) const { return Read(off, sizeof(T), &out); }
-    bool Section(uint64_t off, uint64_t n, std::vector<uint8_t>& out) const
-    {
-        if (!Fits(off, n)) return false;
-        out.resize((size_t)n);
-        return Read(off, n, out.data());
-    }
-
- private:
-    const uint8_t* m_data = nullptr;
-    FILE* m_file = nullptr;
-    uint64_t m_size;
 };
 
-template <class Ehdr, class Shdr, class Sym, unsigned char (*Bind)(unsigned char), unsigned char (*Type)(unsigned char)>
-bool Scan(const Image& b, const char* name)
+// The bytes of a file, read range by range: a library's headers and its
+// dynamic symbols are a small part of it.
+struct FileSource {
+    int fd;
+    uint64_t size;
+    bool Get(uint64_t off, uint64_t len, std::vector<uint8_t>& buf, const uint8_t*& p) const
+    {
+        if (off > size || size - off < len || len > kMaxImage) return false;
+        buf.resize((size_t)len);
+        for (size_t done = 0; done < len;) {
+            ssize_t n = pread(fd, buf.data() + done, (size_t)len - done, (off_t)(off + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += (size_t)n;
+        }
+        p = buf.data();
+        return true;
+    }
+};
+
+// Marks in `found` the names the dynamic symbol tables define as global or
+// weak functions; true when every name was found.
+template <class Ehdr, class Shdr, class Sym, unsigned char (*Bind)(unsigned char), unsigned char (*Type)(unsigned char),
+          class Source>
+bool Scan(const Source& src, const std::vector<const char*>& names, std::vector<bool>& found)
 {
+    std::vector<uint8_t> headBuf, tableBuf, strBuf, symBuf;
+    const uint8_t* p = nullptr;
     Ehdr eh;
-    if (!b.At(0, eh) || eh.e_shentsize != sizeof(Shdr)) return false;
-    size_t nlen = strlen(name);
-    std::vector<uint8_t> syms, strs;
-    for (unsigned i = 0; i < eh.e_shnum; ++i) {
+    if (!src.Get(0, sizeof eh, headBuf, p)) return false;
+    memcpy(&eh, p, sizeof eh);
+    if (eh.e_shentsize != sizeof(Shdr)) return false;
+    const uint8_t* table = nullptr;
+    if (!src.Get(eh.e_shoff, (uint64_t)eh.e_shnum * sizeof(Shdr), tableBuf, table)) return false;
+    size_t left = 0;
+    for (size_t j = 0; j < names.size(); ++j) left += found[j] ? 0 : 1;
+    for (unsigned i = 0; i < eh.e_shnum && left; ++i) {
         Shdr sh;
-        if (!b.At(eh.e_shoff + (uint64_t)i * sizeof(Shdr), sh)) return false;
+        memcpy(&sh, table + (size_t)i * sizeof(Shdr), sizeof sh);
         if (sh.sh_type != SHT_DYNSYM || sh.sh_entsize != sizeof(Sym)) continue;
+        if (sh.sh_link >= eh.e_shnum) return false;
         Shdr str;
-        if (sh.sh_link >= eh.e_shnum || !b.At(eh.e_shoff + (uint64_t)sh.sh_link * sizeof(Shdr), str)) return false;
-        if (!b.Section(str.sh_offset, str.sh_size, strs)) return false;
+        memcpy(&str, table + (size_t)sh.sh_link * sizeof(Shdr), sizeof str);
+        const uint8_t* strings = nullptr;
+        const uint8_t* syms = nullptr;
+        if (!src.Get(str.sh_offset, str.sh_size, strBuf, strings)) return false;
+        if (!src.Get(sh.sh_offset, sh.sh_size, symBuf, syms)) return false;
         uint64_t count = sh.sh_size / sizeof(Sym);
-        if (!b.Fits(sh.sh_offset, sh.sh_size) || !b.Section(sh.sh_offset, count * sizeof(Sym), syms)) return false;
-        for (uint64_t k = 0; k < count; ++k) {
+        for (uint64_t k = 0; k < count && left; ++k) {
             Sym s;
-            memcpy(&s, syms.data() + k * sizeof(Sym), sizeof(Sym));
+            memcpy(&s, syms + k * sizeof(Sym), sizeof s);
             if (s.st_shndx == SHN_UNDEF || Type(s.st_info) != STT_FUNC) continue;
             if (Bind(s.st_info) != STB_GLOBAL && Bind(s.st_info) != STB_WEAK) continue;
-            if (s.st_name >= str.sh_size || str.sh_size - s.st_name < nlen + 1) continue;
-            const char* sym = reinterpret_cast<const char*>(strs.data() + s.st_name);
-            if (memcmp(sym, name, nlen + 1) == 0) return true;
+            if (s.st_name >= str.sh_size) continue;
+            const char* sym = reinterpret_cast<const char*>(strings + s.st_name);
+            uint64_t room = str.sh_size - s.st_name;
+            for (size_t j = 0; j < names.size(); ++j) {
+                size_t nlen = strlen(names[j]);
+                if (found[j] || room < nlen + 1 || memcmp(sym, names[j], nlen + 1) != 0) continue;
+                found[j] = true;
+                --left;
+            }
         }
     }
-    return false;
+    return left == 0;
 }
 
 unsigned char Bind32(unsigned char i) { return ELF32_ST_BIND(i); }
@@ -86,34 +104,46 @@ unsigned char Type64(unsigned char i) { return ELF64_ST_TYPE(i); }
 }  // namespace
 
 namespace {
-bool ExportsFunction(const Image& image, const unsigned char* ident, const char* name)
+
+// The class and byte order of the ELF file, then its scan.
+template <class Source>
+bool ScanElf(const Source& src, const std::vector<const char*>& names, std::vector<bool>& found)
 {
-    if (memcmp(ident, ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != ELFDATA2LSB) return false;
-    if (ident[EI_CLASS] == ELFCLASS64) return Scan<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, Bind64, Type64>(image, name);
-    if (ident[EI_CLASS] == ELFCLASS32) return Scan<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Bind32, Type32>(image, name);
+    std::vector<uint8_t> buf;
+    const uint8_t* ident = nullptr;
+    if (!src.Get(0, EI_NIDENT, buf, ident) || memcmp(ident, ELFMAG, SELFMAG) != 0) return false;
+    if (ident[EI_DATA] != ELFDATA2LSB) return false;
+    if (ident[EI_CLASS] == ELFCLASS64) return Scan<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, Bind64, Type64>(src, names, found);
+    if (ident[EI_CLASS] == ELFCLASS32) return Scan<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Bind32, Type32>(src, names, found);
     return false;
 }
+
+// True when the file exports every one of the names.
+bool FileExportsAll(const char* linuxPath, const std::vector<const char*>& names)
+{
+    struct stat st;
+    if (!linuxPath || stat(linuxPath, &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > kMaxImage) return false;
+    int fd = open(linuxPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size_t)st.st_size <= kMaxImage;
+    std::vector<bool> found(names.size(), false);
+    ok = ok && ScanElf(FileSource{fd, (uint64_t)st.st_size}, names, found);
+    close(fd);
+    return ok;
+}
+
 }  // namespace
 
 bool ElfExportsFunction(const std::vector<uint8_t>& image, const char* name)
 {
-    if (!name || image.size() < EI_NIDENT) return false;
-    return ExportsFunction(Image(image.data(), image.size()), image.data(), name);
+    if (!name) return false;
+    std::vector<bool> found(1, false);
+    return ScanElf(ImageSource{image}, {name}, found);
 }
 
 bool FileExportsFunction(const char* linuxPath, const char* name)
 {
-    struct stat st;
-    if (!name || !linuxPath || stat(linuxPath, &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > kMaxImage)
-        return false;
-    FILE* f = fopen(linuxPath, "rb");
-    if (!f) return false;
-    // The headers and the symbol tables are read, not the whole library.
-    Image image(f, (uint64_t)st.st_size);
-    unsigned char ident[EI_NIDENT];
-    bool ok = image.Read(0, EI_NIDENT, ident) && ExportsFunction(image, ident, name);
-    fclose(f);
-    return ok;
+    return name && FileExportsAll(linuxPath, {name});
 }
 
 std::vector<std::string> LibrariesExporting(const std::string& linuxFolder, std::initializer_list<const char*> names)
@@ -130,11 +160,15 @@ std::vector<std::string> LibrariesExporting(const std::string& linuxFolder, std:
     closedir(dir);
     std::sort(files.begin(), files.end());
     const std::string prefix = linuxFolder.back() == '/' ? linuxFolder : linuxFolder + "/";
+    std::vector<const char*> wanted;
+    for (const char* name : names) {
+        if (!name) return {};
+        wanted.push_back(name);
+    }
     for (const std::string& n : files) {
         std::string full = prefix + n;
-        bool all = true;
-        for (const char* name : names) all = all && FileExportsFunction(full.c_str(), name);
-        if (all) found.push_back(full);
+        // One pass over the file's symbols for all the names.
+        if (wanted.empty() || FileExportsAll(full.c_str(), wanted)) found.push_back(full);
     }
     return found;
 }

@@ -45,6 +45,25 @@ bool ByteHeldByOthers(int fd, int which) {
   return fl.l_type != F_UNLCK;
 }
 
+// True when another open file description holds any of the bytes in the
+// mask (bit n: byte n): one query per run of neighbouring bytes.
+bool AnyHeldByOthers(int fd, unsigned mask) {
+  for (int first = 0; first < 8; ++first) {
+    if (!(mask & (1u << first))) continue;
+    int last = first;
+    while (last + 1 < 8 && (mask & (1u << (last + 1)))) ++last;
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase + first;
+    fl.l_len = last - first + 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return true;
+    first = last;
+  }
+  return false;
+}
+
 struct FileObj : KObject {
   FileObj() : KObject(Kind::File) {}
   int fd = -1;
@@ -259,12 +278,11 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
     if (!(share & FILE_SHARE_READ)) ok = LockByte(lfd, kDenyRead) && ok;
     if (!(share & FILE_SHARE_WRITE)) ok = LockByte(lfd, kDenyWrite) && ok;
     if (!(share & FILE_SHARE_DELETE)) ok = LockByte(lfd, kDenyDelete) && ok;
-    bool conflict = (wantRead && ByteHeldByOthers(lfd, kDenyRead)) ||
-                    (wantWrite && ByteHeldByOthers(lfd, kDenyWrite)) ||
-                    (wantDelete && ByteHeldByOthers(lfd, kDenyDelete)) ||
-                    (!(share & FILE_SHARE_READ) && ByteHeldByOthers(lfd, kAccRead)) ||
-                    (!(share & FILE_SHARE_WRITE) && ByteHeldByOthers(lfd, kAccWrite)) ||
-                    (!(share & FILE_SHARE_DELETE) && ByteHeldByOthers(lfd, kAccDelete));
+    unsigned held = (wantRead ? 1u << kDenyRead : 0) | (wantWrite ? 1u << kDenyWrite : 0) |
+                    (wantDelete ? 1u << kDenyDelete : 0) | (!(share & FILE_SHARE_READ) ? 1u << kAccRead : 0) |
+                    (!(share & FILE_SHARE_WRITE) ? 1u << kAccWrite : 0) |
+                    (!(share & FILE_SHARE_DELETE) ? 1u << kAccDelete : 0);
+    bool conflict = AnyHeldByOthers(lfd, held);
     if (conflict) {
       f->deleteOnClose = false;
       if (!exists) unlink(path.c_str());
@@ -708,7 +726,10 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
   HANDLE hOut = INVALID_HANDLE_VALUE;
   int out = -1;
   struct stat dt;
-  if (!(flags & kCopyUnchecked) && (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
+  // A copy that may not replace anything needs no look first: the exclusive
+  // create below refuses whatever stands there, a link included.
+  if (!(flags & kCopyUnchecked) && !failIfExists &&
+      (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
     if (noFollow && S_ISLNK(dt.st_mode)) {
       err = ERROR_ACCESS_DENIED;
       return false;
@@ -748,7 +769,12 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
     int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
     out = open(to.c_str(), oflags, st.st_mode & 0777);
     if (out < 0) {
-      err = errno == EEXIST ? ERROR_FILE_EXISTS : errno == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(errno, to);
+      int e = errno;
+      // What stands there decides the error, as a look before would have.
+      if (e == EEXIST && noFollow && !(flags & kCopyUnchecked) && lstat(to.c_str(), &dt) == 0 && S_ISLNK(dt.st_mode))
+        err = ERROR_ACCESS_DENIED;
+      else
+        err = e == EEXIST ? ERROR_FILE_EXISTS : e == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(e, to);
       return false;
     }
   }
@@ -756,7 +782,7 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
   if (ok) {
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(out, ts);
-    fchmod(out, st.st_mode & 0777);
+    fchmod(out, (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0));
   }
   if (close(out) != 0 && ok) {
     err = win::ErrorFromErrno(errno);

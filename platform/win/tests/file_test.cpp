@@ -373,6 +373,10 @@ TEST(WinFiles, CopyFromAnOpenHandle) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(win::CopyHandleToPath(h, dir + "/" + name, win::COPY_HANDLE_NO_FOLLOW));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    // Refused by the exclusive create, still named as a link.
+    EXPECT_FALSE(
+        win::CopyHandleToPath(h, dir + "/" + name, win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_FAIL_IF_EXISTS));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
   }
   EXPECT_EQ(ReadText(dir + "/target.txt"), "TARGET");
   EXPECT_NE(access((dir + "/nowhere.txt").c_str(), F_OK), 0);
@@ -387,6 +391,22 @@ TEST(WinFiles, CopyFromAnOpenHandle) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
   EXPECT_NE(access((dir + "/w.txt").c_str(), F_OK), 0);
   CloseHandle(w);
+
+  // A read-only source gives a read-only copy, unless it is asked writable.
+  ASSERT_EQ(chmod((dir + "/src.txt").c_str(), 0444), 0);
+  HANDLE r = CreateFile(Win(dir + "/src.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+  ASSERT_NE(r, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(win::CopyHandleToPath(r, dir + "/ro.txt", 0));
+  ASSERT_TRUE(win::CopyHandleToPath(r, dir + "/rw.txt", win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE));
+  CloseHandle(r);
+  struct stat ro, rw;
+  ASSERT_EQ(stat((dir + "/ro.txt").c_str(), &ro), 0);
+  ASSERT_EQ(stat((dir + "/rw.txt").c_str(), &rw), 0);
+  EXPECT_EQ(ro.st_mode & 0777, 0444u);
+  EXPECT_EQ(rw.st_mode & 0777, 0644u);
+  EXPECT_EQ(ReadText(dir + "/rw.txt"), "0123456789");
+  chmod((dir + "/src.txt").c_str(), 0644);
 }
 
 TEST(WinTimes, ConversionsAgreeWithKnownValues) {

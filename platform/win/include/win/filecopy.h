@@ -16,6 +16,7 @@ int FileHandleFd(HANDLE h);
 
 constexpr DWORD COPY_HANDLE_FAIL_IF_EXISTS = 0x1;  // as CopyFile's bFailIfExists
 constexpr DWORD COPY_HANDLE_NO_FOLLOW = 0x2;       // a symbolic link at the destination is refused, not written through
+constexpr DWORD COPY_HANDLE_WRITABLE = 0x4;        // the copy is writable by its owner whatever the source's mode
 
 // CopyFile from an open handle (opened with read access) to a Linux path,
 // as ToLinuxPath gives it. The whole file is copied from its start; the
