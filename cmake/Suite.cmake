@@ -175,10 +175,11 @@ endfunction()
 
 # suite_source_defines(SOURCES ... DEFINES ...)
 # Defines that only some sources of a folder's programs use, such as the
-# absolute paths of helper programs and test data, given to those sources
-# alone. A compile whose command line holds a checkout's absolute path is
-# reused by no build in another folder; with a precompiled header the compiler
-# cache counts every define on the command line, used or not.
+# absolute paths of data a benchmark reads, given to those sources alone (a
+# test gets such paths through suite_test_env, below). A compile whose
+# command line holds a checkout's absolute path is reused by no build in
+# another folder; with a precompiled header the compiler cache counts every
+# define on the command line, used or not.
 function(suite_source_defines)
   cmake_parse_arguments(A "" "" "SOURCES;DEFINES" ${ARGN})
   set_property(SOURCE ${A_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINES})
