@@ -2,20 +2,13 @@
 # the build folder's absolute path: the compiler cache rewrites include and
 # source paths relative to the checkout, never a define's value, so such a
 # compile is reused by no build in another folder (CI's fresh clone). Tests
-# get such paths through their environment (suite_test_env). Run with
+# get such paths through their environment (suite_test_env), programs from
+# their program folder. Run with
 # -DCOMMANDS=<compile_commands.json> -DSOURCE=<checkout> -DBINARY=<build folder>.
 cmake_minimum_required(VERSION 3.25)
 
-# Programs run by hand, not by the tests, that still compile a path in.
-set(allowed
-  modules/kit/d03/tests/views/hand_views.cpp
-  modules/kit/mech/tests/hand_pages.cpp
-  modules/kit/mech/tests/itemviews/hand_itemviews.cpp
-  bench/docdelivery/WriteParts.cpp)
-
 if(NOT EXISTS "${COMMANDS}")
-  message("no ${COMMANDS}: nothing to check")
-  return()
+  message(FATAL_ERROR "no ${COMMANDS} (the top CMakeLists.txt asks for it)")
 endif()
 set(dirs "")
 foreach(dir IN ITEMS "${SOURCE}" "${BINARY}")
@@ -32,9 +25,6 @@ foreach(line IN LISTS lines)
   string(REGEX MATCH " -c [^ \"]+" file "${line}")
   string(REGEX REPLACE "^ -c " "" file "${file}")
   file(RELATIVE_PATH rel "${SOURCE}" "${file}")
-  if(rel IN_LIST allowed)
-    continue()
-  endif()
   string(REGEX MATCHALL " -D[A-Za-z_][A-Za-z0-9_]*=[^ ]*(${dirs})[^ ]*" defines "${line}")
   string(APPEND found "  ${rel}:${defines}\n")
 endforeach()
