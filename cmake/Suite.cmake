@@ -260,12 +260,12 @@ function(suite_test)
   endif()
   # The paths of suite_test_env: those of the support sources it links, and
   # the program's own, read when the build files are generated (a later call
-  # still counts).
+  # still counts; the generator expressions in them are evaluated then).
   foreach(lib IN LISTS support)
     get_property(more GLOBAL PROPERTY "_suite_support_ENV:${lib}")
     list(APPEND env ${more})
   endforeach()
-  list(APPEND env "$<TARGET_PROPERTY:${A_NAME},SUITE_TEST_ENV>")
+  list(APPEND env "$<TARGET_GENEX_EVAL:${A_NAME},$<TARGET_PROPERTY:${A_NAME},SUITE_TEST_ENV>>")
   # The environment reaches both the discovery run and every test through
   # env(1) (a list-valued ENVIRONMENT property does not survive discovery);
   # test-run gives each test process settings and runtime folders of its own.

@@ -18,10 +18,9 @@ inline std::string TestPath(const char* name)
     const char* v = std::getenv(name);
     if (!v || !*v) {
         std::fprintf(stderr,
-                     "\n*** %s is not set: the test programs get their paths from the environment that ctest gives "
-                     "them (run them through ctest, or set %s as the test's command line in CTestTestfile.cmake "
-                     "does)\n",
-                     name, name);
+                     "\n*** %s is not set: a test program gets its paths from the environment its test command "
+                     "gives it (run it through ctest)\n",
+                     name);
         std::fflush(stderr);
         std::abort();
     }
