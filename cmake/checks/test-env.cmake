@@ -63,7 +63,7 @@ if(rc)
   message(FATAL_ERROR "build failed:\n${out}")
 endif()
 file(READ ${WORK}/build/compile_commands.json commands)
-if(commands MATCHES "envhelper|SUPPORT_DATA|HELPER=")
+if(commands MATCHES " -D[^ ]*(envhelper|SUPPORT_DATA|HELPER|/data)")
   message(FATAL_ERROR "a path of suite_test_env is on a compile command line:\n${commands}")
 endif()
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure
