@@ -204,13 +204,38 @@ endfunction()
 
 # suite_source_defines(SOURCES ... DEFINES ...)
 # Defines that only some sources of a folder's programs use, such as the
-# absolute paths of helper programs and test data, given to those sources
-# alone. A compile whose command line holds a checkout's absolute path is
-# reused by no build in another folder; with a precompiled header the compiler
-# cache counts every define on the command line, used or not.
+# absolute paths of data a benchmark reads, given to those sources alone (a
+# test gets such paths through suite_test_env, below). A compile whose
+# command line holds a checkout's absolute path is reused by no build in
+# another folder; with a precompiled header the compiler cache counts every
+# define on the command line, used or not.
 function(suite_source_defines)
   cmake_parse_arguments(A "" "" "SOURCES;DEFINES" ${ARGN})
   set_property(SOURCE ${A_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINES})
+endfunction()
+
+# suite_test_env(<test program | test support> NAME=value ...)
+# Paths a test program gets through its environment, in place of a define:
+# helper programs ($<TARGET_FILE:...> may be given), test data and other
+# build products. Its compile then holds no folder of the checkout. The
+# variables reach the discovery run and every test, through env(1) like the
+# rest of the test environment; for a support source (suite_test_support) they
+# reach every program that links it. Sources read them with TestPath() of
+# test_paths.h (platform/dbms/testing), whose folder this puts on the
+# program's include path.
+get_filename_component(SUITE_TEST_PATHS_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/dbms/testing ABSOLUTE)
+function(suite_test_env name)
+  get_property(support GLOBAL PROPERTY "_suite_support_SOURCES:${name}" SET)
+  if(support)
+    set_property(GLOBAL APPEND PROPERTY "_suite_support_ENV:${name}" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY "_suite_support_INCLUDES:${name}" ${SUITE_TEST_PATHS_DIR})
+    if(TARGET ${name})
+      target_include_directories(${name} PRIVATE ${SUITE_TEST_PATHS_DIR})
+    endif()
+  else()
+    set_property(TARGET ${name} APPEND PROPERTY SUITE_TEST_ENV ${ARGN})
+    target_include_directories(${name} PRIVATE ${SUITE_TEST_PATHS_DIR})
+  endif()
 endfunction()
 
 # suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
@@ -263,6 +288,14 @@ function(suite_test)
   if(A_LABEL STREQUAL "gui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # The paths of suite_test_env: those of the support sources it links, and
+  # the program's own, read when the build files are generated (a later call
+  # still counts; the generator expressions in them are evaluated then).
+  foreach(lib IN LISTS support)
+    get_property(more GLOBAL PROPERTY "_suite_support_ENV:${lib}")
+    list(APPEND env ${more})
+  endforeach()
+  list(APPEND env "$<TARGET_GENEX_EVAL:${A_NAME},$<TARGET_PROPERTY:${A_NAME},SUITE_TEST_ENV>>")
   # The environment reaches both the discovery run and every test through
   # env(1) (a list-valued ENVIRONMENT property does not survive discovery);
   # test-run gives each test process settings and runtime folders of its own.

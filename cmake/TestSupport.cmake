@@ -7,8 +7,8 @@ suite_test_support(photobase_testenv SOURCES photobase/tests/testenv.cpp LIBS mf
 # The framework started offscreen.
 suite_test_support(photobase_apitestenv SOURCES photobase/tests/apitestenv.cpp LIBS mfc)
 # A program folder whose construction information library is the test standard.
-suite_test_support(photobase_records_testenv SOURCES photobase/tests/records_testenv.cpp
-  DEFINES RECORDS_SITEFIELDS_STUB="$<TARGET_FILE:records_sitefields_stub>")
+suite_test_support(photobase_records_testenv SOURCES photobase/tests/records_testenv.cpp)
+suite_test_env(photobase_records_testenv RECORDS_SITEFIELDS_STUB=$<TARGET_FILE:records_sitefields_stub>)
 # Data set folders and databases of the transfer tests.
 suite_test_support(photobase_xfertest SOURCES photobase/tests/xfertest.cpp LIBS photobase common mfc
   INCLUDES ${CMAKE_SOURCE_DIR}/photobase/tests ${CMAKE_SOURCE_DIR}/platform/dbms/testing)
@@ -16,8 +16,8 @@ suite_test_support(photobase_xfertest SOURCES photobase/tests/xfertest.cpp LIBS 
 # delivery tests.
 suite_test_support(photoexport_fixture SOURCES photoexport/tests/fixture.cpp LIBS photoexport photobase
   INCLUDES ${CMAKE_SOURCE_DIR}/photoexport/tests ${CMAKE_SOURCE_DIR}/photoexport/src
-           ${CMAKE_SOURCE_DIR}/platform/dbms/testing ${CMAKE_SOURCE_DIR}/sitefields/include
-  DEFINES PET_MODULE_PATH="$<TARGET_FILE:NxTestModule>")
+           ${CMAKE_SOURCE_DIR}/platform/dbms/testing ${CMAKE_SOURCE_DIR}/sitefields/include)
+suite_test_env(photoexport_fixture PET_MODULE_PATH=$<TARGET_FILE:NxTestModule>)
 # A kit module's delivery and import driven through the delivery library.
 suite_test_support(kit_end_to_end SOURCES modules/kit/tests/support/KitEndToEnd.cpp
   LIBS photoexport ModuleKit modkit_testsupport EdelCore photobase common mfc mfc_core pf_win

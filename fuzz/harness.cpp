@@ -75,4 +75,10 @@ void Fail(const char* what) {
   abort();
 }
 
+std::string SourcePath(const std::string& relative) {
+  const char* root = getenv("SUITE_SOURCE_DIR");
+  if (!root || !*root) Fail("SUITE_SOURCE_DIR is not set (the test command and ./dev fuzz set it)");
+  return std::string(root) + "/" + relative;
+}
+
 }  // namespace fuzz

@@ -33,4 +33,9 @@ bool HoldsSecret(const char* text, size_t size);
 // sanitizers cannot see (a reader that took in a file it must never read).
 [[noreturn]] void Fail(const char* what);
 
+// A file or folder of the source tree (test data the readers look up), by
+// its path inside the tree: SUITE_SOURCE_DIR of the environment names the
+// tree. Without it the harness stops.
+std::string SourcePath(const std::string& relative);
+
 }  // namespace fuzz

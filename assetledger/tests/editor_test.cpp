@@ -29,6 +29,9 @@
 #include "DLEditDlg.h"
 #include "DLItem.h"
 #include "ledgerfolder.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -135,8 +138,8 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.reset(new LedgerFolder);
-    folder_->Link("libphotobase.so", FAKE_PHOTOBASE_DIR);
-    folder_->Link("libEdelCore.so", FAKE_PHOTOBASE_DIR);
+    folder_->Link("libphotobase.so", TestPath("FAKE_PHOTOBASE_DIR"));
+    folder_->Link("libEdelCore.so", TestPath("FAKE_PHOTOBASE_DIR"));
   }
   void TearDown() override { folder_.reset(); }
   int Xmllint(const fs::path& file) { return LedgerFolder::Xmllint(file); }

@@ -27,6 +27,9 @@
 #include "DLData.h"
 #include "DLOut.h"
 #include "ledgerfolder.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -306,7 +309,7 @@ TEST_F(LedgerTest, ReadingRelatedLedgers) {
 }
 
 TEST_F(LedgerTest, ConstructionValuesComeFromThePhotoDatabase) {
-  folder_->Link("libphotobase.so", FAKE_PHOTOBASE_DIR);
+  folder_->Link("libphotobase.so", TestPath("FAKE_PHOTOBASE_DIR"));
   WriteLedger(File("c.xml"), "<施設台帳 DTD_version=\"01\"><基礎情報><工事名称>x</工事名称></基礎情報></施設台帳>");
   CDLIData data(0);
   data.m_nQuiet = 1;

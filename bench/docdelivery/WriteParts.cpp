@@ -53,7 +53,7 @@ class CExportBenchDoc : public CBaseDoc {
   }
   int ExportDtd(CString, CString strFolder, COutXml*, CString& strFileName) override {
     strFileName = "MEET03.DTD";
-    return CopyFile(Suite(std::string(DTD_DIR) + "/TERRAK/MEET03.DTD"), strFolder + "\\" + strFileName, FALSE);
+    return CopyFile(Suite(win::ProgramFolder() + "/DTDFiles/TERRAK/MEET03.DTD"), strFolder + "\\" + strFileName, FALSE);
   }
 };
 

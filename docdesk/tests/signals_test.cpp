@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "DocDeskApp.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern CDocDeskApp theApp;
 
@@ -23,7 +26,7 @@ namespace {
 pid_t Start(std::vector<std::string> args) {
   pid_t pid = fork();
   if (pid == 0) {
-    std::string helper = LOCK_HELPER;
+    std::string helper = TestPath("LOCK_HELPER");
     std::vector<char*> argv = {&helper[0]};
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -19,6 +19,9 @@
 #include "DocManager.h"
 #include "apitest.h"
 #include "testutil.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern CDocDeskApp theApp;
 
@@ -92,7 +95,7 @@ class StartUp : public ApiTest {
     AddConstruction(13, "電気", "国土交通省(電気通信設備H16)", 130, 131);
     const char* bin = getenv("SUITE_BIN_DIR");
     m_oldBin = bin ? bin : "";
-    setenv("SUITE_BIN_DIR", DESK_MODULE_DIR, 1);
+    setenv("SUITE_BIN_DIR", TestPath("DESK_MODULE_DIR").c_str(), 1);
     m_dir = ddtest::NewDir("docdesk_start");
     m_restartLog = m_dir + "/restart.log";
     setenv("DOCDESK_RESTART_LOG", m_restartLog.c_str(), 1);
@@ -170,7 +173,7 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
   EXPECT_NE(hook.Shown()[0].text.find("libDeskModV.so"), std::string::npos) << hook.Shown()[0].text;
   EXPECT_EQ(theApp.m_nDLLCount, 2);
   EXPECT_STREQ((LPCTSTR)theApp.m_strCriterion, "TERRAK");
-  EXPECT_EQ(std::string((LPCTSTR)theApp.m_strDLLPath), Win(std::string(DESK_MODULE_DIR) + "/libDeskModT.so"));
+  EXPECT_EQ(std::string((LPCTSTR)theApp.m_strDLLPath), Win(TestPath("DESK_MODULE_DIR") + "/libDeskModT.so"));
 
   std::string dlv = ReadText(Con(12) + ".dlv");
   EXPECT_NE(dlv.find("new_file=\"true\""), std::string::npos) << dlv;
@@ -352,7 +355,7 @@ TEST_P(StartUp, ASecondStartRaisesTheFirst) {
   AfxTestHook hook;
   ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
   ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise"); }));
-  pid_t second = ddtest::StartProgram({DOCDESK_PROGRAM});
+  pid_t second = ddtest::StartProgram({TestPath("DOCDESK_PROGRAM")});
   int status = -1;
   ASSERT_TRUE(PumpUntil([&] { return waitpid(second, &status, WNOHANG) == second; }, 20000));
   EXPECT_TRUE(WIFEXITED(status)) << status;

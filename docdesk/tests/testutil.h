@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <win/pathmap.h>
+#include "test_paths.h"
 
 namespace ddtest {
 
@@ -64,10 +65,9 @@ inline pid_t StartProgram(const std::vector<std::string>& args) {
   return pid;
 }
 
-#ifdef LOCK_HELPER
 // The helper program with its mode and arguments.
 inline pid_t Start(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {LOCK_HELPER};
+  std::vector<std::string> all = {dbms_testing::TestPath("LOCK_HELPER")};
   all.insert(all.end(), args.begin(), args.end());
   return StartProgram(all);
 }
@@ -78,7 +78,6 @@ inline int RunHelper(const std::vector<std::string>& args) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-#endif
 
 inline void Stop(pid_t pid) {
   kill(pid, SIGKILL);

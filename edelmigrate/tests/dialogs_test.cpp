@@ -22,6 +22,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 using namespace migtest;
 
@@ -268,14 +271,14 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
   for (int i = 0; i < 11; ++i) meet += "<打合せ簿情報><シリアル番号>1</シリアル番号><管理区分>1</管理区分></打合せ簿情報>";
   meet += "<打合せ簿情報><作成者/></打合せ簿情報></打合せ簿>";
   WriteText(path, Tree("LANDOR", meet + kSpecs));
-  WriteCheckConfig(MODULE_DIR);
+  WriteCheckConfig(TestPath("MODULE_DIR"));
 
   CChangeCriterionDlg dlg;
   dlg.m_strDataPath = win::ToWindowsPath(path).c_str();
   dlg.m_strTargetCode = "TERRAK";
   dlg.m_strSrcName = "一般土木(H13/8)";
   dlg.m_strTargetName = "一般土木(H16/6)";
-  dlg.m_strModuleFolder = (win::ToWindowsPath(MODULE_DIR) + "\\").c_str();
+  dlg.m_strModuleFolder = (win::ToWindowsPath(TestPath("MODULE_DIR")) + "\\").c_str();
   AfxTestHook hook;
   hook.AnswerDialog(4000, [&](CDialog* d) {
     auto* self = static_cast<CChangeCriterionDlg*>(d);
@@ -361,7 +364,7 @@ TEST(ChangeCriterion, WhileAListIsMadeTheDialogStays) {
   CChangeCriterionDlg dlg;
   dlg.m_strDataPath = win::ToWindowsPath(path).c_str();
   dlg.m_strTargetCode = "TERRAK";
-  dlg.m_strModuleFolder = (win::ToWindowsPath(MODULE_DIR) + "\\").c_str();
+  dlg.m_strModuleFolder = (win::ToWindowsPath(TestPath("MODULE_DIR")) + "\\").c_str();
   AfxTestHook hook;
   hook.AnswerMessageBox(IDOK, "処理中なので終了できません。");
   int selected = -1, stillOpen = -1;

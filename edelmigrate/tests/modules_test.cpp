@@ -8,12 +8,15 @@
 
 #include "CriterionModules.h"
 #include "fixtures.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 using namespace migtest;
 
 namespace {
 
-CString ModuleFolder() { return (win::ToWindowsPath(MODULE_DIR) + "\\").c_str(); }
+CString ModuleFolder() { return (win::ToWindowsPath(TestPath("MODULE_DIR")) + "\\").c_str(); }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -25,7 +28,7 @@ TEST(CriterionModules, OnlyModulesWithBothEntriesAreAsked) {
   std::string mark = TempDir() + "/planted-loaded";
   setenv("EDELMIGRATE_PLANTED_MARK", mark.c_str(), 1);
   // A file that only looks like a library is passed over as well.
-  WriteText(std::string(MODULE_DIR) + "/libJunk.so", "not a library");
+  WriteText(TestPath("MODULE_DIR") + "/libJunk.so", "not a library");
   struct {
     const char* code;
     const char* name;
@@ -37,7 +40,7 @@ TEST(CriterionModules, OnlyModulesWithBothEntriesAreAsked) {
 }
 
 TEST(CriterionModules, DroppedDataOfABinder) {
-  WriteCheckConfig(MODULE_DIR);
+  WriteCheckConfig(TestPath("MODULE_DIR"));
   std::unique_ptr<CNodeOb> check(ReadCheckTree(ModuleFolder(), "TERRAK"));
   ASSERT_TRUE(check);
   EXPECT_EQ(nullptr, ReadCheckTree(ModuleFolder(), "LANDOR"));  // its configuration is missing

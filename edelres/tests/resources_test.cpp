@@ -15,6 +15,9 @@
 
 #include "edelres/EdelResId.h"
 #include "edelres/ResouceDumy.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -730,24 +733,24 @@ TEST(EdelResLoad, ALibraryWhoseStartFailsIsRefused)
 {
     // The same start-up over tables that lack the document tools' resources.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(EDELRES_BROKEN_LIB));
+    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_LIB").c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
     // Its start-up is not tried again to let a second load through.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(EDELRES_BROKEN_LIB));
+    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_LIB").c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
-    EXPECT_EQ(nullptr, GetModuleHandle(EDELRES_BROKEN_LIB));
+    EXPECT_EQ(nullptr, GetModuleHandle(TestPath("EDELRES_BROKEN_LIB").c_str()));
 
     // Nor is a module that links it.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(EDELRES_BROKEN_USER));
+    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_USER").c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
 
     // A program that links it does not start; one that links the real
     // library does.
     std::string err;
-    EXPECT_EQ(127, RunProgram(EDELRES_BROKEN_HOST, err));
+    EXPECT_EQ(127, RunProgram(TestPath("EDELRES_BROKEN_HOST"), err));
     EXPECT_NE(std::string::npos, err.find("does not hold the document tools' resources")) << err;
     err.clear();
-    EXPECT_EQ(0, RunProgram(EDELRES_HOST, err)) << err;
+    EXPECT_EQ(0, RunProgram(TestPath("EDELRES_HOST"), err)) << err;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* bin = getenv("SUITE_BIN_DIR");
   fs::path folder = fs::path(fuzz::ScratchDir()) / "bin";
   fs::create_directories(folder);
-  fs::copy(FUZZ_LEDGER_DATA "/MastSet", folder / "MastSet", fs::copy_options::recursive);
+  fs::copy(fuzz::SourcePath("assetledger/tests/data/MastSet"), folder / "MastSet", fs::copy_options::recursive);
   if (bin) {
     std::error_code ec;
     fs::create_symlink(fs::path(bin) / "libEdelVerify.so", folder / "libEdelVerify.so", ec);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     Lexer lexer(text, files);
     std::vector<Token> tokens = lexer.Run();
-    Compiler c(std::move(tokens), "fuzz", FUZZ_RC_DATA);
+    static const std::string data = fuzz::SourcePath("platform/rc/tests/data");
+    Compiler c(std::move(tokens), "fuzz", data);
     c.Run();
     c.Generate();
     if (c.HasVersion()) rc::BuildVersionBlock(c.Version());

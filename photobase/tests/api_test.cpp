@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -154,16 +157,14 @@ TEST(LocalLibrary, MissingLibraryGivesNothing)
     std::filesystem::remove_all(empty);
 }
 
-#ifdef LOCAL_FIXTURE_DIR
 TEST(LocalLibrary, TheLibrarysOwnNameIsHandedOn)
 {
-    setenv("SUITE_BIN_DIR", LOCAL_FIXTURE_DIR, 1);
+    setenv("SUITE_BIN_DIR", TestPath("LOCAL_FIXTURE_DIR").c_str(), 1);
     ASSERT_NE(LoadLocalDLL(), nullptr);
     EXPECT_EQ(LoadLocalDLL(), LoadLocalDLL());
     CString name;
     EXPECT_EQ(GetLocalName(&name), 1);
     EXPECT_STREQ(name, "横浜市");
 }
-#endif
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "Construction.h"
 #include "SiteFieldsExports.h"
 #include "rectest.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 class KijyunTest : public RecordsTest {
 protected:
@@ -105,7 +108,6 @@ TEST_P(KijyunTest, OwnerTextOfALocalGovernmentIsDerivedNotStored)
     con.Exit();
 }
 
-#ifdef LOCAL_FIXTURE_DIR
 TEST_P(KijyunTest, OwnerTextFromTheLocalGovernmentLibrary)
 {
     // A program folder with the local-government library beside the
@@ -114,7 +116,8 @@ TEST_P(KijyunTest, OwnerTextFromTheLocalGovernmentLibrary)
     std::filesystem::create_directories(bin);
     std::filesystem::create_symlink(real / "libSiteFields.so", bin / "libSiteFields.so");
     std::filesystem::create_directory_symlink(real / "MastSet", bin / "MastSet");
-    std::filesystem::create_symlink(std::filesystem::path(LOCAL_FIXTURE_DIR) / "liblocal.so", bin / "liblocal.so");
+    std::filesystem::create_symlink(std::filesystem::path(TestPath("LOCAL_FIXTURE_DIR")) / "liblocal.so",
+                                    bin / "liblocal.so");
     setenv("SUITE_BIN_DIR", bin.c_str(), 1);
     Add(1, "地方自治体", 0);
     CConstruction con(1, nullptr, nullptr, &db);
@@ -122,7 +125,6 @@ TEST_P(KijyunTest, OwnerTextFromTheLocalGovernmentLibrary)
     EXPECT_EQ(Raw("SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = 1"), "地方自治体");
     setenv("SUITE_BIN_DIR", real.c_str(), 1);
 }
-#endif
 
 TEST_P(KijyunTest, ChangingTheStandardClearsTheFieldsItLeaves)
 {

@@ -16,6 +16,9 @@
 #include <regex>
 #include <set>
 #include <vector>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern char** environ;
 
@@ -569,7 +572,7 @@ TEST_P(PicturesTest, TwoProcessesAddingAtOnceShareNothing)
     CString con, box;
     con.Format("%ld", m_con->ID());
     box.Format("%ld", m_box->ID());
-    std::vector<std::string> args = {RECORDS_ADDER, m_test->Connect(), (LPCTSTR)con, (LPCTSTR)box,
+    std::vector<std::string> args = {TestPath("RECORDS_ADDER"), m_test->Connect(), (LPCTSTR)con, (LPCTSTR)box,
                                      std::to_string(each), src};
     pid_t a = Spawn(args), b = Spawn(args);
     ASSERT_GT(a, 0);

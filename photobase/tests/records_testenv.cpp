@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -25,7 +28,7 @@ public:
             if (name.rfind("lib", 0) != 0 || e.path().extension() != ".so" || name == "libSiteFields.so") continue;
             fs::create_symlink(e.path(), m_dir / name);
         }
-        fs::create_symlink(RECORDS_SITEFIELDS_STUB, m_dir / "libSiteFields.so");
+        fs::create_symlink(TestPath("RECORDS_SITEFIELDS_STUB"), m_dir / "libSiteFields.so");
         setenv("SUITE_BIN_DIR", m_dir.c_str(), 1);
     }
     void TearDown() override

@@ -9,6 +9,9 @@
 #include "QvDBMainDoc.h"
 
 #include <fstream>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -147,7 +150,7 @@ public:
     {
         m_saved = getenv("SUITE_BIN_DIR") ? getenv("SUITE_BIN_DIR") : "";
         fs::create_directories(m_dir);
-        fs::create_symlink(TEST_EDITOR, m_dir / "retouch");
+        fs::create_symlink(TestPath("TEST_EDITOR"), m_dir / "retouch");
         setenv("SUITE_BIN_DIR", m_dir.c_str(), 1);
     }
     ~EditorFolder()

@@ -16,6 +16,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -32,14 +35,15 @@ protected:
         m_dir = fs::temp_directory_path() / ("pdprog_" + std::to_string(getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "bin");
-        for (const char* name : {"retouch", "DocDesk", "PhotoDesk"}) fs::create_symlink(TEST_EDITOR, m_dir / "bin" / name);
+        for (const char* name : {"retouch", "DocDesk", "PhotoDesk"})
+            fs::create_symlink(TestPath("TEST_EDITOR"), m_dir / "bin" / name);
         setenv("SUITE_BIN_DIR", (m_dir / "bin").c_str(), 1);
         m_log = m_dir / "args.log";
         setenv("PD_TEST_LOG", m_log.c_str(), 1);
         // A program of the same name in the current folder is never taken.
         m_cwd = fs::current_path();
         fs::create_directories(m_dir / "cwd");
-        fs::create_symlink(TEST_EDITOR, m_dir / "cwd" / "NxImage");
+        fs::create_symlink(TestPath("TEST_EDITOR"), m_dir / "cwd" / "NxImage");
         fs::current_path(m_dir / "cwd");
     }
     void TearDown() override

@@ -36,6 +36,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -660,9 +663,9 @@ TEST(CellClipboard, BlockTravelsBetweenTwoProcesses)
     std::string oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("DISPLAY", (":" + display).c_str(), 1);
-    dbms_testing::Peer owner(CELL_PEER, {"put"});
+    dbms_testing::Peer owner(TestPath("CELL_PEER"), {"put"});
     std::string put = owner.Line(30);
-    dbms_testing::Peer reader(CELL_PEER, {"get"});
+    dbms_testing::Peer reader(TestPath("CELL_PEER"), {"get"});
     std::string got = reader.Line(30);
     setenv("QT_QPA_PLATFORM", oldPlatform.c_str(), 1);
     if (oldDisplay.empty()) unsetenv("DISPLAY");

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "run_program.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -44,12 +47,12 @@ class ProgramTest : public testing::Test {
     fs::remove_all(m_home, ec);
   }
   pid_t Start(std::vector<std::string> args) {
-    args.insert(args.begin(), PHOTODESK_PROGRAM);
+    args.insert(args.begin(), TestPath("PHOTODESK_PROGRAM"));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, PHOTODESK_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, TestPath("PHOTODESK_PROGRAM").c_str(), nullptr, nullptr, argv.data(), environ), 0);
     m_pids.push_back(pid);
     return pid;
   }

@@ -30,6 +30,9 @@ extern "C" {
 #include "RegLayout.h"
 #include "XmlExpJob.h"
 #include "../../photobase/tests/phototables.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -210,7 +213,7 @@ ProgramFolder::ProgramFolder()
     for (auto& e : fs::directory_iterator(oldBin))
         if (e.path().filename() != "libLandor.so")
             fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
-    fs::create_symlink(PET_MODULE_PATH, fs::path(path) / "libNxTestModule.so");
+    fs::create_symlink(TestPath("PET_MODULE_PATH"), fs::path(path) / "libNxTestModule.so");
     setenv("SUITE_BIN_DIR", path.c_str(), 1);
     oldCwd = fs::current_path().string();
 }

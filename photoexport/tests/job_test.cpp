@@ -23,6 +23,9 @@
 #include "ModuleSet.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using namespace pet;
@@ -469,8 +472,8 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     ProgramFolder program;
     ModuleManifest manifest;
     manifest.SetCode("LANDOR");
-    program.Put("libNxTestModule1.so", PET_MODULE_DIR "/libNxTestModule1.so");
-    program.Put("libNxTestModule2.so", PET_MODULE_DIR "/libNxTestModule2.so");
+    program.Put("libNxTestModule1.so", TestPath("PET_MODULE_DIR") + "/libNxTestModule1.so");
+    program.Put("libNxTestModule2.so", TestPath("PET_MODULE_DIR") + "/libNxTestModule2.so");
     WriteText(program.path + "/libjunk.so", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\xff'));
     WriteText(program.path + "/NotALib.so", "x");
     // Construction 1 has its data tree, which the modules' output jobs need.
@@ -516,7 +519,7 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
 TEST(ModuleLoader, KitModuleAnswersTheDeliveryCalls)
 {
     ProgramFolder program;
-    program.Put("libKitModA.so", PET_KIT_MODULE);
+    program.Put("libKitModA.so", TestPath("PET_KIT_MODULE"));
     WriteText(program.path + "/MastSet/kita_xmlchk.cfg", "<?xml version=\"1.0\"?>\r\n<xmlchk/>\r\n");
     std::string data = program.path + "/data";
     CString none = "", role = "Picture", key = "Pic", folder = (win::ToWindowsPath(data) + "\\").c_str();

@@ -24,6 +24,9 @@
 #include "resource.h"
 #include "run_program.h"
 #include "win/module.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -313,7 +316,7 @@ TEST_P(PlanSheetTest, MetafilePictureIsPastedAsItsDrawing)
 
 TEST_P(PlanSheetTest, ScannedPageBecomesADrawing)
 {
-    setenv("SANE_CONFIG_DIR", SANE_TEST_CONFIG, 1);
+    setenv("SANE_CONFIG_DIR", TestPath("SANE_TEST_CONFIG").c_str(), 1);
     m_hook->AnswerDialog(100, [](CDialog* dlg) {
         auto* res = static_cast<CComboBox*>(dlg->GetDlgItem(1002));
         res->SetCurSel(res->FindStringExact(-1, "75 dpi"));
@@ -331,7 +334,7 @@ TEST_P(PlanSheetTest, ScannedPageBecomesADrawing)
     fs::path ref = m_root / "ref.pnm";
     dbms_testing::RunProgram({"/usr/bin/scanimage", "-d", "test:0", "--mode", "Color", "--resolution", "75",
                               "--format=pnm", "-o", ref.string()},
-                             {std::string("SANE_CONFIG_DIR=") + SANE_TEST_CONFIG});
+                             {std::string("SANE_CONFIG_DIR=") + TestPath("SANE_TEST_CONFIG")});
     std::ifstream in(ref);
     std::string magic, comment, w, h;
     std::getline(in, magic);

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -117,7 +120,7 @@ TEST_P(ClientTest, FacilityCodeButtonReachesTheCoreLibraryBuilderByName)
     setenv("SUITE_BIN_DIR", bin.c_str(), 1);
     std::vector<std::string> lines;
     {
-        dbms_testing::Peer caller(EDIT_CALLER, {std::to_string(con), "AB12CD34"});
+        dbms_testing::Peer caller(TestPath("EDIT_CALLER"), {std::to_string(con), "AB12CD34"});
         for (std::string l; !(l = caller.Line(30)).empty();) lines.push_back(l);
         EXPECT_EQ(0, caller.Wait());
     }

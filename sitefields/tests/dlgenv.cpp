@@ -10,6 +10,9 @@
 #include "XRegKey.h"
 #include "run_program.h"
 #include "win/codepage.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -59,7 +62,7 @@ public:
             fs::create_symlink(e.path(), bin / name);
         }
         // The stand-ins take the place of the real plug-ins of the same name.
-        for (auto& e : fs::directory_iterator(STANDIN_DIR)) {
+        for (auto& e : fs::directory_iterator(TestPath("STANDIN_DIR"))) {
             fs::remove(bin / e.path().filename());
             fs::create_symlink(e.path(), bin / e.path().filename());
         }
@@ -123,8 +126,8 @@ int StandardOf(int family)
     return -1;
 }
 
-std::string PeerProgram() { return PEER_PROGRAM; }
-std::string ClientProgram() { return CLIENT_PROGRAM; }
+std::string PeerProgram() { return TestPath("PEER_PROGRAM"); }
+std::string ClientProgram() { return TestPath("CLIENT_PROGRAM"); }
 
 LRESULT GridNotify(CWnd* dlg, int code, int row, int col, const char* text, short key, short button)
 {

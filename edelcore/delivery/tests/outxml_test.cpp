@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -108,7 +111,7 @@ size_t Count(const std::string& s, const std::string& what) {
 
 // The golden file with the photo program's version values put in.
 std::string Golden(const char* name) {
-  std::string s = ReadBytes(std::string(GOLDEN_DIR) + "/" + name);
+  std::string s = ReadBytes(TestPath("GOLDEN_DIR") + "/" + name);
   // "<name>@Key@</name>" takes the value, or becomes "<name/>" for an empty
   // one, as the writer writes an element without text.
   auto put = [&](const std::string& key, const char* value) {
@@ -176,7 +179,7 @@ std::string Validate(const std::vector<ValidityCase>& cases) {
   int n = 0;
   for (const ValidityCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dtdPath = std::string(DTD_DIR) + "/" + c.code + "/" + c.dtd;
+    std::string dtdPath = TestPath("DTD_DIR") + "/" + c.code + "/" + c.dtd;
     std::string dtd = ReadBytes(dtdPath);
     EXPECT_FALSE(dtd.empty()) << dtdPath;
     CNodeOb* pTree = TreeFrom(Dlv(c.binder));

@@ -10,6 +10,9 @@
 #include <shellapi.h>
 
 #include "Option.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -288,12 +291,13 @@ TEST_F(DlvDocTest, ConstructionInformationIsShownThroughTheLibraryOfTheProgramFo
   ASSERT_TRUE(frame->Create(nullptr, "工事完成図書"));
   AfxGetApp()->m_pMainWnd = frame;
   CTestModuleDoc doc(Dtd::k03, "", 345);
+  const std::string with = TestPath("FAKE_SITEFIELDS_WITH"), without = TestPath("FAKE_SITEFIELDS_WITHOUT");
   struct {
     const char* folder;  // program folder
     const char* message;  // null: nothing shown
     const char* call;     // what the library received, or "" when not called
-  } cases[] = {{FAKE_SITEFIELDS_WITH, nullptr, "1 345"},
-               {FAKE_SITEFIELDS_WITHOUT, nullptr, ""},
+  } cases[] = {{with.c_str(), nullptr, "1 345"},
+               {without.c_str(), nullptr, ""},
                {"/nonexistent-program-folder", "error : SiteFields.dllが見つかりません", ""}};
   for (const auto& c : cases) {
     std::filesystem::remove(log);

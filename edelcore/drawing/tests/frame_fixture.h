@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "test_paths.h"
 
 namespace drawtest {
 
@@ -119,7 +120,7 @@ protected:
     // Puts a stand-in library into the program folder.
     void Install(const char* name)
     {
-        std::filesystem::create_symlink(std::string(STANDIN_DIR) + "/lib" + name + ".so",
+        std::filesystem::create_symlink(dbms_testing::TestPath("STANDIN_DIR") + "/lib" + name + ".so",
                                         bin_ + "/lib" + name + ".so");
     }
 

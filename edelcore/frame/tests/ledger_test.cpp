@@ -12,6 +12,9 @@
 #include <string>
 
 #include "AssetLedger.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -43,7 +46,7 @@ class Ledger : public ::testing::Test {
 }  // namespace
 
 TEST_F(Ledger, WithoutTheLibraryEachBindingSaysSoAndNothingIsCalled) {
-  SetUpFolder(MODULE_DIR);  // a program folder without the ledger library
+  SetUpFolder(TestPath("MODULE_DIR"));  // a program folder without the ledger library
   AfxTestHook hook;
   hook.AnswerMessageBox(IDOK, kMissing);
   hook.AnswerMessageBox(IDOK, kMissing);
@@ -63,7 +66,7 @@ TEST_F(Ledger, WithoutTheLibraryEachBindingSaysSoAndNothingIsCalled) {
 }
 
 TEST_F(Ledger, CallsCarryTheStandardAndTheKindThrough) {
-  SetUpFolder(LEDGER_DIR);
+  SetUpFolder(TestPath("LEDGER_DIR"));
   AfxTestHook hook;  // an unexpected message box fails the test
   CAssetLedger ledger;
   ASSERT_TRUE(ledger.IsLoaded());
@@ -83,7 +86,7 @@ TEST_F(Ledger, CallsCarryTheStandardAndTheKindThrough) {
 }
 
 TEST_F(Ledger, ACopyKeepsTheLibraryLoadedAfterTheOriginalGoes) {
-  SetUpFolder(LEDGER_DIR);
+  SetUpFolder(TestPath("LEDGER_DIR"));
   CAssetLedger* pOriginal = new CAssetLedger;
   ASSERT_TRUE(pOriginal->IsLoaded());
   pOriginal->SetDLCriterion(1);

@@ -13,6 +13,9 @@
 
 #include "DLLwrapper.h"
 #include "NxSingleDocTemplate.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -26,7 +29,7 @@ class Loader : public ::testing::Test {
   void SetUp() override {
     const char* old = getenv("SUITE_BIN_DIR");
     m_oldBin = old ? old : "";
-    setenv("SUITE_BIN_DIR", MODULE_DIR, 1);
+    setenv("SUITE_BIN_DIR", TestPath("MODULE_DIR").c_str(), 1);
   }
   void TearDown() override {
     if (m_oldBin.empty())
@@ -35,7 +38,7 @@ class Loader : public ::testing::Test {
       setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
   }
   static std::string Module(const char* variant) {
-    return WinPath(std::string(MODULE_DIR) + "/libFrameMod" + variant + ".so");
+    return WinPath(TestPath("MODULE_DIR") + "/libFrameMod" + variant + ".so");
   }
   std::string m_oldBin;
 };
@@ -82,14 +85,14 @@ TEST_F(Loader, OnlyAFullPathIntoTheProgramFolderLoads) {
   // choice of file to a search or lead out of the program folder.
   fs::path other = fs::temp_directory_path() / ("nxframe_" + std::to_string(getpid()));
   fs::create_directories(other);
-  fs::copy_file(std::string(MODULE_DIR) + "/libFrameModTwo.so", other / "libFrameModTwo.so",
+  fs::copy_file(TestPath("MODULE_DIR") + "/libFrameModTwo.so", other / "libFrameModTwo.so",
                 fs::copy_options::overwrite_existing);
   const std::string refused[] = {
       "FrameModTwo.dll",
       "libFrameModTwo.so",
       WinPath((other / "libFrameModTwo.so").string()),
-      WinPath(std::string(MODULE_DIR) + "/../frame_modules_x/libFrameModTwo.so"),
-      WinPath(std::string(MODULE_DIR) + "/../frame_ledger/libAssetLedger.so"),
+      WinPath(TestPath("MODULE_DIR") + "/../frame_modules_x/libFrameModTwo.so"),
+      WinPath(TestPath("MODULE_DIR") + "/../frame_ledger/libAssetLedger.so"),
   };
   for (const std::string& path : refused) {
     DLLwrapper w;

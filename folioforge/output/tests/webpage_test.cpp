@@ -13,6 +13,9 @@
 #include "PageImage.h"
 #include "PageList.h"
 #include "WebOutput.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -39,7 +42,7 @@ class WebPages : public ::testing::Test {
 TEST_F(WebPages, RangeFromPageFourMatchesTheGoldenFiles) {
   fs::path html = dir / "album.htm";
   ASSERT_EQ(SaveWebPages(pages, html.string().c_str(), 3, 4, 1, 48), 1);
-  const fs::path golden = fs::path(FF_GOLDEN_DIR) / "web";
+  const fs::path golden = fs::path(TestPath("FF_GOLDEN_DIR")) / "web";
   struct File {
     const char* written;
     const char* golden;

@@ -30,6 +30,9 @@
 #include "NxSingleDocTemplate.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -46,7 +49,7 @@ typedef int (*PFN_Check)(CString);
 typedef int (*PFN_Import)(CString, int (*)(long, CString, CString, int, int, int), long);
 typedef int (*PFN_Setting)(UINT, CString*);
 
-std::string ModulePath(const char* name) { return std::string(KIT_MODULE_DIR) + "/lib" + name + ".so"; }
+std::string ModulePath(const char* name) { return TestPath("KIT_MODULE_DIR") + "/lib" + name + ".so"; }
 
 using kittest::ReadBytes;
 using kittest::TreeText;
@@ -70,7 +73,7 @@ class Kit : public ::testing::Test {
   void SetUp() override {
     const char* old = getenv("SUITE_BIN_DIR");
     m_oldBin = old ? old : "";
-    setenv("SUITE_BIN_DIR", KIT_MODULE_DIR, 1);
+    setenv("SUITE_BIN_DIR", TestPath("KIT_MODULE_DIR").c_str(), 1);
     m_dir = (fs::temp_directory_path() / ("modkit_" + std::to_string(getpid()))).string();
     fs::remove_all(m_dir);
     fs::create_directories(m_dir + "/data/documents");
@@ -125,14 +128,14 @@ TEST_F(Kit, SymbolTablesShowWhatEachModuleExports) {
     for (const std::string& p : paths) s += fs::path(p).filename().string() + " ";
     return s;
   };
+  const std::string dir = TestPath("KIT_MODULE_DIR");
   EXPECT_EQ("libKitModA.so libKitModB.so libKitModC.so libKitModD.so ",
-            names(win::LibrariesExporting(KIT_MODULE_DIR, {"GetCriterion"})));
-  EXPECT_EQ("libKitModA.so libKitModB.so libKitModD.so ",
-            names(win::LibrariesExporting(KIT_MODULE_DIR, {"DLLDocTemplate"})));
+            names(win::LibrariesExporting(dir, {"GetCriterion"})));
+  EXPECT_EQ("libKitModA.so libKitModB.so libKitModD.so ", names(win::LibrariesExporting(dir, {"DLLDocTemplate"})));
   EXPECT_EQ("libKitModA.so libKitModB.so ",
-            names(win::LibrariesExporting(KIT_MODULE_DIR, {"DLLDocTemplate", "DLLGetEmptyDlvTree", "DLLSetBC_MENU",
-                                                           "DLLRestoreWindow", "DLLCloseFrame"})));
-  EXPECT_EQ("libKitModA.so libKitModD.so ", names(win::LibrariesExporting(KIT_MODULE_DIR, {"DLLStartProcess"})));
+            names(win::LibrariesExporting(dir, {"DLLDocTemplate", "DLLGetEmptyDlvTree", "DLLSetBC_MENU",
+                                                "DLLRestoreWindow", "DLLCloseFrame"})));
+  EXPECT_EQ("libKitModA.so libKitModD.so ", names(win::LibrariesExporting(dir, {"DLLStartProcess"})));
   // The full set, and nothing of the kit's own code beside it.
   const char* all[] = {"DLLDocTemplate",    "GetCriterion",       "GetXmlChkFName",    "DLLCloseFrame",
                        "DLLRestoreWindow",  "DLLSetBC_MENU",      "DLLStartProcess",   "DLLGetEmptyDlvTree",
@@ -326,7 +329,7 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   std::string source = win::ToLinuxPath((LPCTSTR)paths[0]);
   EXPECT_EQ("plan file", ReadBytes(source));
   fs::copy_file(source, out + "/PLAN/ORG/PLA01_01.DOC");
-  EXPECT_EQ(ReadBytes(std::string(KIT_DTD_DIR) + "/TERRAK/PLAN03.DTD"), ReadBytes(out + "/PLAN/PLAN03.DTD"));
+  EXPECT_EQ(ReadBytes(TestPath("KIT_DTD_DIR") + "/TERRAK/PLAN03.DTD"), ReadBytes(out + "/PLAN/PLAN03.DTD"));
   EXPECT_EQ(0, system(("xmllint --noout --valid --nonet '" + out + "/PLAN/PLAN.XML'").c_str()));
 
   // A closed job answers nothing and leaves the arrays alone.

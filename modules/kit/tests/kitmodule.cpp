@@ -22,6 +22,9 @@
 #include "NxSingleDocTemplate.h"
 #include "OutXml.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace {
 
@@ -60,7 +63,7 @@ class CKitOutXml : public COutXml {
   int CreateXml(CFile* f, CString k) { return k == "plan" ? OutPlanXml_16(f) : 0; }
   int CreateDtd(CFile* f, CString k) {
     if (k != "plan") return 0;
-    std::ifstream in(std::string(KIT_DTD_DIR) + "/TERRAK/PLAN03.DTD", std::ios::binary);
+    std::ifstream in(TestPath("KIT_DTD_DIR") + "/TERRAK/PLAN03.DTD", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.empty()) return 0;
     f->Write(text.data(), static_cast<UINT>(text.size()));

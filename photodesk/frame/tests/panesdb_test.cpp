@@ -49,6 +49,9 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern void (*g_pfnWriteLog)(const char* text);
 
@@ -749,7 +752,7 @@ TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
 namespace {
 std::unique_ptr<QMimeData> OtherProcessDrag(std::vector<std::string> args) {
   auto md = std::make_unique<QMimeData>();
-  dbms_testing::Peer peer(DRAG_PEER, std::move(args));
+  dbms_testing::Peer peer(TestPath("DRAG_PEER"), std::move(args));
   for (std::string line = peer.Line(30); line != "end"; line = peer.Line(30)) {
     if (line.empty()) return nullptr;  // the peer ended without its data
     size_t cut = line.rfind(' ');

@@ -25,6 +25,9 @@
 #include "ExifJpeg.h"
 #include "dbms_testdb.h"
 #include "peer_process.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -42,7 +45,7 @@ class User {
     fs::create_directories(home / "config");
     // Each user has a home of their own; the data source list is the test's.
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    m_peer = std::make_unique<dbms_testing::Peer>(NET_PEER, std::vector<std::string>{});
+    m_peer = std::make_unique<dbms_testing::Peer>(TestPath("NET_PEER"), std::vector<std::string>{});
   }
   // The answer lines of a command, without the closing "done"; a failed or
   // unanswered command fails the test.

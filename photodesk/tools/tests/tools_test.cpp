@@ -21,6 +21,9 @@
 #include "MainOption.h"
 #include "OfficeTools.h"
 #include "XmlDomFile.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -33,7 +36,7 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
-fs::path Data(const char* name) { return fs::path(TOOLS_TEST_DATA) / name; }
+fs::path Data(const char* name) { return fs::path(TestPath("TOOLS_TEST_DATA")) / name; }
 
 CString Suite(const fs::path& p) { return win::ToWindowsPath(p.string()).c_str(); }
 
@@ -196,7 +199,7 @@ class CdLabelDialog : public TempDir {
   }
   void InstallProgram(const fs::path& folder) {
     fs::create_directories(folder / "bin");
-    fs::copy_file(TEST_EDITOR, folder / "bin" / "Disc Designer for CALS");
+    fs::copy_file(TestPath("TEST_EDITOR"), folder / "bin" / "Disc Designer for CALS");
     CXRegKey key;
     ASSERT_EQ(ERROR_SUCCESS, key.CreatePath(HKEY_LOCAL_MACHINE, "SOFTWARE/CASIO/DISC DESIGNER for CALS"));
     key.SetKeyValue("InstallPath", (LPCTSTR)Suite(folder));
@@ -260,7 +263,7 @@ class VirusCheck : public TempDir {
     TempDir::SetUp();
     setenv("PD_TEST_LOG", (m_dir / "log.txt").c_str(), 1);
     MainOption.m_strChkDate.Empty();
-    MainOption.m_strRunPathName = Suite(TEST_EDITOR);
+    MainOption.m_strRunPathName = Suite(TestPath("TEST_EDITOR"));
     MainOption.m_strChkPath = Suite(m_dir / "delivery folder");
     MainOption.m_strVirusChkName = "チェッカー";
     MainOption.m_strVirusDefDate = "2006年05月09日";

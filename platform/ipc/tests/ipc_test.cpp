@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "ipc/ipc.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern char** environ;
 
@@ -41,11 +44,11 @@ class Peer {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    args.insert(args.begin(), IPC_PEER_PATH);
+    args.insert(args.begin(), TestPath("IPC_PEER_PATH"));
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(0, posix_spawn(&pid_, IPC_PEER_PATH, &fa, nullptr, argv.data(), environ));
+    EXPECT_EQ(0, posix_spawn(&pid_, TestPath("IPC_PEER_PATH").c_str(), &fa, nullptr, argv.data(), environ));
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);

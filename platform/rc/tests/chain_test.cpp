@@ -12,6 +12,9 @@
 
 #include "rc/resources.h"
 #include "win/winres.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern "C" HINSTANCE LibAInstance();
 extern "C" HINSTANCE LibBInstance();
@@ -72,7 +75,7 @@ TEST_F(ResourceChain, CurrentModuleThenExecutableThenLoadOrder) {
 }
 
 TEST_F(ResourceChain, LibraryLoadedLaterComesLastAndLeavesOnUnload) {
-  void* lib = dlopen(RC_TEST_LIBC, RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(TestPath("RC_TEST_LIBC").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   auto libC = reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<uintptr_t>(dlsym(lib, "LibCInstance")));
   ASSERT_NE(libC, nullptr);
@@ -149,9 +152,9 @@ TEST(VersionInfo, ModuleNamesAndTheBuildsVersionTable) {
 
   // A module that is not loaded is read from the version table the build
   // wrote beside it.
-  ASSERT_EQ(dlopen(RC_TEST_LIBC, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  ASSERT_EQ(dlopen(TestPath("RC_TEST_LIBC").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   Version c;
-  ASSERT_TRUE(c.Load(RC_TEST_LIBC));
+  ASSERT_TRUE(c.Load(TestPath("RC_TEST_LIBC").c_str()));
   EXPECT_EQ(c.Value("\\StringFileInfo\\041104b0\\FileVersion"), "3.1.4.1");
   LPVOID p = nullptr;
   UINT len = 0;

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 extern char** environ;
 
@@ -52,8 +55,10 @@ class Nxrc : public ::testing::Test {
   int Compile(const std::string& script, std::string& messages) {
     const std::string rc = dir_ + "/s.rc", out = dir_ + "/out.cpp", err = dir_ + "/stderr.txt";
     WriteAll(rc, script);
-    std::vector<std::string> args = {NXRC_PATH, "--module", "broken", "--cpp", NXRC_CPP, "--script-include", NXRC_SCRIPT_INCLUDE};
-    for (const std::string& inc : Split(NXRC_INCLUDES, ':')) {
+    std::vector<std::string> args = {TestPath("NXRC_PATH"), "--module",         "broken",
+                                     "--cpp",               NXRC_CPP,           "--script-include",
+                                     TestPath("NXRC_SCRIPT_INCLUDE")};
+    for (const std::string& inc : Split(TestPath("NXRC_INCLUDES"), ':')) {
       args.push_back("-I");
       args.push_back(inc);
     }

@@ -42,6 +42,9 @@
 #include "ReadXml.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -748,7 +751,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   EXPECT_NE(std::string::npos, meet.find(std::string("\"") + GetParam().meetDtd + "\""));
   if (Tech()) {
     const std::string index = ReadBytes(dlv + "/" + Module().techIndexFile);
-    EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + GetParam().golden), index);
+    EXPECT_EQ(ReadBytes(TestPath("D02_TEST_DATA") + "/" + GetParam().golden), index);
     EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
   }
   // Only six-character names with SPEC are 特記仕様書 files.
@@ -803,10 +806,11 @@ TEST_P(D02, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
     if (otherHolds) {
       const std::string ready = m_dir + "/ready";
       fs::remove(ready);
+      const std::string helper = TestPath("LOCK_HELPER");
       holder = fork();
       if (holder == 0) {
         std::string win = static_cast<LPCTSTR>(Win(file));
-        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+        execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
               static_cast<char*>(nullptr));
         _exit(99);
       }

@@ -36,6 +36,9 @@
 #include "ReadXml.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -494,7 +497,7 @@ TEST_F(D02Csv, ListsGiveTheDeliveryNamesAndLeaveTheDocumentAlone) {
     COutCsvD02 csv(Module());
     ASSERT_EQ(1, csv.OutPut(doc.get(), Win(out), c.kind, &items)) << c.kind;
     items.RemoveAll(0);
-    std::string want = ReadBytes(std::string(D02_TEST_DATA) + "/csv/" + c.fixture);
+    std::string want = ReadBytes(TestPath("D02_TEST_DATA") + "/csv/" + c.fixture);
     ASSERT_FALSE(want.empty()) << c.fixture;
     EXPECT_EQ(want, ReadBytes(out)) << c.kind;
   }

@@ -21,6 +21,9 @@
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "UtilityView.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 CDocDeskApp theApp;
 
@@ -59,8 +62,8 @@ struct DeskCase {
 class D02Desk : public kittest::DeskTest {
  protected:
   D02Desk()
-      : DeskTest(D02_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so", "libLandor.so",
-                               "libHarbo.so", "libVoltra.so", "libRepra.so"}) {}
+      : DeskTest(TestPath("D02_BIN_DIR"), {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so",
+                                           "libLandor.so", "libHarbo.so", "libVoltra.so", "libRepra.so"}) {}
 
   // Opens construction 21 of the case's standard, then closes it: the tree
   // in the window and the file written on closing are of the current layout.

@@ -36,6 +36,9 @@
 #include "ReadXml.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -329,10 +332,11 @@ TEST_F(Repra, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
     pid_t holder = 0;
     if (otherHolds) {
       const std::string ready = m_dir + "/ready";
+      const std::string helper = TestPath("LOCK_HELPER");
       holder = fork();
       if (holder == 0) {
         std::string win = static_cast<LPCTSTR>(Win(file));
-        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+        execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
               static_cast<char*>(nullptr));
         _exit(99);
       }
@@ -923,7 +927,7 @@ TEST_F(Repra, CsvListsTheDeliveryNamesOfACopy) {
     const std::string out = m_dir + "/" + c.kind + ".csv";
     COutCsvRepra csv;
     ASSERT_EQ(1, csv.OutPut(doc.get(), Win(out), c.kind, &columns)) << c.kind;
-    EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + c.fixture), ReadBytes(out)) << c.kind;
+    EXPECT_EQ(ReadBytes(TestPath("D02_TEST_DATA") + "/" + c.fixture), ReadBytes(out)) << c.kind;
   }
   EXPECT_EQ(before, TreeText(doc->GetTreeData()));
 }

@@ -40,6 +40,9 @@
 #include "ReadXml.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -497,7 +500,7 @@ TEST_F(Voltra, CsvListsTheDeliveredNames) {
   COutCsvD02 csv(M());
   EXPECT_EQ(1, csv.OutPut(doc.get(), Win(out), "facility", &columns));
   columns.RemoveAll(0);
-  EXPECT_EQ(ReadBytes(D02_TEST_DATA "/voltra_facility.csv"), ReadBytes(out));
+  EXPECT_EQ(ReadBytes(TestPath("D02_TEST_DATA") + "/voltra_facility.csv"), ReadBytes(out));
   EXPECT_EQ(before, TreeText(pBinder));
 }
 

@@ -54,6 +54,9 @@
 #include "UtilityView.h"
 #include "widgets/CoreUtil.h"
 #include "widgets/SettingsDialog.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using kittest::ListTextsOnScreen;
@@ -228,7 +231,7 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
     m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
     modkit::SetHostValuesForTest(&m_host);
     // The module's installed history list.
-    std::string history = std::string(D02_MODULES_DIR) + "/" + GetParam().word + "/history.xml";
+    std::string history = TestPath("D02_MODULES_DIR") + "/" + GetParam().word + "/history.xml";
     if (fs::exists(history))
       fs::copy_file(history, m_dir + "/data/dlvsetting/" + S(d02::HistoryFile(Module())));
     d02::Options(Module()).SetDefaults();

@@ -32,6 +32,9 @@
 #include "NoInpChk.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -120,11 +123,11 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("d03kit_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d);
-    fs::copy(D03_TEST_DATA "/MastSet", d + "/MastSet", fs::copy_options::recursive);
-    fs::create_directory_symlink(D03_BIN_DIR "/versions", d + "/versions");
+    fs::copy(TestPath("D03_TEST_DATA") + "/MastSet", d + "/MastSet", fs::copy_options::recursive);
+    fs::create_directory_symlink(TestPath("D03_BIN_DIR") + "/versions", d + "/versions");
     for (const ModuleCase& m : kModules) {
       std::string lib = std::string("/lib") + m.word + ".so";
-      fs::create_symlink(D03_BIN_DIR + lib, d + lib);
+      fs::create_symlink(TestPath("D03_BIN_DIR") + lib, d + lib);
     }
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("d03kit_prog_" + std::to_string(getpid()))); });
@@ -250,7 +253,7 @@ TEST_P(D03, FirstStartWritesTheListsFromTheModule) {
     auto doc = NewDoc();
     ASSERT_NE(nullptr, doc->GetHistoryData());
     ASSERT_NE(nullptr, doc->GetCandidateData());
-    std::string src = std::string(D03_MODULE_SOURCES) + "/" + GetParam().word;
+    std::string src = TestPath("D03_MODULE_SOURCES") + "/" + GetParam().word;
     EXPECT_EQ(ReadBytes(src + "/history.xml"), ReadBytes(Setting("history.xml")));
     EXPECT_EQ(ReadBytes(src + "/candidate.xml"), ReadBytes(Setting("candidate.xml")));
     std::string history = ReadBytes(Setting("history.xml"));
@@ -505,10 +508,11 @@ TEST_P(D03, OthersFilesMoveOnlyUnderTheConstructionsLock) {
     fs::remove(ready);
     pid_t holder = 0;
     if (c.held) {
+      const std::string helper = TestPath("LOCK_HELPER");
       holder = fork();
       if (holder == 0) {
         std::string win = static_cast<LPCTSTR>(Win(path));
-        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+        execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
               static_cast<char*>(nullptr));
         _exit(99);
       }

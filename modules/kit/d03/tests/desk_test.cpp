@@ -23,6 +23,9 @@
 #include "MainFrameBase.h"
 #include "OrgFilePage.h"
 #include "UtilityView.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 CDocDeskApp theApp;
 
@@ -57,8 +60,8 @@ std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 class D03Desk : public kittest::DeskTest {
  protected:
   D03Desk()
-      : DeskTest(D03_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "DTDFiles", "libAgrinVoltra17.so",
-                               "libVoltra16.so", "libTerrak.so", "libAgrinTerrak.so", "libHarboTerrak.so"}) {}
+      : DeskTest(TestPath("D03_BIN_DIR"), {"libSiteFields.so", "MastSet", "versions", "DTDFiles", "libAgrinVoltra17.so",
+                                           "libVoltra16.so", "libTerrak.so", "libAgrinTerrak.so", "libHarboTerrak.so"}) {}
 
   void SetUp() override {
     DeskTest::SetUp();

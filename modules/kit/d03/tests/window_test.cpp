@@ -44,6 +44,9 @@
 #include "UtilityView.h"
 #include "ViewFrameLink.h"
 #include "widgets/CoreUtil.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using kittest::Pump;
@@ -103,16 +106,16 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("d03win_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d + "/MastSet");
-    for (const auto& e : fs::directory_iterator(D03_SETUP_DIR)) {
+    for (const auto& e : fs::directory_iterator(TestPath("D03_SETUP_DIR"))) {
       std::string name = e.path().filename().string();
       if (name.find("voltra") != std::string::npos || name.find("terrak") != std::string::npos ||
           name == "contype.cfg")
         fs::copy(e.path(), d + "/MastSet/" + name);
     }
-    fs::create_directory_symlink(D03_BIN_DIR "/versions", d + "/versions");
+    fs::create_directory_symlink(TestPath("D03_BIN_DIR") + "/versions", d + "/versions");
     for (const ModuleCase& m : kModules) {
       std::string lib = std::string("/lib") + m.word + ".so";
-      fs::create_symlink(D03_BIN_DIR + lib, d + lib);
+      fs::create_symlink(TestPath("D03_BIN_DIR") + lib, d + lib);
     }
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("d03win_prog_" + std::to_string(getpid()))); });

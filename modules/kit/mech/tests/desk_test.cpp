@@ -19,6 +19,9 @@
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "UtilityView.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 CDocDeskApp theApp;
 
@@ -36,7 +39,8 @@ std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 class MechDesk : public kittest::DeskTest {
  protected:
   MechDesk()
-      : DeskTest(MECH_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "libMekan16.so", "libAgrinMekan17.so"}) {}
+      : DeskTest(TestPath("MECH_BIN_DIR"),
+                 {"libSiteFields.so", "MastSet", "versions", "libMekan16.so", "libAgrinMekan17.so"}) {}
 
   void SetUp() override {
     DeskTest::SetUp();

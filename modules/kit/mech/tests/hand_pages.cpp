@@ -70,8 +70,9 @@ BOOL CHandApp::InitInstance() {
   dir = (fs::temp_directory_path() / ("mechpages_hand_" + std::to_string(getpid()))).string();
   fs::create_directories(dir + "/MastSet");
   fs::create_directories(dir + "/data/dlvsetting");
+  const std::string installed = win::ProgramFolder() + "/MastSet";
   for (const char* s : {"_ctrl.cfg", "_explain.cfg", "_list.cfg", "_outputcsv.cfg", "_xmlchk.cfg"})
-    fs::copy_file(std::string(MECH_MASTSET) + "/mekan16" + s, dir + "/MastSet/mekan16" + s);
+    fs::copy_file(installed + "/mekan16" + s, dir + "/MastSet/mekan16" + s);
   setenv("SUITE_BIN_DIR", dir.c_str(), 1);
   host.dataPath = Win(dir + "/data");
   host.settingPath = Win(dir + "/data/dlvsetting");

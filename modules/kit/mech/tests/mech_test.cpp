@@ -33,6 +33,9 @@
 #include "ReadXml.h"
 #include "WriteXml.h"
 #include "fullledger.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -120,16 +123,16 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("mechkit_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d);
-    fs::copy(MECH_TEST_DATA "/MastSet", d + "/MastSet", fs::copy_options::recursive);
+    fs::copy(TestPath("MECH_TEST_DATA") + "/MastSet", d + "/MastSet", fs::copy_options::recursive);
     // The ledger library's settings of both standards, as installed, and
     // the string checker its editor binds from the program folder.
     for (const char* s : {"MLIT_DL", "MAFF_DL"})
-      fs::create_directory_symlink(std::string(MECH_BIN_DIR "/MastSet/") + s, d + "/MastSet/" + s);
-    fs::create_symlink(MECH_BIN_DIR "/libEdelVerify.so", d + "/libEdelVerify.so");
-    fs::create_directory_symlink(MECH_BIN_DIR "/versions", d + "/versions");
+      fs::create_directory_symlink(TestPath("MECH_BIN_DIR") + "/MastSet/" + s, d + "/MastSet/" + s);
+    fs::create_symlink(TestPath("MECH_BIN_DIR") + "/libEdelVerify.so", d + "/libEdelVerify.so");
+    fs::create_directory_symlink(TestPath("MECH_BIN_DIR") + "/versions", d + "/versions");
     for (const ModuleCase& m : kModules) {
       std::string lib = std::string("/lib") + m.word + ".so";
-      fs::create_symlink(MECH_BIN_DIR + lib, d + lib);
+      fs::create_symlink(TestPath("MECH_BIN_DIR") + lib, d + lib);
     }
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("mechkit_prog_" + std::to_string(getpid()))); });
@@ -161,7 +164,7 @@ int SaveFilledLedger(CDialog* p) {
 void UseLedgerLibrary(bool bUse) {
   std::string link = ProgramDir() + "/libAssetLedger.so";
   fs::remove(link);
-  if (bUse) fs::create_symlink(MECH_BIN_DIR "/libAssetLedger.so", link);
+  if (bUse) fs::create_symlink(TestPath("MECH_BIN_DIR") + "/libAssetLedger.so", link);
 }
 
 class CTestApp : public CWinApp {
@@ -272,7 +275,7 @@ TEST_P(Mech, FirstStartWritesTheListsFromTheModuleAndDestructionWritesAllThree) 
     EXPECT_NE(nullptr, doc->GetCandidateData());
     EXPECT_NE(nullptr, doc->GetListData());
     EXPECT_NE(nullptr, doc->GetXmlChkData());
-    std::string src = std::string(MECH_MODULE_SOURCES) + "/" + GetParam().word;
+    std::string src = TestPath("MECH_MODULE_SOURCES") + "/" + GetParam().word;
     EXPECT_EQ(ReadBytes(src + "/history.xml"), ReadBytes(Setting("history.xml")));
     EXPECT_EQ(ReadBytes(src + "/candidate.xml"), ReadBytes(Setting("candidate.xml")));
     EXPECT_NE(std::string::npos, ReadBytes(Setting("history.xml")).find(std::string("criterion=\"") + GetParam().code));

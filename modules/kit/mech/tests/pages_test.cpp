@@ -41,6 +41,9 @@
 #include "TestDataSource.h"
 #include "formwalk.h"
 #include "widgets/CoreUtil.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -80,7 +83,7 @@ std::string ProgramDir() {
     fs::create_directories(d + "/MastSet");
     for (const ModuleCase& m : kModules)
       for (const char* s : {"_ctrl.cfg", "_explain.cfg", "_list.cfg", "_outputcsv.cfg", "_xmlchk.cfg"})
-        fs::copy_file(std::string(MECH_MASTSET) + "/" + m.prefix + s, d + "/MastSet/" + m.prefix + s);
+        fs::copy_file(TestPath("MECH_MASTSET") + "/" + m.prefix + s, d + "/MastSet/" + m.prefix + s);
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("mechpages_prog_" + std::to_string(getpid()))); });
     return d;

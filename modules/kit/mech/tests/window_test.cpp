@@ -44,6 +44,9 @@
 #include "UtilityView.h"
 #include "shell/shell.h"
 #include "widgets/CoreUtil.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using kittest::Pump;
@@ -89,16 +92,16 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("mechwin_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d + "/MastSet");
-    for (const auto& e : fs::directory_iterator(MECH_SETUP_DIR)) {
+    for (const auto& e : fs::directory_iterator(TestPath("MECH_SETUP_DIR"))) {
       std::string name = e.path().filename().string();
       if (name.find("mekan") != std::string::npos) fs::copy(e.path(), d + "/MastSet/" + name);
     }
-    fs::create_directory_symlink(MECH_BIN_DIR "/versions", d + "/versions");
+    fs::create_directory_symlink(TestPath("MECH_BIN_DIR") + "/versions", d + "/versions");
     for (const ModuleCase& m : kModules) {
       std::string lib = std::string("/lib") + m.word + ".so";
-      fs::create_symlink(MECH_BIN_DIR + lib, d + lib);
+      fs::create_symlink(TestPath("MECH_BIN_DIR") + lib, d + lib);
     }
-    fs::create_symlink(MECH_TEST_LEDGER, d + "/libAssetLedger.so");
+    fs::create_symlink(TestPath("MECH_TEST_LEDGER"), d + "/libAssetLedger.so");
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("mechwin_prog_" + std::to_string(getpid()))); });
     return d;

@@ -50,6 +50,9 @@
 #include "formwalk.h"
 #include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -206,7 +209,7 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("d03views_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d);
-    fs::copy(D03_MASTSET, d + "/MastSet", fs::copy_options::recursive);
+    fs::copy(TestPath("D03_MASTSET"), d + "/MastSet", fs::copy_options::recursive);
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("d03views_prog_" + std::to_string(getpid()))); });
     return d;
@@ -229,7 +232,7 @@ class Views : public ::testing::TestWithParam<ModuleCase> {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir + "/data/dlvsetting");
     fs::create_directories(Con());
-    std::string src = std::string(D03_MODULE_SOURCES) + "/" + GetParam().word;
+    std::string src = TestPath("D03_MODULE_SOURCES") + "/" + GetParam().word;
     for (const char* f : {"history.xml", "candidate.xml"})
       fs::copy_file(src + "/" + f, Setting(f), fs::copy_options::overwrite_existing);
     m_host.dataPath = Win(m_dir + "/data");

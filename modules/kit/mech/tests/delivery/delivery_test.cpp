@@ -36,6 +36,9 @@
 #include "ReadXml.h"
 #include "RegLayout.h"
 #include "WriteXml.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -316,10 +319,11 @@ TEST_F(MechDelivery, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
     if (c.otherHolds) {
       const std::string ready = m_dir + "/ready";
       fs::remove(ready);
+      const std::string helper = TestPath("LOCK_HELPER");
       holder = fork();
       if (holder == 0) {
         std::string win = static_cast<LPCTSTR>(Win(file));
-        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+        execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
               static_cast<char*>(nullptr));
         _exit(99);
       }
@@ -443,11 +447,12 @@ TEST_F(MechDelivery, FailedOrRefusedImportKeepsTheOldDocuments) {
   // Another workstation holds the construction open.
   {
     const std::string ready = m_dir + "/ready";
+    const std::string helper = TestPath("LOCK_HELPER");
     pid_t holder = fork();
     if (holder == 0) {
       std::string file = Con(6) + "/Dlv00006.dlv";
       std::string win = static_cast<LPCTSTR>(Win(file));
-      execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+      execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
             static_cast<char*>(nullptr));
       _exit(99);
     }

@@ -42,6 +42,9 @@
 #include "WriteXml.h"
 #include "fixture.h"
 #include "fullledger.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 using namespace pet;
@@ -85,10 +88,11 @@ struct LockHolder {
   pid_t pid = 0;
   bool Take(const std::string& dlvFile, const std::string& ready) {
     fs::remove(ready);
+    const std::string helper = TestPath("LOCK_HELPER");
     pid = fork();
     if (pid == 0) {
       std::string win = win::ToWindowsPath(dlvFile);
-      execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+      execl(helper.c_str(), helper.c_str(), "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
             static_cast<char*>(nullptr));
       _exit(99);
     }

@@ -61,7 +61,7 @@ CHandApp theApp;
 BOOL CHandApp::InitInstance() {
   dir = (fs::temp_directory_path() / ("mechviews_hand_" + std::to_string(getpid()))).string();
   fs::create_directories(dir + "/data/dlvsetting");
-  fs::copy(MECH_MASTSET, dir + "/MastSet");
+  fs::copy(win::ProgramFolder() + "/MastSet", dir + "/MastSet");
   setenv("SUITE_BIN_DIR", dir.c_str(), 1);
   host.dataPath = Win(dir + "/data");
   host.settingPath = Win(dir + "/data/dlvsetting");

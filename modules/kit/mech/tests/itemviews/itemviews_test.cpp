@@ -47,6 +47,9 @@
 #include "formwalk.h"
 #include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
+#include "test_paths.h"
+
+using dbms_testing::TestPath;
 
 namespace fs = std::filesystem;
 
@@ -208,7 +211,7 @@ std::string ProgramDir() {
     std::string d = (fs::temp_directory_path() / ("itemviews_prog_" + std::to_string(getpid()))).string();
     fs::remove_all(d);
     fs::create_directories(d);
-    fs::copy(MECH_MASTSET, d + "/MastSet", fs::copy_options::recursive);
+    fs::copy(TestPath("MECH_MASTSET"), d + "/MastSet", fs::copy_options::recursive);
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("itemviews_prog_" + std::to_string(getpid()))); });
     return d;
@@ -231,7 +234,7 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir + "/data/dlvsetting");
     fs::create_directories(m_dir + "/data/documents/Dlv00001");
-    std::string src = std::string(MECH_MODULE_SOURCES) + "/" + GetParam().word;
+    std::string src = TestPath("MECH_MODULE_SOURCES") + "/" + GetParam().word;
     for (const char* f : {"history.xml", "candidate.xml"})
       fs::copy_file(src + "/" + f, Setting(f), fs::copy_options::overwrite_existing);
     m_host.dataPath = Win(m_dir + "/data");
@@ -714,9 +717,9 @@ TEST_P(ItemViews, OptionPagesStoreTheirSettingsOnlyWhenClosedWithOk) {
   EXPECT_STREQ(Win(folder), Options().m_strInstructPath);
   Options().m_strInstructPath = "C:\\instruct";  // the temporary folder's name differs between runs
   ASSERT_EQ(1, Options().SaveOption(Win(optionFile)));
-  EXPECT_EQ(ReadBytes(std::string(MECH_FIXTURES) + "/" + GetParam().prefix + "_option.xml"), ReadBytes(optionFile));
+  EXPECT_EQ(ReadBytes(TestPath("MECH_FIXTURES") + "/" + GetParam().prefix + "_option.xml"), ReadBytes(optionFile));
   ASSERT_EQ(1, ComOption.SaveOption(Win(comFile)));
-  EXPECT_EQ(ReadBytes(std::string(MECH_FIXTURES) + "/com_option.xml"), ReadBytes(comFile));
+  EXPECT_EQ(ReadBytes(TestPath("MECH_FIXTURES") + "/com_option.xml"), ReadBytes(comFile));
 }
 
 TEST_P(ItemViews, TheModulesListTheirPagesInTheirOwnOrder) {
