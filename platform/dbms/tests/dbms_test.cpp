@@ -14,7 +14,6 @@ using dbms::Dialect;
 using dbms::Engine;
 using dbms_testing::TestDatabase;
 
-#ifndef NX_TEST_PG
 TEST(TranslateSql, BracketsBecomeEngineIdentifiersOutsideLiterals)
 {
     struct Case { Engine engine; const char* in; const char* out; } cases[] = {
@@ -229,7 +228,6 @@ TEST(DataSources, UserFileFollowsHome)
     else setenv("ODBCINI", oldIni.c_str(), 1);
     std::filesystem::remove_all(home);
 }
-#endif
 
 TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
 {
