@@ -15,43 +15,47 @@ include(${SOURCE}/cmake/Suite.cmake)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The Qt warning check of window programs is not needed here.
+add_library(mfc_paintcheck INTERFACE)
 foreach(kind Both Local Server)
   if(kind STREQUAL Both)
-    suite_test(NAME \${kind} LABEL gui BOTH_ENGINES PG_TESTS Both_Server.* SOURCES checks.cpp)
+    suite_test(NAME \${kind} LABEL gui BOTH_ENGINES PG_TESTS Both_Server.* SOURCES \${kind}.cpp LIBS mfc_paintcheck)
   elseif(kind STREQUAL Local)
-    suite_test(NAME \${kind} LABEL unit SOURCES checks.cpp)
+    suite_test(NAME \${kind} LABEL unit SOURCES \${kind}.cpp)
   else()
-    suite_test(NAME \${kind} LABEL pg SOURCES checks.cpp)
+    suite_test(NAME \${kind} LABEL pg SOURCES \${kind}.cpp)
   endif()
-  target_compile_definitions(\${kind} PRIVATE KIND=\${kind})
   target_include_directories(\${kind} PRIVATE ${SOURCE}/platform/dbms/testing ${SOURCE}/platform/dbms/include)
 endforeach()
 ")
-file(WRITE ${WORK}/src/checks.cpp [=[
+# The same tests in each program, their names starting with the program's.
+set(checks [=[
 #include "test_engines.h"
 #include <cstdio>
-#define NAMED2(k, n) k##_##n
-#define NAMED(k, n) NAMED2(k, n)
 // Each test says the engine it got; the name says the engine it should.
 static void Say(dbms::Engine e) { printf("ran on %s\n", e == dbms::Engine::SQLite ? "SQLite" : "PostgreSQL"); }
-class NAMED(KIND, Store) : public testing::TestWithParam<dbms::Engine> {};
-TEST_P(NAMED(KIND, Store), Runs) { Say(GetParam()); }
-INSTANTIATE_ON_BOTH_ENGINES(NAMED(KIND, Store));
-class NAMED(KIND, Local) : public testing::TestWithParam<dbms::Engine> {};
-TEST_P(NAMED(KIND, Local), Runs) { Say(GetParam()); }
-INSTANTIATE_ON_SQLITE(NAMED(KIND, Local));
+class KIND_Store : public testing::TestWithParam<dbms::Engine> {};
+TEST_P(KIND_Store, Runs) { Say(GetParam()); }
+INSTANTIATE_ON_BOTH_ENGINES(KIND_Store);
+class KIND_Local : public testing::TestWithParam<dbms::Engine> {};
+TEST_P(KIND_Local, Runs) { Say(GetParam()); }
+INSTANTIATE_ON_SQLITE(KIND_Local);
 using Pair = std::tuple<dbms::Engine, int>;
-class NAMED(KIND, Joined) : public testing::TestWithParam<Pair> {};
-TEST_P(NAMED(KIND, Joined), Runs) { Say(std::get<0>(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(Modules, NAMED(KIND, Joined),
+class KIND_Joined : public testing::TestWithParam<Pair> {};
+TEST_P(KIND_Joined, Runs) { Say(std::get<0>(GetParam())); }
+INSTANTIATE_TEST_SUITE_P(Modules, KIND_Joined,
                          testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(7)),
                          [](const testing::TestParamInfo<Pair>& info) {
                              return dbms_testing::EngineName(
                                         testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), 0)) + "_seven";
                          });
-TEST(NAMED(KIND, Plain), Runs) {}
-TEST(NAMED(KIND, Server), Runs) {}
+TEST(KIND_Plain, Runs) {}
+TEST(KIND_Server, Runs) {}
 ]=])
+foreach(kind Both Local Server)
+  string(REPLACE "KIND" "${kind}" text "${checks}")
+  file(WRITE ${WORK}/src/${kind}.cpp "${text}")
+endforeach()
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
@@ -75,6 +79,8 @@ function(listed label out)
   endif()
   string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" lines "${text}")
   list(TRANSFORM lines REPLACE "Test +#[0-9]+: " "")
+  # (GoogleTest's listing adds the parameter's bytes to a named parameter.)
+  list(TRANSFORM lines REPLACE " +# GetParam.*" "")
   list(SORT lines)
   list(JOIN lines "\n" lines)
   set(${out} "${lines}" PARENT_SCOPE)
