@@ -238,10 +238,15 @@ function(suite_test_env name)
   endif()
 endfunction()
 
-# suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
+# suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT]
+#            [BOTH_ENGINES [PG_TESTS <pattern>...]])
 # One GoogleTest executable per deliverable, registered with CTest.
+# BOTH_ENGINES: one program runs the engine tests (test_engines.h) on SQLite
+# and on PostgreSQL, each test on the engine its name ends with; the
+# PostgreSQL ones are registered under the label pg, the rest under LABEL.
+# PG_TESTS names (GoogleTest patterns) further tests of the pg run alone.
 function(suite_test)
-  cmake_parse_arguments(A "QT" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT;BOTH_ENGINES" "NAME;LABEL" "SOURCES;LIBS;PG_TESTS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -271,6 +276,14 @@ function(suite_test)
   if(support)
     list(REMOVE_DUPLICATES support)
     target_link_libraries(${A_NAME} PRIVATE ${support})
+  endif()
+  # The engines the program's engine tests run on.
+  if(A_BOTH_ENGINES)
+    _suite_test_engines(suite_test_engines_both "SQLite,PostgreSQL")
+    target_link_libraries(${A_NAME} PRIVATE suite_test_engines_both)
+  elseif(A_LABEL STREQUAL "pg")
+    _suite_test_engines(suite_test_engines_pg "PostgreSQL")
+    target_link_libraries(${A_NAME} PRIVATE suite_test_engines_pg)
   endif()
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
@@ -306,11 +319,43 @@ function(suite_test)
                       ${CMAKE_BINARY_DIR}/tests/home/system)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/run)
   file(CHMOD ${CMAKE_BINARY_DIR}/tests/home/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(filter)
+  if(A_BOTH_ENGINES)
+    # Engine names end the test name or begin its last part (a parameter
+    # joined to others).
+    set(pg_filter "*/PostgreSQL*")
+    foreach(p IN LISTS A_PG_TESTS)
+      string(APPEND pg_filter ":${p}")
+    endforeach()
+    set(filter TEST_FILTER "-${pg_filter}")
+  endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    ${filter}
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
+  if(A_BOTH_ENGINES)
+    gtest_discover_tests(${A_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      TEST_FILTER "${pg_filter}"
+      TEST_LIST ${A_NAME}_PG_TESTS
+      PROPERTIES LABELS pg TIMEOUT 600)
+  endif()
+endfunction()
+
+# The list of engines a test program's engine tests run on, an object
+# every program of that list links (see platform/dbms/testing/test_engines.h).
+set(SUITE_TEST_ENGINES_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test-engines.cpp)
+function(_suite_test_engines name engines)
+  if(TARGET ${name})
+    return()
+  endif()
+  add_library(${name} OBJECT ${SUITE_TEST_ENGINES_SOURCE})
+  suite_target_options(${name})
+  target_compile_definitions(${name} PRIVATE "SUITE_TEST_ENGINES=\"${engines}\"")
 endfunction()
 
 # The linker of every program, library and plug-in. Once the compiler cache

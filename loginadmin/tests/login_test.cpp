@@ -12,7 +12,6 @@
 #include "run_program.h"
 #include <afxtesthook.h>
 
-#ifndef NX_TEST_PG
 TEST(Sha1, DigestsAsUpperCaseHex)
 {
     struct Case { std::string text; const char* digest; } cases[] = {
@@ -126,7 +125,6 @@ TEST(PasswordHash, AcceptsTheReferenceImplementationsHash)
     EXPECT_EQ(CheckPassword(encoded.c_str(), "Pass_word9"), kPasswordRight);
     EXPECT_EQ(CheckPassword(encoded.c_str(), "Pass_word8"), kPasswordWrong);
 }
-#endif
 
 // A server database with the photo tables' login table, reached through a
 // user data source. On PostgreSQL the database belongs to the server's

@@ -297,8 +297,6 @@ TEST_P(ApiDialogsTest, TheKeyDialogReplacesTheKeyOrRegistersItsFolder)
 
 INSTANTIATE_ON_BOTH_ENGINES(ApiDialogsTest);
 
-#ifndef NX_TEST_PG
-
 namespace {
 
 const char kBackKey[] = "Software\\Zelk Arden Inc.\\NxOstrel\\BACK";
@@ -473,4 +471,3 @@ TEST(LibraryWindows, TheGripFollowsTheCornerAndShowsTheSizingCursor)
     EXPECT_EQ(shown, ::LoadCursor(NULL, IDC_SIZENWSE));
 }
 
-#endif

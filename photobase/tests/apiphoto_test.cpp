@@ -48,8 +48,7 @@ struct MainWindow {
 
 }  // namespace
 
-// The tests without a database run once, in the first of the two programs.
-#ifndef NX_TEST_PG
+// The tests without a database run once, with the SQLite tests.
 TEST(PhotoWindowLink, PropertiesAndNoticesReachTheWindowWhileItRuns)
 {
     std::unique_ptr<CWinApp> own;
@@ -119,8 +118,6 @@ TEST(PhotoWindowLink, WhichWindowsCount)
     ASSERT_EQ(photoDesk.IsAppAlreadyRunning(TRUE), 0);
     EXPECT_EQ(IsLoadApp(), 1);
 }
-
-#endif
 
 class PhotoWindowDbTest : public ApiTest {};
 

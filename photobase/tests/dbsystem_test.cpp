@@ -329,7 +329,6 @@ INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
 
 // The network edition asks for the login with the registration dialog, so
 // the status is asked of the local database only.
-#ifndef NX_TEST_PG
 class DBStatusTest : public DBSystemTest {};
 
 TEST_P(DBStatusTest, StatusOfTheCurrentDataSource)
@@ -346,8 +345,7 @@ TEST_P(DBStatusTest, StatusOfTheCurrentDataSource)
     RegSetCurDsn(none);
 }
 
-INSTANTIATE_ON_BOTH_ENGINES(DBStatusTest);
-#endif
+INSTANTIATE_ON_SQLITE(DBStatusTest);
 
 
 class BusinessTest : public DBSystemTest {};

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#ifndef NX_TEST_PG
 TEST(FieldTables, TablesHaveTheirColumnsWithSystemColumnsFirst)
 {
     struct Case { const char* table; int columns; int system; } cases[] = {
@@ -112,7 +111,6 @@ TEST(SchemaTexts, ProductsGetTheirTypesKeysAndIndexes)
     EXPECT_NE(pic.Find("[PIC_IMAGE] image"), -1);
     EXPECT_NE(pic.Find("[写真タイトル] text"), -1);
 }
-#endif
 
 // The schema as the engine stores it, read with the engine's own client:
 // every column of every column table under its own name, in table order,

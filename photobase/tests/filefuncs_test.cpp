@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#ifndef NX_TEST_PG
 TEST(FileFuncs, TokensSizesAndTrees)
 {
     char text[] = "a,,b";
@@ -68,7 +67,6 @@ TEST(DataSourceSettings, TrustedSwitchChangesOnlyServerAndAuthentication)
     EXPECT_STREQ(cur, "PhotoDsn");
     std::filesystem::remove_all(home);
 }
-#endif
 
 class RightsTest : public PhotoDbTest {
 protected:

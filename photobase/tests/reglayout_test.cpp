@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#ifndef NX_TEST_PG
 TEST(RecordCode, FiveBase36DigitsOfTheUnsignedNumber)
 {
     struct Case { int record; const char* code; } cases[] = {
@@ -87,9 +86,7 @@ TEST_F(RegLayoutTest, NewPictureNamesPerThousandWithLetterSuffixes)
     ASSERT_TRUE(MakeDraFileName(path, folder, ext, 1000));
     EXPECT_NE(CString(path).Find("drafld0001\\DRA000RS.JPG"), -1);
 }
-#endif
 
-#ifndef NX_TEST_PG
 #include "ShareDB.h"
 
 TEST(ShareDB, CurrentSharedDatabaseAndItsDataSource)
@@ -116,4 +113,3 @@ TEST(ShareDB, CurrentSharedDatabaseAndItsDataSource)
     CShareDB::SetCurDBShare(nullptr);
     std::filesystem::remove_all(dir);
 }
-#endif

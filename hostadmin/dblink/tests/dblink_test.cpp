@@ -121,7 +121,8 @@ TEST_P(LogTest, ProgramsLoggingAtOnceGetNumbersOfTheirOwn)
 
 INSTANTIATE_ON_BOTH_ENGINES(LogTest);
 
-#ifdef NX_TEST_PG
+// The server tests run with the PostgreSQL tests (the program's PG_TESTS).
+
 // The server utility's pattern: a data source for the occasion, statements,
 // and the log of the server database named after the computer.
 TEST(ServerLink, DataSourceStatementsAndServerLog)
@@ -159,9 +160,7 @@ TEST(ServerLink, DataSourceStatementsAndServerLog)
     EXPECT_EQ(ClientQuery(db, "SELECT user_name || ':' || command FROM logtable ORDER BY \"no\""),
               (std::vector<std::string>{u8"HostAdmin:ユーザーを追加しました。", "HostAdmin:2"}));
 }
-#endif
 
-#ifdef NX_TEST_PG
 // Passwords with the signs of a connect text log in, by connect text and by
 // data source; an empty data source name is refused.
 TEST(ServerLink, PasswordsWithConnectTextSignsLogIn)
@@ -195,9 +194,7 @@ TEST(ServerLink, PasswordsWithConnectTextSignsLogIn)
     c.Open(db.Connect());
     dbms::Dialect::For(c.Handle()).DropLogin(c.Handle(), login);
 }
-#endif
 
-#ifndef NX_TEST_PG
 TEST(SaPassword, KeptOnlyInAFileOfItsOwner)
 {
     SettingsFolder settings;
@@ -215,4 +212,3 @@ TEST(SaPassword, KeptOnlyInAFileOfItsOwner)
     EXPECT_FALSE(GetSaPassword(pw));
     EXPECT_FALSE(SetSaPassword("two\nlines"));
 }
-#endif

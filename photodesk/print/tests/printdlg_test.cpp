@@ -296,7 +296,6 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
 
 // ---- Construction information ----------------------------------------------------------------
 
-#ifndef NX_TEST_PG
 TEST(PrintInfo, TitlesAndDatesOfTheTables)
 {
     EXPECT_EQ(CPrintInfoData::InfoTitle(true, true), "基礎・ソフトウェア情報");
@@ -389,7 +388,6 @@ TEST(SlideShowLayout, PicturesAreFittedAndCentred)
     };
     for (auto& c : cases) EXPECT_EQ(CSlideShow::FitRect(c.image, c.client), c.expected) << c.image.cx;
 }
-#endif
 
 TEST_P(PrintCommandTest, SlideShowClicksThroughAndSkipsAnUnreadablePhoto)
 {

@@ -27,7 +27,6 @@ using dbms_testing::PdfText;
 
 }  // namespace
 
-#ifndef NX_TEST_PG
 // ---- Paging, without a database ----------------------------------------------------------
 
 TEST(PrintPaging, CountPagesPerBoxAndForTheWholeList)
@@ -104,7 +103,6 @@ TEST(PrintPaging, SheetLayouts)
     photos.SetLayout(100, 100, 3);
     EXPECT_EQ(photos.m_nPerPage, 0);
 }
-#endif
 
 // ---- Selection and sheets on a photo database --------------------------------------------
 

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 #include "psql_program.h"
+#include "test_engines.h"
 
 namespace dbms_testing {
 
@@ -358,25 +359,10 @@ inline std::vector<std::string> ClientQuery(const TestDatabase& db, const std::s
                       {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
 }
 
-inline std::string EngineName(const testing::TestParamInfo<dbms::Engine>& info)
-{
-    return info.param == dbms::Engine::SQLite ? "SQLite" : "PostgreSQL";
-}
-
 #define SKIP_WITHOUT_ENGINE(engine)                                                        \
     do {                                                                                   \
         if ((engine) == dbms::Engine::PostgreSQL && !dbms_testing::PgAvailable())          \
             GTEST_SKIP() << "SUITE_PG_HOST is not set";                                    \
     } while (0)
-
-// The same test bodies run on SQLite in the unit executables and on
-// PostgreSQL in their "pg" twins (built with NX_TEST_PG).
-#ifdef NX_TEST_PG
-#define NX_TEST_ENGINE dbms::Engine::PostgreSQL
-#else
-#define NX_TEST_ENGINE dbms::Engine::SQLite
-#endif
-#define INSTANTIATE_ON_BOTH_ENGINES(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::Values(NX_TEST_ENGINE), dbms_testing::EngineName)
 
 }  // namespace dbms_testing

@@ -15,7 +15,6 @@ using dbms::Dialect;
 using dbms::Engine;
 using dbms_testing::TestDatabase;
 
-#ifndef NX_TEST_PG
 TEST(TranslateSql, BracketsBecomeEngineIdentifiersOutsideLiterals)
 {
     struct Case { Engine engine; const char* in; const char* out; } cases[] = {
@@ -230,7 +229,6 @@ TEST(DataSources, UserFileFollowsHome)
     else setenv("ODBCINI", oldIni.c_str(), 1);
     std::filesystem::remove_all(home);
 }
-#endif
 
 TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
 {
@@ -552,7 +550,6 @@ INSTANTIATE_ON_BOTH_ENGINES(TemplateTest);
 
 // ---- dropping test databases -------------------------------------------------------------------
 
-#ifndef NX_TEST_PG
 // A drop is tried again while the server is only busy for a moment, and
 // gives up at once on any other failure or when its patience is spent.
 TEST(TestDatabaseDrop, RetriedOnlyWhileTheServerIsBusy)
@@ -580,7 +577,6 @@ TEST(TestDatabaseDrop, RetriedOnlyWhileTheServerIsBusy)
         EXPECT_EQ(attempts, c.attempts) << c.states.size();
     }
 }
-#else
 // A session of another login on a test database (a login the test made,
 // whose session is still ending) holds the drop back until it has gone; a
 // database the server refuses to drop is reported by the test that made it.
@@ -623,4 +619,3 @@ TEST(TestDatabaseDrop, WaitsForAnotherLoginsSessionAndReportsARefusal)
     dbms::Stmt(admin.Handle()).Exec("ALTER DATABASE \"" + name + "\" WITH IS_TEMPLATE false");
     dbms::Stmt(admin.Handle()).Exec("DROP DATABASE \"" + name + "\"");
 }
-#endif

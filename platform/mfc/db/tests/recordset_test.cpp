@@ -493,7 +493,6 @@ TEST_P(RecordsetReadTest, RowsAddedInGroupsGoInWholeOrNotAtAll)
 
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);
 
-#ifndef NX_TEST_PG
 // ---------------------------------------------------------------------------
 // The local engine's rows are read through SQLite itself on the driver's
 // connection. What a recordset shows must not depend on it: the columns'
@@ -709,4 +708,3 @@ TEST(LocalEngineSource, NamedDataSourcesStayWithTheDriver)
     else
         setenv("ODBCINI", oldIni.c_str(), 1);
 }
-#endif  // NX_TEST_PG

@@ -244,7 +244,7 @@ TEST_P(D02EndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, D02EndToEnd,
-                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2, 3, 4)),
+                         testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2, 3, 4)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +

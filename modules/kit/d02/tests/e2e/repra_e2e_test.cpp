@@ -172,7 +172,7 @@ TEST_P(RepraEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, RepraEndToEnd, testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0)),
+INSTANTIATE_TEST_SUITE_P(Modules, RepraEndToEnd, testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index));

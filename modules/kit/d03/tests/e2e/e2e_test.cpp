@@ -312,7 +312,7 @@ TEST_P(D03EndToEnd, ANewConstructionTakesTheStandardTheDeliveryWasMadeUnder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd,
-                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2)),
+                         testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +

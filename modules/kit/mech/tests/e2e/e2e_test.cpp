@@ -359,7 +359,7 @@ TEST_P(MechEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, MechEndToEnd,
-                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1)),
+                         testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
