@@ -88,7 +88,8 @@ inline std::optional<dbms::Diag> RetryWhileBusy(const std::function<std::optiona
 // Drops a database of the test server, ending its sessions; nothing when
 // it is gone, else why it is not. The test login may end only its own
 // sessions: one of another login (a login the test made) that is still
-// ending refuses the drop (42501) until it has gone, and counts as busy.
+// ending refuses the drop (42501) until it has gone, and counts as busy;
+// a session that never ends is reported once the patience is spent.
 inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
 {
     return RetryWhileBusy([&name]() -> std::optional<dbms::Diag> {
@@ -100,10 +101,10 @@ inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
                                       dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(name) + " WITH (FORCE)");
             if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return std::nullopt;
             dbms::Diag why = st.LastDiag();
-            if (why.state == "42501" &&
-                dbms::QueryValue(admin.Handle(), "SELECT 1 FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()",
-                                 {name}))
-                why.state = "55006";
+            // The refusal names a session that is still there, if only
+            // while its process ends (it may already be gone from
+            // pg_stat_activity): busy, within the patience.
+            if (why.state == "42501") why.state = "55006";
             return why;
         } catch (const dbms::Error& e) {
             return e.diag;
