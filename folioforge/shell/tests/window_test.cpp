@@ -24,6 +24,7 @@
 #include "PageList.h"
 #include "PageManageBar.h"
 #include "PageManagerLink.h"
+#include "PageThumbnail.h"
 #include "LayoutDialogs.h"
 #include "resource.h"
 #include "win/pathmap.h"
@@ -186,6 +187,10 @@ class AlbumWindowTest : public ::testing::Test {
       doc_->SetModifiedFlag(FALSE);
       frame_->DestroyWindow();
     }
+    // The program waits for its thumbnail loaders when it ends; a test ends
+    // without the program's end, and a loader still drawing a card must not
+    // outlive the graphics library's own clean-up at exit.
+    CPageThumbnail::WaitForAllLoaders();
     theApp.m_pMainWnd = nullptr;
     SetPageManagerLink(nullptr);
     GetAlbumState() = saved_;
