@@ -20,19 +20,7 @@ TEST(Check, Skips) { GTEST_SKIP() << \"no server here\"; }
 TEST(Check, Runs) { EXPECT_EQ(1 + 1, 2); }
 ")
 # Its one source is compiled through the compiler cache, as the suite's are.
-find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja ${launcher}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(rc)
-  message(FATAL_ERROR "configure failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(rc)
-  message(FATAL_ERROR "build failed:\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/build-project.cmake)
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(NOT out MATCHES "Check\\.Skips[^\n]*Skipped")

@@ -49,19 +49,7 @@ TEST(Env, MissingVariable) {
   SUCCEED() << p;
 }
 ")
-find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja ${launcher}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(rc)
-  message(FATAL_ERROR "configure failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(rc)
-  message(FATAL_ERROR "build failed:\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/build-project.cmake)
 file(READ ${WORK}/build/compile_commands.json commands)
 if(commands MATCHES " -D[^ ]*(envhelper|SUPPORT_DATA|HELPER|/data)")
   message(FATAL_ERROR "a path of suite_test_env is on a compile command line:\n${commands}")
