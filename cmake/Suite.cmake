@@ -54,7 +54,9 @@ function(suite_program)
 endfunction()
 
 # Qt users get Qt Widgets and a precompiled header of the Qt headers, since
-# parsing QtWidgets dominates a translation unit's compile time.
+# parsing QtWidgets dominates a translation unit's compile time. The header
+# is built once for each kind of code (see suite_qt_pch_holder) and reused by
+# every Qt user of that kind: each copy cost a core 15-20 s and 120 MB.
 set(SUITE_QT_PCH <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
                  <QtWidgets/QApplication>)
 function(suite_qt target)
@@ -64,9 +66,52 @@ function(suite_qt target)
   endif()
   target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
   if(NOT A_NO_PCH)
-    target_precompile_headers(${target} PRIVATE ${SUITE_QT_PCH})
+    get_target_property(type ${target} TYPE)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    if(type STREQUAL "EXECUTABLE" OR (type STREQUAL "STATIC_LIBRARY" AND NOT pic))
+      suite_qt_pch_holder(suite_pch_qt_program EXECUTABLE)
+      target_precompile_headers(${target} REUSE_FROM suite_pch_qt_program)
+    else()
+      suite_qt_pch_holder(suite_pch_qt_library SHARED)
+      target_precompile_headers(${target} REUSE_FROM suite_pch_qt_library)
+    endif()
     suite_pch_cacheable(${target})
   endif()
+endfunction()
+
+# A target that does nothing but build the Qt precompiled header for the
+# code of one kind: a precompiled header is only valid for code compiled
+# with the same flags, and position-independent code (shared libraries,
+# plug-ins) differs from a program's, as test code's optimization differs
+# from the product's (suite_test_optimize). [TEST] makes the test kind.
+function(suite_qt_pch_holder holder kind)
+  cmake_parse_arguments(A "TEST" "" "" ${ARGN})
+  if(TARGET ${holder})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${holder}.cpp)
+  if(kind STREQUAL "EXECUTABLE")
+    set(text "int main() { return 0; }\n")
+  else()
+    set(text "int suite_pch_holder() { return 0; }\n")
+  endif()
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "${text}")
+  endif()
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${holder} EXCLUDE_FROM_ALL ${src})
+    set_target_properties(${holder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  else()
+    add_library(${holder} SHARED EXCLUDE_FROM_ALL ${src})
+    set_target_properties(${holder} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  endif()
+  suite_target_options(${holder})
+  if(A_TEST)
+    suite_test_optimize(${holder})
+  endif()
+  suite_qt(${holder} NO_PCH)
+  target_precompile_headers(${holder} PRIVATE ${SUITE_QT_PCH})
+  suite_pch_cacheable(${holder})
 endfunction()
 
 # A precompiled header in the compiler cache: ccache needs the header's
@@ -91,33 +136,14 @@ function(suite_pch_checksum target)
                ${launcher} CCACHE_PCH_EXTSUM=1 ${SUITE_PCH_SUM} ${ccache})
 endfunction()
 
-# Test code is compiled with light optimization: a test source's compile
-# time goes mostly to generating its code, and -O3 on test bodies made every
-# test program's build dearer with nothing to show at run time (the code
-# under test is in the libraries, built as the build type says). The shared
-# precompiled header of the test programs is made the same way, so that it
-# stays valid for them.
+# Test code is compiled without optimization: a test source's compile time
+# goes mostly to generating its code (at -O1 a test source cost a fifth to a
+# third more than at -O0), and the test bodies' own speed shows nowhere at
+# run time (the code under test is in the libraries, built as the build type
+# says). The shared precompiled header of the test programs is made the same
+# way, so that it stays valid for them.
 function(suite_test_optimize target)
-  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O1>)
-endfunction()
-
-# The Qt test programs share one precompiled header of the Qt headers, built
-# once by a program of the same flags (a library's position-independent code
-# would not match) that does nothing. (GoogleTest's headers in it saved no
-# compile time: a test source's time goes to generating its code.)
-function(suite_test_pch holder)
-  if(TARGET ${holder})
-    return()
-  endif()
-  set(src ${CMAKE_BINARY_DIR}/${holder}.cpp)
-  if(NOT EXISTS ${src})
-    file(WRITE ${src} "int main() { return 0; }\n")
-  endif()
-  add_executable(${holder} EXCLUDE_FROM_ALL ${src})
-  set_target_properties(${holder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
-  suite_target_options(${holder})
-  suite_test_optimize(${holder})
-  suite_qt(${holder})
+  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
 endfunction()
 
 # The program every test process runs under (folders of its own), built
@@ -287,7 +313,10 @@ function(suite_test)
   endif()
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
-    suite_test_pch(suite_test_pch_qt)
+    # One header of the Qt headers for every Qt test program. (GoogleTest's
+    # headers in it saved no compile time: a test source's time goes to
+    # generating its code.)
+    suite_qt_pch_holder(suite_test_pch_qt EXECUTABLE TEST)
     target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch_qt)
     suite_pch_cacheable(${A_NAME})
   endif()
