@@ -102,8 +102,10 @@ function(suite_qt_pch_holder holder kind)
     add_executable(${holder} EXCLUDE_FROM_ALL ${src})
     set_target_properties(${holder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   else()
+    # No <target>_EXPORTS define: a macro defined when the header was made
+    # and missing in a user makes the header invalid for it.
     add_library(${holder} SHARED EXCLUDE_FROM_ALL ${src})
-    set_target_properties(${holder} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+    set_target_properties(${holder} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch DEFINE_SYMBOL "")
   endif()
   suite_target_options(${holder})
   if(A_TEST)
