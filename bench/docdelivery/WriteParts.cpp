@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,7 +152,10 @@ bool RunDataExport(const Setup& s, const std::string& treeFile) {
   // Best of three, ours and the reference taking turns on a busy machine.
   double ours = -1, ref = -1, xmlPart = 0;
   int copied = 0;
-  for (int round = 0; round < 3; ++round) {
+  // DOCDELIVERY_BENCH_EXPORT_ROUNDS: more rounds, for a profiler to sample.
+  const char* pszRounds = std::getenv("DOCDELIVERY_BENCH_EXPORT_ROUNDS");
+  const int rounds = pszRounds && std::atoi(pszRounds) > 0 ? std::atoi(pszRounds) : 3;
+  for (int round = 0; round < rounds; ++round) {
     std::string dest = s.folder + "/export" + std::to_string(round);
     std::filesystem::create_directories(dest);
     g_exportStart = bench::Now();
@@ -165,8 +169,17 @@ bool RunDataExport(const Setup& s, const std::string& treeFile) {
                           : bench::Time({cp, "-r", s.dataFolder + "/documents/Dlv00001/files",
                                          s.folder + "/cp_r" + std::to_string(round)});
     if (r >= 0 && (ref < 0 || r < ref)) ref = r;
+    if (rounds > 3) {
+      std::filesystem::remove_all(dest);
+      std::filesystem::remove_all(s.folder + "/cp_r" + std::to_string(round));
+    }
   }
   delete pTree;
+  // DOCDELIVERY_BENCH_SAVE_XML=<file>: the exported XML is kept there, for
+  // comparing the output of two builds.
+  if (const char* pszSave = std::getenv("DOCDELIVERY_BENCH_SAVE_XML"))
+    std::filesystem::copy_file(s.folder + "/export0/MEET.XML", pszSave,
+                               std::filesystem::copy_options::overwrite_existing);
   std::printf("meeting record files exported: %d (XML and DTD written in %.3f s of it)\n", copied, xmlPart);
   Ratio("data export of the meeting records", ours, "cp -r of the files", ref, 1.5);
   return copied == s.files;
