@@ -73,17 +73,24 @@ void Put(CFile* pFile, const char* psz, size_t n, int bUnicode) {
 
 void Put(CFile* pFile, const std::string& s, int bUnicode) { Put(pFile, s.data(), s.size(), bUnicode); }
 
+// The runs between markup characters go in whole: a text is mostly such a run.
 void AppendEscaped(std::string& out, const char* p, size_t n) {
+  size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
+    const char* entity;
     switch (p[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(p[i]);
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '\'': entity = "&apos;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
     }
+    out.append(p + from, i - from);
+    out += entity;
+    from = i + 1;
   }
+  out.append(p + from, n - from);
 }
 
 std::string Str(const CString& s) { return std::string(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength())); }
