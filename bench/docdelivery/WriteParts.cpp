@@ -2,7 +2,10 @@
 // export of the meeting records.
 #include <afxwin.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,6 +137,13 @@ bool RunNamingAndXml(const Setup& s, const std::string& treeFile) {
 
 namespace {
 double g_exportStart, g_afterDtd;
+// Processor seconds (user and system) of this process or of its waited-for
+// children.
+double Cpu(int who) {
+  struct rusage u;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 // Notes when the XML and DTD steps are done (position 70).
 int ExportProgress(long, CString, CString, int pos, int, int) {
   if (pos == 70) g_afterDtd = bench::Now() - g_exportStart;
@@ -149,26 +159,47 @@ bool RunDataExport(const Setup& s, const std::string& treeFile) {
   CExportBenchDoc doc;
   std::string cp = bench::Which("cp");
   // Best of three, ours and the reference taking turns on a busy machine.
-  double ours = -1, ref = -1, xmlPart = 0;
+  double ours = -1, ref = -1, xmlPart = 0, oursCpu = -1, refCpu = -1;
   int copied = 0;
-  for (int round = 0; round < 3; ++round) {
+  // DOCDELIVERY_BENCH_EXPORT_ROUNDS: more rounds, for a profiler to sample.
+  const char* pszRounds = std::getenv("DOCDELIVERY_BENCH_EXPORT_ROUNDS");
+  const int rounds = pszRounds && std::atoi(pszRounds) > 0 ? std::atoi(pszRounds) : 3;
+  for (int round = 0; round < rounds; ++round) {
     std::string dest = s.folder + "/export" + std::to_string(round);
     std::filesystem::create_directories(dest);
+    double cpu = Cpu(RUSAGE_SELF);
     g_exportStart = bench::Now();
     copied = doc.DataExportCom("meet", Suite(dest), &w, ExportProgress, 0);
     double took = bench::Now() - g_exportStart;
+    cpu = Cpu(RUSAGE_SELF) - cpu;
     if (ours < 0 || took < ours) {
       ours = took;
       xmlPart = g_afterDtd;
     }
+    if (oursCpu < 0 || cpu < oursCpu) oursCpu = cpu;
+    double cpuRef = Cpu(RUSAGE_CHILDREN);
     double r = cp.empty() ? -1
                           : bench::Time({cp, "-r", s.dataFolder + "/documents/Dlv00001/files",
                                          s.folder + "/cp_r" + std::to_string(round)});
+    cpuRef = Cpu(RUSAGE_CHILDREN) - cpuRef;
     if (r >= 0 && (ref < 0 || r < ref)) ref = r;
+    if (r >= 0 && (refCpu < 0 || cpuRef < refCpu)) refCpu = cpuRef;
+    if (rounds > 3) {
+      std::filesystem::remove_all(dest);
+      std::filesystem::remove_all(s.folder + "/cp_r" + std::to_string(round));
+    }
   }
   delete pTree;
+  // DOCDELIVERY_BENCH_SAVE_XML=<file>: the exported XML is kept there, for
+  // comparing the output of two builds.
+  if (const char* pszSave = std::getenv("DOCDELIVERY_BENCH_SAVE_XML"))
+    std::filesystem::copy_file(s.folder + "/export0/MEET.XML", pszSave,
+                               std::filesystem::copy_options::overwrite_existing);
   std::printf("meeting record files exported: %d (XML and DTD written in %.3f s of it)\n", copied, xmlPart);
   Ratio("data export of the meeting records", ours, "cp -r of the files", ref, 1.5);
+  if (refCpu > 0)
+    std::printf("processor time (best of the rounds): %.3f s against cp -r %.3f s, ratio %.2f\n", oursCpu, refCpu,
+                oursCpu / refCpu);
   return copied == s.files;
 }
 

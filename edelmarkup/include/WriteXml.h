@@ -7,6 +7,7 @@
 
 #include <string>
 
+class CNodeList;
 class CNodeOb;
 
 class CWriteXml {
@@ -29,6 +30,24 @@ class CWriteXml {
   // Writes BOM (UTF-16), declaration, DOCTYPE and tree at the file's current
   // position with tab indentation; the file is neither opened nor closed.
   static int WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode);
+
+  // A tree written as it would be after a few changes, without making them
+  // on a copy: the writer asks the view what to write of each element. The
+  // defaults show the tree as it is.
+  class View {
+   public:
+    virtual ~View();
+    // False leaves the child out, with everything below it.
+    virtual bool Keep(const CNodeOb* pChild) const;
+    // The name written for an element.
+    virtual const CString& Name(const CNodeOb* pElement) const;
+    // The attributes written in an element's tag; null for none.
+    virtual const CNodeList* Atts(const CNodeOb* pElement) const;
+    // Nodes written after an element's own children; null for none.
+    virtual const CNodeList* Extra(const CNodeOb* pElement) const;
+  };
+  // The same as the form above, for the tree as the view shows it.
+  static int WriteFile(CFile* pFile, CNodeOb* pTree, const View& view, CString strDtdFileName, int bUnicode);
 
   static void WriteXmlVersion(CFile* pFile, int bUnicode);
   static void WriteDtdFileName(CFile* pFile, CNodeOb* pRoot, CString strDtdFileName, int bUnicode);

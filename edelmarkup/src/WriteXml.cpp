@@ -73,17 +73,24 @@ void Put(CFile* pFile, const char* psz, size_t n, int bUnicode) {
 
 void Put(CFile* pFile, const std::string& s, int bUnicode) { Put(pFile, s.data(), s.size(), bUnicode); }
 
+// The runs between markup characters go in whole: a text is mostly such a run.
 void AppendEscaped(std::string& out, const char* p, size_t n) {
+  size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
+    const char* entity;
     switch (p[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(p[i]);
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '\'': entity = "&apos;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
     }
+    out.append(p + from, i - from);
+    out += entity;
+    from = i + 1;
   }
+  out.append(p + from, n - from);
 }
 
 std::string Str(const CString& s) { return std::string(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength())); }
@@ -209,16 +216,51 @@ void CWriteXml::WriteEndElement(CFile* pFile, CString strName, int bUnicode) {
 
 namespace {
 
+// The tree as it is in memory.
+struct CTreeAsIs {
+  CNodeOb* First(const CNodeOb* pNode) const { return pNode->GetChild(0); }
+  template <class F>
+  void Each(const CNodeOb* pNode, F f) const {
+    for (CNodeOb* c : pNode->ChildList()->Items()) f(c);
+  }
+  const CString& Name(const CNodeOb* pNode) const { return pNode->EleName(); }
+  const CNodeList* Atts(const CNodeOb* pNode) const { return pNode->AttList(); }
+};
+
+// The tree as a view shows it: the children it keeps, then its extra nodes.
+struct CTreeViewed {
+  const CWriteXml::View& view;
+  CNodeOb* First(const CNodeOb* pNode) const {
+    if (const CNodeList* pList = pNode->ChildList())
+      for (CNodeOb* c : pList->Items())
+        if (view.Keep(c)) return c;
+    const CNodeList* pExtra = view.Extra(pNode);
+    return pExtra ? pExtra->GetHead() : nullptr;
+  }
+  template <class F>
+  void Each(const CNodeOb* pNode, F f) const {
+    if (const CNodeList* pList = pNode->ChildList())
+      for (CNodeOb* c : pList->Items())
+        if (view.Keep(c)) f(c);
+    if (const CNodeList* pExtra = view.Extra(pNode))
+      for (CNodeOb* c : pExtra->Items()) f(c);
+  }
+  const CString& Name(const CNodeOb* pNode) const { return view.Name(pNode); }
+  const CNodeList* Atts(const CNodeOb* pNode) const { return view.Atts(pNode); }
+};
+
 // The tree's lines are put together in one buffer, kept from line to line:
 // the same lines as the one-line functions write, without the temporaries
 // each of those makes.
+template <class Tree>
 class CTreeLines {
  public:
-  CTreeLines(CFile* pFile, int bUnicode, int bTab) : m_pFile(pFile), m_bUnicode(bUnicode), m_bTab(bTab) {}
+  CTreeLines(CFile* pFile, int bUnicode, int bTab, const Tree& tree)
+      : m_pFile(pFile), m_bUnicode(bUnicode), m_bTab(bTab), m_tree(tree) {}
 
   void Write(CNodeOb* pNode, int nDepth) {
     for (;;) {
-      CNodeOb* pFirst = pNode->GetChild(0);
+      CNodeOb* pFirst = m_tree.First(pNode);
       if (!pFirst) {
         // An element line; in Shift_JIS mode a file error on it is passed
         // over and writing goes on with the next line.
@@ -249,7 +291,7 @@ class CTreeLines {
       TagOpen(pNode);
       m_line += ">\r\n";
       Put();
-      for (CNodeOb* c : pNode->ChildList()->Items()) Write(c, nDepth + 1);
+      m_tree.Each(pNode, [&](CNodeOb* c) { Write(c, nDepth + 1); });
       Indent(nDepth);
       m_line += "</";
       Name(pNode);
@@ -268,14 +310,14 @@ class CTreeLines {
     if (nCount > 0) m_line.append(static_cast<size_t>(nCount), m_bTab ? '\t' : ' ');
   }
   void Name(const CNodeOb* pNode) {
-    const CString& s = pNode->EleName();
+    const CString& s = m_tree.Name(pNode);
     m_line.append(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
   }
   // "<name" and the attribute part, as AppendTagOpen.
   void TagOpen(const CNodeOb* pNode) {
     m_line.push_back('<');
     Name(pNode);
-    CNodeList* pAtts = pNode->AttList();
+    const CNodeList* pAtts = m_tree.Atts(pNode);
     if (!pAtts || pAtts->IsEmpty()) return;
     const size_t nStart = m_line.size();
     m_line.push_back(' ');
@@ -319,29 +361,58 @@ class CTreeLines {
 
   CFile* m_pFile;
   int m_bUnicode, m_bTab;
+  const Tree& m_tree;
   std::string m_line;
 };
 
-}  // namespace
-
-void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, int nDepth) {
-  CTreeLines(pFile, bUnicode, bTab).Write(pNode, nDepth);
-}
-
-int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode) {
-  // The lines go through one buffer: a write per line is a system call per
-  // line on a plain file. A failed write is thrown in UTF-16 mode, as a
-  // failed line would be, and gives 0 in Shift_JIS mode, where failed lines
-  // are passed over.
+// Writes BOM, declaration, DOCTYPE and the tree through one buffer: a write
+// per line is a system call per line on a plain file. The DOCTYPE names the
+// root as the tree shows it; none when the root shows neither name nor
+// attributes.
+template <class Tree>
+int WriteWhole(CFile* pFile, CNodeOb* pTree, const Tree& tree, const CString& strDtdFileName, int bUnicode) {
+  // A failed write is thrown in UTF-16 mode, as a failed line would be, and
+  // gives 0 in Shift_JIS mode, where failed lines are passed over.
   CBufferedFile out(*pFile);
   if (bUnicode) out.Write("\xFF\xFE", 2);
-  WriteXmlVersion(&out, bUnicode);
-  WriteDtdFileName(&out, pTree, strDtdFileName, bUnicode);
-  if (pTree) WriteTree(&out, pTree, bUnicode, 1, 0);
+  CWriteXml::WriteXmlVersion(&out, bUnicode);
+  if (pTree && !strDtdFileName.IsEmpty()) {
+    CString strShown = tree.Name(pTree) + " ";
+    if (const CNodeList* pAtts = tree.Atts(pTree))
+      for (CNodeOb* a : pAtts->Items()) strShown += a->EleName() + " ";
+    strShown.TrimRight();
+    if (!strShown.IsEmpty()) {
+      CString strUpper = strDtdFileName;
+      strUpper.MakeUpper();
+      std::string line = "<!DOCTYPE " + Str(tree.Name(pTree)) + " SYSTEM \"" + Str(strUpper) + "\">\r\n";
+      Put(&out, line, bUnicode);
+    }
+  }
+  if (pTree) CTreeLines<Tree>(&out, bUnicode, 1, tree).Write(pTree, 0);
   out.Flush();
   if (out.Cause() == CFileException::none) return 1;
   if (bUnicode) AfxThrowFileException(out.Cause());
   return 0;
+}
+
+}  // namespace
+
+void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, int nDepth) {
+  CTreeLines<CTreeAsIs>(pFile, bUnicode, bTab, CTreeAsIs()).Write(pNode, nDepth);
+}
+
+int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode) {
+  return WriteWhole(pFile, pTree, CTreeAsIs(), strDtdFileName, bUnicode);
+}
+
+CWriteXml::View::~View() = default;
+bool CWriteXml::View::Keep(const CNodeOb*) const { return true; }
+const CString& CWriteXml::View::Name(const CNodeOb* pElement) const { return pElement->EleName(); }
+const CNodeList* CWriteXml::View::Atts(const CNodeOb* pElement) const { return pElement->AttList(); }
+const CNodeList* CWriteXml::View::Extra(const CNodeOb*) const { return nullptr; }
+
+int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, const View& view, CString strDtdFileName, int bUnicode) {
+  return WriteWhole(pFile, pTree, CTreeViewed{view}, strDtdFileName, bUnicode);
 }
 
 CString CWriteXml::FileErrorMessage(int nCause) {

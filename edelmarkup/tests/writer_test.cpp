@@ -96,6 +96,68 @@ TEST(XmlWriter, StaticFormWritesAtPosition) {
   EXPECT_EQ("#" + kDecl + "<!DOCTYPE r SYSTEM \"D.DTD\">\r\n<r/>\r\n", ReadBytes(path));
 }
 
+// A view hides children, renames, gives other attributes and adds nodes
+// after an element's children; the tree itself stays as it was.
+TEST(XmlWriter, AViewShowsTheTreeChangedWithoutChangingIt) {
+  class CTestView : public CWriteXml::View {
+   public:
+    explicit CTestView(const CNodeOb* pRoot) : m_pRoot(pRoot) {
+      m_atts.AddAtt("v", "2");
+      m_extra.AddChild("tag", "t");
+    }
+    bool Keep(const CNodeOb* c) const override { return c->EleName() != "hide"; }
+    const CString& Name(const CNodeOb* p) const override { return p == m_pRoot ? m_strRoot : p->EleName(); }
+    const CNodeList* Atts(const CNodeOb* p) const override {
+      return p == m_pRoot ? m_atts.AttList() : p->EleName() == "keep" ? p->AttList() : nullptr;
+    }
+    const CNodeList* Extra(const CNodeOb* p) const override {
+      return p == m_pRoot || p->EleName() == "bare" ? m_extra.ChildList() : nullptr;
+    }
+
+   private:
+    const CNodeOb* m_pRoot;
+    CString m_strRoot = "shown";
+    CNodeOb m_atts, m_extra;
+  };
+  auto write = [](CNodeOb* pRoot, const CWriteXml::View* pView) {
+    CMemFile f;
+    EXPECT_EQ(1, pView ? CWriteXml::WriteFile(&f, pRoot, *pView, "x.dtd", 0) : CWriteXml::WriteFile(&f, pRoot, "x.dtd", 0));
+    std::string s(static_cast<size_t>(f.GetLength()), '\0');
+    f.SeekToBegin();
+    f.Read(s.data(), static_cast<UINT>(s.size()));
+    return s;
+  };
+  CNodeOb root("r", nullptr);
+  root.AddAtt("old", "1");
+  CNodeOb* a = root.AddChild("a");
+  a->AddAtt("x", "1");
+  a->AddChild("hide", "gone");
+  a->AddChild("b", "text");
+  CNodeOb* keep = root.AddChild("keep");
+  keep->AddAtt("k", "&");
+  keep->AddChild("hide");
+  keep->AddChild("t", static_cast<UINT>(CNodeOb::NODE_TEXT));
+  root.AddChild("emptied")->AddChild("hide", "x");
+  root.AddChild("bare");
+  const std::string asIs = write(&root, nullptr);
+
+  // Hidden children leave a text first or nothing at all; the extra nodes
+  // follow the root's children and fill an element without any.
+  EXPECT_EQ(kDecl +
+                "<!DOCTYPE shown SYSTEM \"X.DTD\">\r\n"
+                "<shown v=\"2\">\r\n"
+                "\t<a>\r\n\t\t<b>text</b>\r\n\t</a>\r\n"
+                "\t<keep k=\"&amp;\">t</keep>\r\n"
+                "\t<emptied/>\r\n"
+                "\t<bare>\r\n\t\t<tag>t</tag>\r\n\t</bare>\r\n"
+                "\t<tag>t</tag>\r\n"
+                "</shown>\r\n",
+            write(&root, std::make_unique<CTestView>(&root).get()));
+  // The view's defaults show the tree as it is, which is unchanged.
+  EXPECT_EQ(asIs, write(&root, std::make_unique<CWriteXml::View>().get()));
+  EXPECT_EQ(asIs, write(&root, nullptr));
+}
+
 TEST(XmlWriter, CreatesFoldersAndReplacesFiles) {
   std::string dir = testutil::TempDir();
   std::string path = dir + "/n1/n2/out.xml";

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <VerUtils.h>
@@ -40,6 +42,25 @@ void MoveBehind(CNodeOb* pNode, const char* pszName) {
   pNode->GetChildNodes(pszName, &moved);
   for (int i = 0; i < moved.GetSize(); ++i) pNode->DelChild(moved.GetObjectA(i), 0);
   for (int i = 0; i < moved.GetSize(); ++i) pNode->AddChild(moved.GetObjectA(i));
+}
+
+const char kSerial[] = "シリアル番号";
+
+// The links of a record's serial number to the records above and below it,
+// given as folder names, become those records' numbers (recordNo maps a
+// folder name to one); a link to no record goes.
+template <class RecordNo>
+void RepairMeetLinks(CNodeOb* pSerial, RecordNo recordNo) {
+  static const char* const kAtts[] = {"上位打合せ簿シリアル番号", "下位打合せ簿シリアル番号"};
+  CString folders[2];
+  for (int k = 0; k < 2; ++k) {
+    pSerial->GetAttValue(CString(kAtts[k]), &folders[k]);
+    pSerial->DelAtt(kAtts[k], 1);
+  }
+  for (int k = 0; k < 2; ++k) {
+    CString no = recordNo(folders[k]);
+    if (!no.IsEmpty()) pSerial->AddAtt(kAtts[k], no);
+  }
 }
 
 // The binder paths of the five kinds.
@@ -185,14 +206,98 @@ int COutXml::OutDrawingfXml_16(CFile* pFile, CNodeOb* pBinder, int nCivil) {
   return Finish03(pFile, pClone, "drawingdata", nCivil ? "DRAW03.DTD" : "DRAW_E03.DTD");
 }
 
+namespace {
+
+// The meeting records' binder as the DTD 03 file shows it, written from the
+// binder itself: the same file as a clone given RepairUpLowMeetSerial,
+// DeleteAllAttExceptSerial, DeleteFilePath and Finish03 would give, without
+// making and freeing a copy of every record.
+class CMeet03View : public CWriteXml::View {
+ public:
+  explicit CMeet03View(CNodeOb* pBinder) : m_pBinder(pBinder), m_strRoot("meetdata") {
+    if (pBinder->EleName() == kSerial) CopyAtts(pBinder, m_root);
+    m_root.AddAtt("DTD_version", "03");
+    COutXml::AddSoftMakerTag(&m_tags);
+  }
+  ~CMeet03View() override {
+    for (auto& e : m_serials) delete e.second;
+  }
+
+  bool Keep(const CNodeOb* pChild) const override {
+    return pChild->GetNodeType() != CNodeOb::NODE_ELEMENT || pChild->EleName() != "file_path";
+  }
+  const CString& Name(const CNodeOb* pElement) const override {
+    return pElement == m_pBinder ? m_strRoot : pElement->EleName();
+  }
+  const CNodeList* Atts(const CNodeOb* pElement) const override {
+    if (pElement == m_pBinder) return m_root.AttList();
+    if (pElement->EleName() == kSerial) return SerialAtts(pElement);
+    // Attributes are dropped wherever the stripping reaches: from the binder
+    // down through elements.
+    for (const CNodeOb* p = pElement; p != m_pBinder; p = p->GetParentPtr())
+      if (!p || p->GetNodeType() != CNodeOb::NODE_ELEMENT) return pElement->AttList();
+    return nullptr;
+  }
+  const CNodeList* Extra(const CNodeOb* pElement) const override {
+    return pElement == m_pBinder ? m_tags.ChildList() : nullptr;
+  }
+
+ private:
+  // Attributes copied as a clone copies them.
+  static void CopyAtts(const CNodeOb* pFrom, CNodeOb& to) {
+    if (const CNodeList* pAtts = pFrom->AttList())
+      for (CNodeOb* a : pAtts->Items()) to.AddAtt(a->EleName());
+  }
+  // A serial number keeps its attributes; the one of each record has its
+  // links given as record numbers.
+  const CNodeList* SerialAtts(const CNodeOb* pSerial) const {
+    const CNodeList* pOwn = pSerial->AttList();
+    if (!pOwn || pOwn->IsEmpty()) return nullptr;
+    auto found = m_serials.find(pSerial);
+    if (found != m_serials.end()) return found->second->AttList();
+    auto* pShown = new CNodeOb();
+    m_serials.emplace(pSerial, pShown);
+    CopyAtts(pSerial, *pShown);
+    const CNodeOb* pRecord = pSerial->GetParentPtr();
+    if (pRecord && pRecord->GetParentPtr() == m_pBinder && pRecord->GetChild(kSerial) == pSerial)
+      RepairMeetLinks(pShown, [this](const CString& strFolder) { return RecordNo(strFolder); });
+    return pShown->AttList();
+  }
+  // GetMeetNoFromFolderName, from a table made once.
+  CString RecordNo(const CString& strFolder) const {
+    if (strFolder.IsEmpty()) return CString();
+    if (!m_bNumbered) {
+      m_bNumbered = true;
+      for (int i = 0; i < m_pBinder->GetChildCnt(); ++i) {
+        CNodeOb* c = m_pBinder->GetChild(i);
+        CString s;
+        if (!c->GetAttValue(CString("folder_name"), &s) || s.IsEmpty()) continue;
+        std::string key(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
+        if (m_numbers.count(key)) continue;
+        CString no;
+        c->GetAttValue(CString("no"), &no);
+        m_numbers.emplace(std::move(key), no);
+      }
+    }
+    auto it = m_numbers.find(std::string(static_cast<LPCTSTR>(strFolder), static_cast<size_t>(strFolder.GetLength())));
+    return it == m_numbers.end() ? CString() : it->second;
+  }
+
+  CNodeOb* m_pBinder;
+  CString m_strRoot;
+  CNodeOb m_root, m_tags;
+  mutable std::unordered_map<const CNodeOb*, CNodeOb*> m_serials;
+  mutable std::unordered_map<std::string, CString> m_numbers;
+  mutable bool m_bNumbered = false;
+};
+
+}  // namespace
+
 int COutXml::OutMeetXml_16(CFile* pFile, CNodeOb* pBinder) {
   if (!pBinder || !pFile) return -1;
-  CNodeOb* pClone = pBinder->CreateClon();
-  if (!pClone) return -1;
-  RepairUpLowMeetSerial(pClone);
-  DeleteAllAttExceptSerial(pClone);
-  DeleteFilePath(pClone);
-  return Finish03(pFile, pClone, "meetdata", "MEET03.DTD");
+  // A write that failed midway leaves a cut file: never a length then.
+  const int nWritten = CWriteXml::WriteFile(pFile, pBinder, CMeet03View(pBinder), "MEET03.DTD", 0);
+  return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
 
 int COutXml::OutPlanXml_16(CFile* pFile, CNodeOb* pBinder) {
@@ -352,19 +457,10 @@ CString COutXml::GetMeetNoFromFolderName(CString strFolder, CNodeOb* pBinder) {
 
 void COutXml::RepairUpLowMeetSerial(CNodeOb* pBinder) {
   if (!pBinder) return;
-  static const char* const kAtts[] = {"上位打合せ簿シリアル番号", "下位打合せ簿シリアル番号"};
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
-    CNodeOb* pSerial = pBinder->GetChild(i)->GetChild("シリアル番号");
+    CNodeOb* pSerial = pBinder->GetChild(i)->GetChild(kSerial);
     if (!pSerial) continue;
-    CString folders[2];
-    for (int k = 0; k < 2; ++k) {
-      pSerial->GetAttValue(CString(kAtts[k]), &folders[k]);
-      pSerial->DelAtt(kAtts[k], 1);
-    }
-    for (int k = 0; k < 2; ++k) {
-      CString no = GetMeetNoFromFolderName(folders[k], pBinder);
-      if (!no.IsEmpty()) pSerial->AddAtt(kAtts[k], no);
-    }
+    RepairMeetLinks(pSerial, [&](const CString& strFolder) { return GetMeetNoFromFolderName(strFolder, pBinder); });
   }
 }
 

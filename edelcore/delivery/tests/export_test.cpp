@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "BaseDoc.h"
 
 namespace {
@@ -85,6 +88,27 @@ TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
   EXPECT_TRUE(g_lines.empty());
   EXPECT_EQ("first", ReadBytes(TestDir() + "/out2/ORG/M0001_01.PDF"));
   delete pTree;
+}
+
+// An export into a folder holding an earlier one replaces its files, found
+// without regard to the case of their names, and makes no second ones.
+TEST_F(ExportTest, EarlierCopiesAreReplacedWhateverTheCaseOfTheirNames) {
+  WriteBytes(TestDir() + "/data/a.pdf", "first");
+  WriteBytes(TestDir() + "/data/b.pdf", "second");
+  WriteBytes(TestDir() + "/out/org/m0001_01.pdf", "old");
+  WriteBytes(TestDir() + "/out/org/M0002_01.PDF", "old too");
+  CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
+  for (const char* p : {"a.pdf", "b.pdf"}) w.m_paths.Add(SuitePath(TestDir() + "/data/" + p));
+  for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\M0002_01.PDF"}) w.m_names.Add(n);
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  EXPECT_EQ(2, doc.DataExportCom("spec", SuitePath(TestDir() + "/out/ORG"), &w, nullptr, 0));
+  EXPECT_EQ("first", ReadBytes(TestDir() + "/out/org/m0001_01.pdf"));
+  EXPECT_EQ("second", ReadBytes(TestDir() + "/out/org/M0002_01.PDF"));
+  std::vector<std::string> names;
+  for (const char* folder : {"/out", "/out/org"})
+    for (const auto& e : std::filesystem::directory_iterator(TestDir() + folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"M0002_01.PDF", "m0001_01.pdf", "org"}), names);
 }
 
 TEST_F(ExportTest, SpecFilesLandDirectlyUnderTheirOwnNames) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DocUtil.h"
 #include "WriteXml.h"
 #include "test_paths.h"
 
@@ -155,6 +156,66 @@ TEST_F(OutXmlTest, EachFamilyWritesItsGoldenFileTwiceAlikeAndLeavesTheTreeAsItWa
     c.write(w, &f2, pBinder);
     EXPECT_EQ(Golden(c.golden), Bytes(f1));
     EXPECT_EQ(Bytes(f1), Bytes(f2));
+    EXPECT_EQ(before, TreeBytes(pTree));
+    delete pTree;
+  }
+}
+
+namespace {
+// The meeting records' file as the reshaping steps make it of a clone of
+// the binder: what the writer has to give without the clone.
+std::string ReshapedMeet03(CTestOutXml& w, CNodeOb* pBinder) {
+  CNodeOb* pClone = pBinder->CreateClon();
+  w.RepairUpLowMeetSerial(pClone);
+  w.DeleteAllAttExceptSerial(pClone);
+  DeleteFilePath(pClone);
+  pClone->SetEleName("meetdata");
+  pClone->AddAtt("DTD_version", "03");
+  COutXml::AddSoftMakerTag(pClone);
+  CMemFile f;
+  CWriteXml::WriteFile(&f, pClone, "MEET03.DTD", 0);
+  delete pClone;
+  return Bytes(f);
+}
+}  // namespace
+
+TEST_F(OutXmlTest, MeetingRecordsAreWrittenAsTheirReshapedCloneWouldBe) {
+  const char* binders[] = {
+      kMeet03,
+      kMeet03Fitted,
+      // Links: to a folder two records share (the first one counts), to a
+      // record without a number and to none; links beside other attributes;
+      // a second serial number and a deeper one keep theirs as they are.
+      "<打合せ簿 data_name=\"meet\" DTD_version=\"02\" item_type=\"binder\">"
+      "<打合せ簿情報 no=\"7\" folder_name=\"A\"><シリアル番号 x=\"1\" 上位打合せ簿シリアル番号=\"B\" "
+      "下位打合せ簿シリアル番号=\"C\" y=\"&amp;\">1</シリアル番号><シリアル番号 上位打合せ簿シリアル番号=\"A\">9</シリアル番号>"
+      "</打合せ簿情報>"
+      "<打合せ簿情報 no=\"8\" folder_name=\"B\"><シリアル番号 下位打合せ簿シリアル番号=\"Z\">2</シリアル番号>"
+      "<オリジナルファイル情報 a=\"b\"><シリアル番号 上位打合せ簿シリアル番号=\"A\">3</シリアル番号></オリジナルファイル情報>"
+      "</打合せ簿情報>"
+      "<打合せ簿情報 no=\"9\" folder_name=\"B\"><シリアル番号 上位打合せ簿シリアル番号=\"A\"/></打合せ簿情報>"
+      "<打合せ簿情報 folder_name=\"C\"><シリアル番号 上位打合せ簿シリアル番号=\"A\">4</シリアル番号></打合せ簿情報>"
+      "</打合せ簿>",
+      // File paths first, alone, deep and beside a text; attributes deep down.
+      "<打合せ簿 data_name=\"meet\"><file_path>top</file_path>"
+      "<打合せ簿情報 no=\"1\"><オリジナルファイル情報 k=\"v\"><file_path>a</file_path>"
+      "<オリジナルファイル名 n=\"1\">M.PDF</オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><file_path>only</file_path></オリジナルファイル情報>"
+      "<深い><さらに><file_path>x</file_path><名 z=\"q\"/></さらに></深い></打合せ簿情報></打合せ簿>",
+      // No records at all.
+      "<打合せ簿 data_name=\"meet\" item_type=\"binder\"/>",
+  };
+  for (const char* binder : binders) {
+    SCOPED_TRACE(binder);
+    CNodeOb* pTree = TreeFrom(Dlv(binder));
+    ASSERT_NE(nullptr, pTree);
+    CTestOutXml w(pTree, "C:\\data");
+    CNodeOb* pBinder = pTree->GetChild("完成図書データ")->GetChild(0);
+    const std::string before = TreeBytes(pTree);
+    const std::string expected = ReshapedMeet03(w, pBinder);
+    CMemFile f;
+    EXPECT_EQ(static_cast<int>(expected.size()), w.OutMeetXml_16(&f, pBinder));
+    EXPECT_EQ(expected, Bytes(f));
     EXPECT_EQ(before, TreeBytes(pTree));
     delete pTree;
   }

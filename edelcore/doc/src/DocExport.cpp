@@ -8,6 +8,7 @@
 #include <string>
 
 #include <win/filecopy.h>
+#include <win/pathmap.h>
 
 #include "DeliveryUtil.h"
 #include "DocInternal.h"
@@ -32,17 +33,24 @@ int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>
   CString strFolder = GetFolderPart(strDest);
   if (madeFolders.insert(static_cast<LPCTSTR>(strFolder)).second && !strFolder.IsEmpty() && !IsFolder(strFolder))
     CreateFolder(strFolder);
-  std::string dest = doc::LinuxPath(strDest);
+  // The mapping tells whether the destination is there already, under its
+  // name in any case.
+  std::string dest;
+  const bool bNew = !win::ResolvePath(strDest, dest);
   if (dest.empty()) return 0;
   // The source is opened once, under the share mode CopyFile takes, and
   // copied from that handle.
   HANDLE hSrc =
       CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (hSrc == INVALID_HANDLE_VALUE) return 0;
-  // The copy takes the source's mode, made writable.
-  int nOk = win::CopyHandleToPath(hSrc, dest, win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE) ? 1 : 0;
+  // The copy takes the source's mode, made writable. A new destination is
+  // made by an exclusive create, without a look at it first; one that is
+  // there, or that appeared meanwhile, is replaced by CopyFile's rules.
+  const DWORD dwFlags = win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE;
+  BOOL bOk = bNew && win::CopyHandleToPath(hSrc, dest, dwFlags | win::COPY_HANDLE_FAIL_IF_EXISTS);
+  if (!bOk && (!bNew || GetLastError() == ERROR_FILE_EXISTS)) bOk = win::CopyHandleToPath(hSrc, dest, dwFlags);
   CloseHandle(hSrc);
-  return nOk;
+  return bOk ? 1 : 0;
 }
 
 }  // namespace
