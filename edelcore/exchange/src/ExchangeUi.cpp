@@ -132,12 +132,14 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
       }
     }
   } else {
+    std::vector<CString> titles;
+    for (int c = 0; c < nCols; ++c) titles.push_back(ColumnTitle(list, c));
     for (int i = 0; i < pNode->GetChildCnt(); ++i) {
       CNodeOb* pItem = pNode->GetChild(i);
       if (!IsElement(pItem)) continue;
       int nRow = -1;
       for (int c = 0; c < nCols; ++c) {
-        CString strTitle = ColumnTitle(list, c);
+        const CString& strTitle = titles[c];
         CString strText;
         if (bExport && strTitle == "ファイル名")
           strText = FileNamePart(ChildText(pItem, "file_path"));
@@ -262,25 +264,29 @@ void LogFeed::Flush() {
   }
   m_shown = Clock::now();
   if (steps.empty()) return;
+  // The lines of the batch go to the log in one change, then the bar moves
+  // once to where the last of them put it; a change queued among them runs
+  // after the lines before it. What shows after the batch is what one change
+  // per call would have left.
   const bool bLog = m_log.GetSafeHwnd() != nullptr;
+  int nTarget = m_bar.GetPos();
   CString strText;
+  auto show = [&] {
+    if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+    strText.Empty();
+    if (nTarget > m_bar.GetPos()) StepProgressTo(m_bar, nTarget);
+  };
   for (const Step& step : steps) {
     if (step.fn) {
-      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
-      strText.Empty();
+      show();
       step.fn();
+      nTarget = m_bar.GetPos();
       continue;
     }
-    int nTarget = ProgressTarget(m_bar.GetPos(), step.pos, step.total);
+    nTarget = ProgressTarget(nTarget, step.pos, step.total);
     if (bLog) strText += LogText(step.text);
-    if (nTarget > m_bar.GetPos()) {
-      // The bar moves after its line, as it would one call at a time.
-      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
-      strText.Empty();
-      StepProgressTo(m_bar, nTarget);
-    }
   }
-  if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+  show();
 }
 
 void StepProgressTo(CProgressCtrl& bar, int n) {
@@ -290,8 +296,13 @@ void StepProgressTo(CProgressCtrl& bar, int n) {
     return;
   }
   bar.SetStep(1);
+  if (bar.GetPos() >= n) return;
+  // Each step would paint the bar again: it paints once, at the end.
+  bar.SetRedraw(FALSE);
   int nGuard = 0;
   while (bar.GetPos() < n && nGuard++ < 1000) bar.StepIt();
+  bar.SetRedraw(TRUE);
+  bar.UpdateWindow();
 }
 
 int ProgressTarget(int nCurrent, int nPosition, int nTotal) {
