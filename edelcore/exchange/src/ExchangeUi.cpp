@@ -114,6 +114,19 @@ BOOL SetupColumns(CListCtrl& list, CBaseDoc* pDoc, const CString& strDataName, C
 int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
   if (!pNode) return 0;
   int nCols = list.GetHeaderCtrl() ? list.GetHeaderCtrl()->GetItemCount() : 0;
+  // Every row ends checked: with check boxes a row is made checked, rather
+  // than checked again after it is made.
+  const bool bChecks = (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0;
+  auto insertRow = [&list, bChecks](int nAt, const CString& strText) {
+    LVITEM item;
+    memset(&item, 0, sizeof item);
+    item.mask = LVIF_TEXT | (bChecks ? LVIF_STATE : 0);
+    item.iItem = nAt;
+    item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(strText));
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    return list.InsertItem(&item);
+  };
   if (pNode->GetChild("サブフォルダ情報")) {
     // Other documents kept in sub-folders: one row per document, with its
     // sub-folder's Japanese name beside it.
@@ -126,7 +139,7 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
         if (!IsElement(pDocNode) || pDocNode->EleName() != "その他資料情報") continue;
         CString strName = ChildText(pDocNode, "資料名");
         if (strName.IsEmpty()) continue;
-        int nRow = list.InsertItem(list.GetItemCount(), strName);
+        int nRow = insertRow(list.GetItemCount(), strName);
         list.SetItemText(nRow, 1, strSub);
         list.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pDocNode));
       }
@@ -150,7 +163,7 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
           // Rows keep the order of the children; the index never passes
           // the rows already made.
           int nAt = i < list.GetItemCount() ? i : list.GetItemCount();
-          nRow = list.InsertItem(nAt, strText);
+          nRow = insertRow(nAt, strText);
           if (bExport) list.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pItem));
         } else {
           list.SetItemText(nRow, c, strText);
@@ -160,7 +173,8 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
     }
   }
   int n = list.GetItemCount();
-  for (int i = 0; i < n; ++i) list.SetCheck(i, TRUE);
+  for (int i = 0; i < n; ++i)
+    if (!list.GetCheck(i)) list.SetCheck(i, TRUE);
   return n;
 }
 
