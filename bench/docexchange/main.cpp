@@ -8,6 +8,10 @@
 // folder listing of 10,000 files beside ls -l of that folder.
 //
 //   docexchange_bench [records] [work folder]
+//
+// DOCEXCHANGE_BENCH_STEPS picks the steps by letter: o the data output, i
+// its import (runs the output first), d the daily folder listing; all when
+// unset.
 #include <afxwin.h>
 #include <afxtesthook.h>
 
@@ -16,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,14 +131,31 @@ std::unique_ptr<CD03Doc> OpenDocument(const std::string& data, int con, const st
   return doc;
 }
 
-// Pumps until the dialog's worker has ended and its posted updates ran.
+// Processor seconds (user and system) of the calling thread, and of the
+// children waited for so far: on a loaded machine these move far less than
+// the elapsed times.
+double Cpu(int who) {
+  struct rusage ru;
+  getrusage(who, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+void CALLBACK SettleTick(HWND, UINT, UINT_PTR, DWORD) {}
+
+// Waits as the dialog's modal loop would, asleep until a message comes, until
+// the dialog's worker has ended and its posted updates ran; a slow tick keeps
+// a missed wake-up from stopping the bench. Gives the processor time the GUI
+// thread spent meanwhile (the dialog's own work while the worker runs).
 template <class Dlg>
-void Settle(Dlg& dlg) {
-  while (dlg.IsRunning()) {
-    AfxPumpPendingMessages();
-    usleep(200);
-  }
+double Settle(Dlg& dlg) {
+  const double cpu = Cpu(RUSAGE_THREAD);
+  HWND hWnd = dlg.GetSafeHwnd();
+  const UINT_PTR kTick = 0x5e771e;
+  ::SetTimer(hWnd, kTick, 100, SettleTick);
+  while (dlg.IsRunning()) WaitMessage();
+  ::KillTimer(hWnd, kTick);
   for (int i = 0; i < 20; ++i) AfxPumpPendingMessages();
+  return Cpu(RUSAGE_THREAD) - cpu;
 }
 
 // Every timed step starts with nothing left to write back: a gigabyte still
@@ -152,17 +174,6 @@ int CountFiles(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file()) ++n;
   return n;
-}
-
-int Quiet(long, CString, CString, int, int, int) { return 1; }
-
-// Processor seconds (user and system) of the calling thread, and of the
-// children waited for so far: on a loaded machine these move far less than
-// the elapsed times.
-double Cpu(int who) {
-  struct rusage ru;
-  getrusage(who, &ru);
-  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 // Where a direct document call spends its time, from its progress reports:
@@ -202,6 +213,13 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   CNodeOb* pBinder = Binder(doc.GetTreeData(), "drawings");
   double ours = -1, direct = -1, ref = -1, checks = -1, directCpu = -1, refCpu = -1;
   double dialogCpu = -1, directProcessCpu = -1;  // every thread of the process
+  // Where the dialog's processor time goes, from the round that took least:
+  // the GUI thread until the run starts (the dialog made, its list filled,
+  // the checks), while the worker runs, and after (the dialog closed), and
+  // every other thread (the worker).
+  struct {
+    double opened = 0, waiting = 0, closed = 0, others = 0;
+  } split;
   Phases phases;
   int written = 0;
   // Nothing is deleted between the timed steps: a file system may pass over
@@ -231,21 +249,29 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     dlg.m_pDoc = &doc;
     AfxTestHook hook;
     double took = -1, checked = -1;
+    double guiStarted = 0, guiWaited = 0;
     hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
       AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dest) + "\\");
       double t = bench::Now();
       // The checks run on the click; the worker is started when it returns.
       AfxTestHook::Click(d, IDOK);
       checked = bench::Now() - t;
-      Settle(dlg);
+      guiStarted = Cpu(RUSAGE_THREAD);
+      guiWaited = guiStarted + Settle(dlg);
       took = bench::Now() - t;
       return IDCANCEL;
     });
     WriteBack();
-    double processCpu = Cpu(RUSAGE_SELF);
+    double processCpu = Cpu(RUSAGE_SELF), gui = Cpu(RUSAGE_THREAD);
     dlg.DoModal();
     processCpu = Cpu(RUSAGE_SELF) - processCpu;
-    if (dialogCpu < 0 || processCpu < dialogCpu) dialogCpu = processCpu;
+    if (dialogCpu < 0 || processCpu < dialogCpu) {
+      dialogCpu = processCpu;
+      split.opened = guiStarted - gui;
+      split.waiting = guiWaited - guiStarted;
+      split.closed = Cpu(RUSAGE_THREAD) - guiWaited;
+      split.others = processCpu - (Cpu(RUSAGE_THREAD) - gui);
+    }
     written = CountFiles(dest + "/DRAWINGS");
     if (took >= 0 && (ours < 0 || took < ours)) {
       ours = took;
@@ -290,9 +316,12 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
               directCpu, phases.lastCpu - phases.firstCpu, refCpu,
               refCpu > 0 ? (phases.lastCpu - phases.firstCpu) / refCpu : 0);
   std::printf("  processor time of the whole process: through the dialog %.3f s (%.2f x cp -r), the direct "
-              "DataExport %.3f s (%.2f x cp -r)\n",
+              "DataExport %.3f s (%.2f x cp -r); the dialog against the direct call %.2f x\n",
               dialogCpu, refCpu > 0 ? dialogCpu / refCpu : 0, directProcessCpu,
-              refCpu > 0 ? directProcessCpu / refCpu : 0);
+              refCpu > 0 ? directProcessCpu / refCpu : 0, directProcessCpu > 0 ? dialogCpu / directProcessCpu : 0);
+  std::printf("  the dialog's processor time: the GUI thread %.3f s until the run (made, filled, checked), %.3f s "
+              "while the worker ran, %.3f s after; the other threads %.3f s\n",
+              split.opened, split.waiting, split.closed, split.others);
   return written >= x.records;
 }
 
@@ -481,10 +510,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<CD03Doc> doc = OpenDocument(x.data, 1, tree);
   if (!doc) return std::printf("the construction did not open\n"), 1;
 
+  const char* steps = std::getenv("DOCEXCHANGE_BENCH_STEPS");
+  auto step = [steps](char c) { return !steps || std::strchr(steps, c); };
   std::string out;
-  bool ok = RunOutput(x, *doc, out);
-  ok = RunImport(x, out) && ok;
-  RunDailyListing(x);
+  bool ok = true;
+  if (step('o') || step('i')) ok = RunOutput(x, *doc, out);
+  if (step('i')) ok = RunImport(x, out) && ok;
+  if (step('d')) RunDailyListing(x);
 
   AfxGetApp()->m_pMainWnd = nullptr;
   x.frame->DestroyWindow();

@@ -114,6 +114,19 @@ BOOL SetupColumns(CListCtrl& list, CBaseDoc* pDoc, const CString& strDataName, C
 int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
   if (!pNode) return 0;
   int nCols = list.GetHeaderCtrl() ? list.GetHeaderCtrl()->GetItemCount() : 0;
+  // Every row ends checked: with check boxes a row is made checked, rather
+  // than checked again after it is made.
+  const bool bChecks = (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0;
+  auto insertRow = [&list, bChecks](int nAt, const CString& strText) {
+    LVITEM item;
+    memset(&item, 0, sizeof item);
+    item.mask = LVIF_TEXT | (bChecks ? LVIF_STATE : 0);
+    item.iItem = nAt;
+    item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(strText));
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    return list.InsertItem(&item);
+  };
   if (pNode->GetChild("サブフォルダ情報")) {
     // Other documents kept in sub-folders: one row per document, with its
     // sub-folder's Japanese name beside it.
@@ -126,18 +139,20 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
         if (!IsElement(pDocNode) || pDocNode->EleName() != "その他資料情報") continue;
         CString strName = ChildText(pDocNode, "資料名");
         if (strName.IsEmpty()) continue;
-        int nRow = list.InsertItem(list.GetItemCount(), strName);
+        int nRow = insertRow(list.GetItemCount(), strName);
         list.SetItemText(nRow, 1, strSub);
         list.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pDocNode));
       }
     }
   } else {
+    std::vector<CString> titles;
+    for (int c = 0; c < nCols; ++c) titles.push_back(ColumnTitle(list, c));
     for (int i = 0; i < pNode->GetChildCnt(); ++i) {
       CNodeOb* pItem = pNode->GetChild(i);
       if (!IsElement(pItem)) continue;
       int nRow = -1;
       for (int c = 0; c < nCols; ++c) {
-        CString strTitle = ColumnTitle(list, c);
+        const CString& strTitle = titles[c];
         CString strText;
         if (bExport && strTitle == "ファイル名")
           strText = FileNamePart(ChildText(pItem, "file_path"));
@@ -148,7 +163,7 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
           // Rows keep the order of the children; the index never passes
           // the rows already made.
           int nAt = i < list.GetItemCount() ? i : list.GetItemCount();
-          nRow = list.InsertItem(nAt, strText);
+          nRow = insertRow(nAt, strText);
           if (bExport) list.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pItem));
         } else {
           list.SetItemText(nRow, c, strText);
@@ -158,7 +173,8 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport) {
     }
   }
   int n = list.GetItemCount();
-  for (int i = 0; i < n; ++i) list.SetCheck(i, TRUE);
+  for (int i = 0; i < n; ++i)
+    if (!list.GetCheck(i)) list.SetCheck(i, TRUE);
   return n;
 }
 
@@ -262,25 +278,29 @@ void LogFeed::Flush() {
   }
   m_shown = Clock::now();
   if (steps.empty()) return;
+  // The lines of the batch go to the log in one change, then the bar moves
+  // once to where the last of them put it; a change queued among them runs
+  // after the lines before it. What shows after the batch is what one change
+  // per call would have left.
   const bool bLog = m_log.GetSafeHwnd() != nullptr;
+  int nTarget = m_bar.GetPos();
   CString strText;
+  auto show = [&] {
+    if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+    strText.Empty();
+    if (nTarget > m_bar.GetPos()) StepProgressTo(m_bar, nTarget);
+  };
   for (const Step& step : steps) {
     if (step.fn) {
-      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
-      strText.Empty();
+      show();
       step.fn();
+      nTarget = m_bar.GetPos();
       continue;
     }
-    int nTarget = ProgressTarget(m_bar.GetPos(), step.pos, step.total);
+    nTarget = ProgressTarget(nTarget, step.pos, step.total);
     if (bLog) strText += LogText(step.text);
-    if (nTarget > m_bar.GetPos()) {
-      // The bar moves after its line, as it would one call at a time.
-      if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
-      strText.Empty();
-      StepProgressTo(m_bar, nTarget);
-    }
   }
-  if (!strText.IsEmpty()) AppendToEnd(m_log, strText);
+  show();
 }
 
 void StepProgressTo(CProgressCtrl& bar, int n) {
@@ -290,8 +310,13 @@ void StepProgressTo(CProgressCtrl& bar, int n) {
     return;
   }
   bar.SetStep(1);
+  if (bar.GetPos() >= n) return;
+  // Each step would paint the bar again: it paints once, at the end.
+  bar.SetRedraw(FALSE);
   int nGuard = 0;
   while (bar.GetPos() < n && nGuard++ < 1000) bar.StepIt();
+  bar.SetRedraw(TRUE);
+  bar.UpdateWindow();
 }
 
 int ProgressTarget(int nCurrent, int nPosition, int nTotal) {

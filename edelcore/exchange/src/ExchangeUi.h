@@ -46,7 +46,8 @@ int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport);
 
 // Appends text to the log pane ("\n" becomes "\r\n") and scrolls to its end.
 void AppendLog(CEdit& log, const CString& strText);
-// Advances the bar in single steps up to n; n = 0 resets it to 0.
+// Advances the bar in single steps up to n, painting it once at the end;
+// n = 0 resets it to 0.
 void StepProgressTo(CProgressCtrl& bar, int n);
 // Where a progress call puts the bar: position * 100 / total when position
 // is within total, else position itself; never below the bar's position.
@@ -55,9 +56,9 @@ int ProgressTarget(int nCurrent, int nPosition, int nTotal);
 // What a worker's progress calls show: each call's line goes to the log
 // and the bar moves to where the call puts it. The calls are queued in
 // order and shown on the GUI thread a batch at a time, at most once every
-// kInterval milliseconds: the lines between two moves of the bar go to the
-// log in one change, then the bar moves. The log and the bar end as they
-// would after one change per call.
+// kInterval milliseconds: the lines of a batch go to the log in one change,
+// then the bar moves once to where the last of them put it. The log and the
+// bar end as they would after one change per call.
 class LogFeed {
  public:
   enum { kInterval = 50 };

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressBar>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +285,87 @@ TEST(ExchangeProgress, BarNeverMovesBack) {
     SCOPED_TRACE(testing::Message() << c.current << " " << c.pos << "/" << c.total);
     EXPECT_EQ(c.want, exchange::ProgressTarget(c.current, c.pos, c.total));
   }
+}
+
+// A window that runs the feed's posted calls, as the dialogs do, with a log
+// pane and a bar.
+class CFeedHost : public CWnd {
+ public:
+  CEdit log;
+  CProgressCtrl bar;
+  bool Make(CWnd* pParent) {
+    return CreateEx(0, AfxRegisterWndClass(0), "feed", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), pParent, 1) &&
+           log.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, CRect(0, 0, 300, 150), this, 2) &&
+           bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 160, 300, 180), this, 3);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == exchange::WM_EXCHANGE_UI) return exchange::RunPostedUi(lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The bar only moves up, and after each move it still paints: a bar left
+// with its painting off would stand still for the rest of the run.
+TEST_F(ExchangeTest, BarStepsUpAndKeepsPainting) {
+  auto bars = [] {
+    std::set<QProgressBar*> all;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* p = qobject_cast<QProgressBar*>(w)) all.insert(p);
+    return all;
+  };
+  const std::set<QProgressBar*> before = bars();
+  CFeedHost host;
+  ASSERT_TRUE(host.Make(frame_));
+  host.bar.SetRange(0, 100);
+  QProgressBar* shown = nullptr;  // the widget that shows host.bar
+  for (QProgressBar* p : bars())
+    if (!before.count(p)) shown = p;
+  ASSERT_NE(nullptr, shown);
+  const struct {
+    int to, want;
+  } steps[] = {{30, 30}, {10, 30}, {30, 30}, {100, 100}, {0, 0}, {1, 1}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.to);
+    exchange::StepProgressTo(host.bar, c.to);
+    EXPECT_EQ(c.want, host.bar.GetPos());
+    EXPECT_EQ(c.want, shown->value());
+    EXPECT_TRUE(shown->updatesEnabled());
+  }
+  host.DestroyWindow();
+}
+
+// A change queued among the lines sees the log and the bar as the lines
+// before it left them, and the lines after it follow it, however the
+// batch is shown.
+TEST_F(ExchangeTest, FeedRunsAQueuedChangeAfterTheLinesBeforeIt) {
+  CFeedHost host;
+  ASSERT_TRUE(host.Make(frame_));
+  host.bar.SetRange(0, 100);
+  exchange::LogFeed feed(host, host.log, host.bar);
+  CString logAtChange;
+  int barAtChange = -1;
+  feed.Add("a\n", 1, 4);
+  feed.Add("b\n", 2, 4);
+  feed.Add("note\n", 0, 0);
+  feed.Post([&] {
+    host.log.GetWindowText(logAtChange);
+    barAtChange = host.bar.GetPos();
+    exchange::StepProgressTo(host.bar, 0);
+  });
+  feed.Add("c\n", 1, 10);
+  feed.Add("d\n", 0, 0);
+  feed.Flush();
+  EXPECT_EQ("a\r\nb\r\nnote\r\n", std::string(logAtChange));
+  EXPECT_EQ(50, barAtChange);
+  CString log;
+  host.log.GetWindowText(log);
+  EXPECT_EQ("a\r\nb\r\nnote\r\nc\r\nd\r\n", std::string(log));
+  EXPECT_EQ(10, host.bar.GetPos());
+  for (int i = 0; i < 5; ++i) AfxPumpPendingMessages();
+  feed.Stop();
+  host.DestroyWindow();
 }
 
 // One run per case: where the destination points, what the user answers,
