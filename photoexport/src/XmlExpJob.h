@@ -192,6 +192,12 @@ public:
     std::set<std::u16string> madeNames;
     void EnterMadeFolder(const char* dir);
     BOOL CopyIntoMadeFolder(const char* source, const CString& target);
+    // The folder of the source copied last, as the entries name it, and its
+    // Linux path (empty when it did not resolve): the files of a title sit
+    // together in its folder.
+    CString sourceFolder;
+    std::string sourceFolderPath;
+    bool SourceInFolder(const char* source, std::string& linuxPath);
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;
