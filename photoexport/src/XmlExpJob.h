@@ -257,6 +257,8 @@ public:
     int CopyEntry(CXmlExpEntry* entry);
     int CopyPhotoEntry(CXmlExpEntry* entry);
     int CopyDocumentFile(const char* folder, const char* name, const char* source);
+    // Writes a folder text (XML or DTD) of the disk; 0 when it failed.
+    int WriteMemFile(const CString& path, CStdMemFile* file);
     int TransferImage(const char* folder, CString& name, const char* source, int unique);
     static int MakeUniqueName(CString& path);
     // Finds a file registered on removable media ("[serial][type]" label)
@@ -304,7 +306,6 @@ private:
     int SplitPlannedEntries();
     DWORD cancelCheckedAt = 0;
     int BuildRepairEntry(CXmlExpEntry* entry);
-    int WriteMemFile(const CString& path, CStdMemFile* file);
     void ShowMissingFile(const CString& source, const FileOwner& owner);
     int DriveTypeMessage(UINT type);
     void FreePlan();
