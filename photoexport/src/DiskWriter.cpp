@@ -11,7 +11,15 @@
 #include "PeStrings.h"
 #include "StdFile.h"
 
+#include <win/pathmap.h>
 #include <win/savefile.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
 
 UINT DeliveryWorker(LPVOID param)
 {
@@ -77,21 +85,37 @@ int CXmlExpJob::WriteDisks()
 int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
 {
     if (!text || text->GetLength() == 0) return 1;
-    // A new file, written whole and synced before it replaces an older one.
+    std::vector<char> bytes(static_cast<size_t>(text->GetLength()));
+    text->SeekToBegin();
+    if (text->Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) return 0;
+    // A name that is free in the folder (the delivery made it or cleared
+    // it) is created there, never through a link, and written whole; a
+    // failed write takes it away again. Nothing older stands to be kept.
+    std::string linux;
+    if (win::ToLinuxPath(path, linux)) {
+        int fd = open(linux.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            bool ok = true;
+            for (size_t done = 0; ok && done < bytes.size();) {
+                ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) ok = false;
+                else done += static_cast<size_t>(n);
+            }
+            if (close(fd) != 0) ok = false;
+            if (!ok) unlink(linux.c_str());
+            return ok ? 1 : 0;
+        }
+        if (errno != EEXIST) return 0;
+    }
+    // An older file of the name: the new one is written whole and synced
+    // before it replaces it.
     win::SaveFile save(path);
     CFile out;
     if (!save.Begin() || !out.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
     bool ok = true;
     try {
-        ULONGLONG size = text->GetLength();
-        text->SeekToBegin();
-        char block[2048];
-        for (ULONGLONG done = 0; done < size;) {
-            UINT n = text->Read(block, sizeof block);
-            if (!n) break;
-            out.Write(block, n);
-            done += n;
-        }
+        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         out.Close();
     } catch (CException* e) {
         e->Delete();
@@ -121,6 +145,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
 
     MakeFolderPaths(std);
     madeFolder.Empty();
+    sourceFolder.Empty();
     spPath maker;
     bool made = true;
     if (photoOnly) {

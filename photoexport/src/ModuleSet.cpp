@@ -4,6 +4,8 @@
 #include <win/pathmap.h>
 
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,21 @@ CString Lower(const char* kind)
     CString s = kind ? kind : "";
     s.MakeLower();
     return s;
+}
+
+// A module that a set has loaded stays loaded for the sets that follow: a
+// delivery looks its standard up and then opens its job, each through a set
+// of its own, and a library loaded afresh is mapped and linked afresh. Which
+// modules a set holds is still decided by the program folder's list.
+HMODULE LoadKept(const char* file)
+{
+    HMODULE module = LoadLibrary(file);
+    if (!module) return NULL;
+    static std::mutex mutex;
+    static std::set<HMODULE> kept;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (kept.insert(module).second) LoadLibrary(file);  // a reference never given back
+    return module;
 }
 
 }  // namespace
@@ -65,7 +82,7 @@ CXmlOutModule::~CXmlOutModule() { Unload(); }
 int CXmlOutModule::Load(const char* file)
 {
     path = file;
-    module = LoadLibrary(file);
+    module = LoadKept(file);
     if (!module) return 0;
     GetCriterion = Proc<PFN_GetCriterion>(module, "GetCriterion");
     DLLInitOutXmlData = Proc<PFN_DLLInitOutXmlData>(module, "DLLInitOutXmlData");

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -215,6 +216,26 @@ void CXmlExpJob::EnterMadeFolder(const char* dir)
     closedir(d);
 }
 
+// The source's Linux path as its folder's mapping, looked up once for the
+// files that follow in the same folder, with its name joined as written.
+// False when the folder does not resolve or the name is not a plain one:
+// the file layer then maps the whole path.
+bool CXmlExpJob::SourceInFolder(const char* source, std::string& linuxPath)
+{
+    CString path = source;
+    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    if (cut <= 0 || cut + 1 >= path.GetLength()) return false;
+    CString folder = path.Left(cut);
+    if (folder != sourceFolder) {
+        sourceFolder = folder;
+        if (!win::ResolvePath(folder, sourceFolderPath)) sourceFolderPath.clear();
+    }
+    std::string name = win::ToUtf8(static_cast<LPCTSTR>(path) + cut + 1);
+    if (sourceFolderPath.empty() || name.empty() || name == "." || name == "..") return false;
+    linuxPath = sourceFolderPath + "/" + name;
+    return true;
+}
+
 // Copies a document file into the folder entered last, the copy writable
 // whatever the source's attributes. Into a folder that was empty the name is
 // joined to the folder's path as it is, unless it is a second spelling of a
@@ -231,31 +252,44 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
         else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);
     }
     bool joined = madeFolderEmpty && !madeFolderPath.empty() && madeNames.insert(key).second;
-    HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-    if (in == INVALID_HANDLE_VALUE) return FALSE;
-    std::string to;
-    if (joined) to = madeFolderPath + "/" + win::ToUtf8((LPCTSTR)fileName);
-    else if (!win::ToLinuxPath(target, to)) {
-        CloseHandle(in);
-        return FALSE;
-    }
     // A read-only source gives a read-only copy: the delivered one is not.
     // A name joined to the folder is new there: it is created, never
     // written through; should something stand there after all, the file
     // layer maps the whole path as for any other name.
-    BOOL ok = FALSE;
     if (joined) {
-        ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
-        if (!ok && GetLastError() == ERROR_FILE_EXISTS) {
-            joined = false;
-            to.clear();
-            if (!win::ToLinuxPath(target, to)) {
-                CloseHandle(in);
-                return FALSE;
+        std::string from, to = madeFolderPath + "/" + win::ToUtf8((LPCTSTR)fileName);
+        // The source by its name in its folder; one not there as written
+        // (another spelling of its case) is opened through the file layer.
+        BOOL ok = FALSE;
+        bool opened = true;
+        if (SourceInFolder(source, from)) {
+            ok = win::CopyPathToPath(from, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
+            DWORD err = GetLastError();
+            if (!ok && (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)) {
+                opened = false;
+                sourceFolder.Empty();
             }
+        } else {
+            opened = false;
         }
+        if (!opened) {
+            HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+            if (in == INVALID_HANDLE_VALUE) return FALSE;
+            ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
+            DWORD err = GetLastError();
+            CloseHandle(in);
+            SetLastError(err);
+        }
+        if (ok || GetLastError() != ERROR_FILE_EXISTS) return ok;
     }
-    if (!joined) ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_WRITABLE);
+    HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (in == INVALID_HANDLE_VALUE) return FALSE;
+    std::string to;
+    if (!win::ToLinuxPath(target, to)) {
+        CloseHandle(in);
+        return FALSE;
+    }
+    BOOL ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_WRITABLE);
     DWORD err = GetLastError();
     CloseHandle(in);
     if (!ok) SetLastError(err);

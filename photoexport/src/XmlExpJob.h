@@ -192,6 +192,12 @@ public:
     std::set<std::u16string> madeNames;
     void EnterMadeFolder(const char* dir);
     BOOL CopyIntoMadeFolder(const char* source, const CString& target);
+    // The folder of the source copied last, as the entries name it, and its
+    // Linux path (empty when it did not resolve): the files of a title sit
+    // together in its folder.
+    CString sourceFolder;
+    std::string sourceFolderPath;
+    bool SourceInFolder(const char* source, std::string& linuxPath);
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;
@@ -251,6 +257,8 @@ public:
     int CopyEntry(CXmlExpEntry* entry);
     int CopyPhotoEntry(CXmlExpEntry* entry);
     int CopyDocumentFile(const char* folder, const char* name, const char* source);
+    // Writes a folder text (XML or DTD) of the disk; 0 when it failed.
+    int WriteMemFile(const CString& path, CStdMemFile* file);
     int TransferImage(const char* folder, CString& name, const char* source, int unique);
     static int MakeUniqueName(CString& path);
     // Finds a file registered on removable media ("[serial][type]" label)
@@ -298,7 +306,6 @@ private:
     int SplitPlannedEntries();
     DWORD cancelCheckedAt = 0;
     int BuildRepairEntry(CXmlExpEntry* entry);
-    int WriteMemFile(const CString& path, CStdMemFile* file);
     void ShowMissingFile(const CString& source, const FileOwner& owner);
     int DriveTypeMessage(UINT type);
     void FreePlan();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "FSExifToolKit.h"
 #include "PeStrings.h"
 #include "RegLayout.h"
+#include "StdFile.h"
 #include "ModuleSet.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
@@ -465,6 +467,74 @@ TEST(DocumentCopy, WritableAndOneFilePerNameWhateverItsCase)
         for (const auto& [name, content] : left) text += name + "=" + content + ";";
         EXPECT_EQ(c.left, text);
     }
+}
+
+// A source is found by its folder and name as the file layer finds them:
+// spelt in another case than on the disk, in a folder that earlier files
+// came from, or missing (a refusal that names it).
+TEST(DocumentCopy, SourceFoundWhateverItsCaseAndMissingOneRefused)
+{
+    TempFolder src("nxsrc"), out("nxout");
+    fs::create_directories(src.path + "/Title");
+    fs::create_directories(out.path + "/ORG");
+    WriteText(src.path + "/Title/a.pdf", "a");
+    WriteText(src.path + "/Title/Mixed.pdf", "m");
+    AfxTestHook hook;
+    CXmlExpJob job(0);
+    ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), "ORG\\A.PDF", src.Win("Title/a.pdf").c_str()));
+    ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), "ORG\\M.PDF", src.Win("Title/MIXED.PDF").c_str()));
+    ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), "ORG\\B.PDF", src.Win("TITLE/A.PDF").c_str()));
+    EXPECT_EQ("a", ReadText(out.path + "/ORG/A.PDF"));
+    EXPECT_EQ("m", ReadText(out.path + "/ORG/M.PDF"));
+    EXPECT_EQ("a", ReadText(out.path + "/ORG/B.PDF"));
+    hook.AnswerMessageBox(IDOK);
+    EXPECT_EQ(0, job.CopyDocumentFile(out.Win().c_str(), "ORG\\C.PDF", src.Win("Title/gone.pdf").c_str()));
+    ASSERT_EQ(1u, hook.Shown().size());
+    EXPECT_NE(std::string::npos, Utf8(hook.Shown()[0].text).find("gone.pdf")) << Utf8(hook.Shown()[0].text);
+    EXPECT_FALSE(fs::exists(out.path + "/ORG/C.PDF"));
+}
+
+// A folder text is written whole under its name: a new file when the name
+// is free, in place of what held the name otherwise (another spelling of it,
+// or a link, which is replaced and never written through).
+TEST(FolderText, TakesItsNameWhateverHeldIt)
+{
+    struct Case {
+        const char* what;
+        const char* before;  // "" nothing, "file:NAME" a file of that name, "link" a link to target.txt
+        std::string left;    // the folder's files afterwards: name=content;...
+    };
+    const Case cases[] = {
+        {"a free name", "", "INDEX_C.XML=<new/>;target.txt=T;"},
+        {"an older file", "file:INDEX_C.XML", "INDEX_C.XML=<new/>;target.txt=T;"},
+        {"another spelling", "file:index_c.xml", "index_c.xml=<new/>;target.txt=T;"},
+        {"a link", "link", "INDEX_C.XML=<new/>;target.txt=T;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder out("nxtext");
+        WriteText(out.path + "/target.txt", "T");
+        std::string before = c.before;
+        if (before.rfind("file:", 0) == 0) WriteText(out.path + "/" + before.substr(5), "old");
+        if (before == "link") ASSERT_EQ(0, symlink("target.txt", (out.path + "/INDEX_C.XML").c_str()));
+        CStdMemFile text;
+        text.Write("<new/>", 6);
+        CXmlExpJob job(0);
+        ASSERT_EQ(1, job.WriteMemFile(out.Win("INDEX_C.XML").c_str(), &text));
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(out.path)) {
+            EXPECT_FALSE(fs::is_symlink(e.symlink_status())) << e.path();
+            files[e.path().filename().string()] = ReadText(e.path().string());
+        }
+        std::string left;
+        for (const auto& [name, content] : files) left += name + "=" + content + ";";
+        EXPECT_EQ(c.left, left);
+    }
+    TempFolder out("nxtext");
+    CStdMemFile text;
+    text.Write("<new/>", 6);
+    CXmlExpJob job(0);
+    EXPECT_EQ(0, job.WriteMemFile(out.Win("NOFOLDER/INDEX_C.XML").c_str(), &text));
 }
 
 TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)

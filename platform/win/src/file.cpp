@@ -935,6 +935,46 @@ BOOL win::CopyHandleToPath(HANDLE hFrom, const std::string& to, DWORD flags) {
   return TRUE;
 }
 
+BOOL win::CopyPathToPath(const std::string& from, const std::string& to, DWORD flags) {
+  if (from.empty() || to.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  // Opened before it is looked at: the open's answer and the descriptor's
+  // fstat(2) stand for the look CreateFile takes first.
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    SetLastError(ErrorFor(errno, from));
+    return FALSE;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    close(fd);
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  // The share modes of CreateFile(GENERIC_READ, FILE_SHARE_READ |
+  // FILE_SHARE_WRITE): reading, denying delete; refused while another open
+  // denies reading or deletes.
+  LockByte(fd, kAccRead);
+  LockByte(fd, kDenyDelete);
+  if (AnyHeldByOthers(fd, (1u << kDenyRead) | (1u << kAccDelete))) {
+    close(fd);
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  DWORD err = 0;
+  bool ok = CopyToMapped(fd, st, to, flags & ~kCopyUnchecked, err);
+  close(fd);
+  if (!ok) SetLastError(err);
+  return ok ? TRUE : FALSE;
+}
+
 BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES) {
   std::string path;
   if (!MapArg(name, path)) return FALSE;

@@ -409,6 +409,67 @@ TEST(WinFiles, CopyFromAnOpenHandle) {
   chmod((dir + "/src.txt").c_str(), 0644);
 }
 
+// A copy by the source's Linux path answers as CreateFile with read access
+// and shared reading and writing would, then as CopyHandleToPath.
+TEST(WinFiles, CopyByPathRefusesAsTheOpenWould) {
+  std::string dir = NewDir("copybypath");
+  WriteText(dir + "/src.txt", "0123456789");
+  WriteText(dir + "/taken.txt", "TAKEN");
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    DWORD holderAccess, holderShare;  // a handle open on src.txt during the copy; no handle when 0
+    DWORD error;                      // ERROR_SUCCESS: copied
+  };
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const Case cases[] = {
+      {"copied", "src.txt", "a.txt", 0, 0, ERROR_SUCCESS},
+      {"beside a reader and a writer", "src.txt", "b.txt", GENERIC_READ | GENERIC_WRITE, all, ERROR_SUCCESS},
+      {"no such file", "none.txt", "c.txt", 0, 0, ERROR_FILE_NOT_FOUND},
+      {"no such folder", "nodir/src.txt", "d.txt", 0, 0, ERROR_PATH_NOT_FOUND},
+      {"a folder", "folder", "e.txt", 0, 0, ERROR_ACCESS_DENIED},
+      {"another handle denies reading", "src.txt", "f.txt", GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+       ERROR_SHARING_VIOLATION},
+      {"another handle deletes it", "src.txt", "g.txt", DELETE, all, ERROR_SHARING_VIOLATION},
+      {"the name is taken", "src.txt", "taken.txt", 0, 0, ERROR_FILE_EXISTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.holderAccess) {
+      holder = CreateFile(Win(dir + "/src.txt").c_str(), c.holderAccess, c.holderShare, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    SetLastError(0);
+    BOOL ok = win::CopyPathToPath(dir + "/" + c.from, dir + "/" + c.to,
+                                  win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
+    DWORD err = GetLastError();
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(ok != FALSE, c.error == ERROR_SUCCESS);
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(err, c.error);
+      if (std::string(c.to) != "taken.txt") EXPECT_NE(access((dir + "/" + c.to).c_str(), F_OK), 0);
+    } else {
+      EXPECT_EQ(ReadText(dir + "/" + c.to), "0123456789");
+    }
+  }
+  EXPECT_EQ(ReadText(dir + "/taken.txt"), "TAKEN");
+
+  // The copy takes the source's times and is writable from a read-only source.
+  struct timespec old[2] = {{1000000000, 0}, {1200000000, 500}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/src.txt").c_str(), old, 0), 0);
+  ASSERT_EQ(chmod((dir + "/src.txt").c_str(), 0444), 0);
+  ASSERT_TRUE(win::CopyPathToPath(dir + "/src.txt", dir + "/h.txt", win::COPY_HANDLE_WRITABLE));
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/h.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  chmod((dir + "/src.txt").c_str(), 0644);
+}
+
 TEST(WinTimes, ConversionsAgreeWithKnownValues) {
   // 2024-02-29 12:34:56.789 UTC
   SYSTEMTIME st = {2024, 2, 0, 29, 12, 34, 56, 789};

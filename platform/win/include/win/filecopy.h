@@ -29,4 +29,13 @@ constexpr DWORD COPY_HANDLE_WRITABLE = 0x4;        // the copy is writable by it
 // thread's last error set.
 BOOL CopyHandleToPath(HANDLE hFrom, const std::string& linuxTo, DWORD flags);
 
+// CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+// OPEN_EXISTING) on a Linux path followed by CopyHandleToPath, without a
+// look at the source before it is opened. The source's errors are
+// CreateFile's (ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED
+// for a folder, ERROR_SHARING_VIOLATION while another handle denies reading
+// or deletes it), the destination's CopyHandleToPath's. The name is taken
+// as it is written: it is not matched without regard to case.
+BOOL CopyPathToPath(const std::string& linuxFrom, const std::string& linuxTo, DWORD flags);
+
 }  // namespace win
