@@ -334,12 +334,17 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
     CString strDest;
     strDest.Format("%s\\%s\\%s", static_cast<LPCTSTR>(ConstructionFolder()), static_cast<LPCTSTR>(strUpper),
                    static_cast<LPCTSTR>(strFolder));
+    // The item's folder is made for its first file with a plain name.
+    bool bFolderMade = false;
+    CString strRelFolder;
+    strRelFolder.Format("documents\\Dlv%05d\\%s\\%s\\", m_nConNum, static_cast<LPCTSTR>(strUpper),
+                        static_cast<LPCTSTR>(strFolder));
     for (CNodeOb* pOrg : Elements(pItem.get(), kOrgFile)) {
       pOrg->DelChildren(CString("file_path"), 1);
       CString strName = ChildText(pOrg, kOrgName);
       ++nCount;
       BOOL bCopied = FALSE;
-      if (IsPlainEntryName(strName) && MakeFolder(strDest))
+      if (IsPlainEntryName(strName) && (bFolderMade || (bFolderMade = MakeFolder(strDest) != FALSE)))
         bCopied = CopyDelivered(m_strInFolder, strSrc, dir, strName, strDest + "\\" + strName);
       if (Tell(pProc, lParam, strBinder, strName, nCount, nTotal, bCopied ? 1 : 0) < 0) {
         m_nCancel = 1;
@@ -352,10 +357,7 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
         pItem->DelChild(pOrg, 1);
         continue;
       }
-      CString strRel;
-      strRel.Format("documents\\Dlv%05d\\%s\\%s\\%s", m_nConNum, static_cast<LPCTSTR>(strUpper),
-                    static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(strName));
-      AddText(pOrg, "file_path", strRel);
+      AddText(pOrg, "file_path", strRelFolder + strName);
     }
     pBinder->AddChild(pItem.release());
   }
