@@ -61,10 +61,13 @@ double ChildProcessorTime() { return Seconds(RUSAGE_CHILDREN); }
 
 // With MODULES_BENCH_PERF_CTL naming the control fifo of a
 // "perf record --control fifo:..." started disabled (-D -1), only the timed
-// steps are recorded.
-static void Profile(bool on) {
+// steps are recorded; of them, when MODULES_BENCH_STEPS is set, only the
+// steps it names (the delivery that an import alone needs is not).
+static void Profile(bool on, char step) {
   const char* ctl = getenv("MODULES_BENCH_PERF_CTL");
   if (!ctl || !*ctl) return;
+  const char* steps = getenv("MODULES_BENCH_STEPS");
+  if (steps && *steps && !strchr(steps, step)) return;
   if (FILE* f = fopen(ctl, "w")) {
     fputs(on ? "enable\n" : "disable\n", f);
     fclose(f);
@@ -146,7 +149,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   CArray<long, long&> ids;
   // Nothing of an earlier step is left to write back when the clock starts.
   sync();
-  Profile(true);
+  Profile(true, 'c');
   double c0 = OwnProcessorTime();
   double t0 = Now();
   CXmlExpJob job(0);
@@ -171,7 +174,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   bool wrote = planned && job.WriteDisks();
   double took = Now() - t0;
   double used = OwnProcessorTime() - c0;
-  Profile(false);
+  Profile(false, 'c');
   sync();
   size_t delivered = fs::exists(out) ? FileCount(out) : 0;
   printf("(c) planning %.2f s (of it the standard's module looked up %.2f s), writing %.2f s, %zu files delivered\n",
@@ -222,7 +225,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
   std::string index = win::ToWindowsPath(indexFile.string());
   sync();
-  Profile(true);
+  Profile(true, 'd');
   double c0 = OwnProcessorTime();
   double t0 = Now();
   auto* job = new CXmlImpJob;
@@ -233,7 +236,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   delete job;
   double took = Now() - t0;
   double used = OwnProcessorTime() - c0;
-  Profile(false);
+  Profile(false, 'd');
   sync();
   long target = pe::ImportTarget();
   char folderName[32];

@@ -1,6 +1,7 @@
 #include "ExactTree.h"
 
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "NoInpChk.h"
@@ -15,6 +16,46 @@ CString Att(CNodeOb* pNode, const char* pszName) {
   return v;
 }
 
+// The codes of an element definition the fitting asks for, read from its
+// attributes once per walk: a walk over thousands of records asks the same
+// few definitions again for every record. The definitions do not change
+// while a walk runs; the table lives only as long as the outermost step.
+struct DefCodes {
+  int repeat;
+  int important;
+  int fillup;
+};
+thread_local std::unordered_map<const CNodeOb*, DefCodes>* t_codes = nullptr;
+
+class CodesScope {
+ public:
+  CodesScope() {
+    if (!t_codes) {
+      t_codes = &m_codes;
+      m_own = true;
+    }
+  }
+  ~CodesScope() {
+    if (m_own) t_codes = nullptr;
+  }
+  CodesScope(const CodesScope&) = delete;
+  CodesScope& operator=(const CodesScope&) = delete;
+
+ private:
+  std::unordered_map<const CNodeOb*, DefCodes> m_codes;
+  bool m_own = false;
+};
+
+DefCodes ReadCodes(CNodeOb* pDef) {
+  return {CNoInpChk::GetRepeat(pDef), CNoInpChk::GetImportant(pDef), CExactTree::GetFillUpFlg(pDef)};
+}
+
+const DefCodes& CodesOf(CNodeOb* pDef) {
+  auto it = t_codes->find(pDef);
+  if (it == t_codes->end()) it = t_codes->emplace(pDef, ReadCodes(pDef)).first;
+  return it->second;
+}
+
 }  // namespace
 
 CExactTree::CExactTree(CNodeOb* pDataRoot, CNodeOb* pDefRoot) : m_pDataRoot(pDataRoot), m_pDefRoot(pDefRoot) {}
@@ -25,6 +66,7 @@ int CExactTree::GetFillUpFlg(CNodeOb* pDef) { return pDef ? std::atoi(Att(pDef, 
 
 int CExactTree::WholeTree(Step step) {
   if (!m_pDataRoot || !m_pDefRoot) return 0;
+  CodesScope codes;
   if (CNodeOb* pBinders = m_pDataRoot->GetChild(kBinderRoot)) {
     for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
       CNodeOb* pKind = pBinders->GetChild(i);
@@ -44,6 +86,7 @@ int CExactTree::WholeTree(Step step) {
 
 int CExactTree::KindStep(Step step, CNodeOb* pKind, CNodeOb* pKindDef) {
   if (!pKind || !pKindDef) return 0;
+  CodesScope codes;
   CString strRecord = Att(pKindDef, "chk_node");
   CNodeOb* pRecordDef = pKindDef->GetChild(static_cast<LPCTSTR>(strRecord));
   if (!pRecordDef) return 1;
@@ -90,6 +133,7 @@ int CExactTree::FillUpNode(CNodeOb* pNode, CNodeOb* pDef) { return Order(pNode, 
 int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   if (!pNode || !pDef) return 0;
   if (pDef->GetChildCnt() == 0) return 1;
+  CodesScope codes;
   std::vector<CNodeOb*> remaining;
   if (pNode->ChildList()) remaining.assign(pNode->ChildList()->Items().begin(), pNode->ChildList()->Items().end());
   std::vector<CNodeOb*> ordered;
@@ -118,9 +162,10 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   for (int d = 0; d < pDef->GetChildCnt(); ++d) {
     CNodeOb* pChildDef = pDef->GetChild(d);
     CString name = pChildDef->EleName();
-    int nRepeat = CNoInpChk::GetRepeat(pChildDef);
+    const DefCodes& childCodes = CodesOf(pChildDef);
+    int nRepeat = childCodes.repeat;
     bool bSingle = nRepeat <= 1 && nRepeat != -1;
-    if (bFill && GetFillUpFlg(pChildDef) == 0) {
+    if (bFill && childCodes.fillup == 0) {
       takeAll(name, pChildDef);
       continue;
     }
@@ -140,7 +185,7 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
       int n = countOf(name);
       if (n < nRepeat) {
         for (int k = n; k < nRepeat; ++k) newChild(name);
-      } else if (n == 0 && CNoInpChk::GetImportant(pChildDef) == 1 && nRepeat == -1) {
+      } else if (n == 0 && childCodes.important == 1 && nRepeat == -1) {
         newChild(name);
       }
     }
@@ -160,6 +205,7 @@ int CExactTree::DelNodeChk(CNodeOb* pNode) {
 
 int CExactTree::EliminateNode(CNodeOb* pNode, CNodeOb* pDef) {
   if (!pNode || !pDef) return 0;
+  CodesScope codes;
   if (pDef->GetChildCnt() > 0) {
     for (int i = pNode->GetChildCnt() - 1; i >= 0; --i) {
       if (i >= pNode->GetChildCnt()) continue;
@@ -169,8 +215,9 @@ int CExactTree::EliminateNode(CNodeOb* pNode, CNodeOb* pDef) {
   }
   CNodeOb* pParent = pNode->GetParentPtr();
   if (pNode->GetChildCnt() <= 1 && pParent) {
-    int nImportant = CNoInpChk::GetImportant(pDef);
-    int nRepeat = CNoInpChk::GetRepeat(pDef);
+    const DefCodes& defCodes = CodesOf(pDef);
+    int nImportant = defCodes.important;
+    int nRepeat = defCodes.repeat;
     if (nImportant > 1) {
       if (DelNodeChk(pNode)) pNode->DeleteOwn();
     } else if (nImportant == 1 && nRepeat > 1) {

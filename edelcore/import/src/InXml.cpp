@@ -48,6 +48,22 @@ int Tell(DLVPROGRESSPROC pProc, long lParam, const CString& strTitle, const CStr
   return pProc ? pProc(lParam, strTitle, strText, nDone, nTotal, nResult) : 0;
 }
 
+// Copies an open plain file of the size its fstat gave: that many bytes in
+// place by the kernel, without a further call to find the end. A file that
+// tells no size (a kernel's generated file), a shorter copy than asked or a
+// file system that cannot copy in place go through the whole-file loop for
+// the rest.
+bool CopySized(int in, int out, off_t size) {
+  off_t left = size;
+  while (left > 0) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    left -= n;
+  }
+  return left == 0 && size > 0 ? true : CopyFileData(in, out);
+}
+
 // The drawing-name attributes: life cycle, serial, kind and revision.
 void AddDrawNameAtts(CNodeOb* pName, const CString& strName) {
   pName->AddAtt(CString("ライフサイクル"), strName.Mid(0, 1));
@@ -245,7 +261,7 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
     close(in);
     return FALSE;
   }
-  bool ok = CopyFileData(in, out);
+  bool ok = CopySized(in, out, st.st_size);
   close(in);
   if (close(out) != 0) ok = false;
   if (!ok) {

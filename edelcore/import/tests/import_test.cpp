@@ -243,6 +243,33 @@ TEST_F(ImportTest, MissingXmlGivesAnEmptyBinderAndAStopDropsIt) {
   EXPECT_EQ(0, in.ImportStart(Suite(dlv_), RecordProgress, reinterpret_cast<long>(&first)));
 }
 
+TEST_F(ImportTest, DeliveredFilesArriveWholeWhateverTheirSize) {
+  // Empty, one byte, just past a copy block and several megabytes.
+  const std::pair<const char*, size_t> files[] = {
+      {"D0PL001Z.P21", 0}, {"D0PL002Z.P21", 1}, {"D0PL003Z.P21", 64 * 1024 + 1}, {"D0PL004Z.P21", (3u << 20) + 7}};
+  std::string xml = "<drawingsdata>";
+  std::vector<std::string> bodies;
+  for (const auto& f : files) {
+    xml += std::string("<図面情報><図面ファイル名>") + f.first + "</図面ファイル名></図面情報>";
+    std::string body(f.second, '\0');
+    for (size_t k = 0; k < body.size(); ++k) body[k] = static_cast<char>('a' + (k * 7 + k / 4096) % 26);
+    Put(dlv_ + "/DRAWINGS/" + f.first, body);
+    bodies.push_back(body);
+  }
+  Put(dlv_ + "/DRAWINGS/DRAWINGS.XML", Xml(xml + "</drawingsdata>"));
+  CTestInXml in(12, "TERRAK", Suite(data_));
+  ASSERT_EQ(1, in.ChkStructure(Suite(dlv_)));
+  ASSERT_EQ(1, in.CreateDir());
+  std::unique_ptr<CNodeOb> binder(in.GetDrawingsData("drawings", nullptr, 0));
+  ASSERT_TRUE(binder);
+  EXPECT_EQ(4u, Kids(binder.get(), "図面情報").size());
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    std::string copied = Get(Con(12) + "/DRAWINGS/" + files[i].first);
+    EXPECT_EQ(bodies[i].size(), copied.size()) << files[i].first;
+    EXPECT_TRUE(copied == bodies[i]) << files[i].first;
+  }
+}
+
 TEST_F(ImportTest, ExistingFilesAreKeptAndDeleteDataTakesBackOnlyThisImport) {
   MakeDelivery(dlv_);
   Put(Con(12) + "/DRAWINGS/D0PL001Z.P21", "mine");

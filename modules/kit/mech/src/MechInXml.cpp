@@ -49,6 +49,28 @@ std::vector<CNodeOb*> Elements(CNodeOb* pNode, const char* pszName) {
   return out;
 }
 
+// The children of that name, taken out of the node for the caller to own
+// (a read tree's items move into the new tree instead of being copied);
+// the other children stay, in their order.
+std::vector<std::unique_ptr<CNodeOb>> TakeElements(CNodeOb* pNode, const char* pszName) {
+  std::vector<std::unique_ptr<CNodeOb>> out;
+  int n = pNode ? pNode->GetChildCnt() : 0;
+  if (n == 0) return out;
+  std::vector<CNodeOb*> all;
+  all.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) all.push_back(pNode->GetChild(i));
+  pNode->DelAllChild(0);
+  for (CNodeOb* c : all) {
+    if (c->EleName() == pszName) {
+      c->SetParentPtr(nullptr);
+      out.emplace_back(c);
+    } else {
+      pNode->AddChild(c);
+    }
+  }
+  return out;
+}
+
 CNodeOb* NewBinder(const CString& strElement, const CString& strKind) {
   CNodeOb* p = new CNodeOb(strElement, nullptr);
   p->AddAtt(CString("data_name"), strKind);
@@ -302,9 +324,9 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
   if (!pRoot) return pBinder;
   CString strUpper = Upper(strKind);
   int nTotal = GetFileAllCnt(pRoot), nCount = 0;
-  std::vector<CNodeOb*> items = Elements(pRoot, strItem);
+  std::vector<std::unique_ptr<CNodeOb>> items = TakeElements(pRoot, strItem);
   for (size_t i = 0; i < items.size(); ++i) {
-    std::unique_ptr<CNodeOb> pItem(items[i]->CreateClon());
+    std::unique_ptr<CNodeOb> pItem = std::move(items[i]);
     CString strFolder;
     strFolder.Format("%05d", static_cast<int>(i));
     SetAtt(pItem.get(), "folder_name", strFolder);
@@ -312,12 +334,17 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
     CString strDest;
     strDest.Format("%s\\%s\\%s", static_cast<LPCTSTR>(ConstructionFolder()), static_cast<LPCTSTR>(strUpper),
                    static_cast<LPCTSTR>(strFolder));
+    // The item's folder is made for its first file with a plain name.
+    bool bFolderMade = false;
+    CString strRelFolder;
+    strRelFolder.Format("documents\\Dlv%05d\\%s\\%s\\", m_nConNum, static_cast<LPCTSTR>(strUpper),
+                        static_cast<LPCTSTR>(strFolder));
     for (CNodeOb* pOrg : Elements(pItem.get(), kOrgFile)) {
       pOrg->DelChildren(CString("file_path"), 1);
       CString strName = ChildText(pOrg, kOrgName);
       ++nCount;
       BOOL bCopied = FALSE;
-      if (IsPlainEntryName(strName) && MakeFolder(strDest))
+      if (IsPlainEntryName(strName) && (bFolderMade || (bFolderMade = MakeFolder(strDest) != FALSE)))
         bCopied = CopyDelivered(m_strInFolder, strSrc, dir, strName, strDest + "\\" + strName);
       if (Tell(pProc, lParam, strBinder, strName, nCount, nTotal, bCopied ? 1 : 0) < 0) {
         m_nCancel = 1;
@@ -330,10 +357,7 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
         pItem->DelChild(pOrg, 1);
         continue;
       }
-      CString strRel;
-      strRel.Format("documents\\Dlv%05d\\%s\\%s\\%s", m_nConNum, static_cast<LPCTSTR>(strUpper),
-                    static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(strName));
-      AddText(pOrg, "file_path", strRel);
+      AddText(pOrg, "file_path", strRelFolder + strName);
     }
     pBinder->AddChild(pItem.release());
   }
@@ -379,11 +403,11 @@ CNodeOb* CInXmlTreeMech::GetDrawfData(CString strKind, DLVPROGRESSPROC pProc, lo
   }
   CNodeOb* pRoot = nRead ? reader.GetObTree() : nullptr;
   if (!pRoot) return pBinder;
-  std::vector<CNodeOb*> items = Elements(pRoot, kDrawInfo);
+  std::vector<std::unique_ptr<CNodeOb>> items = TakeElements(pRoot, kDrawInfo);
   int n = static_cast<int>(items.size());
   CString strDestFolder = ConstructionFolder() + "\\D_DRAWF";
   for (int i = 0; i < n; ++i) {
-    std::unique_ptr<CNodeOb> pItem(items[static_cast<size_t>(i)]->CreateClon());
+    std::unique_ptr<CNodeOb> pItem = std::move(items[static_cast<size_t>(i)]);
     SetAtt(pItem.get(), "item_type", "file");
     SetDrawFileAttribute(pItem.get());
     pItem->DelChildren(CString("file_path"), 1);
