@@ -606,8 +606,10 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
             ASSERT_TRUE(indexed());
         }
         // A kill falls anywhere in the child's first four runs (each
-        // construction twice) or shortly after.
-        const long span = 20000 + 4 * (long)std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
+        // construction twice) or shortly after. On a busy machine the
+        // child's runs take longer than the ones timed here: while the kills
+        // have not yet found both sets, the span grows.
+        long span = 20000 + 4 * (long)std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
         int mixed = 0, seen[2] = {0, 0}, midRun = 0, kills = 0;
         // At least 30 kills, more on a busy machine until they have fallen
         // into both sets' runs and into the writing.
@@ -651,6 +653,7 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
             else
                 ++mixed;
             midRun += siblings() > 0;
+            if (i >= 29 && (i + 1) % 10 == 0 && !(seen[0] && seen[1])) span += span / 2;
         }
         RecordProperty(exporting ? "export_kills" : "backup_kills", kills);
         RecordProperty(exporting ? "export_span_us" : "backup_span_us", (int)span);
