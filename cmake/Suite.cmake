@@ -138,12 +138,11 @@ function(suite_pch_checksum target)
                ${launcher} CCACHE_PCH_EXTSUM=1 ${SUITE_PCH_SUM} ${ccache})
 endfunction()
 
-# Test code is compiled without optimization: a test source's compile time
-# goes mostly to generating its code (at -O1 a test source cost a fifth to a
-# third more than at -O0), and the test bodies' own speed shows nowhere at
-# run time (the code under test is in the libraries, built as the build type
-# says). The shared precompiled header of the test programs is made the same
-# way, so that it stays valid for them.
+# Test code is compiled without optimization: at -O1 the test sources cost
+# a tenth more to compile in all (some half as much again), and the test
+# bodies' own speed shows nowhere at run time (the code under test is in the
+# libraries, built as the build type says). The shared precompiled header of
+# the test programs is made the same way, so that it stays valid for them.
 function(suite_test_optimize target)
   target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
 endfunction()
