@@ -115,13 +115,12 @@ int StandardOfCode(CConstruction* con, const CString& code)
 // states. Several standards share a folder set (a later edition delivers in
 // an earlier owner's), so the index DTD alone cannot tell them apart. -1
 // when the delivery does not tell, or two modules claim its text.
-int DeliveredStandard(CConstruction* con, const char* root, int layout, std::unique_ptr<CXmlOutModuleSet>& held)
+int DeliveredStandard(CConstruction* con, const char* root, int layout)
 {
     CStringArray texts;
     DeliveredGuidelines(root, layout, texts);
     if (texts.GetSize() == 0) return -1;
-    if (!held) held.reset(new CXmlOutModuleSet(0, ""));
-    CXmlOutModuleSet& modules = *held;
+    CXmlOutModuleSet modules(0, "");
     if (!modules.Scan()) return -1;
     for (int t = 0; t < texts.GetSize(); ++t) {
         int found = -1;
@@ -366,7 +365,7 @@ int CXmlImpJob::ChooseConstruction()
     int category;
     if (same && kind == 0) {
         category = con->GetEnterKbn();
-    } else if (int standard = DeliveredStandard(con, indexFolder, m.standard, standardModules); standard >= 0) {
+    } else if (int standard = DeliveredStandard(con, indexFolder, m.standard); standard >= 0) {
         // The standard the delivery states it was made under; its own
         // category decides what of the construction's records are written.
         con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(standard).strKey);

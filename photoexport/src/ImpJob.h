@@ -4,8 +4,6 @@
 #include <afx.h>
 #include <afxcoll.h>
 
-#include <memory>
-
 #include "StdFile.h"
 #include "XmlItems.h"
 #include "XmlExpJob.h"
@@ -14,7 +12,6 @@ class CEnterprise;
 class CConstruction;
 class CPicture;
 class CXmlPicInfo;
-class CXmlOutModuleSet;
 
 class CXmlImpJob : public CXmlFolderBase {
 public:
@@ -56,9 +53,6 @@ public:
     char xmlPath[MAX_PATH] = "";
     char indexFolder[MAX_PATH] = "";
     bool diskExchanged = false;
-    // The modules loaded to learn the delivery's standard, kept loaded until
-    // the job ends so that the documents' module set does not load them anew.
-    std::unique_ptr<CXmlOutModuleSet> standardModules;
 };
 
 UINT ImportWorker(LPVOID job);
