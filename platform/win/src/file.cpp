@@ -64,6 +64,23 @@ bool AnyHeldByOthers(int fd, unsigned mask) {
   return false;
 }
 
+// Share modes of an open: records on the descriptor what the open does and
+// denies; true when another open holds what conflicts with it.
+bool ShareConflict(int fd, bool wantRead, bool wantWrite, bool wantDelete, DWORD share) {
+  if (wantRead) LockByte(fd, kAccRead);
+  if (wantWrite) LockByte(fd, kAccWrite);
+  if (wantDelete) LockByte(fd, kAccDelete);
+  if (!(share & FILE_SHARE_READ)) LockByte(fd, kDenyRead);
+  if (!(share & FILE_SHARE_WRITE)) LockByte(fd, kDenyWrite);
+  if (!(share & FILE_SHARE_DELETE)) LockByte(fd, kDenyDelete);
+  // File systems without POSIX locks take none: opens are not coordinated.
+  unsigned held = (wantRead ? 1u << kDenyRead : 0) | (wantWrite ? 1u << kDenyWrite : 0) |
+                  (wantDelete ? 1u << kDenyDelete : 0) | (!(share & FILE_SHARE_READ) ? 1u << kAccRead : 0) |
+                  (!(share & FILE_SHARE_WRITE) ? 1u << kAccWrite : 0) |
+                  (!(share & FILE_SHARE_DELETE) ? 1u << kAccDelete : 0);
+  return AnyHeldByOthers(fd, held);
+}
+
 struct FileObj : KObject {
   FileObj() : KObject(Kind::File) {}
   int fd = -1;
@@ -271,25 +288,12 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
   int lfd = readable ? fd : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (lfd >= 0) {
     f->lockFd = lfd;
-    bool ok = true;
-    if (wantRead) ok = LockByte(lfd, kAccRead) && ok;
-    if (wantWrite) ok = LockByte(lfd, kAccWrite) && ok;
-    if (wantDelete) ok = LockByte(lfd, kAccDelete) && ok;
-    if (!(share & FILE_SHARE_READ)) ok = LockByte(lfd, kDenyRead) && ok;
-    if (!(share & FILE_SHARE_WRITE)) ok = LockByte(lfd, kDenyWrite) && ok;
-    if (!(share & FILE_SHARE_DELETE)) ok = LockByte(lfd, kDenyDelete) && ok;
-    unsigned held = (wantRead ? 1u << kDenyRead : 0) | (wantWrite ? 1u << kDenyWrite : 0) |
-                    (wantDelete ? 1u << kDenyDelete : 0) | (!(share & FILE_SHARE_READ) ? 1u << kAccRead : 0) |
-                    (!(share & FILE_SHARE_WRITE) ? 1u << kAccWrite : 0) |
-                    (!(share & FILE_SHARE_DELETE) ? 1u << kAccDelete : 0);
-    bool conflict = AnyHeldByOthers(lfd, held);
-    if (conflict) {
+    if (ShareConflict(lfd, wantRead, wantWrite, wantDelete, share)) {
       f->deleteOnClose = false;
       if (!exists) unlink(path.c_str());
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
     }
-    (void)ok;  // file systems without POSIX locks: opens are not coordinated
   }
   if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
     if (ftruncate(fd, 0) != 0) {
@@ -959,11 +963,8 @@ BOOL win::CopyPathToPath(const std::string& from, const std::string& to, DWORD f
     return FALSE;
   }
   // The share modes of CreateFile(GENERIC_READ, FILE_SHARE_READ |
-  // FILE_SHARE_WRITE): reading, denying delete; refused while another open
-  // denies reading or deletes.
-  LockByte(fd, kAccRead);
-  LockByte(fd, kDenyDelete);
-  if (AnyHeldByOthers(fd, (1u << kDenyRead) | (1u << kAccDelete))) {
+  // FILE_SHARE_WRITE).
+  if (ShareConflict(fd, true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
     close(fd);
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
