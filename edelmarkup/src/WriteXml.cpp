@@ -95,6 +95,22 @@ void AppendEscaped(std::string& out, const char* p, size_t n) {
 
 std::string Str(const CString& s) { return std::string(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength())); }
 
+// The DOCTYPE line of a root shown with that name and those attributes,
+// naming the DTD in capitals; none without a DTD, or when the root shows
+// neither a name nor an attribute.
+void PutDoctype(CFile* pFile, const CString& strName, const CNodeList* pAtts, const CString& strDtdFileName,
+                int bUnicode) {
+  if (strDtdFileName.IsEmpty()) return;
+  CString strShown = strName + " ";
+  if (pAtts)
+    for (CNodeOb* a : pAtts->Items()) strShown += a->EleName() + " ";
+  strShown.TrimRight();
+  if (strShown.IsEmpty()) return;
+  CString strUpper = strDtdFileName;
+  strUpper.MakeUpper();
+  Put(pFile, "<!DOCTYPE " + Str(strName) + " SYSTEM \"" + Str(strUpper) + "\">\r\n", bUnicode);
+}
+
 // An attribute text name="value" with its value escaped; a text of any other
 // form has its markup characters escaped whole.
 void AppendAttribute(std::string& out, const CString& strText) {
@@ -168,11 +184,7 @@ void CWriteXml::WriteXmlVersion(CFile* pFile, int bUnicode) {
 }
 
 void CWriteXml::WriteDtdFileName(CFile* pFile, CNodeOb* pRoot, CString strDtdFileName, int bUnicode) {
-  if (strDtdFileName.IsEmpty() || !pRoot || pRoot->GetEleName(1).IsEmpty()) return;
-  CString strUpper = strDtdFileName;
-  strUpper.MakeUpper();
-  std::string line = "<!DOCTYPE " + Str(pRoot->GetEleName(0)) + " SYSTEM \"" + Str(strUpper) + "\">\r\n";
-  Put(pFile, line, bUnicode);
+  if (pRoot) PutDoctype(pFile, pRoot->EleName(), pRoot->AttList(), strDtdFileName, bUnicode);
 }
 
 void CWriteXml::WriteTab(CFile* pFile, int nCount, int bUnicode, int bTab) {
@@ -376,19 +388,10 @@ int WriteWhole(CFile* pFile, CNodeOb* pTree, const Tree& tree, const CString& st
   CBufferedFile out(*pFile);
   if (bUnicode) out.Write("\xFF\xFE", 2);
   CWriteXml::WriteXmlVersion(&out, bUnicode);
-  if (pTree && !strDtdFileName.IsEmpty()) {
-    CString strShown = tree.Name(pTree) + " ";
-    if (const CNodeList* pAtts = tree.Atts(pTree))
-      for (CNodeOb* a : pAtts->Items()) strShown += a->EleName() + " ";
-    strShown.TrimRight();
-    if (!strShown.IsEmpty()) {
-      CString strUpper = strDtdFileName;
-      strUpper.MakeUpper();
-      std::string line = "<!DOCTYPE " + Str(tree.Name(pTree)) + " SYSTEM \"" + Str(strUpper) + "\">\r\n";
-      Put(&out, line, bUnicode);
-    }
+  if (pTree) {
+    PutDoctype(&out, tree.Name(pTree), tree.Atts(pTree), strDtdFileName, bUnicode);
+    CTreeLines<Tree>(&out, bUnicode, 1, tree).Write(pTree, 0);
   }
-  if (pTree) CTreeLines<Tree>(&out, bUnicode, 1, tree).Write(pTree, 0);
   out.Flush();
   if (out.Cause() == CFileException::none) return 1;
   if (bUnicode) AfxThrowFileException(out.Cause());
