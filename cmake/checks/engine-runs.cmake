@@ -6,15 +6,8 @@
 # Run with -DSOURCE=<repository> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
-file(WRITE ${WORK}/src/CMakeLists.txt "
-cmake_minimum_required(VERSION 3.25)
-project(enginecheck CXX)
-set(CMAKE_CXX_STANDARD 17)
-set(SUITE_BIN_DIR \${CMAKE_BINARY_DIR}/bin)
-include(${SOURCE}/cmake/Suite.cmake)
-enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/check-project.cmake)
+write_check_project(enginecheck "
 # The Qt warning check of window programs is not needed here.
 add_library(mfc_paintcheck INTERFACE)
 foreach(kind Both Local Server)

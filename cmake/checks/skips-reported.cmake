@@ -3,15 +3,8 @@
 # passed. Run with -DSOURCE=<repository> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
-file(WRITE ${WORK}/src/CMakeLists.txt "
-cmake_minimum_required(VERSION 3.25)
-project(skipcheck CXX)
-set(CMAKE_CXX_STANDARD 17)
-set(SUITE_BIN_DIR \${CMAKE_BINARY_DIR}/bin)
-include(${SOURCE}/cmake/Suite.cmake)
-enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/check-project.cmake)
+write_check_project(skipcheck "
 suite_test(NAME skipcheck LABEL unit SOURCES checks.cpp)
 ")
 file(WRITE ${WORK}/src/checks.cpp "

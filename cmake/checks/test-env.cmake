@@ -7,16 +7,9 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src/data)
 file(WRITE ${WORK}/src/data/marker.txt "marker")
-file(WRITE ${WORK}/src/CMakeLists.txt "
-cmake_minimum_required(VERSION 3.25)
-project(envcheck CXX)
-set(CMAKE_CXX_STANDARD 17)
+include(${CMAKE_CURRENT_LIST_DIR}/check-project.cmake)
+write_check_project(envcheck "
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-set(SUITE_BIN_DIR \${CMAKE_BINARY_DIR}/bin)
-include(${SOURCE}/cmake/Suite.cmake)
-enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
 add_executable(envhelper helper.cpp)
 suite_test_support(envcheck_support SOURCES support.cpp)
 suite_test_env(envcheck_support SUPPORT_DATA=\${CMAKE_SOURCE_DIR}/data)
