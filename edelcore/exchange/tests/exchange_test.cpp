@@ -210,6 +210,12 @@ class ExchangeTest : public ::testing::Test {
   }
   CString Win(const std::string& p) const { return win::ToWindowsPath(p).c_str(); }
   static std::string Log(CWnd* d, UINT id) { return AfxTestHook::GetText(d, id); }
+  // An empty drawings binder, as the import dialog is opened on.
+  static std::unique_ptr<CNodeOb> DrawingsBinder() {
+    std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
+    binder->AddAtt(CString("data_name"), CString("drawings"));
+    return binder;
+  }
   // Pumps until the dialog's worker has ended and its posted updates ran.
   template <class Dlg>
   static void Settle(Dlg& dlg) {
@@ -612,8 +618,7 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
          "</図面>";
   CHintRecorder* view = new CHintRecorder;
   doc_.AddView(view);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = DrawingsBinder();
   const struct {
     int result;
     const char* last;
@@ -689,8 +694,7 @@ TEST_F(ExchangeTest, ImportLoadLogKeepsEveryLineInOrderBeforeEachQuestion) {
   fs::create_directories(dlv);
   std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
                                           "<i><図面名>ok</図面名><ファイル名>A.P21</ファイル名></i></図面>";
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = DrawingsBinder();
   CDataImportDlg dlg(binder.get());
   dlg.m_pDoc = &doc;
   AfxTestHook hook;
@@ -734,8 +738,7 @@ TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {
   std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
                                           "<i><図面名>gone</図面名><ファイル名>GONE.P21</ファイル名></i></図面>";
   std::ofstream(dlv + "/BROKEN.XML") << "<図面><i>";
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = DrawingsBinder();
   CDataImportDlg dlg(binder.get());
   dlg.m_pDoc = &doc_;
   AfxTestHook hook;
