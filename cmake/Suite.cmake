@@ -55,7 +55,7 @@ endfunction()
 
 # Qt users get Qt Widgets and a precompiled header of the Qt headers, since
 # parsing QtWidgets dominates a translation unit's compile time. The header
-# is built once for each kind of code (see suite_qt_pch_holder) and reused by
+# is built once for each kind of code (see suite_pch_holder) and reused by
 # every Qt user of that kind: each copy cost a core 15-20 s and 120 MB.
 set(SUITE_QT_PCH <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
                  <QtWidgets/QApplication>)
@@ -69,23 +69,26 @@ function(suite_qt target)
     get_target_property(type ${target} TYPE)
     get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
     if(type STREQUAL "EXECUTABLE" OR (type STREQUAL "STATIC_LIBRARY" AND NOT pic))
-      suite_qt_pch_holder(suite_pch_qt_program EXECUTABLE)
+      suite_pch_holder(suite_pch_qt_program EXECUTABLE QT)
       target_precompile_headers(${target} REUSE_FROM suite_pch_qt_program)
     else()
-      suite_qt_pch_holder(suite_pch_qt_library SHARED)
+      suite_pch_holder(suite_pch_qt_library SHARED QT)
       target_precompile_headers(${target} REUSE_FROM suite_pch_qt_library)
     endif()
     suite_pch_cacheable(${target})
   endif()
 endfunction()
 
-# A target that does nothing but build the Qt precompiled header for the
-# code of one kind: a precompiled header is only valid for code compiled
-# with the same flags, and position-independent code (shared libraries,
-# plug-ins) differs from a program's, as test code's optimization differs
-# from the product's (suite_test_optimize). [TEST] makes the test kind.
-function(suite_qt_pch_holder holder kind)
-  cmake_parse_arguments(A "TEST" "" "" ${ARGN})
+# A target that does nothing but build the precompiled header for the code
+# of one kind: a precompiled header is only valid for code compiled with the
+# same flags, and position-independent code (shared libraries, plug-ins)
+# differs from a program's, as test code's optimization differs from the
+# product's (suite_test_optimize). QT puts the Qt headers in it, TEST makes
+# the test kind, whose header holds GoogleTest's headers too: every test
+# source includes them, and parsing them cost about a second of a core.
+set(SUITE_TEST_PCH <gtest/gtest.h> <gmock/gmock.h>)
+function(suite_pch_holder holder kind)
+  cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
   if(TARGET ${holder})
     return()
   endif()
@@ -108,11 +111,18 @@ function(suite_qt_pch_holder holder kind)
     set_target_properties(${holder} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch DEFINE_SYMBOL "")
   endif()
   suite_target_options(${holder})
+  set(headers "")
+  if(A_QT)
+    suite_qt(${holder} NO_PCH)
+    list(APPEND headers ${SUITE_QT_PCH})
+  endif()
   if(A_TEST)
     suite_test_optimize(${holder})
+    # GoogleTest's own defines, as its users have them.
+    target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND headers ${SUITE_TEST_PCH})
   endif()
-  suite_qt(${holder} NO_PCH)
-  target_precompile_headers(${holder} PRIVATE ${SUITE_QT_PCH})
+  target_precompile_headers(${holder} PRIVATE ${headers})
   suite_pch_cacheable(${holder})
 endfunction()
 
@@ -312,15 +322,17 @@ function(suite_test)
     _suite_test_engines(suite_test_engines_pg "PostgreSQL")
     target_link_libraries(${A_NAME} PRIVATE suite_test_engines_pg)
   endif()
+  # One header of GoogleTest's headers for every test program, with the Qt
+  # headers for those that use Qt.
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
-    # One header of the Qt headers for every Qt test program. (GoogleTest's
-    # headers in it saved no compile time: a test source's time goes to
-    # generating its code.)
-    suite_qt_pch_holder(suite_test_pch_qt EXECUTABLE TEST)
+    suite_pch_holder(suite_test_pch_qt EXECUTABLE QT TEST)
     target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch_qt)
-    suite_pch_cacheable(${A_NAME})
+  else()
+    suite_pch_holder(suite_test_pch EXECUTABLE TEST)
+    target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch)
   endif()
+  suite_pch_cacheable(${A_NAME})
   # Tests keep their settings (registry hives, runtime files) inside the build tree.
   set(env "SUITE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
           "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
