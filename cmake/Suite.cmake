@@ -153,8 +153,14 @@ endfunction()
 # bodies' own speed shows nowhere at run time (the code under test is in the
 # libraries, built as the build type says). The shared precompiled header of
 # the test programs is made the same way, so that it stays valid for them.
+#
+# Test code is also position-independent, as Qt asks of the code that uses
+# it, whether a test program uses Qt itself or only through a library it
+# links: a precompiled header made for one setting is refused by code of the
+# other, and the test programs' headers are made once for all.
 function(suite_test_optimize target)
-  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
+  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-O0>
+                                           $<$<COMPILE_LANGUAGE:CXX>:-fPIC>)
 endfunction()
 
 # The program every test process runs under (folders of its own), built
