@@ -33,6 +33,8 @@ function(suite_library)
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
+  elseif(NOT A_QT AND ("mfc" IN_LIST A_LIBS OR "mfc" IN_LIST A_PRIVATE_LIBS))
+    suite_afx_pch(${A_NAME})
   endif()
 endfunction()
 
@@ -50,7 +52,39 @@ function(suite_program)
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
+  elseif(NOT A_QT AND "mfc" IN_LIST A_LIBS)
+    suite_afx_pch(${A_NAME})
   endif()
+endfunction()
+
+# Whether a target's code is of the program kind or the library kind
+# (position-independent) for a shared precompiled header.
+function(_suite_pch_kind target out)
+  get_target_property(type ${target} TYPE)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  if(type STREQUAL "EXECUTABLE" OR (type STREQUAL "STATIC_LIBRARY" AND NOT pic))
+    set(${out} program PARENT_SCOPE)
+  else()
+    set(${out} library PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Code of the class library without Qt gets a precompiled header of the
+# class library's window header: with the standard headers it pulls in, it
+# was most of such a source's compile (about 1.5 s of a core of 2-3 s).
+# Given to the targets that link the class library themselves, which see its
+# headers; a Qt user gets the Qt header instead (suite_qt).
+set(SUITE_AFX_PCH <afxwin.h>)
+function(suite_afx_pch target)
+  _suite_pch_kind(${target} kind)
+  if(kind STREQUAL "program")
+    suite_pch_holder(suite_pch_afx_program EXECUTABLE AFX)
+    target_precompile_headers(${target} REUSE_FROM suite_pch_afx_program)
+  else()
+    suite_pch_holder(suite_pch_afx_library SHARED AFX)
+    target_precompile_headers(${target} REUSE_FROM suite_pch_afx_library)
+  endif()
+  suite_pch_cacheable(${target})
 endfunction()
 
 # Qt users get Qt Widgets and a precompiled header of the Qt headers, since
@@ -66,9 +100,8 @@ function(suite_qt target)
   endif()
   target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
   if(NOT A_NO_PCH)
-    get_target_property(type ${target} TYPE)
-    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
-    if(type STREQUAL "EXECUTABLE" OR (type STREQUAL "STATIC_LIBRARY" AND NOT pic))
+    _suite_pch_kind(${target} kind)
+    if(kind STREQUAL "program")
       suite_pch_holder(suite_pch_qt_program EXECUTABLE QT)
       target_precompile_headers(${target} REUSE_FROM suite_pch_qt_program)
     else()
@@ -83,12 +116,13 @@ endfunction()
 # of one kind: a precompiled header is only valid for code compiled with the
 # same flags, and position-independent code (shared libraries, plug-ins)
 # differs from a program's, as test code's optimization differs from the
-# product's (suite_test_optimize). QT puts the Qt headers in it, TEST makes
+# product's (suite_test_optimize). QT puts the Qt headers in it, AFX the
+# class library's (suite_afx_pch), TEST makes
 # the test kind, whose header holds GoogleTest's headers too: every test
 # source includes them, and parsing them cost about a second of a core.
 set(SUITE_TEST_PCH <gtest/gtest.h> <gmock/gmock.h>)
 function(suite_pch_holder holder kind)
-  cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
+  cmake_parse_arguments(A "TEST;QT;AFX" "" "" ${ARGN})
   if(TARGET ${holder})
     return()
   endif()
@@ -115,6 +149,10 @@ function(suite_pch_holder holder kind)
   if(A_QT)
     suite_qt(${holder} NO_PCH)
     list(APPEND headers ${SUITE_QT_PCH})
+  endif()
+  if(A_AFX)
+    target_link_libraries(${holder} PRIVATE mfc)
+    list(APPEND headers ${SUITE_AFX_PCH})
   endif()
   if(A_TEST)
     suite_test_optimize(${holder})
