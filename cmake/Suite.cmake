@@ -34,7 +34,7 @@ function(suite_library)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
   elseif(NOT A_QT AND ("mfc" IN_LIST A_LIBS OR "mfc" IN_LIST A_PRIVATE_LIBS))
-    suite_afx_pch(${A_NAME})
+    suite_afx_pch_later(${A_NAME})
   endif()
 endfunction()
 
@@ -53,7 +53,7 @@ function(suite_program)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
   elseif(NOT A_QT AND "mfc" IN_LIST A_LIBS)
-    suite_afx_pch(${A_NAME})
+    suite_afx_pch_later(${A_NAME})
   endif()
 endfunction()
 
@@ -73,9 +73,22 @@ endfunction()
 # class library's window header: with the standard headers it pulls in, it
 # was most of such a source's compile (about 1.5 s of a core of 2-3 s).
 # Given to the targets that link the class library themselves, which see its
-# headers; a Qt user gets the Qt header instead (suite_qt).
+# headers; a Qt user gets the Qt header instead (suite_qt). Decided when the
+# whole tree has been read (suite_afx_pch_later), when a target's own
+# settings are known: code with hidden visibility is left without, since the
+# compiler takes a header made with the default visibility for it unasked,
+# and the class library's types would then be exported from that code.
 set(SUITE_AFX_PCH <afxwin.h>)
+function(suite_afx_pch_later target)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL suite_afx_pch [[${target}]])")
+endfunction()
 function(suite_afx_pch target)
+  foreach(property CXX_VISIBILITY_PRESET PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(value ${target} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
   _suite_pch_kind(${target} kind)
   if(kind STREQUAL "program")
     suite_pch_holder(suite_pch_afx_program EXECUTABLE AFX)
