@@ -740,16 +740,16 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
 
 namespace {
 
-// A session of that login on the temporary database that stays two seconds
-// after the login's other session there has gone, as the server process of
-// a closed connection that is slow to end on a busy machine. It waits for
-// the database to be there.
+// A session of that login on the temporary database that stays half a
+// second (more than two tries of the drop) after the login's other session
+// there has gone, as the server process of a closed connection that is slow
+// to end on a busy machine. It waits for the database to be there.
 pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& password)
 {
     const char* sql =
         "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
         "IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND usename = current_user "
-        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(2); RETURN; END IF; "
+        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(0.5); RETURN; END IF; "
         "PERFORM pg_sleep(0.05); END LOOP; END $$";
     // psql ends with 2 while it cannot connect.
     const char* script = "while :; do psql -X -q -w -h \"$1\" -p \"$2\" -U \"$3\" -d CNVTEMPDB -c \"$4\" 2>/dev/null; "

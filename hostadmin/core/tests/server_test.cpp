@@ -298,6 +298,18 @@ private:
     fs::path m_file;
 };
 
+// Whether the file comes to hold that line within a minute.
+bool WaitForLine(const fs::path& file, const std::string& line)
+{
+    for (int i = 0; i < 1200; ++i) {
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The agent's own settings: its administration database, the maintenance
 // login's name and its password in the owner-only store.
 class AgentTest : public ServerTest {
@@ -370,6 +382,30 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
                "' WITH FORMAT, NAME = 'Server BackUp Job'").c_str());
 }
 
+// The passes of a running agent ask on one connection; one the server ended
+// is opened again and that pass still makes the run asked for.
+TEST_F(AgentTest, PassesKeepTheirConnectionAndOpenALostOneAgain)
+{
+    Cdblink link;
+    auto backend = [&link]() -> std::string {
+        return link.SelectSQL("SELECT pg_backend_pid()") == 0 && link.NextRec() == 0 ? (LPCTSTR)link.GetValue(1) : "";
+    };
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 0);
+    ASSERT_TRUE(link.IsOpen());
+    std::string first = backend();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 0);
+    EXPECT_EQ(backend(), first);
+
+    EXPECT_EQ(Admin("SELECT pg_terminate_backend(" + first + ", 10000)"), std::vector<std::string>{"t"});
+    Admin("INSERT INTO runs (job, status) VALUES ('no such job', 'requested')");
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 1);
+    std::string second = backend();
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Admin("SELECT status FROM runs"), std::vector<std::string>{"failed"});
+}
+
 TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
 {
     JobTarget bad = m_target;
@@ -433,17 +469,19 @@ TEST_F(AgentTest, OneTimeScheduleFiresAtItsMomentAndRestoreJobBringsTheBackupBac
     EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{std::to_string(at)});
     EXPECT_FALSE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
 
-    // At the moment the running agent fires it, once.
+    // At the moment the running agent fires it, once: its pass says so
+    // when the run has ended.
     clock.Set(at);
+    fs::path agentOut = m_dir / "agent.out";
     pid_t agent = fork();
     if (agent == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) dup2(quiet, 1);
+        int out = open(agentOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) dup2(out, 1);
         execl(AgentProgram().c_str(), AgentProgram().c_str(), (char*)nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 600 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitForLine(agentOut, "pass at " + std::to_string(at) + ": 1 runs"));
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
     EXPECT_EQ(row.result, "成功");
     EXPECT_TRUE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
     EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{"0"});
