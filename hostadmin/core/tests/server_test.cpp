@@ -17,10 +17,10 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
-#include "psql_program.h"
+#include "pg_client.h"
 
 namespace fs = std::filesystem;
-using dbms_testing::ClientQuery;
+using hostadmin_testing::PgQuery;
 using dbms_testing::Env;
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 1)
             << errors;
     }
-    std::vector<std::string> Psql(const std::string& sql) { return ClientQuery(*m_db, sql); }
+    std::vector<std::string> Psql(const std::string& sql) { return PgQuery(m_db->Name(), sql); }
 
     fs::path m_dir;
     std::string m_entry, m_group;
@@ -256,12 +256,7 @@ TEST_F(ServerTest, KilledBackupLeavesThePreviousOneRestorable)
 
 namespace {
 
-std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
-{
-    return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                                     Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
-                                    {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
-}
+std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql) { return PgQuery(db, sql); }
 
 // Drops what a test made on the server, in one session of the test login.
 void DropOnServer(const std::vector<std::string>& statements)
@@ -516,7 +511,7 @@ TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
     dbms_testing::TestDatabase here(dbms::Engine::PostgreSQL);
     ASSERT_EQ(CServerBackup(m_sa, here.Name().c_str()).Restore(paths, (m_dir / "Here").string(), message), 1)
         << (LPCTSTR)message;
-    EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
+    EXPECT_EQ(PgQuery(here.Name(), "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
 }
 
 #include "AdminLogin.h"
@@ -527,10 +522,7 @@ namespace {
 
 bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
 {
-    auto out = dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
-                                         "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
-                                        {"PGPASSWORD=" + password});
-    return out == std::vector<std::string>{"42"};
+    return PgQuery(db, "SELECT 42", user, password) == std::vector<std::string>{"42"};
 }
 
 class UsersTest : public ServerTest {
@@ -651,12 +643,7 @@ TEST_F(UsersTest, OnlyTheAdministratorWritesAdministratorMessages)
         << (LPCTSTR)message;
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard' AND NOT tgisinternal"),
               std::vector<std::string>{"1"});
-    auto asUser = [&](const std::string& sql) {
-        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-h",
-                                         Env("SUITE_PG_HOST"), "-p", Env("SUITE_PG_PORT"), "-U", m_user, "-d",
-                                         m_db->Name(), "-c", sql + "; SELECT 'ok'"},
-                                        {"PGPASSWORD=Pw_1"});
-    };
+    auto asUser = [&](const std::string& sql) { return PgQuery(m_db->Name(), sql + "; SELECT 'ok'", m_user, "Pw_1"); };
     const std::vector<std::string> ok{"ok"};
     EXPECT_EQ(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 1, 'hi', 'x')"), ok);
     EXPECT_NE(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 2, 'stop', 'Admini')"),
