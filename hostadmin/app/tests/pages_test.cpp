@@ -726,8 +726,10 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
     EXPECT_NE(row.result, "成功");
     EXPECT_FALSE(fs::exists(file));
-    // ...and the pass at the moment runs the backup.
+    // ...and the pass at the moment runs the backup (woken as a started job
+    // wakes it, instead of at the end of its second).
     clock.Set(at);
+    WakeAgent();
     EXPECT_TRUE(WaitForLine(agentLog, "pass at " + std::to_string(at) + ": 1 runs"));
     ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
     EXPECT_EQ(row.result, "成功");
