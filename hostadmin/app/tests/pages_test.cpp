@@ -782,7 +782,7 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
     dbms::Stmt(lock.Handle()).Exec("SELECT pg_advisory_lock(7105115)");
 
     std::string oldDb = dbms_testing::UniqueName("nxolddb");
-    PsqlOn("postgres", "CREATE DATABASE \"" + oldDb + "\" ENCODING 'UTF8' TEMPLATE template0");
+    PsqlOn("postgres", "CREATE DATABASE \"" + oldDb + "\" ENCODING 'UTF8' TEMPLATE template0 STRATEGY FILE_COPY");
     PsqlOn(oldDb, u8"CREATE TABLE enterprise (ent_recno integer, ems_recno integer, ent_name varchar(128));"
                   u8"CREATE TABLE construction (con_recno integer, ent_recno integer, \"工事名称\" varchar(128), "
                   u8"con_user integer, \"工事箇所\" varchar(128));"
