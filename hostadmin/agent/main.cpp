@@ -95,6 +95,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::seconds(interval));
     }
     AgentRecover(sa);
+    // One connection asks at every pass (a pass each second would otherwise
+    // log in anew each time).
+    Cdblink passes;
     do {
         // A pid file that was removed or replaced asks this agent to go.
         struct stat mine, now;
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
         const char* clock = getenv("NX_AGENT_CLOCK");
         bool setClock = clock && *clock;
         time_t passTime = setClock ? SetClock(clock) : time(nullptr);
-        int made = AgentPass(sa, passTime);
+        int made = AgentPass(sa, passTime, &passes);
         if (setClock) {
             printf("pass at %lld: %d runs\n", (long long)passTime, made);
             fflush(stdout);

@@ -726,8 +726,10 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
     EXPECT_NE(row.result, "成功");
     EXPECT_FALSE(fs::exists(file));
-    // ...and the pass at the moment runs the backup.
+    // ...and the pass at the moment runs the backup (woken as a started job
+    // wakes it, instead of at the end of its second).
     clock.Set(at);
+    WakeAgent();
     EXPECT_TRUE(WaitForLine(agentLog, "pass at " + std::to_string(at) + ": 1 runs"));
     ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
     EXPECT_EQ(row.result, "成功");
@@ -740,16 +742,16 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
 
 namespace {
 
-// A session of that login on the temporary database that stays two seconds
-// after the login's other session there has gone, as the server process of
-// a closed connection that is slow to end on a busy machine. It waits for
-// the database to be there.
+// A session of that login on the temporary database that stays half a
+// second (more than two tries of the drop) after the login's other session
+// there has gone, as the server process of a closed connection that is slow
+// to end on a busy machine. It waits for the database to be there.
 pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& password)
 {
     const char* sql =
         "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
         "IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND usename = current_user "
-        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(2); RETURN; END IF; "
+        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(0.5); RETURN; END IF; "
         "PERFORM pg_sleep(0.05); END LOOP; END $$";
     // psql ends with 2 while it cannot connect.
     const char* script = "while :; do psql -X -q -w -h \"$1\" -p \"$2\" -U \"$3\" -d CNVTEMPDB -c \"$4\" 2>/dev/null; "
@@ -780,7 +782,7 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
     dbms::Stmt(lock.Handle()).Exec("SELECT pg_advisory_lock(7105115)");
 
     std::string oldDb = dbms_testing::UniqueName("nxolddb");
-    PsqlOn("postgres", "CREATE DATABASE \"" + oldDb + "\" ENCODING 'UTF8' TEMPLATE template0");
+    PsqlOn("postgres", "CREATE DATABASE \"" + oldDb + "\" ENCODING 'UTF8' TEMPLATE template0 STRATEGY FILE_COPY");
     PsqlOn(oldDb, u8"CREATE TABLE enterprise (ent_recno integer, ems_recno integer, ent_name varchar(128));"
                   u8"CREATE TABLE construction (con_recno integer, ent_recno integer, \"工事名称\" varchar(128), "
                   u8"con_user integer, \"工事箇所\" varchar(128));"

@@ -21,7 +21,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
-#include "psql_program.h"
+#include "pg_client.h"
 #include "net/net.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +29,12 @@ using dbms_testing::Env;
 
 inline std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
 {
-    return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                                     Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
-                                    {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+    return hostadmin_testing::PgQuery(db, sql);
 }
 
 inline bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
 {
-    auto out = dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
-                                         "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
-                                        {"PGPASSWORD=" + password});
-    return out == std::vector<std::string>{"42"};
+    return hostadmin_testing::PgQuery(db, "SELECT 42", user, password) == std::vector<std::string>{"42"};
 }
 
 inline std::vector<std::string> Boxes(const AfxTestHook& hook)

@@ -54,6 +54,7 @@ TEST_F(HostAdminTest, RefusedStartsShowTheirMessageOnly)
         // No administrator: only the rights message, also without the password.
         AfxTestHook hook;
         CHostAdminStart start;
+        start.m_connectingFadeMs = 0;
         start.m_isAdministrator = [] { return false; };
         EXPECT_EQ(start.Run("CREATEDB"), 0);
         EXPECT_EQ(Boxes(hook), std::vector<std::string>{"このプログラムはアドミニストレーター権限がないと実行できません。"});
@@ -64,6 +65,7 @@ TEST_F(HostAdminTest, RefusedStartsShowTheirMessageOnly)
         AfxTestHook hook;
         hook.AnswerDialog(IDD_SERVERSETUP, IDCANCEL);
         CHostAdminStart start;
+        start.m_connectingFadeMs = 0;
         start.m_isAdministrator = [] { return true; };
         EXPECT_EQ(start.Run(""), 0);
         EXPECT_TRUE(Boxes(hook).empty()) << Boxes(hook)[0];
@@ -112,6 +114,7 @@ TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
         return IDCANCEL;
     });
     CHostAdminStart start;
+    start.m_connectingFadeMs = 0;
     start.m_isAdministrator = [] { return true; };
     start.Run("");
     EXPECT_EQ(tries, (std::vector<std::string>{"-1", "-1"}));
@@ -163,6 +166,7 @@ TEST_F(HostAdminTest, StartShowsThePageTreeAndKeepsClientsOffMeanwhile)
         signal = v.empty() ? "" : v[0];
         size_t before = hook.Shown().size();
         CHostAdminStart second;
+        second.m_connectingFadeMs = 0;
         second.m_isAdministrator = [] { return true; };
         secondCode = second.Run("");
         secondShown = second.m_shown;
@@ -215,6 +219,7 @@ TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
         });
         hook.AnswerMessageBox(IDOK);
         CHostAdminStart start;
+        start.m_connectingFadeMs = 0;
         start.m_isAdministrator = [] { return true; };
         int code = start.Run(c.line);
         EXPECT_EQ(start.m_mode, c.mode) << c.line;
@@ -389,6 +394,7 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     });
     hook.AnswerMessageBox(IDOK);
     CHostAdminStart start;
+    start.m_connectingFadeMs = 0;
     start.m_isAdministrator = [] { return true; };
     EXPECT_EQ(start.Run(""), 1);
     EXPECT_EQ(start.m_mode, kModeCreate);
@@ -432,6 +438,7 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     again.AnswerMessageBox(IDNO);
     again.AnswerMessageBox(IDOK);
     CHostAdminStart start2;
+    start2.m_connectingFadeMs = 0;
     start2.m_isAdministrator = [] { return true; };
     hostadmin::SetServerValue("DBRESULT", "FALSE");
     CXRegKey key;
@@ -502,6 +509,7 @@ TEST_F(HostAdminTest, InstallCheckAsksOnlyAboutSharing)
     AfxTestHook hook;
     hook.AnswerMessageBox(IDYES);
     CHostAdminStart start;
+    start.m_connectingFadeMs = 0;
     start.m_isAdministrator = [] { return true; };
     EXPECT_EQ(start.Run("InitDB"), 0);
     EXPECT_TRUE(start.m_install);

@@ -14,6 +14,8 @@
 #include "JobSchedule.h"
 #include "ServerTools.h"
 
+class Cdblink;
+
 // The administration database: its name ("[server] admindb", else
 // "nxhostagent"), created with its tables when missing. TRUE when usable.
 HOSTADMIN_API CString AgentDatabaseName();
@@ -104,8 +106,10 @@ HOSTADMIN_API BOOL ReadJobLog(const ServerLogin& sa, const char* job, JobLogRow&
 
 // The agent's work: runs that were asked for and schedules that are due.
 // A run left by an agent that died is closed as failed and its signals
-// cleared. Returns the number of runs made.
-HOSTADMIN_API int AgentPass(const ServerLogin& sa, time_t now);
+// cleared. Returns the number of runs made. With a link, the pass asks on
+// that connection of the administration database (opened when closed, and
+// closed when it failed) instead of a new one of its own.
+HOSTADMIN_API int AgentPass(const ServerLogin& sa, time_t now, Cdblink* link = nullptr);
 // Closes runs that an agent which died left open; the first thing an
 // agent does.
 HOSTADMIN_API void AgentRecover(const ServerLogin& sa);

@@ -570,16 +570,26 @@ void AgentRecover(const ServerLogin& sa)
     }
 }
 
-int AgentPass(const ServerLogin& sa, time_t now)
+int AgentPass(const ServerLogin& sa, time_t now, Cdblink* kept)
 {
-    Cdblink link;
-    if (!OpenAgent(link, sa)) return 0;
+    Cdblink own;
+    Cdblink& link = kept ? *kept : own;
+    if (!link.IsOpen() && !OpenAgent(link, sa)) return 0;
     // Due schedules of enabled jobs become runs; the next run is moved on
     // first, so that a schedule never fires twice.
     std::vector<CString> due;
-    if (link.SelectSQL("SELECT s.job FROM schedules s JOIN jobs j ON j.name = s.job "
-                       "WHERE j.enabled = 1 AND s.next_run > 0 AND s.next_run <= ?",
-                       {(long long)now}) == 0)
+    auto askDue = [&] {
+        return link.SelectSQL("SELECT s.job FROM schedules s JOIN jobs j ON j.name = s.job "
+                              "WHERE j.enabled = 1 AND s.next_run > 0 AND s.next_run <= ?",
+                              {(long long)now}) == 0;
+    };
+    bool asked = askDue();
+    // A kept connection that was lost is opened again.
+    if (!asked && kept) {
+        link.CloseDB();
+        asked = OpenAgent(link, sa) && askDue();
+    }
+    if (asked)
         while (link.NextRec() == 0) due.push_back(link.GetValue(1));
     for (const auto& job : due) {
         CSqlJob j(sa, job);

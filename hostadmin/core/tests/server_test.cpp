@@ -17,10 +17,10 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
-#include "psql_program.h"
+#include "pg_client.h"
 
 namespace fs = std::filesystem;
-using dbms_testing::ClientQuery;
+using hostadmin_testing::PgQuery;
 using dbms_testing::Env;
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 1)
             << errors;
     }
-    std::vector<std::string> Psql(const std::string& sql) { return ClientQuery(*m_db, sql); }
+    std::vector<std::string> Psql(const std::string& sql) { return PgQuery(m_db->Name(), sql); }
 
     fs::path m_dir;
     std::string m_entry, m_group;
@@ -256,12 +256,7 @@ TEST_F(ServerTest, KilledBackupLeavesThePreviousOneRestorable)
 
 namespace {
 
-std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
-{
-    return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                                     Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
-                                    {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
-}
+std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql) { return PgQuery(db, sql); }
 
 // Drops what a test made on the server, in one session of the test login.
 void DropOnServer(const std::vector<std::string>& statements)
@@ -297,6 +292,18 @@ public:
 private:
     fs::path m_file;
 };
+
+// Whether the file comes to hold that line within a minute.
+bool WaitForLine(const fs::path& file, const std::string& line)
+{
+    for (int i = 0; i < 1200; ++i) {
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 
 // The agent's own settings: its administration database, the maintenance
 // login's name and its password in the owner-only store.
@@ -370,6 +377,30 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
                "' WITH FORMAT, NAME = 'Server BackUp Job'").c_str());
 }
 
+// The passes of a running agent ask on one connection; one the server ended
+// is opened again and that pass still makes the run asked for.
+TEST_F(AgentTest, PassesKeepTheirConnectionAndOpenALostOneAgain)
+{
+    Cdblink link;
+    auto backend = [&link]() -> std::string {
+        return link.SelectSQL("SELECT pg_backend_pid()") == 0 && link.NextRec() == 0 ? (LPCTSTR)link.GetValue(1) : "";
+    };
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 0);
+    ASSERT_TRUE(link.IsOpen());
+    std::string first = backend();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 0);
+    EXPECT_EQ(backend(), first);
+
+    EXPECT_EQ(Admin("SELECT pg_terminate_backend(" + first + ", 10000)"), std::vector<std::string>{"t"});
+    Admin("INSERT INTO runs (job, status) VALUES ('no such job', 'requested')");
+    EXPECT_EQ(AgentPass(m_sa, time(nullptr), &link), 1);
+    std::string second = backend();
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Admin("SELECT status FROM runs"), std::vector<std::string>{"failed"});
+}
+
 TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
 {
     JobTarget bad = m_target;
@@ -433,17 +464,19 @@ TEST_F(AgentTest, OneTimeScheduleFiresAtItsMomentAndRestoreJobBringsTheBackupBac
     EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{std::to_string(at)});
     EXPECT_FALSE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
 
-    // At the moment the running agent fires it, once.
+    // At the moment the running agent fires it, once: its pass says so
+    // when the run has ended.
     clock.Set(at);
+    fs::path agentOut = m_dir / "agent.out";
     pid_t agent = fork();
     if (agent == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) dup2(quiet, 1);
+        int out = open(agentOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) dup2(out, 1);
         execl(AgentProgram().c_str(), AgentProgram().c_str(), (char*)nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 600 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitForLine(agentOut, "pass at " + std::to_string(at) + ": 1 runs"));
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
     EXPECT_EQ(row.result, "成功");
     EXPECT_TRUE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
     EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{"0"});
@@ -478,7 +511,7 @@ TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
     dbms_testing::TestDatabase here(dbms::Engine::PostgreSQL);
     ASSERT_EQ(CServerBackup(m_sa, here.Name().c_str()).Restore(paths, (m_dir / "Here").string(), message), 1)
         << (LPCTSTR)message;
-    EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
+    EXPECT_EQ(PgQuery(here.Name(), "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
 }
 
 #include "AdminLogin.h"
@@ -489,10 +522,7 @@ namespace {
 
 bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
 {
-    auto out = dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
-                                         "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
-                                        {"PGPASSWORD=" + password});
-    return out == std::vector<std::string>{"42"};
+    return PgQuery(db, "SELECT 42", user, password) == std::vector<std::string>{"42"};
 }
 
 class UsersTest : public ServerTest {
@@ -613,12 +643,7 @@ TEST_F(UsersTest, OnlyTheAdministratorWritesAdministratorMessages)
         << (LPCTSTR)message;
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard' AND NOT tgisinternal"),
               std::vector<std::string>{"1"});
-    auto asUser = [&](const std::string& sql) {
-        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-h",
-                                         Env("SUITE_PG_HOST"), "-p", Env("SUITE_PG_PORT"), "-U", m_user, "-d",
-                                         m_db->Name(), "-c", sql + "; SELECT 'ok'"},
-                                        {"PGPASSWORD=Pw_1"});
-    };
+    auto asUser = [&](const std::string& sql) { return PgQuery(m_db->Name(), sql + "; SELECT 'ok'", m_user, "Pw_1"); };
     const std::vector<std::string> ok{"ok"};
     EXPECT_EQ(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 1, 'hi', 'x')"), ok);
     EXPECT_NE(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 2, 'stop', 'Admini')"),
