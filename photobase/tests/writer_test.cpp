@@ -611,16 +611,26 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
         // have not yet found both sets, the span grows.
         long span = 20000 + 4 * (long)std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
         int mixed = 0, seen[2] = {0, 0}, midRun = 0, kills = 0;
-        // At least 30 kills, more on a busy machine until they have fallen
-        // into both sets' runs and into the writing.
-        for (int i = 0; i < 30 || (i < 120 && !(seen[0] && seen[1] && midRun)); ++i, ++kills) {
-            int ready[2];
-            ASSERT_EQ(pipe(ready), 0);
-            pid_t pid = fork();
-            if (pid == 0) {
-                // The child saves in a loop through a connection of its own,
-                // and says when its first run starts.
+        // A child saves in a loop through a connection of its own. It starts
+        // up (connection, records) while the child before it runs and is
+        // checked, says when it is ready, and starts its first run when told.
+        struct Child {
+            pid_t pid = -1;
+            int ready = -1, go = -1;
+        };
+        auto spawn = [&] {
+            Child c;
+            int ready[2], go[2];
+            if (pipe(ready) != 0) return c;
+            if (pipe(go) != 0) {
                 close(ready[0]);
+                close(ready[1]);
+                return c;
+            }
+            c.pid = fork();
+            if (c.pid == 0) {
+                close(ready[0]);
+                close(go[1]);
                 CDatabase own;
                 OpenClient(own, PB_APP_NAME);
                 Become(own);
@@ -630,18 +640,55 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
                 if (!cons[0] || !cons[1]) _exit(3);
                 for (CConstruction* c : cons) c->Init(1, 1);
                 if (write(ready[1], "r", 1) != 1) _exit(4);
+                char told = 0;
+                ssize_t n;
+                while ((n = read(go[0], &told, 1)) < 0 && errno == EINTR) {
+                }
+                if (n != 1) _exit(0);   // not needed after all
                 for (int k = 0;; ++k) run(cons[k % 2]);
             }
-            ASSERT_GT(pid, 0);
             close(ready[1]);
-            char started = 0;
-            while (read(ready[0], &started, 1) < 0 && errno == EINTR) {
+            close(go[0]);
+            c.ready = ready[0];
+            c.go = go[1];
+            return c;
+        };
+        auto end = [](Child& c) {
+            if (c.pid > 0) {
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, nullptr, 0);
             }
-            close(ready[0]);
+            if (c.ready >= 0) close(c.ready);
+            if (c.go >= 0) close(c.go);
+            c = Child();
+        };
+        // The children are ended on every way out of the loop.
+        struct Ender {
+            std::function<void()> f;
+            ~Ender() { f(); }
+        };
+        Child next = spawn();
+        Ender ender{[&] { end(next); }};
+        // At least 30 kills, more on a busy machine until they have fallen
+        // into both sets' runs and into the writing.
+        for (int i = 0; i < 30 || (i < 120 && !(seen[0] && seen[1] && midRun)); ++i, ++kills) {
+            Child child = next;
+            next = Child();
+            ASSERT_GT(child.pid, 0);
+            Ender childEnder{[&] { end(child); }};
+            char started = 0;
+            ssize_t n;
+            while ((n = read(child.ready, &started, 1)) < 0 && errno == EINTR) {
+            }
+            ASSERT_EQ(n, 1) << "the child ended in its start-up";
+            next = spawn();
+            ASSERT_EQ(write(child.go, "g", 1), 1);
             usleep(std::uniform_int_distribution<long>(0, span)(random));
+            const pid_t pid = child.pid;
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
+            child.pid = -1;
             ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
             std::map<std::string, std::string> now = snapshot();
             if (!indexed())
@@ -655,6 +702,7 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
             midRun += siblings() > 0;
             if (i >= 29 && (i + 1) % 10 == 0 && !(seen[0] && seen[1])) span += span / 2;
         }
+        end(next);
         RecordProperty(exporting ? "export_kills" : "backup_kills", kills);
         RecordProperty(exporting ? "export_span_us" : "backup_span_us", (int)span);
         EXPECT_EQ(mixed, 0);

@@ -180,6 +180,26 @@ std::string XmlLint(const std::string& file)
     return out.empty() ? "xmllint failed" : out;
 }
 
+std::map<std::string, std::string> XmlLintEach(const std::vector<std::string>& files)
+{
+    std::map<std::string, std::string> out;
+    if (files.empty()) return out;
+    std::string cmd = "/usr/bin/xmllint --valid --noout";
+    for (const std::string& f : files) cmd += " '" + f + "'";
+    cmd += " 2>&1";
+    std::string said;
+    int rc = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) said.append(buf, n);
+        rc = pclose(p);
+    }
+    const bool allValid = WIFEXITED(rc) && WEXITSTATUS(rc) == 0 && said.empty();
+    for (const std::string& f : files) out[f] = allValid ? "" : XmlLint(f);
+    return out;
+}
+
 std::vector<std::string> XmlFiles(const std::string& folder)
 {
     std::vector<std::string> out;

@@ -46,6 +46,10 @@ void EmptyFolder(const std::string& path);
 
 // xmllint --valid on a file: empty when valid, else its complaint.
 std::string XmlLint(const std::string& linuxPath);
+// The same over many files in one xmllint run: each file with its
+// complaint, empty when valid. Only when the run complains is each file
+// checked on its own, to tell which one it was.
+std::map<std::string, std::string> XmlLintEach(const std::vector<std::string>& linuxPaths);
 // Every *.XML below a folder (Linux paths).
 std::vector<std::string> XmlFiles(const std::string& folder);
 // Every file below a folder, relative, sorted ("PHOTO/PIC/P0000001.JPG").

@@ -51,7 +51,7 @@ protected:
     // Every XML of the output is valid against the DTD beside it.
     void ExpectValid()
     {
-        for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
+        for (const auto& [f, complaint] : XmlLintEach(XmlFiles(out.path))) EXPECT_EQ("", complaint) << f;
     }
     // A job over photos of a construction, set up as the wizard would (the
     // settings given applied) and planned; planResult is what the planning
@@ -134,6 +134,11 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
     broken.erase(at, broken.find('\n', at) - at);
     WriteText(out.path + "/PHOTO/BROKEN.XML", broken);
     EXPECT_NE("", XmlLint(out.path + "/PHOTO/BROKEN.XML"));
+    // Checked together with valid files, the broken one alone is named.
+    std::map<std::string, std::string> each = XmlLintEach(XmlFiles(out.path));
+    ASSERT_EQ(2u, each.size());
+    EXPECT_EQ("", each[out.path + "/PHOTO/PHOTO.XML"]);
+    EXPECT_NE("", each[out.path + "/PHOTO/BROKEN.XML"]);
     fs::remove(out.path + "/PHOTO/BROKEN.XML");
     std::string xml = Photo("PHOTO/PHOTO.XML");
     if (getenv("PET_SHOW")) printf("%s\n", xml.c_str());
@@ -217,6 +222,9 @@ INSTANTIATE_ON_BOTH_ENGINES(Job);
 TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
 {
     TempFolder src("nxdocs");
+    // Each delivery is kept in a folder named after its case, and every XML
+    // of them checked in one xmllint run at the end.
+    TempFolder kept("nxkept");
     for (int standard = 0; standard <= 12; ++standard) {
         for (int photoOnly : {1, 0}) {
             SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
@@ -249,9 +257,12 @@ TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
                 for (auto& f : Tree(out.path)) printf("%d/%d %s\n", standard, photoOnly, f.c_str());
             // The building-repair photo layout carries no XML at all.
             EXPECT_EQ(standard == 7 && photoOnly, xmls.empty());
-            for (const std::string& f : xmls) EXPECT_EQ("", XmlLint(f)) << f;
+            fs::rename(out.path, kept.path + "/standard" + std::to_string(standard) +
+                                     (photoOnly ? "-photos" : "-documents"));
+            fs::create_directories(out.path);
         }
     }
+    for (const auto& [f, complaint] : XmlLintEach(XmlFiles(kept.path))) EXPECT_EQ("", complaint) << f;
 }
 
 namespace {

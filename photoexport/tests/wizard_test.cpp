@@ -530,6 +530,9 @@ int ThroughTheWizard(CWnd* sheet, std::vector<UINT>* pages = nullptr)
 TEST_P(WizardFlow, EveryStandardThroughThePages)
 {
     TempFolder docs("nxwizdocs");
+    // Each delivery is kept in a folder named after its case, and every XML
+    // of them checked in one xmllint run at the end.
+    TempFolder kept("nxwizkept");
     for (int standard = 0; standard <= 12; ++standard) {
         for (int photoOnly : {1, 0}) {
             SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
@@ -549,9 +552,12 @@ TEST_P(WizardFlow, EveryStandardThroughThePages)
             hook.AnswerMessageBox(IDOK, "正常に終了");
             ASSERT_EQ(1, XmlExp(con, photoOnly, NULL)) << Shown();
             EXPECT_FALSE(pet::Tree(out.path).empty());
-            for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
+            fs::rename(out.path, kept.path + "/standard" + std::to_string(standard) +
+                                     (photoOnly ? "-photos" : "-documents"));
+            fs::create_directories(out.path);
         }
     }
+    for (const auto& [f, complaint] : XmlLintEach(XmlFiles(kept.path))) EXPECT_EQ("", complaint) << f;
 }
 
 // A split delivery (disk folders, each with its own PHOTO.XML) and a

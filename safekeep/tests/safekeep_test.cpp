@@ -54,32 +54,60 @@ std::vector<std::string> Dirs(const fs::path& folder)
     return out;
 }
 
-// A table's rows of one construction as the engine's own client reads
-// them, sorted, without what a restore gives anew: record numbers, stored
-// paths, and the bookkeeping of the database (changed-since-backup marks,
-// operation bits, the client holding a lock).
-std::vector<std::string> OutsideRows(const dbms_testing::TestDatabase& db, const char* table, long con)
+// Tables' rows of one construction as the engine's own client reads them,
+// sorted, without what a restore gives anew: record numbers, stored paths,
+// and the bookkeeping of the database (changed-since-backup marks,
+// operation bits, the client holding a lock). One query for the columns of
+// every table and one for the rows of every table.
+std::vector<std::vector<std::string>> OutsideRows(const dbms_testing::TestDatabase& db,
+                                                  const std::vector<std::string>& tables, long con)
 {
-    std::vector<std::string> names =
+    std::string in;
+    for (const std::string& t : tables) in += (in.empty() ? "'" : ", '") + t + "'";
+    // "TABLE|column" in the order of each table's columns.
+    std::vector<std::string> columns =
         db.Engine() == dbms::Engine::SQLite
-            ? Rows(db, std::string("SELECT name FROM pragma_table_info('") + table + "') ORDER BY cid")
-            : Rows(db, "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND "
-                       "upper(table_name) = '" + std::string(table) + "' ORDER BY ordinal_position");
-    std::string list;
-    for (const std::string& name : names) {
+            ? Rows(db, "SELECT upper(m.name), p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p"
+                       " WHERE m.type = 'table' AND upper(m.name) IN (" + in + ") ORDER BY m.name, p.cid")
+            : Rows(db, "SELECT upper(table_name), column_name FROM information_schema.columns WHERE table_schema ="
+                       " 'public' AND upper(table_name) IN (" + in + ") ORDER BY table_name, ordinal_position");
+    std::vector<std::string> lists(tables.size());
+    for (const std::string& row : columns) {
+        const size_t bar = row.find('|');
+        const std::string table = row.substr(0, bar), name = row.substr(bar + 1);
+        const size_t t = std::find(tables.begin(), tables.end(), table) - tables.begin();
+        if (t == tables.size()) continue;
         std::string upper = name;
         for (char& c : upper) c = (char)toupper((unsigned char)c);
         if (upper.find("RECNO") != std::string::npos || upper.find("PARENT") != std::string::npos ||
             upper.find("SAVEPATH") != std::string::npos || upper == "SYS_FLAG" || upper == "CON_ACCESS" ||
             upper == "DB_CONNECT")
             continue;
-        list += (list.empty() ? "" : " || '|' || ") + std::string("COALESCE(CAST(\"") + name + "\" AS TEXT), '-')";
+        lists[t] += (lists[t].empty() ? "" : " || '|' || ") + std::string("COALESCE(CAST(\"") + name + "\" AS TEXT), '-')";
     }
-    if (list.empty()) return {"(no columns of " + std::string(table) + ")"};
-    std::vector<std::string> rows =
-        Rows(db, "SELECT " + list + " FROM " + table + " WHERE CON_RECNO = " + std::to_string(con));
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    std::vector<std::vector<std::string>> out(tables.size());
+    std::string query;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        if (lists[t].empty()) {
+            out[t] = {"(no columns of " + tables[t] + ")"};
+            continue;
+        }
+        // Each row led by its table's place in the list.
+        query += (query.empty() ? "" : " UNION ALL ") + std::string("SELECT '") + std::to_string(t) + ":' || " +
+                 lists[t] + " FROM " + tables[t] + " WHERE CON_RECNO = " + std::to_string(con);
+    }
+    // A line without the lead continues a value of the row before it.
+    size_t current = 0;
+    if (!query.empty())
+        for (const std::string& row : Rows(db, query)) {
+            const size_t colon = row.find(':');
+            const bool led = colon != std::string::npos && colon > 0 &&
+                             row.find_first_not_of("0123456789") == colon;
+            if (led) current = (size_t)atoi(row.c_str());
+            if (current < out.size()) out[current].push_back(led ? row.substr(colon + 1) : row);
+        }
+    for (auto& rows : out) std::sort(rows.begin(), rows.end());
+    return out;
 }
 
 }  // namespace
@@ -276,9 +304,8 @@ TEST_P(SafeKeepTest, BackupOverSeveralRemovableDisks)
     ExpandKeyPath(docs, NULL);
     for (int i = 0; i < 3; ++i) WriteFile(Lin(docs) / ("big" + std::to_string(i) + ".pdf"), std::string(700000, 'a' + i));
     std::vector<std::string> photos = Photos(db, f.con->ID());
-    const char* tables[] = {"CONSTRUCTION", "CABINET", "PICTURE", "DRAFT", "ALBUM"};
-    std::vector<std::vector<std::string>> rows;
-    for (const char* t : tables) rows.push_back(OutsideRows(*m_test, t, f.con->ID()));
+    const std::vector<std::string> tables = {"CONSTRUCTION", "CABINET", "PICTURE", "DRAFT", "ALBUM"};
+    std::vector<std::vector<std::string>> rows = OutsideRows(*m_test, tables, f.con->ID());
     ASSERT_EQ(rows[2].size(), 4u);
 
     // Disks of 3 MB in one drive: a disk keeps 2 MB free, so each takes one
@@ -391,9 +418,10 @@ TEST_P(SafeKeepTest, BackupOverSeveralRemovableDisks)
     EXPECT_GE(std::count(asked.begin(), asked.end(), 2), 2) << ShownText();
 
     EXPECT_EQ(Photos(db2, con), photos);
+    std::vector<std::vector<std::string>> restored = OutsideRows(*m_test2, tables, con);
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(tables[i]);
-        EXPECT_EQ(OutsideRows(*m_test2, tables[i], con), rows[i]);
+        EXPECT_EQ(restored[i], rows[i]);
     }
 }
 

@@ -57,18 +57,24 @@ protected:
 TEST_P(NewConsTest, EveryFamilyGetsItsStandardAndFirstRecords)
 {
     CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+    // Each construction as stored: its standard, its facilities and its
+    // water routes; read once for all of them at the end.
+    std::vector<std::string> expected;
     for (int family = 0; family < 13; ++family) {
         int index = sftest::StandardOf(family);
         ASSERT_GE(index, 0) << family;
         long ent = 0, con = 0;
         std::string name = "工事" + std::to_string(family);
         ASSERT_EQ(1, Make(index, "本社", name.c_str(), ent, con)) << family << ShownText();
-        EXPECT_EQ(win::ToUtf8(std::string(list[index].strKey)),
-                  Value("SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(con)));
         std::string facilities = family == 7 ? "2" : family == 10 ? "1" : "0";
-        EXPECT_EQ(facilities, Count("INSTITUTION", con)) << family;
-        EXPECT_EQ(family == 8 || family == 9 ? "1" : "0", Count("WATERROUTE", con)) << family;
+        std::string routes = family == 8 || family == 9 ? "1" : "0";
+        expected.push_back(std::to_string(con) + "|" + win::ToUtf8(std::string(list[index].strKey)) + "|" +
+                           facilities + "|" + routes);
     }
+    EXPECT_EQ(expected, Sql("SELECT c.CON_RECNO, c.CON_TEKIYO,"
+                            " (SELECT COUNT(*) FROM INSTITUTION i WHERE i.CON_RECNO = c.CON_RECNO),"
+                            " (SELECT COUNT(*) FROM WATERROUTE w WHERE w.CON_RECNO = c.CON_RECNO)"
+                            " FROM CONSTRUCTION c ORDER BY c.CON_RECNO"));
     // The building repair works' facility holds its building.
     EXPECT_EQ(std::vector<std::string>{u8"新規建築物名称"},
               Sql(u8"SELECT \"建築物名称\" FROM INSTITUTION WHERE INS_PARENT <> 0"));

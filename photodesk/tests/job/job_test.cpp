@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -253,23 +255,38 @@ std::vector<Word> Words(const std::string& pdf) {
   return words;
 }
 
-// The share of a page's pixels that are not white (0 for a blank page).
-double InkOnPage(const std::string& pdf, int page) {
-  std::string pgm = Shell("pdftoppm -r 20 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                          Quote(pdf) + " 2>/dev/null");
-  // Binary PGM: "P5\n<w> <h>\n255\n" and the pixels.
-  size_t pos = 0;
-  int fields = 0;
-  while (pos < pgm.size() && fields < 4) {
-    while (pos < pgm.size() && isspace((unsigned char)pgm[pos])) pos++;
-    while (pos < pgm.size() && !isspace((unsigned char)pgm[pos])) pos++;
-    fields++;
+// The share of each page's pixels that are not white (0 for a blank page),
+// page 1 first: every page rendered in one run of pdftoppm.
+std::vector<double> InkOnPages(const std::string& pdf) {
+  std::vector<double> ink;
+  char folder[] = "/tmp/nxinkXXXXXX";
+  if (!mkdtemp(folder)) return ink;
+  Shell("pdftoppm -r 20 -gray " + Quote(pdf) + " " + Quote(std::string(folder) + "/p") + " 2>/dev/null");
+  // Files p-1.pgm ... (the number zero-padded to the width of the last).
+  std::map<int, fs::path> pages;
+  for (auto& e : fs::directory_iterator(folder)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("p-", 0) == 0) pages[atoi(name.c_str() + 2)] = e.path();
   }
-  pos++;
-  if (pos >= pgm.size()) return 0;
-  size_t ink = 0, all = pgm.size() - pos;
-  for (size_t i = pos; i < pgm.size(); i++) ink += (unsigned char)pgm[i] < 200 ? 1 : 0;
-  return all ? (double)ink / all : 0;
+  for (int page = 1; pages.count(page); page++) {
+    std::ifstream in(pages[page], std::ios::binary);
+    std::string pgm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Binary PGM: "P5\n<w> <h>\n255\n" and the pixels.
+    size_t pos = 0;
+    int fields = 0;
+    while (pos < pgm.size() && fields < 4) {
+      while (pos < pgm.size() && isspace((unsigned char)pgm[pos])) pos++;
+      while (pos < pgm.size() && !isspace((unsigned char)pgm[pos])) pos++;
+      fields++;
+    }
+    pos++;
+    size_t dark = 0, all = pos < pgm.size() ? pgm.size() - pos : 0;
+    for (size_t i = pos; i < pgm.size(); i++) dark += (unsigned char)pgm[i] < 200 ? 1 : 0;
+    ink.push_back(all ? (double)dark / all : 0);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return ink;
 }
 
 using dbms_testing::PdfPages;
@@ -931,7 +948,10 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
       // printable area: nothing is printed against the paper's edge.
       EXPECT_GE(w.top, 9.0) << w.text << " in " << pdf;
     }
-    for (int page = 1; page <= PdfPages(pdf); page++) EXPECT_GT(InkOnPage(pdf, page), 0.001) << "page " << page << " is blank";
+    const int pages = PdfPages(pdf);
+    std::vector<double> ink = InkOnPages(pdf);
+    ASSERT_EQ((int)ink.size(), pages) << "pages rendered of " << pdf;
+    for (int page = 1; page <= pages; page++) EXPECT_GT(ink[page - 1], 0.001) << "page " << page << " is blank";
   };
 
   // Photo sheets, three to a page, of every photo with its box name: five
