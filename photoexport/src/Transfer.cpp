@@ -254,33 +254,26 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
     bool joined = madeFolderEmpty && !madeFolderPath.empty() && madeNames.insert(key).second;
     // A read-only source gives a read-only copy: the delivered one is not.
     // A name joined to the folder is new there: it is created, never
-    // written through; should something stand there after all, the file
-    // layer maps the whole path as for any other name.
+    // written through; should something stand there after all, it is
+    // replaced as any other name would be.
+    const DWORD flags = win::COPY_HANDLE_WRITABLE;
     if (joined) {
         std::string from, to = madeFolderPath + "/" + win::ToUtf8((LPCTSTR)fileName);
         // The source by its name in its folder; one not there as written
         // (another spelling of its case) is opened through the file layer.
-        BOOL ok = FALSE;
-        bool opened = true;
         if (SourceInFolder(source, from)) {
-            ok = win::CopyPathToPath(from, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
+            if (win::CopyPathToPath(from, to, flags | win::COPY_HANDLE_CREATE_FIRST)) return TRUE;
             DWORD err = GetLastError();
-            if (!ok && (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)) {
-                opened = false;
-                sourceFolder.Empty();
-            }
-        } else {
-            opened = false;
+            if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return FALSE;
+            sourceFolder.Empty();
         }
-        if (!opened) {
-            HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-            if (in == INVALID_HANDLE_VALUE) return FALSE;
-            ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_WRITABLE);
-            DWORD err = GetLastError();
-            CloseHandle(in);
-            SetLastError(err);
-        }
-        if (ok || GetLastError() != ERROR_FILE_EXISTS) return ok;
+        HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+        if (in == INVALID_HANDLE_VALUE) return FALSE;
+        BOOL ok = win::CopyHandleToPath(in, to, flags | win::COPY_HANDLE_CREATE_FIRST);
+        DWORD err = GetLastError();
+        CloseHandle(in);
+        if (!ok) SetLastError(err);
+        return ok;
     }
     HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (in == INVALID_HANDLE_VALUE) return FALSE;
@@ -289,7 +282,7 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
         CloseHandle(in);
         return FALSE;
     }
-    BOOL ok = win::CopyHandleToPath(in, to, win::COPY_HANDLE_WRITABLE);
+    BOOL ok = win::CopyHandleToPath(in, to, flags);
     DWORD err = GetLastError();
     CloseHandle(in);
     if (!ok) SetLastError(err);

@@ -46,9 +46,9 @@ int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>
   // The copy takes the source's mode, made writable. A new destination is
   // made by an exclusive create, without a look at it first; one that is
   // there, or that appeared meanwhile, is replaced by CopyFile's rules.
-  const DWORD dwFlags = win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE;
-  BOOL bOk = bNew && win::CopyHandleToPath(hSrc, dest, dwFlags | win::COPY_HANDLE_FAIL_IF_EXISTS);
-  if (!bOk && (!bNew || GetLastError() == ERROR_FILE_EXISTS)) bOk = win::CopyHandleToPath(hSrc, dest, dwFlags);
+  const DWORD dwFlags =
+      win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE | (bNew ? win::COPY_HANDLE_CREATE_FIRST : 0);
+  BOOL bOk = win::CopyHandleToPath(hSrc, dest, dwFlags);
   CloseHandle(hSrc);
   return bOk ? 1 : 0;
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -700,6 +702,11 @@ bool CopyData(int in, int out, off_t size, DWORD& err) {
     if (n <= 0) break;
     done += n;
   }
+  // The size the caller took is copied whole: what the file grew by since
+  // is not the caller's (as with a read of that size), so no read for the
+  // end of the file. An empty file may still have contents that its size
+  // does not show (files of /proc): it is read.
+  if (size > 0 && done == size) return true;
   char buf[65536];
   for (;;) {
     ssize_t r = pread(in, buf, sizeof buf, done);
@@ -722,24 +729,72 @@ bool CopyData(int in, int out, off_t size, DWORD& err) {
   }
 }
 
+// The process's file mode creation mask, read once (umask(2) cannot be read
+// without being set, which would race with other threads); -1 when unknown.
+int ProcessUmask() {
+  static const int mask = [] {
+    int m = -1;
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (fgets(line, sizeof line, f))
+        if (strncmp(line, "Umask:", 6) == 0) {
+          char* end = nullptr;
+          long v = strtol(line + 6, &end, 8);
+          if (end != line + 6 && v >= 0 && v <= 0777) m = static_cast<int>(v);
+          break;
+        }
+      fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
 // The copy of an open source (st: its fstat) to a mapped destination, with
 // CopyFile's rules for a destination that exists.
 bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD flags, DWORD& err) {
   const bool failIfExists = (flags & win::COPY_HANDLE_FAIL_IF_EXISTS) != 0;
   const bool noFollow = (flags & win::COPY_HANDLE_NO_FOLLOW) != 0;
+  const bool checked = !(flags & kCopyUnchecked);
+  const mode_t mode = (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0);
   HANDLE hOut = INVALID_HANDLE_VALUE;
   int out = -1;
+  // The destination's mode before the copy sets it, when known; -1 when not.
+  int hadMode = -1;
   struct stat dt;
-  // A copy that may not replace anything needs no look first: the exclusive
-  // create below refuses whatever stands there, a link included.
-  if (!(flags & kCopyUnchecked) && !failIfExists &&
-      (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
+  // Creates the destination; false with errno set.
+  auto create = [&](bool exclusive) {
+    int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
+    out = open(to.c_str(), oflags, mode);
+    if (out < 0) return false;
+    // A file made here has the mode asked for less the umask.
+    int mask = exclusive ? ProcessUmask() : -1;
+    if (mask >= 0) hadMode = static_cast<int>(mode & ~static_cast<mode_t>(mask));
+    return true;
+  };
+  // A copy that may not replace anything, or one whose destination is
+  // expected to be new, needs no look first: the exclusive create refuses
+  // whatever stands there, a link included.
+  bool look = checked && !failIfExists;
+  if (!look || (flags & win::COPY_HANDLE_CREATE_FIRST)) {
+    if (!create(failIfExists || (flags & win::COPY_HANDLE_CREATE_FIRST))) {
+      int e = errno;
+      if (!(e == EEXIST && look)) {
+        // What stands there decides the error, as a look before would have.
+        if (e == EEXIST && noFollow && checked && lstat(to.c_str(), &dt) == 0 && S_ISLNK(dt.st_mode))
+          err = ERROR_ACCESS_DENIED;
+        else
+          err = e == EEXIST ? ERROR_FILE_EXISTS : e == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(e, to);
+        return false;
+      }
+      // Something stands there after all: replaced as below.
+    } else {
+      look = false;
+    }
+  }
+  if (look && (noFollow ? lstat(to.c_str(), &dt) : stat(to.c_str(), &dt)) == 0) {
     if (noFollow && S_ISLNK(dt.st_mode)) {
       err = ERROR_ACCESS_DENIED;
-      return false;
-    }
-    if (failIfExists) {
-      err = ERROR_FILE_EXISTS;
       return false;
     }
     if (dt.st_ino == st.st_ino && dt.st_dev == st.st_dev) {
@@ -752,10 +807,10 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
     }
     // The file is held without sharing while it is rewritten: a handle
     // open on it elsewhere refuses the copy.
-    PathLook look;
-    look.exists = true;
-    look.st = dt;  // not a link when lstat'ed
-    hOut = OpenMapped(to, GENERIC_WRITE, 0, OPEN_EXISTING, 0, &look);
+    PathLook pl;
+    pl.exists = true;
+    pl.st = dt;  // not a link when lstat'ed
+    hOut = OpenMapped(to, GENERIC_WRITE, 0, OPEN_EXISTING, 0, &pl);
     if (hOut == INVALID_HANDLE_VALUE) {
       err = GetLastError();
       return false;
@@ -769,24 +824,18 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
       CloseHandle(hOut);
       return false;
     }
-  } else {
-    int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
-    out = open(to.c_str(), oflags, st.st_mode & 0777);
-    if (out < 0) {
-      int e = errno;
-      // What stands there decides the error, as a look before would have.
-      if (e == EEXIST && noFollow && !(flags & kCopyUnchecked) && lstat(to.c_str(), &dt) == 0 && S_ISLNK(dt.st_mode))
-        err = ERROR_ACCESS_DENIED;
-      else
-        err = e == EEXIST ? ERROR_FILE_EXISTS : e == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(e, to);
-      return false;
-    }
+    // Writing clears the set-user-ID and set-group-ID bits: kept when there
+    // were none.
+    if (!(dt.st_mode & (S_ISUID | S_ISGID))) hadMode = static_cast<int>(dt.st_mode & 07777);
+  } else if (look && !create(false)) {
+    err = errno == ELOOP && noFollow ? ERROR_ACCESS_DENIED : ErrorFor(errno, to);
+    return false;
   }
   bool ok = CopyData(in, out, st.st_size, err);
   if (ok) {
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(out, ts);
-    fchmod(out, (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0));
+    if (hadMode != static_cast<int>(mode)) fchmod(out, mode);
   }
   if (close(out) != 0 && ok) {
     err = win::ErrorFromErrno(errno);

@@ -9,7 +9,9 @@
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <pthread.h>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -460,7 +462,9 @@ void AddName(FolderListing& listing, const std::string& name) {
 
 std::mutex g_listMutex;
 int g_inotify = -2;                                    // -2 not opened yet, -1 unavailable
-pid_t g_inotifyOwner = 0;                              // a forked child opens its own
+// Set in a forked child, which opens a queue of its own: the one it
+// inherited is shared with the parent, which takes its reports.
+std::atomic<bool> g_forked{false};
 std::unordered_map<std::string, FolderListing> g_listings;
 std::unordered_map<int, std::string> g_watched;        // watch -> folder
 const size_t kMaxListings = 64;
@@ -508,6 +512,9 @@ void DrainLocked() {
   for (;;) {
     ssize_t n = read(g_inotify, buf, sizeof buf);
     if (n <= 0) return;
+    // A read takes every queued report that fits: one that left room for
+    // the largest report emptied the queue, and needs no read after it.
+    const bool emptied = static_cast<size_t>(n) <= sizeof buf - (sizeof(struct inotify_event) + NAME_MAX + 1);
     for (char* p = buf; p < buf + n;) {
       auto* e = reinterpret_cast<struct inotify_event*>(p);
       p += sizeof(struct inotify_event) + e->len;
@@ -535,6 +542,7 @@ void DrainLocked() {
         else l->second.names.erase(k);
       }
     }
+    if (emptied) return;
   }
 }
 
@@ -586,19 +594,25 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
     return true;
   };
   std::lock_guard<std::mutex> lock(g_listMutex);
-  if (g_inotify != -2 && g_inotifyOwner != getpid()) {
-    // The queue is shared with the parent, which takes its reports.
+  if (g_forked.load(std::memory_order_relaxed)) {
+    g_forked = false;
     if (g_inotify >= 0) close(g_inotify);
     g_listings.clear();
     g_watched.clear();
     g_inotify = -2;
   }
   if (g_inotify == -2) {
+    static std::once_flag atfork;
+    std::call_once(atfork, [] { pthread_atfork(nullptr, nullptr, [] { g_forked = true; }); });
     g_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    g_inotifyOwner = getpid();
   }
-  DrainLocked();
+  // Reports change kept listings only: a folder without one is read below,
+  // and the queue is taken when a kept listing is next asked.
   auto it = g_listings.find(folder);
+  if (it != g_listings.end()) {
+    DrainLocked();
+    it = g_listings.find(folder);
+  }
   if (it != g_listings.end() && (it->second.dev != st.st_dev || it->second.ino != st.st_ino)) {
     DropListingLocked(folder);
     it = g_listings.end();

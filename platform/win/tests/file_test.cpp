@@ -470,6 +470,101 @@ TEST(WinFiles, CopyByPathRefusesAsTheOpenWould) {
   chmod((dir + "/src.txt").c_str(), 0644);
 }
 
+// What stands at the destination decides a copy's outcome, the same whether
+// the copy looks first or, expecting a new name, creates first. The source's
+// mode (one that the umask would change) and times are kept on whatever the
+// copy writes.
+TEST(WinFiles, CopyOverWhatStandsAtTheDestination) {
+  std::string dir = NewDir("copyover");
+  enum Stands { Nothing, WritableFile, ReadOnlyFile, LinkToFile, DanglingLink, Folder, HeldFile, TheSource, NoFolder };
+  struct Case {
+    const char* what;
+    Stands stands;
+    DWORD flags;
+    DWORD error;  // ERROR_SUCCESS: copied
+  };
+  const Case cases[] = {
+      {"a new name", Nothing, 0, ERROR_SUCCESS},
+      {"a new name, refusing one taken", Nothing, win::COPY_HANDLE_FAIL_IF_EXISTS, ERROR_SUCCESS},
+      {"a file", WritableFile, 0, ERROR_SUCCESS},
+      {"a file, refusing one taken", WritableFile, win::COPY_HANDLE_FAIL_IF_EXISTS, ERROR_FILE_EXISTS},
+      {"a read-only file", ReadOnlyFile, 0, ERROR_ACCESS_DENIED},
+      {"a link, written through", LinkToFile, 0, ERROR_SUCCESS},
+      {"a link, refused", LinkToFile, win::COPY_HANDLE_NO_FOLLOW, ERROR_ACCESS_DENIED},
+      {"a dangling link, written through", DanglingLink, 0, ERROR_SUCCESS},
+      {"a dangling link, refused", DanglingLink, win::COPY_HANDLE_NO_FOLLOW, ERROR_ACCESS_DENIED},
+      {"a folder", Folder, 0, ERROR_ACCESS_DENIED},
+      {"a file another handle holds", HeldFile, 0, ERROR_SHARING_VIOLATION},
+      {"the source itself", TheSource, 0, ERROR_SUCCESS /* set below */},
+      {"a missing folder", NoFolder, 0, ERROR_PATH_NOT_FOUND},
+  };
+  const std::string src = dir + "/src.txt";
+  WriteText(src, "0123456789");
+  ASSERT_EQ(chmod(src.c_str(), 0664), 0);
+  struct timespec times[2] = {{1000000000, 0}, {1300000000, 700}};
+  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+  int n = 0;
+  for (DWORD order : {DWORD(0), win::COPY_HANDLE_CREATE_FIRST}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (order ? ", created first" : ", looked at first"));
+      const std::string sub = dir + "/" + std::to_string(++n);
+      ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+      std::string to = sub + "/to.txt", written = to;  // written: the file the copy should fill
+      HANDLE holder = INVALID_HANDLE_VALUE;
+      DWORD error = c.error;
+      switch (c.stands) {
+        case Nothing: break;
+        case WritableFile: case HeldFile: case ReadOnlyFile:
+          WriteText(to, "OLD");
+          ASSERT_EQ(chmod(to.c_str(), c.stands == ReadOnlyFile ? 0444 : 0600), 0);
+          if (c.stands == HeldFile)
+            holder = CreateFile(Win(to).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+          break;
+        case LinkToFile:
+          WriteText(sub + "/target.txt", "OLD");
+          ASSERT_EQ(symlink("target.txt", to.c_str()), 0);
+          written = sub + "/target.txt";
+          break;
+        case DanglingLink:
+          ASSERT_EQ(symlink("target.txt", to.c_str()), 0);
+          written = sub + "/target.txt";
+          break;
+        case Folder: ASSERT_EQ(mkdir(to.c_str(), 0755), 0); break;
+        case TheSource: to = written = src; error = ERROR_SHARING_VIOLATION; break;
+        case NoFolder: to = written = sub + "/none/to.txt"; break;
+      }
+      HANDLE h = CreateFile(Win(src).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      SetLastError(0);
+      BOOL ok = win::CopyHandleToPath(h, to, c.flags | order);
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+      EXPECT_EQ(ok != FALSE, error == ERROR_SUCCESS);
+      struct stat st;
+      if (error != ERROR_SUCCESS) {
+        EXPECT_EQ(err, error);
+        // Whatever stood there is as it was.
+        if (c.stands == WritableFile || c.stands == ReadOnlyFile || c.stands == HeldFile || c.stands == LinkToFile)
+          EXPECT_EQ(ReadText(written), "OLD");
+        if (c.stands == DanglingLink || c.stands == NoFolder) EXPECT_NE(access(written.c_str(), F_OK), 0);
+        if (c.stands == TheSource) EXPECT_EQ(ReadText(src), "0123456789");
+        continue;
+      }
+      EXPECT_EQ(ReadText(written), "0123456789");
+      ASSERT_EQ(lstat(written.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0664u);
+      EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+      EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    }
+  }
+
+  // A source whose size shows nothing is still read to its end.
+  ASSERT_TRUE(win::CopyPathToPath("/proc/self/status", dir + "/status.txt", win::COPY_HANDLE_CREATE_FIRST));
+  EXPECT_EQ(ReadText(dir + "/status.txt").compare(0, 5, "Name:"), 0);
+}
+
 TEST(WinTimes, ConversionsAgreeWithKnownValues) {
   // 2024-02-29 12:34:56.789 UTC
   SYSTEMTIME st = {2024, 2, 0, 29, 12, 34, 56, 789};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <climits>
 #include <filesystem>
@@ -277,6 +278,38 @@ TEST_F(WinDrives, CaseInsensitiveLookupFollowsFolderChanges) {
   EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\SAVED.XML", linux));
   EXPECT_EQ(linux, dir + "/Saved.xml");
   EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\.SAVED.XML~TMP", linux));
+}
+
+// A kept listing follows more changes than one read of their reports holds,
+// made while other folders were looked up; a forked child keeps listings of
+// its own and leaves the parent's reports to the parent.
+TEST_F(WinDrives, KeptListingsFollowManyChangesAndForks) {
+  std::string linux;
+  const std::string dir = photos + "/Site/Many";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((photos + "/Site/Other").c_str(), 0755), 0);
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\Many\\x.txt", linux));  // listing kept
+  for (int i = 0; i < 2000; ++i) WriteText(dir + "/File" + std::to_string(i) + ".Txt", "");
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\Other\\x.txt", linux));
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\Many\\FILE1999.TXT", linux));
+  EXPECT_EQ(linux, dir + "/File1999.Txt");
+
+  WriteText(dir + "/Before.Txt", "");  // reported, not yet taken
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string mine;
+    bool ok = win::ResolvePath("P:\\Site\\Many\\BEFORE.TXT", mine) && mine == dir + "/Before.Txt";
+    WriteText(dir + "/Child.Txt", "");
+    ok = ok && win::ResolvePath("P:\\Site\\Many\\CHILD.TXT", mine);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\Many\\BEFORE.TXT", linux));
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\Many\\CHILD.TXT", linux));
+  EXPECT_EQ(linux, dir + "/Child.Txt");
 }
 
 TEST_F(WinDrives, VolumeInformationAndFreeSpace) {

@@ -17,6 +17,11 @@ int FileHandleFd(HANDLE h);
 constexpr DWORD COPY_HANDLE_FAIL_IF_EXISTS = 0x1;  // as CopyFile's bFailIfExists
 constexpr DWORD COPY_HANDLE_NO_FOLLOW = 0x2;       // a symbolic link at the destination is refused, not written through
 constexpr DWORD COPY_HANDLE_WRITABLE = 0x4;        // the copy is writable by its owner whatever the source's mode
+// The destination is expected to be new: it is made by an exclusive create
+// without a look first. Should something stand there after all, it is
+// replaced by the same rules as without this flag (or refused with
+// COPY_HANDLE_FAIL_IF_EXISTS).
+constexpr DWORD COPY_HANDLE_CREATE_FIRST = 0x8;
 
 // CopyFile from an open handle (opened with read access) to a Linux path,
 // as ToLinuxPath gives it. The whole file is copied from its start; the
@@ -25,8 +30,9 @@ constexpr DWORD COPY_HANDLE_WRITABLE = 0x4;        // the copy is writable by it
 // ERROR_SHARING_VIOLATION for the source itself or a file another handle
 // holds, ERROR_ACCESS_DENIED for a read-only file (and, with
 // COPY_HANDLE_NO_FOLLOW, for a link); the copy takes the source's mode and
-// times. A copy that fails leaves no destination behind. FALSE with the
-// thread's last error set.
+// times (a new file's mode is set again only when the process's umask,
+// read once, would have changed it). A copy that fails leaves no
+// destination behind. FALSE with the thread's last error set.
 BOOL CopyHandleToPath(HANDLE hFrom, const std::string& linuxTo, DWORD flags);
 
 // CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
