@@ -729,27 +729,6 @@ bool CopyData(int in, int out, off_t size, DWORD& err) {
   }
 }
 
-// The process's file mode creation mask, read once (umask(2) cannot be read
-// without being set, which would race with other threads); -1 when unknown.
-int ProcessUmask() {
-  static const int mask = [] {
-    int m = -1;
-    if (FILE* f = fopen("/proc/self/status", "re")) {
-      char line[256];
-      while (fgets(line, sizeof line, f))
-        if (strncmp(line, "Umask:", 6) == 0) {
-          char* end = nullptr;
-          long v = strtol(line + 6, &end, 8);
-          if (end != line + 6 && v >= 0 && v <= 0777) m = static_cast<int>(v);
-          break;
-        }
-      fclose(f);
-    }
-    return m;
-  }();
-  return mask;
-}
-
 // The copy of an open source (st: its fstat) to a mapped destination, with
 // CopyFile's rules for a destination that exists.
 bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD flags, DWORD& err) {
@@ -767,9 +746,9 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
     int oflags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC) | (noFollow ? O_NOFOLLOW : 0);
     out = open(to.c_str(), oflags, mode);
     if (out < 0) return false;
-    // A file made here has the mode asked for less the umask.
-    int mask = exclusive ? ProcessUmask() : -1;
-    if (mask >= 0) hadMode = static_cast<int>(mode & ~static_cast<mode_t>(mask));
+    // A file made here has the mode asked for less the umask in force at
+    // that moment, which another thread may have narrowed for a while: its
+    // mode is set after the copy.
     return true;
   };
   // A copy that may not replace anything, or one whose destination is

@@ -30,8 +30,8 @@ constexpr DWORD COPY_HANDLE_CREATE_FIRST = 0x8;
 // ERROR_SHARING_VIOLATION for the source itself or a file another handle
 // holds, ERROR_ACCESS_DENIED for a read-only file (and, with
 // COPY_HANDLE_NO_FOLLOW, for a link); the copy takes the source's mode and
-// times (a new file's mode is set again only when the process's umask,
-// read once, would have changed it). A copy that fails leaves no
+// times (a new file's mode is set after the copy, whatever the umask made
+// of it; a replaced file's only when it differs). A copy that fails leaves no
 // destination behind. FALSE with the thread's last error set.
 BOOL CopyHandleToPath(HANDLE hFrom, const std::string& linuxTo, DWORD flags);
 
