@@ -238,8 +238,14 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   }
   if (ordered.empty()) return 1;
   ordered.insert(ordered.end(), remaining.begin(), remaining.end());
-  pNode->DelAllChild(0);
-  for (CNodeOb* x : ordered) pNode->AddChild(x);
+  // Every one of them has this node for its parent already (the children it
+  // had and those made here): the list is written over in its own room.
+  CNodeList* pList = pNode->ChildList();
+  if (!pList) pList = pNode->AddChild(ordered.front())->GetParentPtr()->ChildList();
+  CNodeVec& items = pList->Items();
+  items.clear();
+  items.reserve(ordered.size());
+  for (CNodeOb* x : ordered) items.push_back(x);
   return 1;
 }
 
