@@ -239,6 +239,14 @@ TEST(DataTreeChk, FixedValues) {
   EXPECT_EQ(2, CDataTreeChk(&top, &def).ChkNodeContents("K", k, &def, &list));
   EXPECT_EQ(CString("D"), list.GetObjectA(0)->EleName());
   EXPECT_EQ(CString("b"), list.GetObjectA(1)->EleName());
+
+  // Empty pieces of the list allow no text; the same definition checked
+  // again after its list changed reads the new list.
+  def.GetChild(0)->DelAtt(CString("fixdata"), 1);
+  def.GetChild(0)->AddAtt("fixdata", ",B,,D,");
+  CNodeList again(0);
+  EXPECT_EQ(1, CDataTreeChk(&top, &def).ChkNodeContents("K", k, &def, &again));
+  EXPECT_EQ(CString("b"), again.GetObjectA(0)->EleName());
 }
 
 // A document tree with one drawing kind and its check definition.
