@@ -240,9 +240,8 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   ordered.insert(ordered.end(), remaining.begin(), remaining.end());
   // Every one of them has this node for its parent already (the children it
   // had and those made here): the list is written over in its own room.
-  CNodeList* pList = pNode->ChildList();
-  if (!pList) pList = pNode->AddChild(ordered.front())->GetParentPtr()->ChildList();
-  CNodeVec& items = pList->Items();
+  if (!pNode->ChildList()) pNode->AddChild(ordered.front());
+  CNodeVec& items = pNode->ChildList()->Items();
   items.clear();
   items.reserve(ordered.size());
   for (CNodeOb* x : ordered) items.push_back(x);
