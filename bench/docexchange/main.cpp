@@ -332,6 +332,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
   static const std::string xmllint = bench::Which("xmllint");
   const std::string xml = outFolder + "/DRAWINGS/DRAWINGS.XML";
   double ours = -1, direct = -1, ref = -1, load = -1, reading = 0;
+  double oursCpu = -1, loadCpu = -1, refCpu = -1, directCpu = -1;  // every thread of the process, or the tools
   Phases phases;
   int imported = 0;
   for (int round = 0; round < 2; ++round) {
@@ -345,15 +346,17 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     AfxFileAnswer file;
     file.paths.push_back(win::ToWindowsPath(xml));
     hook.AnswerFileDialog(file);
-    double took = -1, loaded = -1;
+    double took = -1, loaded = -1, tookCpu = -1, loadedCpu = -1;
     hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
-      double t = bench::Now();
+      double t = bench::Now(), cpu = Cpu(RUSAGE_SELF);
       AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
       Settle(dlg);
       loaded = bench::Now() - t;
+      loadedCpu = Cpu(RUSAGE_SELF) - cpu;
       AfxTestHook::Click(d, IDOK);
       Settle(dlg);
       took = bench::Now() - t;
+      tookCpu = Cpu(RUSAGE_SELF) - cpu;
       return IDCANCEL;
     });
     WriteBack();
@@ -363,13 +366,17 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
       ours = took;
       load = loaded;
     }
+    if (tookCpu >= 0 && (oursCpu < 0 || tookCpu < oursCpu)) {
+      oursCpu = tookCpu;
+      loadCpu = loadedCpu;
+    }
 
     // The same reading and import called directly.
     std::string tree2 = MakeConstruction(x.data, con + 1, 0);
     std::unique_ptr<CD03Doc> doc2 = tree2.empty() ? nullptr : OpenDocument(x.data, con + 1, tree2);
     if (doc2) {
       WriteBack();
-      double t = bench::Now();
+      double t = bench::Now(), cpu = Cpu(RUSAGE_SELF);
       std::unique_ptr<CNodeOb> pRead(LoadXmlFile(Win(xml)));
       if (pRead) {
         CNodeList items(0);
@@ -379,6 +386,8 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
         ph.start = bench::Now();
         doc2->DataImport("drawings", Win(outFolder + "/DRAWINGS"), &items, RecordPhase, reinterpret_cast<long>(&ph));
         ph.end = bench::Now();
+        cpu = Cpu(RUSAGE_SELF) - cpu;
+        if (directCpu < 0 || cpu < directCpu) directCpu = cpu;
         double d = ph.end - t;
         if (direct < 0 || d < direct) {
           direct = d;
@@ -391,9 +400,12 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     std::string copy = x.work + "/cpi" + std::to_string(round);
     fs::remove_all(copy);
     WriteBack();
+    double children = Cpu(RUSAGE_CHILDREN);
     double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
     double r = CopyTree(outFolder + "/DRAWINGS", copy);
+    children = Cpu(RUSAGE_CHILDREN) - children;
     if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
+    if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
     fs::remove_all(copy);
   }
   std::printf("data import: %d files in the new construction; load and checks %.3f s, then DataImport with its log "
@@ -407,6 +419,10 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
                 reading, phases.Before(), phases.Files(), phases.After());
   } else
     std::printf("  the direct reading and DataImport did not run\n");
+  std::printf("  processor time of the whole process: through the dialog %.3f s (load and checks %.3f s), %.2f x "
+              "xmllint --noout + cp -r (%.3f s); the direct reading and DataImport %.3f s (%.2f x)\n",
+              oursCpu, loadCpu, refCpu > 0 ? oursCpu / refCpu : 0, refCpu, directCpu,
+              refCpu > 0 ? directCpu / refCpu : 0);
   return imported >= x.records;
 }
 

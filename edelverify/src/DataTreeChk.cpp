@@ -1,6 +1,8 @@
 #include "DataTreeChk.h"
 
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 CDataTreeChk::CDataTreeChk(CNodeOb* pDataRoot, CNodeOb* pDefRoot) : m_pDataRoot(pDataRoot), m_pDefRoot(pDefRoot) {}
 CDataTreeChk::~CDataTreeChk() = default;
@@ -10,6 +12,53 @@ CString Att(CNodeOb* pNode, const char* pszName) {
   CString v;
   if (pNode) pNode->GetAttValue(pszName, &v);
   return v;
+}
+
+// What a check asks of a definition node, read from its attributes once per
+// check: a binder's thousands of records meet the same few definitions. The
+// definitions do not change while a check runs.
+struct DefCodes {
+  bool check;
+  int repeat;
+  bool hasFixed;
+  std::vector<CString> fixed;  // the allowed texts
+};
+thread_local std::unordered_map<const CNodeOb*, DefCodes>* t_codes = nullptr;
+
+class CodesScope {
+ public:
+  CodesScope() {
+    if (!t_codes) {
+      t_codes = &m_codes;
+      m_own = true;
+    }
+  }
+  ~CodesScope() {
+    if (m_own) t_codes = nullptr;
+  }
+  CodesScope(const CodesScope&) = delete;
+  CodesScope& operator=(const CodesScope&) = delete;
+
+ private:
+  std::unordered_map<const CNodeOb*, DefCodes> m_codes;
+  bool m_own = false;
+};
+
+// Within a CodesScope only.
+const DefCodes& CodesOf(CNodeOb* pDef) {
+  auto it = t_codes->find(pDef);
+  if (it != t_codes->end()) return it->second;
+  DefCodes codes{Att(pDef, "check") == "1", std::atoi(Att(pDef, "repeat")), false, {}};
+  // The allowed texts, comma separated; empty pieces are no text.
+  CString strFix = Att(pDef, "fixdata");
+  codes.hasFixed = !strFix.IsEmpty();
+  for (int nStart = 0; nStart < strFix.GetLength();) {
+    int nAt = strFix.Find(',', nStart);
+    if (nAt < 0) nAt = strFix.GetLength();
+    if (nAt > nStart) codes.fixed.push_back(strFix.Mid(nStart, nAt - nStart));
+    nStart = nAt + 1;
+  }
+  return t_codes->emplace(pDef, std::move(codes)).first->second;
 }
 }  // namespace
 
@@ -29,6 +78,7 @@ int CDataTreeChk::StringToken(CString strText, CStringArray& out) {
 }
 
 void CDataTreeChk::SetFlgUnNesNode(CNodeOb* pData, CNodeOb* pDef) {
+  CodesScope scope;
   for (int d = 0; d < pDef->GetChildCnt(); ++d) {
     CNodeOb* c = pDef->GetChild(d);
     for (int i = 0; i < pData->GetChildCnt(); ++i) {
@@ -36,13 +86,14 @@ void CDataTreeChk::SetFlgUnNesNode(CNodeOb* pData, CNodeOb* pDef) {
       if (x->EleName() == c->EleName()) SetFlgUnNesNode(x, c);
     }
   }
-  if (CanChk(pDef)) {
+  const DefCodes& codes = CodesOf(pDef);
+  if (codes.check) {
     CNodeOb* pParent = pData->GetParentPtr();
     if (!pParent) {
       pData->SetNodeData(1);
       return;
     }
-    int r = GetRepeat(pDef);
+    int r = codes.repeat;
     int marked = 0;
     for (int i = 0; i < pParent->GetChildCnt(); ++i) {
       CNodeOb* x = pParent->GetChild(i);
@@ -78,18 +129,19 @@ int CDataTreeChk::ChkUnNesNode(CString strName, CNodeOb* pData, CNodeOb* pDef, C
 }
 
 void CDataTreeChk::FixDataChk(CNodeOb* pData, CNodeOb* pDef) {
-  CString strFix = Att(pDef, "fixdata");
+  CodesScope scope;
+  const DefCodes& codes = CodesOf(pDef);
+  if (!codes.hasFixed) return;
   CString strText;
   pData->GetChildText(&strText);
-  if (strFix.IsEmpty() || strText.IsEmpty()) return;
-  CStringArray pieces;
-  StringToken(strFix, pieces);
-  for (INT_PTR i = 0; i < pieces.GetSize(); ++i)
-    if (pieces[i] == strText) return;
+  if (strText.IsEmpty()) return;
+  for (const CString& s : codes.fixed)
+    if (s == strText) return;
   pData->GetChild(0)->SetNodeData(1);
 }
 
 void CDataTreeChk::ChkContents(CNodeOb* pData, CNodeOb* pDef) {
+  CodesScope scope;
   for (int d = 0; d < pDef->GetChildCnt(); ++d) {
     CNodeOb* c = pDef->GetChild(d);
     for (int i = 0; i < pData->GetChildCnt(); ++i) {
@@ -97,7 +149,7 @@ void CDataTreeChk::ChkContents(CNodeOb* pData, CNodeOb* pDef) {
       if (x->EleName() == c->EleName()) ChkContents(x, c);
     }
   }
-  if (CanChk(pDef)) FixDataChk(pData, pDef);
+  if (CodesOf(pDef).check) FixDataChk(pData, pDef);
 }
 
 int CDataTreeChk::ChkNodeContents(CString strName, CNodeOb* pData, CNodeOb* pDef, CNodeList* pList) {

@@ -1,6 +1,7 @@
 #include "ExactTree.h"
 
 #include <cstdlib>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,38 @@ const DefCodes& CodesOf(CNodeOb* pDef) {
   if (it == t_codes->end()) it = t_codes->emplace(pDef, ReadCodes(pDef)).first;
   return it->second;
 }
+
+// The two working lists of a node being ordered, one pair for each depth of
+// the walk on this thread, kept with their room for the next node at that
+// depth.
+struct ListPair {
+  std::vector<CNodeOb*> remaining, ordered;
+};
+thread_local std::deque<ListPair> t_lists;
+thread_local size_t t_depth = 0;
+
+class Lists {
+ public:
+  Lists() : m_pair(Take()), remaining(m_pair.remaining), ordered(m_pair.ordered) {}
+  ~Lists() {
+    remaining.clear();
+    ordered.clear();
+    --t_depth;
+  }
+  Lists(const Lists&) = delete;
+  Lists& operator=(const Lists&) = delete;
+
+ private:
+  static ListPair& Take() {
+    if (t_depth == t_lists.size()) t_lists.emplace_back();
+    return t_lists[t_depth++];
+  }
+  ListPair& m_pair;
+
+ public:
+  std::vector<CNodeOb*>& remaining;
+  std::vector<CNodeOb*>& ordered;
+};
 
 }  // namespace
 
@@ -130,24 +163,36 @@ int CExactTree::EliminateDataNode(CNodeOb* pKind, CNodeOb* pKindDef) { return Ki
 int CExactTree::ExactNode(CNodeOb* pNode, CNodeOb* pDef) { return Order(pNode, pDef, false); }
 int CExactTree::FillUpNode(CNodeOb* pNode, CNodeOb* pDef) { return Order(pNode, pDef, true); }
 
+// The children of a node are put in the order of its definition's children;
+// those no definition names keep their order after them. Filling makes the
+// children the definition asks for that are missing. Every record of a
+// binder comes through here, with its definition's few dozen children: the
+// walk makes no copy of a name and no list per definition child, only the
+// two lists of each node, taken from a pool kept for the walk's depth.
 int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   if (!pNode || !pDef) return 0;
-  if (pDef->GetChildCnt() == 0) return 1;
+  const int nDefs = pDef->GetChildCnt();
+  if (nDefs == 0) return 1;
   CodesScope codes;
-  std::vector<CNodeOb*> remaining;
+  Lists lists;
+  std::vector<CNodeOb*>& remaining = lists.remaining;
+  std::vector<CNodeOb*>& ordered = lists.ordered;
   if (pNode->ChildList()) remaining.assign(pNode->ChildList()->Items().begin(), pNode->ChildList()->Items().end());
-  std::vector<CNodeOb*> ordered;
+  ordered.reserve(remaining.size() + 4);
+  // Every child of that name, in their order, to the ordered list; the
+  // others stay, in theirs.
   auto takeAll = [&](const CString& name, CNodeOb* pChildDef) {
-    std::vector<CNodeOb*> keep;
-    for (CNodeOb* x : remaining) {
+    size_t kept = 0;
+    for (size_t i = 0; i < remaining.size(); ++i) {
+      CNodeOb* x = remaining[i];
       if (x->EleName() == name) {
         ordered.push_back(x);
         Order(x, pChildDef, bFill);
       } else {
-        keep.push_back(x);
+        remaining[kept++] = x;
       }
     }
-    remaining.swap(keep);
+    remaining.resize(kept);
   };
   auto countOf = [&](const CString& name) {
     int n = 0;
@@ -159,9 +204,9 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
     p->SetNodeType(CNodeOb::NODE_ELEMENT);
     remaining.push_back(p);
   };
-  for (int d = 0; d < pDef->GetChildCnt(); ++d) {
+  for (int d = 0; d < nDefs; ++d) {
     CNodeOb* pChildDef = pDef->GetChild(d);
-    CString name = pChildDef->EleName();
+    const CString& name = pChildDef->EleName();
     const DefCodes& childCodes = CodesOf(pChildDef);
     int nRepeat = childCodes.repeat;
     bool bSingle = nRepeat <= 1 && nRepeat != -1;
@@ -193,8 +238,13 @@ int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
   }
   if (ordered.empty()) return 1;
   ordered.insert(ordered.end(), remaining.begin(), remaining.end());
-  pNode->DelAllChild(0);
-  for (CNodeOb* x : ordered) pNode->AddChild(x);
+  // Every one of them has this node for its parent already (the children it
+  // had and those made here): the list is written over in its own room.
+  if (!pNode->ChildList()) pNode->AddChild(ordered.front());
+  CNodeVec& items = pNode->ChildList()->Items();
+  items.clear();
+  items.reserve(ordered.size());
+  for (CNodeOb* x : ordered) items.push_back(x);
   return 1;
 }
 

@@ -129,6 +129,57 @@ TEST(ExactTree, DataKinds) {
   EXPECT_EQ(0, kindOnly.FillUp("missing", kind));
 }
 
+// Children from a list like "b(y2,y1),x,a": names, a child's own children
+// in brackets.
+void Build(CNodeOb* parent, const std::string& spec, size_t& at) {
+  while (at < spec.size() && spec[at] != ')') {
+    size_t end = spec.find_first_of(",()", at);
+    if (end == std::string::npos) end = spec.size();
+    CNodeOb* n = Add(parent, spec.substr(at, end - at).c_str());
+    at = end;
+    if (at < spec.size() && spec[at] == '(') {
+      Build(n, spec, ++at);
+      ++at;  // ')'
+    }
+    if (at < spec.size() && spec[at] == ',') ++at;
+  }
+}
+
+// The ordering and filling of one node and its children against a
+// definition that names a single element twice and has one with children
+// of its own: which children stay, in which order, which are made.
+TEST(ExactTree, OrderAndFillCases) {
+  auto def = std::make_unique<CNodeOb>("def", nullptr);
+  CNodeOb* idx = Add(def.get(), "index_c");
+  Add(idx, "a", {{"repeat", "1"}, {"fillup", "1"}});
+  CNodeOb* b = Add(idx, "b", {{"repeat", "-1"}, {"fillup", "1"}, {"important", "1"}});
+  Add(b, "y1", {{"repeat", "1"}, {"fillup", "1"}});
+  Add(b, "y2", {{"repeat", "1"}, {"fillup", "0"}});
+  Add(idx, "c", {{"repeat", "2"}, {"fillup", "1"}});
+  Add(idx, "n", {{"repeat", "3"}, {"fillup", "0"}});
+  Add(idx, "a", {{"repeat", "1"}, {"fillup", "1"}});
+  struct Case {
+    const char* data;
+    bool fill;
+    const char* expected;
+  } cases[] = {
+      {"", false, ""},
+      {"x,y", false, "x,y"},
+      {"b(y2,y1,z),x,a,c,a,a,n,b", false, "a,b(y1,y2,z),b,c,n,a,x,a"},
+      {"", true, "a,b(y1),c,c,a"},
+      {"c,x,b(y2),n,c,c,a", true, "a,b(y1,y2),c,c,c,n,a,x"},
+      {"b,b(q)", true, "a,b(y1),b(y1,q),c,c,a"},
+  };
+  for (const Case& c : cases) {
+    CNodeOb data("root", nullptr);
+    size_t at = 0;
+    Build(&data, c.data, at);
+    CExactTree fit(&data, def.get());
+    EXPECT_EQ(1, c.fill ? fit.FillUp() : fit.Exact()) << c.data;
+    EXPECT_EQ(c.expected, Names(&data)) << c.data << (c.fill ? " filled" : " ordered");
+  }
+}
+
 TEST(DataTreeChk, UnnecessaryNodes) {
   CNodeOb top("top", nullptr);
   CNodeOb* k = Add(&top, "K");
@@ -188,6 +239,14 @@ TEST(DataTreeChk, FixedValues) {
   EXPECT_EQ(2, CDataTreeChk(&top, &def).ChkNodeContents("K", k, &def, &list));
   EXPECT_EQ(CString("D"), list.GetObjectA(0)->EleName());
   EXPECT_EQ(CString("b"), list.GetObjectA(1)->EleName());
+
+  // Empty pieces of the list allow no text; the same definition checked
+  // again after its list changed reads the new list.
+  def.GetChild(0)->DelAtt(CString("fixdata"), 1);
+  def.GetChild(0)->AddAtt("fixdata", ",B,,D,");
+  CNodeList again(0);
+  EXPECT_EQ(1, CDataTreeChk(&top, &def).ChkNodeContents("K", k, &def, &again));
+  EXPECT_EQ(CString("b"), again.GetObjectA(0)->EleName());
 }
 
 // A document tree with one drawing kind and its check definition.
