@@ -548,6 +548,19 @@ TEST_P(TemplateTest, BuiltOnceAndCopiesKeepTheirRowsApart)
 
 INSTANTIATE_ON_BOTH_ENGINES(TemplateTest);
 
+// A template's stamp names the library that holds what its build runs, also
+// for a variable of the library that a program uses directly (the program
+// then holds its own copy of it): every program of one build computes the
+// same stamp, and none drops the template another has just made.
+TEST(TemplateStamp, NamesTheLibraryOfAVariableTheProgramHoldsACopyOf)
+{
+    const std::string library = dbms_testing::DefiningObject(dbms_testing::CodeAddress(&dbms::SQLiteConnect));
+    ASSERT_FALSE(library.empty());
+    EXPECT_EQ(dbms_testing::DefiningObject(dbms::kLocalDataSourceSection), library);
+    EXPECT_EQ(dbms_testing::BuildStamp({dbms::kLocalDataSourceSection}),
+              dbms_testing::BuildStamp({dbms_testing::CodeAddress(&dbms::SQLiteConnect)}));
+}
+
 // ---- dropping test databases -------------------------------------------------------------------
 
 // A drop is tried again while the server is only busy for a moment, and
