@@ -11,22 +11,15 @@
 #include <link.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cerrno>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <initializer_list>
 #include <optional>
 #include <random>
@@ -271,150 +264,6 @@ const void* CodeAddress(F* f)
     return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(f));
 }
 
-// The server's command-line client (psql) kept running on one test
-// database, for the queries a test makes from outside the suite: started at
-// the first, it reads each query from its input and answers as a client
-// started for that query alone would (unaligned rows, "|" between columns,
-// errors on its error output), at a fraction of the cost of a new client
-// and server session per query.
-class PsqlSession {
-public:
-    PsqlSession(std::vector<std::string> argv, std::vector<std::string> env)
-        : m_argv(std::move(argv)), m_env(std::move(env)) {}
-    PsqlSession(const PsqlSession&) = delete;
-    PsqlSession& operator=(const PsqlSession&) = delete;
-    ~PsqlSession() { End(); }
-
-    // The output lines of `sql`; nothing when the client could not be
-    // started or stopped answering (then the caller runs it on its own).
-    std::optional<std::vector<std::string>> Query(const std::string& sql)
-    {
-        if (m_pid > 0 && m_owner != getpid()) return std::nullopt;   // a forked child's copy
-        if (m_pid <= 0 && !Start()) return std::nullopt;
-        const std::string marker = "__nx_client_done_" + std::to_string(++m_count) + "_" + std::to_string(NameSalt());
-        // A query without its closing semicolon is closed on a line of its
-        // own (it may end in a comment).
-        std::string text = sql;
-        while (!text.empty() && isspace((unsigned char)text.back())) text.pop_back();
-        if (text.empty() || text.back() != ';') text += "\n;";
-        text += "\n\\echo " + marker + "\n";
-        if (!Write(text)) {
-            End();
-            return std::nullopt;
-        }
-        std::vector<std::string> lines;
-        std::string got;
-        size_t from = 0;
-        for (;;) {
-            size_t end;
-            while ((end = got.find('\n', from)) != std::string::npos) {
-                std::string line = got.substr(from, end - from);
-                from = end + 1;
-                if (line == marker) return lines;
-                lines.push_back(line);
-            }
-            char buf[4096];
-            ssize_t n = -1;
-            if (poll(m_out, 120000) > 0) {
-                do n = read(m_out, buf, sizeof buf);
-                while (n < 0 && errno == EINTR);
-            }
-            if (n <= 0) {
-                // The client ended or hangs: what it gave, and a new one next time.
-                End();
-                if (from < got.size()) lines.push_back(got.substr(from));
-                return lines;
-            }
-            got.append(buf, (size_t)n);
-        }
-    }
-    // Ends the client (and with it its server session).
-    void End()
-    {
-        if (m_pid <= 0) return;
-        if (m_owner == getpid()) {
-            close(m_in);
-            close(m_out);
-            int status;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    static int poll(int fd, int ms)
-    {
-        struct pollfd p = {fd, POLLIN, 0};
-        int r;
-        do r = ::poll(&p, 1, ms);
-        while (r < 0 && errno == EINTR);
-        return r;
-    }
-    bool Start()
-    {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0) return false;
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return false;
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            for (const auto& e : m_env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> args;
-            for (const auto& a : m_argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        if (pid < 0) {
-            close(in[1]);
-            close(out[0]);
-            return false;
-        }
-        m_pid = pid;
-        m_owner = getpid();
-        m_in = in[1];
-        m_out = out[0];
-        return true;
-    }
-    // Writes all of `text`; a client that has gone raises no SIGPIPE.
-    bool Write(const std::string& text)
-    {
-        sigset_t pipe, old;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &old);
-        size_t done = 0;
-        bool broken = false;
-        while (done < text.size()) {
-            ssize_t n = write(m_in, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                broken = true;
-                break;
-            }
-            done += (size_t)n;
-        }
-        if (broken) {
-            const struct timespec none = {0, 0};
-            sigtimedwait(&pipe, nullptr, &none);   // the signal this write raised
-        }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        return !broken;
-    }
-
-    std::vector<std::string> m_argv, m_env;
-    pid_t m_pid = -1, m_owner = -1;
-    int m_in = -1, m_out = -1;
-    unsigned m_count = 0;
-};
-
 // One empty database, or a copy of a template; Connect() gives the connect
 // text of a new client. Every test has a database of its own either way.
 class TestDatabase {
@@ -426,31 +275,11 @@ public:
         if (m_engine == dbms::Engine::SQLite) {
             std::error_code ec;
             std::filesystem::remove_all(m_dir, ec);
-        } else {
-            m_client.reset();
-            if (std::optional<dbms::Diag> failed = DropPgDatabase(m_name)) {
-                // Left on the server: the test says so.
-                ADD_FAILURE() << "test database " << m_name << " was not dropped: " << failed->state << " "
-                              << dbms::ToUtf8(failed->message);
-            }
+        } else if (std::optional<dbms::Diag> failed = DropPgDatabase(m_name)) {
+            // Left on the server: the test says so.
+            ADD_FAILURE() << "test database " << m_name << " was not dropped: " << failed->state << " "
+                          << dbms::ToUtf8(failed->message);
         }
-    }
-    // The arguments and environment that run the server's command-line
-    // client on this database.
-    std::vector<std::string> ClientArgs() const
-    {
-        return {PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", Env("SUITE_PG_USER"), "-d", m_name};
-    }
-    static std::vector<std::string> ClientEnv()
-    {
-        return {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")};
-    }
-    // The client kept running on this database (PostgreSQL).
-    PsqlSession& Client() const
-    {
-        if (!m_client) m_client = std::make_unique<PsqlSession>(ClientArgs(), ClientEnv());
-        return *m_client;
     }
     std::string Connect() const
     {
@@ -600,7 +429,6 @@ private:
     std::filesystem::path m_dir;
     std::string m_name;
     bool m_copied = false;
-    mutable std::unique_ptr<PsqlSession> m_client;
 };
 
 // At the end of a program that made databases on the test server, none of
@@ -633,10 +461,10 @@ inline testing::Environment* const g_leftoverDatabaseCheck = testing::AddGlobalT
 inline std::vector<std::string> ClientQuery(const TestDatabase& db, const std::string& sql)
 {
     if (db.Engine() == dbms::Engine::SQLite) return RunProgram({"/usr/bin/sqlite3", db.Name(), sql});
-    if (std::optional<std::vector<std::string>> lines = db.Client().Query(sql)) return *lines;
-    std::vector<std::string> argv = db.ClientArgs();
-    argv.insert(argv.end(), {"-c", sql});
-    return RunProgram(argv, TestDatabase::ClientEnv());
+    return RunProgram({PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+                       Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", Env("SUITE_PG_USER"), "-d",
+                       db.Name(), "-c", sql},
+                      {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
 }
 
 #define SKIP_WITHOUT_ENGINE(engine)                                                        \

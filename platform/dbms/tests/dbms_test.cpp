@@ -593,46 +593,6 @@ TEST(TemplateStamp, NamesTheLibraryOfAVariableTheProgramHoldsACopyOf)
               dbms_testing::BuildStamp({dbms_testing::CodeAddress(&dbms::SQLiteConnect)}));
 }
 
-// ---- the engine's own client ---------------------------------------------------------------------
-
-// The client kept running on a test database answers every query as a
-// client started for that query alone: rows and columns, a query without
-// its semicolon or ending in a comment, several lines in one value, an
-// error (nothing on the output, and the next query still answered).
-class ClientQueryTest : public testing::TestWithParam<Engine> {};
-
-TEST_P(ClientQueryTest, AnswersAsAClientStartedForTheQueryAlone)
-{
-    SKIP_WITHOUT_ENGINE(GetParam());
-    TestDatabase db(GetParam());
-    const struct {
-        const char* sql;
-        std::vector<std::string> lines;
-        bool reads;   // also asked of a client started for it alone
-    } cases[] = {
-        {"CREATE TABLE T (N integer, S text)", {}, false},
-        {"INSERT INTO T VALUES (1, 'a|b'), (2, NULL), (3, 'two' || chr(10) || 'lines');", {}, false},
-        {"SELECT N, S FROM T ORDER BY N", {"1|a|b", "2|", "3|two", "lines"}, true},
-        {"SELECT count(*) FROM T -- a closing comment", {"3"}, true},
-        {"SELECT ';' AS \"x;\"", {";"}, true},
-        {"SELECT nosuch FROM T", {}, true},
-        {"SELECT N FROM T WHERE S IS NULL;", {"2"}, true},
-        {"  ", {}, true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(dbms_testing::ClientQuery(db, c.sql), c.lines) << c.sql;
-        if (!c.reads) continue;
-        std::vector<std::string> alone = db.ClientArgs();
-        alone.insert(alone.end(), {"-c", c.sql});
-        EXPECT_EQ(dbms_testing::RunProgram(alone, TestDatabase::ClientEnv()), c.lines) << c.sql;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, ClientQueryTest,
-                         testing::ValuesIn(dbms_testing::TestEngines({Engine::PostgreSQL})),
-                         dbms_testing::EngineName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClientQueryTest);
-
 // ---- dropping test databases -------------------------------------------------------------------
 
 // A drop is tried again while the server is only busy for a moment, and
