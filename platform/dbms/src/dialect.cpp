@@ -394,12 +394,20 @@ public:
             Stmt st(dbc);
             st.Exec("SET application_name = " + QuoteLiteral(program + "@" + host));
         }
-        OwnSession(dbc);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_known.erase(dbc);
+        }
+        Session s = OwnSession(dbc);
+        // What a session is never changes while it lasts: it is asked once.
+        std::lock_guard<std::mutex> g(m_lock);
+        if (s.spid) m_known[dbc] = s;
     }
     void OnDisconnect(SQLHDBC dbc) override
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_held.erase(dbc);
+        m_known.erase(dbc);
     }
 
     // Liveness that every login can see. The session list shows another
@@ -470,6 +478,11 @@ public:
     // the session holds its presence lock.
     Session OwnSession(SQLHDBC dbc) override
     {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            auto it = m_known.find(dbc);
+            if (it != m_known.end()) return it->second;
+        }
         Session s;
         {
             Stmt st(dbc);
@@ -656,6 +669,9 @@ private:
     // The presence key each connection of this process holds.
     std::mutex m_lock;
     std::unordered_map<SQLHDBC, long long> m_held;
+    // The own session of each connection opened through OnConnect, until
+    // OnDisconnect.
+    std::unordered_map<SQLHDBC, Session> m_known;
 };
 
 std::mutex g_namesLock;

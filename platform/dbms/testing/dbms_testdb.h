@@ -8,6 +8,7 @@
 #include "run_program.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -67,6 +68,59 @@ inline std::string UniqueName(const char* stem)
            std::to_string(NameSalt());
 }
 
+// The fixtures' own connection to the test server, for making, copying and
+// dropping test databases and the check for leftovers: one per process,
+// opened at first need and kept, so that a test pays for one session and
+// not one per step (every session costs the server a process of its own).
+// It goes through the server's local socket when SUITE_PG_SOCKET names it,
+// without the password exchange; the connections the tests make, and with
+// them every login they check, still go through PgConnect. Never closed by
+// a destructor: a child process a test forks and that exits must not end
+// its parent's session.
+class PgAdmin {
+public:
+    static dbms::Connection& Get()
+    {
+        dbms::Connection*& c = Slot();
+        if (c && c->IsOpen() && !Dead(*c)) return *c;
+        if (!c) c = new dbms::Connection;
+        c->Close();
+        c->Open(ConnectText());
+        return *c;
+    }
+    // After a failure that may have come from the connection itself: the
+    // next Get opens a new one.
+    static void Reset()
+    {
+        if (Slot()) Slot()->Close();
+    }
+    static std::string ConnectText()
+    {
+        const std::string db = Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres";
+        if (!Env("SUITE_PG_SOCKET")) return PgConnect(db);
+        return dbms::ConnectText({{"DRIVER", "PostgreSQL ANSI"},
+                                  {"SERVER", Env("SUITE_PG_SOCKET")},
+                                  {"PORT", Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432"},
+                                  {"DATABASE", db},
+                                  {"UID", Env("SUITE_PG_USER")},
+                                  {"PWD", ""},
+                                  {"ConnSettings", "SET client_encoding TO 'UTF8'"}});
+    }
+
+private:
+    static dbms::Connection*& Slot()
+    {
+        static dbms::Connection* c = nullptr;
+        return c;
+    }
+    static bool Dead(dbms::Connection& c)
+    {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        return SQL_SUCCEEDED(SQLGetConnectAttr(c.Handle(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+               dead == SQL_CD_TRUE;
+    }
+};
+
 // Runs an attempt again while it fails only because the server is busy for
 // a moment: the database is still in use by a session that is ending
 // (55006; the server waits for sessions it ended itself only briefly), or
@@ -94,9 +148,7 @@ inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
 {
     return RetryWhileBusy([&name]() -> std::optional<dbms::Diag> {
         try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Stmt st(admin.Handle());
+            dbms::Stmt st(PgAdmin::Get().Handle());
             SQLRETURN rc = st.TryExec("DROP DATABASE IF EXISTS " +
                                       dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(name) + " WITH (FORCE)");
             if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return std::nullopt;
@@ -105,8 +157,14 @@ inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
             // while its process ends (it may already be gone from
             // pg_stat_activity): busy, within the patience.
             if (why.state == "42501") why.state = "55006";
+            // A lost connection: a new one, within the patience.
+            if (why.state.compare(0, 2, "08") == 0) {
+                PgAdmin::Reset();
+                why.state = "55006";
+            }
             return why;
         } catch (const dbms::Error& e) {
+            PgAdmin::Reset();
             return e.diag;
         }
     });
@@ -131,6 +189,52 @@ struct Template {
     std::function<bool(const std::string& connect)> build;
 };
 
+// The file of the shared object that defines what is at `p`. A program
+// that uses a library's variable gets its own copy of it at start-up (a
+// copy relocation), and that copy's address lies in the program: then the
+// library that defines the name is looked for among the loaded ones, so
+// that every program using the library finds the same file. Empty when
+// none is found.
+inline std::string DefiningObject(const void* p)
+{
+    Dl_info info;
+    if (!p || !dladdr(p, &info) || !info.dli_fname) return std::string();
+    struct Main {
+        uintptr_t from = 0, to = 0;
+        std::vector<std::string> libraries;
+    } main;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* o, size_t, void* data) {
+            Main& m = *static_cast<Main*>(data);
+            if (m.to == 0) {   // the program comes first
+                for (int i = 0; i < o->dlpi_phnum; ++i)
+                    if (o->dlpi_phdr[i].p_type == PT_LOAD) {
+                        uintptr_t a = o->dlpi_addr + o->dlpi_phdr[i].p_vaddr;
+                        if (m.from == 0 || a < m.from) m.from = a;
+                        if (a + o->dlpi_phdr[i].p_memsz > m.to) m.to = a + o->dlpi_phdr[i].p_memsz;
+                    }
+            } else if (o->dlpi_name && *o->dlpi_name) {
+                m.libraries.push_back(o->dlpi_name);
+            }
+            return 0;
+        },
+        &main);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (at < main.from || at >= main.to || !info.dli_sname) return info.dli_fname;
+    for (const std::string& lib : main.libraries) {
+        void* handle = dlopen(lib.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle) continue;
+        void* there = dlsym(handle, info.dli_sname);
+        dlclose(handle);
+        Dl_info owner;
+        if (there && there != p && dladdr(there, &owner) && owner.dli_fname) {
+            const uintptr_t t = reinterpret_cast<uintptr_t>(there);
+            if (t < main.from || t >= main.to) return owner.dli_fname;
+        }
+    }
+    return info.dli_fname;
+}
+
 // A stamp of the shared objects that hold the given addresses (the code and
 // data a template's build runs): their size and modification time. Empty
 // when one is not found.
@@ -141,9 +245,9 @@ inline std::string BuildStamp(std::initializer_list<const void*> where)
         for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xff)) * 1099511628211ull;
     };
     for (const void* p : where) {
-        Dl_info info;
+        const std::string file = DefiningObject(p);
         struct stat st;
-        if (!p || !dladdr(p, &info) || !info.dli_fname || stat(info.dli_fname, &st) != 0) return std::string();
+        if (file.empty() || stat(file.c_str(), &st) != 0) return std::string();
         mix((uint64_t)st.st_size);
         mix((uint64_t)st.st_mtim.tv_sec * 1000000000ull + (uint64_t)st.st_mtim.tv_nsec);
         mix((uint64_t)st.st_ino);
@@ -196,8 +300,7 @@ public:
             return;
         }
         try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            dbms::Connection& admin = PgAdmin::Get();
             dbms::Stmt(admin.Handle()).TryExec("ALTER DATABASE \"" + TemplateName(t) + "\" WITH IS_TEMPLATE false");
             dbms::Stmt(admin.Handle()).TryExec("DROP DATABASE IF EXISTS \"" + TemplateName(t) + "\"");
         } catch (const dbms::Error&) {
@@ -223,8 +326,7 @@ private:
         } else {
             m_name = UniqueName("nxtest");
             MadePgDatabase() = true;
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+            dbms::Connection& admin = PgAdmin::Get();
             std::string name;
             if (from && !(name = PgTemplate(admin, *from)).empty()) m_copied = PgCopy(admin, name, m_name);
             if (!m_copied && (plain || !PgCopy(admin, "template0", m_name)))
@@ -292,6 +394,12 @@ private:
         auto run = [&](const std::string& sql) { return SQL_SUCCEEDED(dbms::Stmt(admin.Handle()).TryExec(sql)); };
         const std::string key = std::to_string(std::hash<std::string>()("nxtpl_" + t.kind) & 0x7fffffff);
         if (!run("SELECT pg_advisory_lock(" + key + ")")) return std::string();
+        // The session outlives this call: the lock must not, however it ends.
+        struct Unlock {
+            std::function<bool(const std::string&)> run;
+            std::string key;
+            ~Unlock() { run("SELECT pg_advisory_unlock(" + key + ")"); }
+        } unlock{run, key};
         bool ok = exists();
         if (!ok) {
             run("DROP DATABASE IF EXISTS \"" + part + "\" WITH (FORCE)");
@@ -314,7 +422,6 @@ private:
                 run("DROP DATABASE IF EXISTS \"" + part + "\" WITH (FORCE)");
             }
         }
-        run("SELECT pg_advisory_unlock(" + key + ")");
         return ok ? name : std::string();
     }
 
@@ -333,16 +440,16 @@ public:
         if (!MadePgDatabase() || !PgAvailable()) return;
         std::vector<std::string> left;
         try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Stmt list(admin.Handle());
+            dbms::Stmt list(PgAdmin::Get().Handle());
             list.Query("SELECT datname FROM pg_database WHERE datname LIKE ? ORDER BY datname",
                        {"nxtest\\_" + std::to_string(getpid()) + "\\_%\\_" + std::to_string(NameSalt())});
             while (list.Fetch()) left.push_back(list.Text(1));
         } catch (const dbms::Error& e) {
             ADD_FAILURE() << "the test server could not be asked for leftover databases: " << dbms::ToUtf8(e.what());
+            PgAdmin::Reset();
             return;
         }
+        PgAdmin::Reset();
         for (const auto& name : left) ADD_FAILURE() << "test database " << name << " is left on the server";
     }
 };

@@ -316,6 +316,38 @@ TEST_P(DialectTest, SessionsListBothClientsAndNameTheirProgram)
     EXPECT_TRUE(gone);
 }
 
+// A handle connected again is a new session, and says so: nothing of the
+// session before is kept, whether its end was announced or not.
+TEST_P(DialectTest, AHandleConnectedAgainIsANewSession)
+{
+    const struct {
+        const char* program;
+        bool endAnnounced;   // of the session before
+    } opens[] = {{"ProgramOne", true}, {"ProgramTwo", true}, {"ProgramThree", false}};
+    std::vector<dbms::Session> own;
+    for (const auto& o : opens) {
+        if (!own.empty()) {
+            if (o.endAnnounced) D().OnDisconnect(b.Handle());
+            b.Close();
+            b.Open(db->Connect());
+        }
+        D().OnConnect(b.Handle(), o.program, "HOSTB", "alice");
+        for (int ask = 0; ask < 2; ++ask) {
+            dbms::Session s = D().OwnSession(b.Handle());
+            EXPECT_EQ(s.program, o.program);
+            bool listed = false;
+            for (const dbms::Session& l : D().Sessions(a.Handle()))
+                listed = listed || (l.spid == s.spid && l.loginTime == s.loginTime && l.program == o.program);
+            EXPECT_TRUE(listed) << o.program;
+            if (ask == 0) own.push_back(s);
+        }
+        if (own.size() > 1) {
+            const dbms::Session &before = own[own.size() - 2], &now = own.back();
+            EXPECT_TRUE(now.spid != before.spid || now.loginTime != before.loginTime) << o.program;
+        }
+    }
+}
+
 TEST_P(DialectTest, TableLockSerialisesTwoClients)
 {
     dbms::Stmt st(a.Handle());
@@ -547,6 +579,19 @@ TEST_P(TemplateTest, BuiltOnceAndCopiesKeepTheirRowsApart)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(TemplateTest);
+
+// A template's stamp names the library that holds what its build runs, also
+// for a variable of the library that a program uses directly (the program
+// then holds its own copy of it): every program of one build computes the
+// same stamp, and none drops the template another has just made.
+TEST(TemplateStamp, NamesTheLibraryOfAVariableTheProgramHoldsACopyOf)
+{
+    const std::string library = dbms_testing::DefiningObject(dbms_testing::CodeAddress(&dbms::SQLiteConnect));
+    ASSERT_FALSE(library.empty());
+    EXPECT_EQ(dbms_testing::DefiningObject(dbms::kLocalDataSourceSection), library);
+    EXPECT_EQ(dbms_testing::BuildStamp({dbms::kLocalDataSourceSection}),
+              dbms_testing::BuildStamp({dbms_testing::CodeAddress(&dbms::SQLiteConnect)}));
+}
 
 // ---- dropping test databases -------------------------------------------------------------------
 
