@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DefCodes.h"
+
 CDataTreeChk::CDataTreeChk(CNodeOb* pDataRoot, CNodeOb* pDefRoot) : m_pDataRoot(pDataRoot), m_pDefRoot(pDefRoot) {}
 CDataTreeChk::~CDataTreeChk() = default;
 
@@ -23,31 +25,12 @@ struct DefCodes {
   bool hasFixed;
   std::vector<CString> fixed;  // the allowed texts
 };
-thread_local std::unordered_map<const CNodeOb*, DefCodes>* t_codes = nullptr;
-
-class CodesScope {
- public:
-  CodesScope() {
-    if (!t_codes) {
-      t_codes = &m_codes;
-      m_own = true;
-    }
-  }
-  ~CodesScope() {
-    if (m_own) t_codes = nullptr;
-  }
-  CodesScope(const CodesScope&) = delete;
-  CodesScope& operator=(const CodesScope&) = delete;
-
- private:
-  std::unordered_map<const CNodeOb*, DefCodes> m_codes;
-  bool m_own = false;
-};
+using CodesScope = DefCodesScope<DefCodes>;
 
 // Within a CodesScope only.
 const DefCodes& CodesOf(CNodeOb* pDef) {
-  auto it = t_codes->find(pDef);
-  if (it != t_codes->end()) return it->second;
+  auto it = CodesScope::Current().find(pDef);
+  if (it != CodesScope::Current().end()) return it->second;
   DefCodes codes{Att(pDef, "check") == "1", std::atoi(Att(pDef, "repeat")), false, {}};
   // The allowed texts, comma separated; empty pieces are no text.
   CString strFix = Att(pDef, "fixdata");
@@ -58,7 +41,7 @@ const DefCodes& CodesOf(CNodeOb* pDef) {
     if (nAt > nStart) codes.fixed.push_back(strFix.Mid(nStart, nAt - nStart));
     nStart = nAt + 1;
   }
-  return t_codes->emplace(pDef, std::move(codes)).first->second;
+  return CodesScope::Current().emplace(pDef, std::move(codes)).first->second;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DefCodes.h"
 #include "NoInpChk.h"
 
 namespace {
@@ -26,34 +27,15 @@ struct DefCodes {
   int important;
   int fillup;
 };
-thread_local std::unordered_map<const CNodeOb*, DefCodes>* t_codes = nullptr;
-
-class CodesScope {
- public:
-  CodesScope() {
-    if (!t_codes) {
-      t_codes = &m_codes;
-      m_own = true;
-    }
-  }
-  ~CodesScope() {
-    if (m_own) t_codes = nullptr;
-  }
-  CodesScope(const CodesScope&) = delete;
-  CodesScope& operator=(const CodesScope&) = delete;
-
- private:
-  std::unordered_map<const CNodeOb*, DefCodes> m_codes;
-  bool m_own = false;
-};
+using CodesScope = DefCodesScope<DefCodes>;
 
 DefCodes ReadCodes(CNodeOb* pDef) {
   return {CNoInpChk::GetRepeat(pDef), CNoInpChk::GetImportant(pDef), CExactTree::GetFillUpFlg(pDef)};
 }
 
 const DefCodes& CodesOf(CNodeOb* pDef) {
-  auto it = t_codes->find(pDef);
-  if (it == t_codes->end()) it = t_codes->emplace(pDef, ReadCodes(pDef)).first;
+  auto it = CodesScope::Current().find(pDef);
+  if (it == CodesScope::Current().end()) it = CodesScope::Current().emplace(pDef, ReadCodes(pDef)).first;
   return it->second;
 }
 
