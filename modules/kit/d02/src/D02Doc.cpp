@@ -93,7 +93,9 @@ void CD02Doc::LoadCodeTables() {
   for (int t = 0; t < kCodeTableCount; ++t) {
     m_codes[t].RemoveAll();
     CStdioFile f;
-    if (!f.Open(GetConfigPathName(CodeTableFile(static_cast<CodeTable>(t))), CFile::modeRead | CFile::typeText))
+    // Read beside every other program that reads the tables at the time.
+    if (!f.Open(GetConfigPathName(CodeTableFile(static_cast<CodeTable>(t))),
+                CFile::modeRead | CFile::shareDenyWrite | CFile::typeText))
       continue;
     CString strLine;
     while (f.ReadString(strLine)) {

@@ -653,9 +653,14 @@ TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
   EXPECT_EQ(CString("C:\\out\\ORG\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out\\", "meet", pFile.get()));
   EXPECT_EQ(CString("C:\\out\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out", "spec", pFile.get()));
 
-  // The code tables of the technical information pages, as installed.
+  // The code tables of the technical information pages, as installed, read
+  // while another program reads one of them too.
   if (!Tech()) return;
+  CFile reader;
+  ASSERT_TRUE(reader.Open(doc->GetConfigPathName(CD02Doc::CodeTableFile(CD02Doc::kMunicipalities)),
+                          CFile::modeRead | CFile::shareDenyWrite));
   doc->LoadCodeTables();
+  reader.Close();
   const CStringArray& keep = doc->Codes(CD02Doc::kRetention);
   ASSERT_LE(4, keep.GetSize());
   EXPECT_EQ(CString("10年,10年"), keep[3]);  // 保存期間1 stores this index: the order never changes
