@@ -33,8 +33,6 @@ function(suite_library)
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
-  elseif(NOT A_QT AND ("mfc" IN_LIST A_LIBS OR "mfc" IN_LIST A_PRIVATE_LIBS))
-    suite_afx_pch_later(${A_NAME})
   endif()
 endfunction()
 
@@ -52,8 +50,6 @@ function(suite_program)
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
     suite_pch_cacheable(${A_NAME})
-  elseif(NOT A_QT AND "mfc" IN_LIST A_LIBS)
-    suite_afx_pch_later(${A_NAME})
   endif()
 endfunction()
 
@@ -69,31 +65,8 @@ function(_suite_pch_kind target out)
   endif()
 endfunction()
 
-# Code of the class library without Qt gets a precompiled header of the
-# class library's window header: with the standard headers it pulls in, it
-# was most of such a source's compile (about 1.5 s of a core of 2-3 s).
-# Given to the targets that link the class library themselves, which see its
-# headers; a Qt user gets the Qt header instead (suite_qt). Decided when the
-# whole tree has been read (suite_afx_pch_later), when a target's own
-# settings are known: code with hidden visibility is left without, since the
-# compiler takes a header made with the default visibility for it unasked,
-# and the class library's types would then be exported from that code.
-set(SUITE_AFX_PCH <afxwin.h>)
-function(suite_afx_pch_later target)
-  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL suite_afx_pch [[${target}]])")
-endfunction()
-function(suite_afx_pch target)
-  foreach(property CXX_VISIBILITY_PRESET PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM)
-    get_target_property(value ${target} ${property})
-    if(value)
-      return()
-    endif()
-  endforeach()
-  _suite_pch_reuse(${target} AFX)
-endfunction()
-
 # Gives a target the shared precompiled header of its kind of code with the
-# headers WHAT names (QT or AFX: see suite_pch_holder).
+# headers WHAT names (see suite_pch_holder).
 function(_suite_pch_reuse target what)
   _suite_pch_kind(${target} kind)
   string(TOLOWER ${what} name)
@@ -108,7 +81,10 @@ function(_suite_pch_reuse target what)
 endfunction()
 
 # Qt users get Qt Widgets and a precompiled header of the Qt headers, since
-# parsing QtWidgets dominates a translation unit's compile time. The header
+# parsing QtWidgets dominates a translation unit's compile time. (A header of
+# the class library's window header for code without Qt made such code
+# slower in a parallel build: 8 compiles at once spent more time loading it
+# than parsing the header's text.) The header
 # is built once for each kind of code (see suite_pch_holder) and reused by
 # every Qt user of that kind: each copy cost a core 15-20 s and 120 MB.
 set(SUITE_QT_PCH <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
@@ -128,13 +104,12 @@ endfunction()
 # of one kind: a precompiled header is only valid for code compiled with the
 # same flags, and position-independent code (shared libraries, plug-ins)
 # differs from a program's, as test code's optimization differs from the
-# product's (suite_test_optimize). QT puts the Qt headers in it, AFX the
-# class library's (suite_afx_pch), TEST makes
+# product's (suite_test_optimize). QT puts the Qt headers in it, TEST makes
 # the test kind, whose header holds GoogleTest's headers too: every test
 # source includes them, and parsing them cost about a second of a core.
 set(SUITE_TEST_PCH <gtest/gtest.h> <gmock/gmock.h>)
 function(suite_pch_holder holder kind)
-  cmake_parse_arguments(A "TEST;QT;AFX" "" "" ${ARGN})
+  cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
   if(TARGET ${holder})
     return()
   endif()
@@ -161,10 +136,6 @@ function(suite_pch_holder holder kind)
   if(A_QT)
     suite_qt(${holder} NO_PCH)
     list(APPEND headers ${SUITE_QT_PCH})
-  endif()
-  if(A_AFX)
-    target_link_libraries(${holder} PRIVATE mfc)
-    list(APPEND headers ${SUITE_AFX_PCH})
   endif()
   if(A_TEST)
     suite_test_optimize(${holder})
