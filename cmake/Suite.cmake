@@ -107,7 +107,9 @@ endfunction()
 # product's (suite_test_optimize). QT puts the Qt headers in it, TEST makes
 # the test kind, whose header holds GoogleTest's headers too: every test
 # source includes them, and parsing them cost about a second of a core.
-set(SUITE_TEST_PCH <gtest/gtest.h> <gmock/gmock.h>)
+# GoogleMock stays out: no test uses it, and every page of a precompiled
+# header is touched when it is loaded (GoogleMock made it 96 MB from 74).
+set(SUITE_TEST_PCH <gtest/gtest.h>)
 function(suite_pch_holder holder kind)
   cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
   if(TARGET ${holder})
@@ -350,16 +352,22 @@ function(suite_test)
     target_link_libraries(${A_NAME} PRIVATE suite_test_engines_pg)
   endif()
   # One header of GoogleTest's headers for every test program, with the Qt
-  # headers for those that use Qt.
+  # headers for those that use Qt. The build's own checks (SUITE_TEST_NO_PCH)
+  # build a program or two of one small source each: making the header would
+  # cost them more than it saves.
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
+  endif()
+  if(SUITE_TEST_NO_PCH)
+  elseif(A_QT)
     suite_pch_holder(suite_test_pch_qt EXECUTABLE QT TEST)
     target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch_qt)
+    suite_pch_cacheable(${A_NAME})
   else()
     suite_pch_holder(suite_test_pch EXECUTABLE TEST)
     target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch)
+    suite_pch_cacheable(${A_NAME})
   endif()
-  suite_pch_cacheable(${A_NAME})
   # Tests keep their settings (registry hives, runtime files) inside the build tree.
   set(env "SUITE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
           "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
