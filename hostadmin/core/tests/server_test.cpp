@@ -17,10 +17,12 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "file_wait.h"
 #include "pg_client.h"
 
 namespace fs = std::filesystem;
 using hostadmin_testing::PgQuery;
+using hostadmin_testing::WaitForLine;
 using dbms_testing::Env;
 
 namespace {
@@ -293,17 +295,6 @@ private:
     fs::path m_file;
 };
 
-// Whether the file comes to hold that line within a minute.
-bool WaitForLine(const fs::path& file, const std::string& line)
-{
-    for (int i = 0; i < 1200; ++i) {
-        std::ifstream in(file);
-        for (std::string l; std::getline(in, l);)
-            if (l == line) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 // The agent's own settings: its administration database, the maintenance
 // login's name and its password in the owner-only store.
