@@ -989,6 +989,61 @@ TEST_F(UsersTest, UnfiledPhotosOfADeletedUserGoInsideTheDataFolderOnly)
 
 #include <pwd.h>
 
+namespace {
+
+// A stopped cluster as initdb leaves it, made at `cluster`: a copy (owner
+// and modes kept) of one that initdb made once for this initdb program and
+// that is kept beside the test clusters, since initdb costs seconds of
+// processor time and the tests check nothing of it. The first test that
+// needs it makes it under a lock, whole before it is renamed into place.
+ToolResult InitdbCluster(const std::string& initdb, const fs::path& cluster, const struct passwd* pg)
+{
+    ToolResult failed;
+    struct stat st;
+    if (stat(initdb.c_str(), &st) != 0) return failed;
+    char stamp[64];
+    snprintf(stamp, sizeof stamp, "%llx_%llx_%llx", (unsigned long long)st.st_size,
+             (unsigned long long)st.st_mtim.tv_sec, (unsigned long long)st.st_ino);
+    std::error_code ec;
+    fs::path home = pg ? fs::path(pg->pw_dir) : fs::read_symlink("/proc/self/exe", ec).parent_path() / "dbtemplates";
+    fs::create_directories(home, ec);
+    const std::string prefix = "nxhost_cluster_template_";
+    fs::path made = home / (prefix + stamp);
+    int lock = open((home / "nxhost_cluster_template.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return failed;
+    flock(lock, LOCK_EX);
+    if (!fs::exists(made / "PG_VERSION", ec)) {
+        fs::path part = home / (prefix + "part_" + std::to_string(getpid()));
+        fs::remove_all(part, ec);
+        std::vector<std::string> init = {"-D", part.string(), "-A", "trust", "-U", "owner", "--no-sync"};
+        ToolResult r;
+        if (pg) {
+            fs::create_directories(part, ec);
+            if (chown(part.c_str(), pg->pw_uid, pg->pw_gid) != 0) r.errors = "cannot give the cluster folder away";
+            init.insert(init.begin(), {"-u", "postgres", "--", initdb});
+            if (r.errors.empty()) r = RunTool("/usr/sbin/runuser", init);
+        } else {
+            r = RunTool(initdb, init);
+        }
+        if (!r.Ok()) {
+            fs::remove_all(part, ec);
+            close(lock);
+            return r;
+        }
+        fs::rename(part, made, ec);
+        // Those of an earlier server version go.
+        for (const auto& e : fs::directory_iterator(home, ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path() != made &&
+                e.path().filename() != "nxhost_cluster_template.lock")
+                fs::remove_all(e.path(), ec);
+    }
+    ToolResult copied = RunTool("/bin/cp", {"-a", made.string(), cluster.string()});
+    close(lock);
+    return copied;
+}
+
+}  // namespace
+
 // The database server's service on a cluster of its own: started and
 // waited for, seen running, stopped (waiting or not), each with its result.
 TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
@@ -1010,16 +1065,7 @@ TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
             fs::remove_all(dir, ec);
         }
     } remover{pg ? cluster : fs::path()};
-    std::vector<std::string> init = {"-D", cluster.string(), "-A", "trust", "-U", "owner", "--no-sync"};
-    ToolResult made;
-    if (pg) {
-        fs::create_directories(cluster);
-        ASSERT_EQ(chown(cluster.c_str(), pg->pw_uid, pg->pw_gid), 0);
-        init.insert(init.begin(), {"-u", "postgres", "--", initdb});
-        made = RunTool("/usr/sbin/runuser", init);
-    } else {
-        made = RunTool(initdb, init);
-    }
+    ToolResult made = InitdbCluster(initdb, cluster, pg);
     ASSERT_TRUE(made.Ok()) << made.errors;
     // No network port: the socket lies in the cluster's own folder.
     std::ofstream(cluster / "postgresql.conf", std::ios::app)
