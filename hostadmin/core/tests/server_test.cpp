@@ -103,10 +103,12 @@ TEST_F(ServerTest, MastersLoadThroughTheBulkLoader)
               (std::vector<std::string>{u8"1|0|1|築堤・護岸", u8"2|1|1|表\\示", u8"3|2|1|路体", u8"4|2|2|路床"}));
     EXPECT_FALSE(fs::exists(m_dir / "mst.sql"));
 
-    // A load that fails is reported and its data files stay.
+    // A load that fails is reported and its data files stay; the names,
+    // loaded before the rows that failed, are kept.
     Psql("DROP TABLE master");
     EXPECT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 0);
     EXPECT_TRUE(fs::exists(m_dir / "mst.sql"));
+    EXPECT_EQ(Psql("SELECT count(*) FROM entmaster"), std::vector<std::string>{"2"});
 }
 
 TEST_F(ServerTest, LogOutputWritesDoublesQuotesAndKeepsLaterRows)
