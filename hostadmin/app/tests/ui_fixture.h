@@ -89,11 +89,11 @@ protected:
             for (const auto& role : m_roles) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
             for (const auto* role : {&m_adminName, &m_entryName, &m_groupName})
                 drops.push_back("DROP ROLE IF EXISTS \"" + *role + "\"");
+            // On the fixtures' kept session of the test login.
             try {
-                dbms::Connection admin;
-                admin.Open(dbms_testing::PgConnect("postgres"));
-                for (const auto& sql : drops) dbms::Stmt(admin.Handle()).TryExec(sql);
+                for (const auto& sql : drops) dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).TryExec(sql);
             } catch (const dbms::Error&) {
+                dbms_testing::PgAdmin::Reset();
             }
         }
         win::ResetRegistryStore();

@@ -262,14 +262,14 @@ namespace {
 
 std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql) { return PgQuery(db, sql); }
 
-// Drops what a test made on the server, in one session of the test login.
+// Drops what a test made on the server, on the fixtures' kept session of
+// the test login.
 void DropOnServer(const std::vector<std::string>& statements)
 {
     try {
-        dbms::Connection admin;
-        admin.Open(dbms_testing::PgConnect("postgres"));
-        for (const auto& sql : statements) dbms::Stmt(admin.Handle()).TryExec(sql);
+        for (const auto& sql : statements) dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).TryExec(sql);
     } catch (const dbms::Error&) {
+        dbms_testing::PgAdmin::Reset();
     }
 }
 
