@@ -15,7 +15,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
-#include "psql_program.h"
+#include "pg_client.h"
 
 namespace {
 
@@ -439,14 +439,12 @@ protected:
             return AfxTestHook::Click(dlg, IDOK);
         });
     }
-    // Whether the login may connect to the database, asked with psql.
+    // Whether the login may connect to the database, asked in a session of
+    // its own from outside the programs.
     bool PsqlLogsIn(const std::string& user, const char* password)
     {
-        using dbms_testing::Env;
-        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                                         Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", dbms::ToUtf8(user.c_str()),
-                                         "-d", m_db->Name(), "-c", "SELECT 1"},
-                                        {std::string("PGPASSWORD=") + password}) == std::vector<std::string>{"1"};
+        return hostadmin_testing::PgQuery(m_db->Name(), "SELECT 1", dbms::ToUtf8(user.c_str()), password) ==
+               std::vector<std::string>{"1"};
     }
     static std::string Texts(const AfxTestHook& hook)
     {

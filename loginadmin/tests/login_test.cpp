@@ -1,7 +1,7 @@
 #include "AdminLogin.h"
 #include "ClientUser.h"
 #include "dbms_testdb.h"
-#include "psql_program.h"
+#include "pg_client.h"
 
 #include <sys/stat.h>
 
@@ -202,14 +202,11 @@ protected:
         std::filesystem::remove_all(m_home, ec);
     }
 
-    // psql as another login: the rows it prints, nothing when refused.
+    // A session of another login: the rows as psql prints them, nothing
+    // when refused.
     std::vector<std::string> PsqlAs(const std::string& user, const CString& pw, const std::string& sql)
     {
-        using dbms_testing::Env;
-        return dbms_testing::RunProgram({dbms_testing::PsqlProgram(), "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
-                                         Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", user, "-d",
-                                         m_db->Name(), "-c", sql},
-                                        {std::string("PGPASSWORD=") + (LPCTSTR)pw});
+        return hostadmin_testing::PgQuery(m_db->Name(), sql, user, (LPCTSTR)pw);
     }
     std::string StoredHash()
     {

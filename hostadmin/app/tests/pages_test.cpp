@@ -4,7 +4,10 @@
 #include <sstream>
 
 #include "EntryKey.h"
+#include "file_wait.h"
 #include "ui_fixture.h"
+
+using hostadmin_testing::WaitForLine;
 
 namespace {
 
@@ -648,17 +651,6 @@ private:
     fs::path m_file;
 };
 
-// Whether the file comes to hold that line within a minute.
-bool WaitForLine(const fs::path& file, const std::string& line)
-{
-    for (int i = 0; i < 600; ++i) {
-        std::ifstream in(file);
-        for (std::string l; std::getline(in, l);)
-            if (l == line) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 }  // namespace
 

@@ -89,11 +89,11 @@ protected:
             for (const auto& role : m_roles) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
             for (const auto* role : {&m_adminName, &m_entryName, &m_groupName})
                 drops.push_back("DROP ROLE IF EXISTS \"" + *role + "\"");
+            // On the fixtures' kept session of the test login.
             try {
-                dbms::Connection admin;
-                admin.Open(dbms_testing::PgConnect("postgres"));
-                for (const auto& sql : drops) dbms::Stmt(admin.Handle()).TryExec(sql);
+                for (const auto& sql : drops) dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).TryExec(sql);
             } catch (const dbms::Error&) {
+                dbms_testing::PgAdmin::Reset();
             }
         }
         win::ResetRegistryStore();
@@ -115,6 +115,13 @@ protected:
         request.workDir = m_dir.string();
         CString message;
         m_created = true;
+        // The agent's database is there already, copied from the server's
+        // empty template by its files: much cheaper than the block-by-block
+        // copy the server makes by default. The creation adds its tables.
+        // (A server before version 15 refuses the choice; the creation then
+        // makes the database itself.)
+        dbms::Stmt(dbms_testing::PgAdmin::Get().Handle())
+            .TryExec("CREATE DATABASE \"" + m_agentDb + "\" ENCODING 'UTF8' TEMPLATE template0 STRATEGY FILE_COPY");
         ASSERT_EQ(CreateServerDatabase(sa, request, [](const char*) { return false; }, message), 1)
             << (LPCTSTR)message;
         using hostadmin::SetServerValue;

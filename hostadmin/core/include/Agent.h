@@ -28,6 +28,8 @@ public:
     virtual ~CJobStep() = default;
     // Adds the step to the job; 1 when stored.
     int Add(const ServerLogin& sa, int stepId);
+    // The same on an open connection to the administration database.
+    int Add(Cdblink& agentDb, int stepId);
     // The command text of a stored step, or empty.
     CString GetCommand(const ServerLogin& sa, int stepId);
 

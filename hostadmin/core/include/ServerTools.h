@@ -6,6 +6,7 @@
 #include <afx.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef HOSTADMIN_API
@@ -69,3 +70,8 @@ HOSTADMIN_API ToolResult RunClientCommand(const ServerLogin& login, const std::s
 // Loads a tab-separated data file in Shift-JIS into a table (the bulk
 // loader); the table name is quoted here.
 HOSTADMIN_API ToolResult CopyIn(const ServerLogin& login, const std::string& table, const std::string& dataFile);
+// Loads several such files, each into its table, in one run of the client:
+// each load is committed by itself, in the order given, and the first that
+// fails ends the run (those before it stay loaded).
+HOSTADMIN_API ToolResult CopyIn(const ServerLogin& login,
+                                const std::vector<std::pair<std::string, std::string>>& tablesAndFiles);

@@ -104,6 +104,21 @@ BOOL LoadLastBackupSet(const ServerLogin& sa, CStringArray& names, CStringArray&
     return TRUE;
 }
 
+namespace {
+
+// The tables of the administration database, made where missing.
+bool EnsureAgentTables(Cdblink& link, CString* error)
+{
+    for (const char* const* t = kTables; *t; ++t)
+        if (link.ExecSQL(*t) != 0) {
+            if (error) *error = link.GetLastError();
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 BOOL EnsureAgentDatabase(const ServerLogin& sa, CString* error)
 {
     Cdblink link;
@@ -123,18 +138,17 @@ BOOL EnsureAgentDatabase(const ServerLogin& sa, CString* error)
             return FALSE;
         }
     }
-    for (const char* const* t = kTables; *t; ++t)
-        if (link.ExecSQL(*t) != 0) {
-            if (error) *error = link.GetLastError();
-            return FALSE;
-        }
-    return TRUE;
+    return EnsureAgentTables(link, error) ? TRUE : FALSE;
 }
 
 int CJobStep::Add(const ServerLogin& sa, int stepId)
 {
     Cdblink link;
-    if (!OpenAgent(link, sa)) return 0;
+    return OpenAgent(link, sa) ? Add(link, stepId) : 0;
+}
+
+int CJobStep::Add(Cdblink& link, int stepId)
+{
     // The stored command has its doubled quotes undone, as the agent keeps it.
     CString stored = command;
     stored.Replace("''", "'");
@@ -167,9 +181,14 @@ int CSqlJob::CreateRestoreJob(const JobTarget& target) { return CreateJob(target
 int CSqlJob::CreateJob(const JobTarget& target, bool restore)
 {
     if (m_created) return 1;
-    if (!EnsureAgentDatabase(m_sa)) return 0;
+    // The job and its steps go in on one connection (a session each cost
+    // the server a process of its own); a missing database is made first.
     Cdblink link;
-    if (!OpenAgent(link, m_sa)) return 0;
+    if (OpenAgent(link, m_sa)) {
+        if (!EnsureAgentTables(link, nullptr)) return 0;
+    } else if (!EnsureAgentDatabase(m_sa) || !OpenAgent(link, m_sa)) {
+        return 0;
+    }
     int result = link.ExecSQL("INSERT INTO jobs (name, enabled, kind, target_database, dump_file, data_folder, "
                               "picture_backup) VALUES (?, 0, ?, ?, ?, ?, ?)",
                               {(LPCTSTR)m_name, restore ? "restore" : "backup", target.database, target.dumpFile,
@@ -224,7 +243,7 @@ int CSqlJob::CreateJob(const JobTarget& target, bool restore)
         m_step.onSuccessStep = steps[i].successStep;
         m_step.onFailAction = steps[i].onFail;
         m_step.onFailStep = steps[i].failStep;
-        m_step.Add(m_sa, (int)i + 1);
+        m_step.Add(link, (int)i + 1);
     }
     m_created = result;
     return result;
@@ -399,32 +418,34 @@ struct StepRow {
     int onSuccess = 1, successStep = 0, onFail = 2, failStep = 0;
 };
 
-// One step of a run; true when it succeeded, message on failure.
+// A statement of a run on its connection to the administration database;
+// one that is not open, or was lost, is opened again once.
+bool AgentExec(Cdblink& link, const ServerLogin& sa, const CString& sql, const std::vector<dbms::Param>& params)
+{
+    if (link.IsOpen() && link.ExecSQL(sql, params) == 0) return true;
+    return OpenAgent(link, sa) && link.ExecSQL(sql, params) == 0;
+}
+
+// One step of a run; true when it succeeded, message on failure. The job
+// log is written on the run's connection.
 bool RunStep(const ServerLogin& sa, const StepRow& step, const JobTarget& target, const CString& jobKind,
-             CString& message)
+             CString& message, Cdblink& link)
 {
     CServerBackup backup(sa, target.database.c_str());
     BackupPaths paths{target.dumpFile, target.pictureBackup};
     const char* logJob = jobKind == "restore" ? "Restore" : "BackUp";
-    Cdblink link;
-    auto agentDb = [&] { return OpenAgent(link, sa); };
     CString k = step.kind;
     if (k == "joblog-start") {
-        if (!agentDb()) return false;
         CString sql = "UPDATE joblog SET \"startDateTime\" = ?, \"endDateTime\" = NULL, result = '失敗'";
         if (jobKind != "restore") sql += ", \"ErrMes\" = NULL, \"RefDate\" = NULL";
-        return link.ExecSQL(sql + " WHERE job = ?", {(LPCTSTR)Now("%Y/%m/%d-%H:%M:%S"), logJob}) == 0;
+        return AgentExec(link, sa, sql + " WHERE job = ?", {(LPCTSTR)Now("%Y/%m/%d-%H:%M:%S"), logJob});
     }
-    if (k == "joblog-end") {
-        if (!agentDb()) return false;
-        return link.ExecSQL("UPDATE joblog SET \"endDateTime\" = ?, result = '成功' WHERE job = ?",
-                            {(LPCTSTR)Now("%Y/%m/%d-%H:%M:%S"), logJob}) == 0;
-    }
-    if (k == "joblog-db-error" || k == "joblog-picture-error") {
-        if (!agentDb()) return false;
-        return link.ExecSQL("UPDATE joblog SET \"ErrMes\" = ?, \"RefDate\" = ? WHERE job = ?",
-                            {k == "joblog-db-error" ? kDbError : kPicError, (LPCTSTR)Now("%Y/%m/%d"), logJob}) == 0;
-    }
+    if (k == "joblog-end")
+        return AgentExec(link, sa, "UPDATE joblog SET \"endDateTime\" = ?, result = '成功' WHERE job = ?",
+                         {(LPCTSTR)Now("%Y/%m/%d-%H:%M:%S"), logJob});
+    if (k == "joblog-db-error" || k == "joblog-picture-error")
+        return AgentExec(link, sa, "UPDATE joblog SET \"ErrMes\" = ?, \"RefDate\" = ? WHERE job = ?",
+                         {k == "joblog-db-error" ? kDbError : kPicError, (LPCTSTR)Now("%Y/%m/%d"), logJob});
     if (k == "readonly-on") return backup.SetReadOnly(true);
     if (k == "readonly-off") return backup.SetReadOnly(false);
     if (k == "maintenance-on") return backup.SetMaintenance(true);
@@ -476,22 +497,21 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
             steps.push_back(s);
         }
     link.ExecSQL("UPDATE runs SET status = 'running', started = now() WHERE run_id = ?", {run});
-    link.CloseDB();
 
     bool failed = steps.empty();
     size_t i = 0;
-    // One connection keeps the run's history; a lost one is opened again.
-    Cdblink h;
+    // The same connection keeps the run's history and its job log; a lost
+    // one is opened again.
+    Cdblink& h = link;
     for (int guard = 0; i < steps.size() && guard < 64; ++guard) {
         CString message;
-        bool ok = RunStep(sa, steps[i], target, jobKind, message);
+        bool ok = RunStep(sa, steps[i], target, jobKind, message, h);
         if (!ok && message.IsEmpty()) message = "ステップ " + steps[i].name + " が失敗しました。";
         std::vector<dbms::Param> row = {run, (LPCTSTR)job, steps[i].id, (LPCTSTR)steps[i].name, ok ? 1 : 0,
                                         dbms::Param::TextOrNull(ok ? std::string() : std::string((LPCTSTR)message))};
         const char* insert =
             "INSERT INTO history (run_id, job, step_id, step_name, run_status, message) VALUES (?, ?, ?, ?, ?, ?)";
-        if (!h.IsOpen() || h.ExecSQL(insert, row) != 0)
-            if (OpenAgent(h, sa)) h.ExecSQL(insert, row);
+        AgentExec(h, sa, insert, row);
         // A backup's pair is whole once its copy is in place: a backup set
         // the restore page proposes, named as its dump file.
         if (ok && jobKind == "backup" && steps[i].kind == "copy") {
@@ -499,8 +519,7 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
             if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".bak") == 0) name = name.Left(name.GetLength() - 4);
             const char* set = "INSERT INTO backupsets (name, device, database_name) VALUES (?, ?, ?)";
             std::vector<dbms::Param> values = {(LPCTSTR)name, (LPCTSTR)device, target.database};
-            if (!h.IsOpen() || h.ExecSQL(set, values) != 0)
-                if (OpenAgent(h, sa)) h.ExecSQL(set, values);
+            AgentExec(h, sa, set, values);
         }
         int action = ok ? steps[i].onSuccess : steps[i].onFail;
         int target = ok ? steps[i].successStep : steps[i].failStep;
@@ -525,8 +544,7 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     CServerBackup(sa, target.database.c_str()).ClearSignals();
     const char* finish = "UPDATE runs SET status = ?, ended = now() WHERE run_id = ?";
     std::vector<dbms::Param> state = {failed ? "failed" : "done", run};
-    if (!h.IsOpen() || h.ExecSQL(finish, state) != 0)
-        if (OpenAgent(h, sa)) h.ExecSQL(finish, state);
+    AgentExec(h, sa, finish, state);
     // What a restore replaced goes once the run has reported its end, and
     // a picture copy no step took (the database step failed) with it.
     CServerBackup::FinishPictureCopies();

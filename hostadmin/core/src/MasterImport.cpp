@@ -159,8 +159,8 @@ int CMasterImport::ImportBusinessMaster(const std::string& csvFile, int masterNo
         if (message) *message = "cannot write the data files";
         return 0;
     }
-    ToolResult r = CopyIn(login, "ENTMASTER", emstFile);
-    if (r.Ok()) r = CopyIn(login, "MASTER", mstFile);
+    // Both in one run of the bulk loader, the names before their rows.
+    ToolResult r = CopyIn(login, {{"ENTMASTER", emstFile}, {"MASTER", mstFile}});
     if (!r.Ok()) {
         if (message) *message = r.errors.c_str();
         return 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -520,9 +521,20 @@ void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
     dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
     Cdblink agent;
     bool recorded = agent.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) == 0;
-    for (const auto& name : names)
-        if (admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str()) == 0 && recorded)
-            agent.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
+    // The server process of a session that was just closed can still be
+    // there: the maintenance login may not end another login's process, and
+    // the drop fails until it has gone. It is tried again for a while; one
+    // that still fails stays recorded for the agent's next start.
+    for (const auto& name : names) {
+        const CString drop = ("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        bool dropped = admin.ExecSQL(drop) == 0;
+        while (!dropped && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            dropped = (admin.IsOpen() || Open(admin, sa, Maintenance())) && admin.ExecSQL(drop) == 0;
+        }
+        if (dropped && recorded) agent.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
+    }
 }
 
 int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message)

@@ -176,21 +176,42 @@ ToolResult RunScript(const ServerLogin& login, const std::string& scriptFile)
     return RunTool(ServerToolDir() + "/psql", args, pass.Environment());
 }
 
-ToolResult RunClientCommand(const ServerLogin& login, const std::string& command)
+namespace {
+
+// Client commands (-c each) in one run of the client, each committed by
+// itself; the first that fails ends the run.
+ToolResult RunClientCommands(const ServerLogin& login, const std::vector<std::string>& commands)
 {
     PassFile pass(login);
     std::vector<std::string> args = ConnectionArgs(login);
-    args.insert(args.end(), {"-X", "-q", "-w", "-v", "ON_ERROR_STOP=1", "-c", command});
+    args.insert(args.end(), {"-X", "-q", "-w", "-v", "ON_ERROR_STOP=1"});
+    for (const std::string& command : commands) args.insert(args.end(), {"-c", command});
     return RunTool(ServerToolDir() + "/psql", args, pass.Environment());
+}
+
+}  // namespace
+
+ToolResult RunClientCommand(const ServerLogin& login, const std::string& command)
+{
+    return RunClientCommands(login, {command});
 }
 
 ToolResult CopyIn(const ServerLogin& login, const std::string& table, const std::string& dataFile)
 {
+    return CopyIn(login, {{table, dataFile}});
+}
+
+ToolResult CopyIn(const ServerLogin& login, const std::vector<std::pair<std::string, std::string>>& tablesAndFiles)
+{
     // The file name goes in as a quoted literal of the client command; the
     // client reads the file, so the server needs no access to it.
     const dbms::Dialect& d = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
-    if (dataFile.find_first_of("\r\n") != std::string::npos) return ToolResult();
-    std::string command = "\\copy " + dbms::ToUtf8(d.QuoteIdent(table)) + " FROM " + d.QuoteLiteral(dataFile) +
-                          " WITH (FORMAT text, ENCODING 'SJIS')";
-    return RunClientCommand(login, command);
+    std::vector<std::string> commands;
+    for (const auto& [table, dataFile] : tablesAndFiles) {
+        if (dataFile.find_first_of("\r\n") != std::string::npos) return ToolResult();
+        commands.push_back("\\copy " + dbms::ToUtf8(d.QuoteIdent(table)) + " FROM " + d.QuoteLiteral(dataFile) +
+                           " WITH (FORMAT text, ENCODING 'SJIS')");
+    }
+    if (commands.empty()) return ToolResult();
+    return RunClientCommands(login, commands);
 }

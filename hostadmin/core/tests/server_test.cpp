@@ -17,10 +17,12 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "file_wait.h"
 #include "pg_client.h"
 
 namespace fs = std::filesystem;
 using hostadmin_testing::PgQuery;
+using hostadmin_testing::WaitForLine;
 using dbms_testing::Env;
 
 namespace {
@@ -101,10 +103,12 @@ TEST_F(ServerTest, MastersLoadThroughTheBulkLoader)
               (std::vector<std::string>{u8"1|0|1|築堤・護岸", u8"2|1|1|表\\示", u8"3|2|1|路体", u8"4|2|2|路床"}));
     EXPECT_FALSE(fs::exists(m_dir / "mst.sql"));
 
-    // A load that fails is reported and its data files stay.
+    // A load that fails is reported and its data files stay; the names,
+    // loaded before the rows that failed, are kept.
     Psql("DROP TABLE master");
     EXPECT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 0);
     EXPECT_TRUE(fs::exists(m_dir / "mst.sql"));
+    EXPECT_EQ(Psql("SELECT count(*) FROM entmaster"), std::vector<std::string>{"2"});
 }
 
 TEST_F(ServerTest, LogOutputWritesDoublesQuotesAndKeepsLaterRows)
@@ -258,14 +262,14 @@ namespace {
 
 std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql) { return PgQuery(db, sql); }
 
-// Drops what a test made on the server, in one session of the test login.
+// Drops what a test made on the server, on the fixtures' kept session of
+// the test login.
 void DropOnServer(const std::vector<std::string>& statements)
 {
     try {
-        dbms::Connection admin;
-        admin.Open(dbms_testing::PgConnect("postgres"));
-        for (const auto& sql : statements) dbms::Stmt(admin.Handle()).TryExec(sql);
+        for (const auto& sql : statements) dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).TryExec(sql);
     } catch (const dbms::Error&) {
+        dbms_testing::PgAdmin::Reset();
     }
 }
 
@@ -293,17 +297,6 @@ private:
     fs::path m_file;
 };
 
-// Whether the file comes to hold that line within a minute.
-bool WaitForLine(const fs::path& file, const std::string& line)
-{
-    for (int i = 0; i < 1200; ++i) {
-        std::ifstream in(file);
-        for (std::string l; std::getline(in, l);)
-            if (l == line) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 // The agent's own settings: its administration database, the maintenance
 // login's name and its password in the owner-only store.
@@ -998,6 +991,61 @@ TEST_F(UsersTest, UnfiledPhotosOfADeletedUserGoInsideTheDataFolderOnly)
 
 #include <pwd.h>
 
+namespace {
+
+// A stopped cluster as initdb leaves it, made at `cluster`: a copy (owner
+// and modes kept) of one that initdb made once for this initdb program and
+// that is kept beside the test clusters, since initdb costs seconds of
+// processor time and the tests check nothing of it. The first test that
+// needs it makes it under a lock, whole before it is renamed into place.
+ToolResult InitdbCluster(const std::string& initdb, const fs::path& cluster, const struct passwd* pg)
+{
+    ToolResult failed;
+    struct stat st;
+    if (stat(initdb.c_str(), &st) != 0) return failed;
+    char stamp[64];
+    snprintf(stamp, sizeof stamp, "%llx_%llx_%llx", (unsigned long long)st.st_size,
+             (unsigned long long)st.st_mtim.tv_sec, (unsigned long long)st.st_ino);
+    std::error_code ec;
+    fs::path home = pg ? fs::path(pg->pw_dir) : fs::read_symlink("/proc/self/exe", ec).parent_path() / "dbtemplates";
+    fs::create_directories(home, ec);
+    const std::string prefix = "nxhost_cluster_template_";
+    fs::path made = home / (prefix + stamp);
+    int lock = open((home / "nxhost_cluster_template.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return failed;
+    flock(lock, LOCK_EX);
+    if (!fs::exists(made / "PG_VERSION", ec)) {
+        fs::path part = home / (prefix + "part_" + std::to_string(getpid()));
+        fs::remove_all(part, ec);
+        std::vector<std::string> init = {"-D", part.string(), "-A", "trust", "-U", "owner", "--no-sync"};
+        ToolResult r;
+        if (pg) {
+            fs::create_directories(part, ec);
+            if (chown(part.c_str(), pg->pw_uid, pg->pw_gid) != 0) r.errors = "cannot give the cluster folder away";
+            init.insert(init.begin(), {"-u", "postgres", "--", initdb});
+            if (r.errors.empty()) r = RunTool("/usr/sbin/runuser", init);
+        } else {
+            r = RunTool(initdb, init);
+        }
+        if (!r.Ok()) {
+            fs::remove_all(part, ec);
+            close(lock);
+            return r;
+        }
+        fs::rename(part, made, ec);
+        // Those of an earlier server version go.
+        for (const auto& e : fs::directory_iterator(home, ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path() != made &&
+                e.path().filename() != "nxhost_cluster_template.lock")
+                fs::remove_all(e.path(), ec);
+    }
+    ToolResult copied = RunTool("/bin/cp", {"-a", made.string(), cluster.string()});
+    close(lock);
+    return copied;
+}
+
+}  // namespace
+
 // The database server's service on a cluster of its own: started and
 // waited for, seen running, stopped (waiting or not), each with its result.
 TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
@@ -1019,16 +1067,7 @@ TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
             fs::remove_all(dir, ec);
         }
     } remover{pg ? cluster : fs::path()};
-    std::vector<std::string> init = {"-D", cluster.string(), "-A", "trust", "-U", "owner", "--no-sync"};
-    ToolResult made;
-    if (pg) {
-        fs::create_directories(cluster);
-        ASSERT_EQ(chown(cluster.c_str(), pg->pw_uid, pg->pw_gid), 0);
-        init.insert(init.begin(), {"-u", "postgres", "--", initdb});
-        made = RunTool("/usr/sbin/runuser", init);
-    } else {
-        made = RunTool(initdb, init);
-    }
+    ToolResult made = InitdbCluster(initdb, cluster, pg);
     ASSERT_TRUE(made.Ok()) << made.errors;
     // No network port: the socket lies in the cluster's own folder.
     std::ofstream(cluster / "postgresql.conf", std::ios::app)
