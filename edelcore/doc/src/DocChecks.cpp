@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <set>
@@ -61,13 +63,45 @@ void TrimFolder(CString& strFolder) {
     strFolder = strFolder.Left(strFolder.GetLength() - 1);
 }
 
-// Whether a delivered file's path names a plain file inside the delivery
-// folder: below it by name, with no "." or ".." step and no link on the way
-// or at its end. Names from delivered XML ("..\x", "/etc/x", "D:\x", a link)
-// that leave the folder count as missing.
-bool FileInsideFolder(const CString& strFolder, const CString& strPath) {
-  std::string root = win::ToLinuxPath(strFolder), path = win::ToLinuxPath(strPath);
+// The Linux path of a delivery folder, as FileInsideFolder compares paths
+// with it.
+std::string FolderRoot(const CString& strFolder) {
+  std::string root = win::ToLinuxPath(strFolder);
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// Whether a delivered file's path names a plain file inside the delivery
+// folder (root: FolderRoot of strFolder): below it by name, with no "." or
+// ".." step and no link on the way or at its end. Names from delivered XML
+// ("..\x", "/etc/x", "D:\x", a link) that leave the folder count as missing.
+bool FileInsideFolder(const CString& strFolder, const std::string& root, const CString& strPath) {
+  // The usual case, the folder's path followed by plain names that exist as
+  // written, is looked at below the folder's Linux path, one lstat a name,
+  // without mapping the whole path again; anything else goes the long way.
+  const int n = strFolder.GetLength();
+  if (!root.empty() && n > 0 && strPath.GetLength() > n + 1 && strncmp(strPath, strFolder, static_cast<size_t>(n)) == 0 &&
+      (strPath[n] == '\\' || strPath[n] == '/')) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(static_cast<LPCTSTR>(strPath));
+    const int len = strPath.GetLength();
+    std::string path = root;
+    struct stat st;
+    bool bPlain = true;
+    for (int start = n + 1, i = start; bPlain && i <= len; ++i) {
+      if (i < len && ((b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)) && i + 1 < len) {
+        ++i;
+        continue;
+      }
+      if (i < len && b[i] != '\\' && b[i] != '/') continue;
+      std::string name(reinterpret_cast<const char*>(b) + start, static_cast<size_t>(i - start));
+      start = i + 1;
+      bPlain = !name.empty() && name != "." && name != ".." && name.find(':') == std::string::npos;
+      if (bPlain) path += "/" + win::ToUtf8(name);
+      bPlain = bPlain && lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+      if (bPlain && i == len) return S_ISREG(st.st_mode);
+    }
+  }
+  std::string path = win::ToLinuxPath(strPath);
   if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
       path[root.size()] != '/')
     return false;
@@ -184,9 +218,10 @@ int CBaseDoc::ChkFilePlace(CString strDataName, CString strFolder, CNodeOb* pDat
     for (int i = 0; i < files.GetSize(); ++i) files.GetObjectA(i)->AddAtt(CString("foldername"), CString("ORG"));
   bool bReport = pProc && lUser != 0 && n1 > 0 && n2 > 0;
   int nMissing = 0;
+  const std::string root = FolderRoot(strFolder);
   for (int i = 0; i < files.GetSize(); ++i) {
     CString strPath = GetFilePathName(strFolder, strDataName, files.GetObjectA(i));
-    bool bFound = FileInsideFolder(strFolder, strPath);
+    bool bFound = FileInsideFolder(strFolder, root, strPath);
     if (!bFound) ++nMissing;
     if (bReport) {
       CString strMsg;
@@ -211,10 +246,11 @@ void CBaseDoc::DelNotFindFile(CString strDataName, CString strFolder, CNodeOb* p
     std::vector<CNodeOb*> chain;  // the item, then its ancestors up to the data node
   };
   std::vector<Missing> missing;
+  const std::string root = FolderRoot(strFolder);
   for (int i = 0; i < files.GetSize(); ++i) {
     CNodeOb* pFile = files.GetObjectA(i);
     CString strPath = GetFilePathName(strFolder, strDataName, pFile);
-    if (FileInsideFolder(strFolder, strPath)) continue;
+    if (FileInsideFolder(strFolder, root, strPath)) continue;
     Missing m{strPath, {}};
     CNodeOb* p = pFile->GetParentPtr();
     for (; p && p != pData; p = p->GetParentPtr()) m.chain.push_back(p);

@@ -139,31 +139,17 @@ namespace {
 // nothing can stand at strNewReal, so the destination is created directly
 // (exclusively, no link followed) instead of being looked up by its Windows
 // name. The source is opened once, as CopyFile opens it (under its share
-// mode), and read through that handle.
+// mode), and copied from that handle by the file layer, which gives the copy
+// the source's times and its mode made writable.
 bool CopyIntoNew(const CString& strSrc, const std::string& strNewReal) {
   HANDLE hSrc =
       CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (hSrc == INVALID_HANDLE_VALUE) return false;
-  bool ok = false;
-  int in = win::FileHandleFd(hSrc);
-  struct stat st;
-  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
-    // Normal attributes: the copy is writable by its owner.
-    mode_t mode = (st.st_mode & 0777) | S_IWUSR;
-    int out = open(strNewReal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (out >= 0) {
-      ok = CopyFileData(in, out);
-      if (ok) {
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);
-        fchmod(out, mode);
-      }
-      if (close(out) != 0) ok = false;
-      if (!ok) unlink(strNewReal.c_str());
-    }
-  }
+  const DWORD dwFlags = win::COPY_HANDLE_CREATE_FIRST | win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_NO_FOLLOW |
+                        win::COPY_HANDLE_WRITABLE;
+  BOOL bOk = win::CopyHandleToPath(hSrc, strNewReal, dwFlags);
   CloseHandle(hSrc);
-  return ok;
+  return bOk != FALSE;
 }
 
 }  // namespace

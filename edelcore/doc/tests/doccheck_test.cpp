@@ -7,8 +7,15 @@
 #include "ItemRef.h"
 #include "NoInpChk.h"
 
+#include <unistd.h>
+#include <win/codepage.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -425,6 +432,39 @@ TEST_F(DlvDocTest, FilePlacesAreCheckedAndItemsWithoutFilesRemoved) {
   d->GetChild(0)->GetChild(0)->GetAttValue("foldername", &att);
   EXPECT_EQ(CString("ORG"), att);
   delete d;
+}
+
+// Only a plain file inside the delivery folder is found: by its name as
+// written or in another case (a Japanese folder on the way too, one whose
+// name holds the byte of a separator), never through a link at its end or
+// on the way, a "." or ".." step, nor as a folder or a missing name.
+TEST_F(DlvDocTest, OnlyPlainFilesInsideTheFolderAreFound) {
+  CCheckDoc doc(dir_);
+  const std::string dlv = dir_ + "/dlv";
+  WriteBytes(dlv + "/MEET/M1.PDF", "x");
+  WriteBytes(dlv + "/MEET/" + win::ToUtf8("図表") + "/M2.PDF", "x");
+  WriteBytes(dir_ + "/outside/M3.PDF", "x");
+  fs::create_directories(dlv + "/MEET/SUB");
+  ASSERT_EQ(0, symlink((dlv + "/MEET/M1.PDF").c_str(), (dlv + "/MEET/LINK.PDF").c_str()));
+  ASSERT_EQ(0, symlink((dlv + "/MEET").c_str(), (dlv + "/LINKDIR").c_str()));
+  ASSERT_EQ(0, symlink((dir_ + "/outside").c_str(), (dlv + "/MEET/OUT").c_str()));
+  const CString folder = SuitePath(dlv);
+  const struct {
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"MEET\\M1.PDF", true},          {"meet\\m1.pdf", true},           {"MEET/M1.PDF", true},
+      {"MEET\\図表\\M2.PDF", true},    {"MEET\\図表\\m2.pdf", true},    {"MEET\\LINK.PDF", false},
+      {"LINKDIR\\M1.PDF", false},      {"MEET\\OUT\\M3.PDF", false},    {"MEET\\..\\MEET\\M1.PDF", false},
+      {"MEET\\.\\M1.PDF", false},     {"MEET\\SUB", false},             {"MEET\\M9.PDF", false},
+      {"MEET\\図面\\M2.PDF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::unique_ptr<CNodeOb> d(Parse(std::string("<打合せ簿><打合せ簿情報><file_path>") + c.path +
+                                     "</file_path></打合せ簿情報></打合せ簿>"));
+    EXPECT_EQ(c.found ? 0 : 1, doc.ChkFilePlace("meet", folder, d.get(), nullptr, 0, 0, 0));
+  }
 }
 
 // Texts outside the kind's fixed values are reported with their parent's

@@ -815,16 +815,21 @@ TEST_F(Items, AListOfTitlesMakesEveryFolderInsideTheConstruction) {
   EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("工事のフォルダの外")) << hook.Shown()[0].text;
 }
 
-// A listed file is copied into its title's new folder with its bytes and
-// time, writable by its owner even when the chosen file is read-only; a
-// file another holder keeps to itself is not copied, and the list stops
-// with the message.
+// A listed file is copied into its title's new folder with its bytes,
+// time and mode, writable by its owner even when the chosen file is
+// read-only, whatever the umask would have taken from the mode; a file
+// another holder keeps to itself is not copied, and the list stops with the
+// message.
 TEST_F(Items, AListCopiesEachFileWritableAndHonoursItsShareMode) {
   CNodeOb* meet = Binder("打合せ簿", "meet");
   std::string a = In("a.doc", std::string(300000, 'a')), b = In("b.doc", "held");
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(0, utimensat(AT_FDCWD, L(a).c_str(), times, 0));
-  ASSERT_EQ(0, chmod(L(a).c_str(), 0444));
+  ASSERT_EQ(0, chmod(L(a).c_str(), 0464));
+  struct RestoreUmask {
+    mode_t old = umask(022);
+    ~RestoreUmask() { umask(old); }
+  } mask;
   HANDLE held = CreateFile(b.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   CStringArray list;  // the first title's folder is made the long way, the others beside it
@@ -841,7 +846,7 @@ TEST_F(Items, AListCopiesEachFileWritableAndHonoursItsShareMode) {
   struct stat st;
   ASSERT_EQ(0, lstat(L(copy).c_str(), &st));
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_EQ(0664u, st.st_mode & 0777);
   EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
   EXPECT_FALSE(Exists(con + "/MEET/00002/b.doc"));
   ASSERT_EQ(1u, hook.Shown().size());

@@ -147,6 +147,12 @@ class CInXml {
   int ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strDataName,
                     int nLimit, bool bOthrs, DLVPROGRESSPROC pProc, long lParam);
   bool InsideConstruction(const CString& strPath) const;
+  // Whether a file may be copied in at strDest: inside the construction's
+  // folder with no link on the way, and under a free name (strDest changed
+  // as CStrChk::ChkSameFileName changes it when an entry of that name
+  // stands there in any case). In a folder already verified the destination
+  // is looked at once: nothing of its name there answers both.
+  bool FreeDestination(CString& strDest);
   // The Linux path of a path below the construction's folder, built by name
   // (a folder of a thousand records is not scanned for every file); empty
   // when the path is not below the folder or has a "." or ".." step.

@@ -144,6 +144,23 @@ bool CInXml::InsideConstruction(const CString& strPath) const {
   return true;
 }
 
+bool CInXml::FreeDestination(CString& strDest) {
+  std::string path = ConLinux(strDest);
+  if (path.empty()) return false;
+  size_t slash = path.rfind('/');
+  if (slash > m_conRoot.size() && m_okDirs.count(path.substr(0, slash))) {
+    // The file layer's search tries the name as written first, then every
+    // other case: not found, there is no link at the end either.
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(strDest, &fd);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    FindClose(h);
+  }
+  if (!InsideConstruction(strDest)) return false;
+  CStrChk::ChkSameFileName(strDest, 0);
+  return true;
+}
+
 BOOL CInXml::MakeFolder(const CString& strPath) {
   if (strPath.IsEmpty()) return FALSE;
   std::string linux = ConLinux(strPath);

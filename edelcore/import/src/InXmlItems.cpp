@@ -131,8 +131,7 @@ int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       if (!IsPlainEntryName(strFile) || !IsPlainEntryName(strOrgFolder)) continue;
       CString strSrc = strFolder + "\\" + strOrgFolder + "\\" + strFile;
       CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strItemFolder + "\\" + strFile;
-      if (!InsideFolder(strFolder, strSrc) || !InsideConstruction(strDest)) continue;
-      CStrChk::ChkSameFileName(strDest, 0);
+      if (!InsideFolder(strFolder, strSrc) || !FreeDestination(strDest)) continue;
       ChkOutFolder(strDest);
       if (CopyIn(strSrc, strDest))
         AddText(pOrg, "file_path", Rel(m_nConNum, strName + "\\" + strItemFolder + "\\" + FileNamePart(strDest)));
@@ -172,8 +171,7 @@ int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, C
     CString strSrc = strFolder + "\\" + strFile;
     CString strDest = ConstructionFolder() + "\\SPEC\\" + strFile;
     BOOL bCopied = FALSE;
-    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && InsideConstruction(strDest)) {
-      CStrChk::ChkSameFileName(strDest, 0);
+    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && FreeDestination(strDest)) {
       ChkOutFolder(strDest);
       bCopied = CopyDelivered(strFolder, strFolder, dir, strFile, strDest);
     }
@@ -214,8 +212,7 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
     CString strSrc = strFolder + "\\" + strFile;
     CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
     BOOL bCopied = FALSE;
-    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && InsideConstruction(strDest)) {
-      CStrChk::ChkSameFileName(strDest, 0);
+    if (IsPlainEntryName(strFile) && PlainFileIn(dir, strFolder, strFile) && FreeDestination(strDest)) {
       ChkOutFolder(strDest);
       bCopied = CopyDelivered(strFolder, strFolder, dir, strFile, strDest);
     }
@@ -273,8 +270,7 @@ int CInXml::ImportOthrs16(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       CString strDest = ConstructionFolder() + "\\OTHRS\\" + strSubFolder + "\\" + strItemFolder + "\\" + strFile;
       BOOL bCopied = FALSE;
       if (IsPlainEntryName(strSrcSub) && IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) &&
-          InsideConstruction(strDest)) {
-        CStrChk::ChkSameFileName(strDest, 0);
+          FreeDestination(strDest)) {
         ChkOutFolder(strDest);
         bCopied = CopyIn(strSrc, strDest);
       }

@@ -69,6 +69,37 @@ CNodeOb* ConTypeTable(const CString& strPath, const struct stat& st) {
   return cache.table.get();
 }
 
+// The work-type table's file, or empty (after the message) when it is
+// missing.
+CString ConTypeFile(CD03Doc& doc, struct stat& st) {
+  CString strPath = doc.GetConfigPathName(d03::kConTypeFile);
+  if (!win::StatPath(strPath, st) || S_ISDIR(st.st_mode)) {
+    AfxMessageBox("図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。", MB_OK);
+    return CString();
+  }
+  return strPath;
+}
+
+// A drawing's work-type summary, from its added work types or the table.
+void FillConType(CD03Doc& doc, CNodeOb* pDraw, const CString& strCriterion, const CString& strPath,
+                 const struct stat& st) {
+  CString strNumber = ChildText(pDraw, "対象工種-数値");
+  int n = std::atoi(strNumber);
+  if (d03::IsAddedWorkType(doc.Module(), n)) {
+    CString strSummary;
+    doc.GetAddConType(pDraw, n, strSummary);
+    d03::SetAtt(pDraw, "対象工種-概要", strSummary);
+  } else if (d03::IsStandardWorkType(doc.Module(), n)) {
+    if (CNodeOb* pTypes = ConTypeTable(strPath, st)) {
+      for (CNodeOb* pSection : Elements(pTypes)) {
+        if (Att(pSection, "criterion") != strCriterion) continue;
+        for (CNodeOb* pEntry : Elements(pSection))
+          if (Att(pEntry, "入力数値") == strNumber) pDraw->AddChild(CString("対象工種-概要"), Att(pEntry, "対象工種"));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -237,8 +268,16 @@ int CD03Doc::ChkDataStructure(CString strDataName, CNodeOb* pData, DLVPROGRESSPR
     strMsg.Format("不正または適用する基準に不適切なタグが %d 個ありました\n", nCount);
     Report(pProc, lUser, strDataName, strMsg);
   }
-  if (strDataName == "drawings" || strDataName == "drawingf")
-    SetConTypeDrawingData(pData, GetKijyunNameFromCriterion(m_module.criterion));
+  if (strDataName == "drawings" || strDataName == "drawingf") {
+    // The table's file is looked for once for the binder, not once a drawing.
+    const CString strCriterion = GetKijyunNameFromCriterion(m_module.criterion);
+    struct stat st;
+    CString strPath;
+    for (CNodeOb* pDraw : Elements(pData, "図面情報")) {
+      if (strPath.IsEmpty() && (strPath = ConTypeFile(*this, st)).IsEmpty()) break;
+      FillConType(*this, pDraw, strCriterion, strPath, st);
+    }
+  }
   return nCount;
 }
 
@@ -295,28 +334,10 @@ void CD03Doc::UpdateIndexData(CString, CNodeList* pItems) {
 // Construction kinds of drawings
 
 int CD03Doc::SetConType(CNodeOb* pDraw, CString strCriterion) {
-  CString strPath = GetConfigPathName(d03::kConTypeFile);
   struct stat st;
-  if (!win::StatPath(strPath, st) || S_ISDIR(st.st_mode)) {
-    AfxMessageBox("図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。", MB_OK);
-    return 0;
-  }
-  if (!pDraw) return 1;
-  CString strNumber = ChildText(pDraw, "対象工種-数値");
-  int n = std::atoi(strNumber);
-  if (d03::IsAddedWorkType(m_module, n)) {
-    CString strSummary;
-    GetAddConType(pDraw, n, strSummary);
-    d03::SetAtt(pDraw, "対象工種-概要", strSummary);
-  } else if (d03::IsStandardWorkType(m_module, n)) {
-    if (CNodeOb* pTypes = ConTypeTable(strPath, st)) {
-      for (CNodeOb* pSection : Elements(pTypes)) {
-        if (Att(pSection, "criterion") != strCriterion) continue;
-        for (CNodeOb* pEntry : Elements(pSection))
-          if (Att(pEntry, "入力数値") == strNumber) pDraw->AddChild(CString("対象工種-概要"), Att(pEntry, "対象工種"));
-      }
-    }
-  }
+  CString strPath = ConTypeFile(*this, st);
+  if (strPath.IsEmpty()) return 0;
+  if (pDraw) FillConType(*this, pDraw, strCriterion, strPath, st);
   return 1;
 }
 

@@ -332,17 +332,22 @@ int CInXmlTreeD03::RepairDrawingData(CNodeOb* pItem, int nIndex) {
   CString s;
   s.Format("%d", nIndex + 1);
   SetAtt(pItem, "no", s);
+  // Every drawing of an import passes here: its children are walked in
+  // place, without a list of them made for each level.
   CNodeOb* pOther = pItem->GetChild("その他");
-  int k = 0;
-  for (CNodeOb* pLayer : Elements(pOther, "新規レイヤ")) {
-    s.Format("%d", ++k);
-    SetAtt(pLayer, "no", s);
-    for (CNodeOb* c : Elements(pLayer)) SetAtt(c, "no", s);
-  }
-  k = 0;
-  for (CNodeOb* pSpare : Elements(pOther, "予備")) {
-    s.Format("%d", ++k);
-    SetAtt(pSpare, "no", s);
+  int nLayer = 0, nSpare = 0;
+  for (int i = 0; pOther && i < pOther->GetChildCnt(); ++i) {
+    CNodeOb* c = pOther->GetChild(i);
+    if (!d03::IsElement(c)) continue;
+    if (c->EleName() == "新規レイヤ") {
+      s.Format("%d", ++nLayer);
+      SetAtt(c, "no", s);
+      for (int j = 0; j < c->GetChildCnt(); ++j)
+        if (d03::IsElement(c->GetChild(j))) SetAtt(c->GetChild(j), "no", s);
+    } else if (c->EleName() == "予備") {
+      s.Format("%d", ++nSpare);
+      SetAtt(c, "no", s);
+    }
   }
   CNodeOb* pBase = pItem->GetChild("基準点情報");
   CNodeOb* pDatum = pBase ? pBase->GetChild("測地系") : nullptr;
