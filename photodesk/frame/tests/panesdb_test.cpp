@@ -36,6 +36,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "client_session.h"
 #include "desk_panes.h"
 #include "PicPropSheet.h"
 #include "ExifJpeg.h"
@@ -83,12 +84,14 @@ class PanesTest : public RecordsTest {
     if (m_client && m_client->sys) m_client->sys->Exit();
     g_pDBSystem = nullptr;
     m_hook.reset();
+    m_clientSession.reset();
     RecordsTest::TearDown();
   }
   // The engine's client speaks UTF-8: the query goes and the answer comes
   // back in the suite's code page.
   std::string Value(const std::string& sql) {
-    auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+    if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+    auto rows = m_clientSession->Query(win::ToUtf8(sql));
     return rows.empty() ? "" : win::FromUtf8(rows[0]);
   }
   int Column(const char* name) {
@@ -98,6 +101,7 @@ class PanesTest : public RecordsTest {
   }
 
   std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<desk_testing::ClientSession> m_clientSession;
   Client* m_client = nullptr;
   CFrameWnd m_frame;
   CQvDBMainDoc* m_doc = nullptr;
@@ -156,6 +160,20 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
   // Selecting the box makes it the document's current box.
   t.SelectItem(box);
   EXPECT_EQ(m_box, m_doc->m_nCurCab);
+}
+
+// The engine's client answers each query with its own rows, in order, also
+// after a query the engine refused and across several rows and columns.
+TEST_P(PanesTest, TheEnginesClientAnswersEachQueryWithItsOwnRows) {
+  desk_testing::ClientSession client(*m_test);
+  EXPECT_EQ(std::vector<std::string>{"2"}, client.Query("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " +
+                                                        std::to_string(m_box)));
+  EXPECT_TRUE(client.Query("SELECT NO_SUCH_COLUMN FROM PICTURE").empty());
+  EXPECT_EQ((std::vector<std::string>{"9001|" + std::to_string(m_box), "9002|" + std::to_string(m_box)}),
+            client.Query("SELECT PIC_RECNO, CAB_RECNO FROM PICTURE ORDER BY PIC_RECNO;"));
+  EXPECT_TRUE(client.Query("SELECT PIC_RECNO FROM PICTURE WHERE PIC_RECNO = 1").empty());
+  Exec("UPDATE PICTURE SET CAB_RECNO = 0 WHERE PIC_RECNO = 9002");
+  EXPECT_EQ(std::vector<std::string>{"1"}, client.Query("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = 0"));
 }
 
 // The idle handler reads the trees' colour each time it runs (an editable
