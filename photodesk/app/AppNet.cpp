@@ -332,11 +332,13 @@ void CQvDBMainApp::RemoveQueuedMessages(int nKind) {
 
 // ---- Change notices ---------------------------------------------------------------------
 void CQvDBMainApp::SendChangeNotice(CChangeNotice& notice) {
-  ::Sleep(300);
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pFrame->GetSafeHwnd()) return;
   void* view = pFrame->GetChangeView(pFrame->GetSafeHwnd());
   if (!view) return;  // no block of our own: nothing is written
+  // The pause before a notice goes out to the other frames; without a block
+  // of our own nothing goes out, and nothing waits.
+  ::Sleep(300);
   // A block holds at most 510 items: longer notices go out in parts.
   INT_PTR total = notice.m_aryItems.GetSize();
   INT_PTR done = 0;

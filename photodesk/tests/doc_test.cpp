@@ -29,6 +29,7 @@
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
+#include "client_session.h"
 #include "rectest.h"
 
 extern void (*g_pfnWriteLog)(const char* text);
@@ -87,11 +88,16 @@ class DocTest : public RecordsTest {
     if (m_client && m_client->sys) m_client->sys->Exit();
     g_pDBSystem = nullptr;
     m_hook.reset();
+    m_clientSession.reset();
     RecordsTest::TearDown();
+  }
+  desk_testing::ClientSession& EngineClient() {
+    if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+    return *m_clientSession;
   }
   // The engine's own client speaks UTF-8; the program's texts are CP932.
   std::string Value(const std::string& sql) {
-    auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql.c_str()));
+    auto rows = EngineClient().Query(win::ToUtf8(sql.c_str()));
     return rows.empty() ? "" : win::FromUtf8(rows[0]);
   }
   std::string Shown() const {
@@ -101,6 +107,7 @@ class DocTest : public RecordsTest {
   }
 
   std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<desk_testing::ClientSession> m_clientSession;
   Client* m_client = nullptr;
   CQvDBMainDoc* m_doc = nullptr;
   long m_ent = 0, m_con = 0;
@@ -316,8 +323,8 @@ class PhotoTaskTest : public DocTest {
     while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
   }
   std::string Order(int box) {
-    auto rows = dbms_testing::ClientQuery(
-        *m_test, "SELECT PIC_RECNO FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " ORDER BY PIC_SORT");
+    auto rows =
+        EngineClient().Query("SELECT PIC_RECNO FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " ORDER BY PIC_SORT");
     std::string all;
     for (auto& r : rows) all += (all.empty() ? "" : " ") + r;
     return all;

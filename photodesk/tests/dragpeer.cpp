@@ -3,7 +3,8 @@
 // it with the database origin given after "-o" and the files given after
 // "-f", and prints the data the desktop would
 // carry to the drop: one line per MIME type with its bytes in hexadecimal,
-// then "end".
+// then "end". Several drags, separated by "--", are made one after the
+// other by the same process, each printed with its own "end".
 #include <afxole.h>
 
 #include <QtCore/QMimeData>
@@ -43,25 +44,23 @@ HGLOBAL FileList(const std::vector<std::string>& files)
     return h;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One drag of "con box pic... [-o origin] [-f file...]": its data, then "end".
+bool PrintDrag(const std::vector<const char*>& args)
 {
-    // con box pic... [-o origin] [-f file...]
-    if (argc < 3 || !AfxWinInit()) return 2;
+    if (args.size() < 2) return false;
     CPhotoDragBlock node;
     node.Alloc(DDN_GROW);
     std::vector<std::string> files;
     CString origin;
     bool inFiles = false;
-    for (int i = 3; i < argc; i++) {
-        if (strcmp(argv[i], "-f") == 0) inFiles = true;
-        else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) origin = argv[++i];
-        else if (inFiles) files.push_back(argv[i]);
-        else node.Add((DWORD)strtoul(argv[i], nullptr, 10));
+    for (size_t i = 2; i < args.size(); i++) {
+        if (strcmp(args[i], "-f") == 0) inFiles = true;
+        else if (strcmp(args[i], "-o") == 0 && i + 1 < args.size()) origin = args[++i];
+        else if (inFiles) files.push_back(args[i]);
+        else node.Add((DWORD)strtoul(args[i], nullptr, 10));
     }
-    node.Header()->lCon = atol(argv[1]);
-    node.Header()->lCab = atol(argv[2]);
+    node.Header()->lCon = atol(args[0]);
+    node.Header()->lCab = atol(args[1]);
     node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
     COleDataSource source;
     if (node.GetCount() > 0) source.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, node.Detach());
@@ -75,5 +74,23 @@ int main(int argc, char** argv)
     delete md;
     printf("end\n");
     fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // drag [-- drag]...
+    if (argc < 3 || !AfxWinInit()) return 2;
+    std::vector<const char*> args;
+    for (int i = 1; i <= argc; i++) {
+        if (i == argc || strcmp(argv[i], "--") == 0) {
+            if (!PrintDrag(args)) return 2;
+            args.clear();
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     return 0;
 }

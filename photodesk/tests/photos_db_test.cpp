@@ -39,6 +39,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "client_session.h"
 #include "desk_panes.h"
 #include "ExifJpeg.h"
 #include "rectest.h"
@@ -87,11 +88,13 @@ protected:
         }
         g_pDBSystem = nullptr;
         m_hook.reset();
+        m_clientSession.reset();
         RecordsTest::TearDown();
     }
     std::string Value(const std::string& sql)
     {
-        auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+        if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+        auto rows = m_clientSession->Query(win::ToUtf8(sql));
         return rows.empty() ? "" : win::FromUtf8(rows[0]);
     }
     std::string Title(long id)
@@ -117,6 +120,7 @@ protected:
     }
 
     std::unique_ptr<AfxTestHook> m_hook;
+    std::unique_ptr<desk_testing::ClientSession> m_clientSession;
     Client* m_client = nullptr;
     CFrameWnd m_frame;
     CQvDBMainDoc* m_doc = nullptr;

@@ -29,6 +29,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "client_session.h"
 #include "desk_panes.h"
 #include "SearchDlgs.h"
 #include "ExifJpeg.h"
@@ -175,7 +176,13 @@ protected:
         if (m_client && m_client->sys) m_client->sys->Exit();
         g_pDBSystem = nullptr;
         m_hook.reset();
+        m_clientSession.reset();
         RecordsTest::TearDown();
+    }
+    desk_testing::ClientSession& EngineClient()
+    {
+        if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+        return *m_clientSession;
     }
 
     // A photo with a title, a shooting date and a class, as the library
@@ -190,7 +197,7 @@ protected:
     }
     std::string Value(const std::string& sql)
     {
-        auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+        auto rows = EngineClient().Query(win::ToUtf8(sql));
         return rows.empty() ? "" : win::FromUtf8(rows[0]);
     }
     long ClientCount(const std::string& where)
@@ -250,8 +257,8 @@ protected:
     }
     std::set<long> ClientIds(const std::string& where)
     {
-        auto rows = dbms_testing::ClientQuery(
-            *m_test, win::ToUtf8("SELECT PIC_RECNO FROM PICTURE WHERE CON_RECNO = " + std::to_string(m_con) + " AND (" +
+        auto rows = EngineClient().Query(
+            win::ToUtf8("SELECT PIC_RECNO FROM PICTURE WHERE CON_RECNO = " + std::to_string(m_con) + " AND (" +
                                  where + ")"));
         std::set<long> out;
         for (auto& r : rows) out.insert(atol(r.c_str()));
@@ -265,6 +272,7 @@ protected:
     }
 
     std::unique_ptr<AfxTestHook> m_hook;
+    std::unique_ptr<desk_testing::ClientSession> m_clientSession;
     Client* m_client = nullptr;
     CFrameWnd m_frame;
     CQvDBMainDoc* m_doc = nullptr;

@@ -36,6 +36,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "client_session.h"
 #include "desk_panes.h"
 #include "PicPropSheet.h"
 #include "ExifJpeg.h"
@@ -83,12 +84,14 @@ class PanesTest : public RecordsTest {
     if (m_client && m_client->sys) m_client->sys->Exit();
     g_pDBSystem = nullptr;
     m_hook.reset();
+    m_clientSession.reset();
     RecordsTest::TearDown();
   }
   // The engine's client speaks UTF-8: the query goes and the answer comes
   // back in the suite's code page.
   std::string Value(const std::string& sql) {
-    auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+    if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+    auto rows = m_clientSession->Query(win::ToUtf8(sql));
     return rows.empty() ? "" : win::FromUtf8(rows[0]);
   }
   int Column(const char* name) {
@@ -98,6 +101,7 @@ class PanesTest : public RecordsTest {
   }
 
   std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<desk_testing::ClientSession> m_clientSession;
   Client* m_client = nullptr;
   CFrameWnd m_frame;
   CQvDBMainDoc* m_doc = nullptr;
@@ -156,6 +160,20 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
   // Selecting the box makes it the document's current box.
   t.SelectItem(box);
   EXPECT_EQ(m_box, m_doc->m_nCurCab);
+}
+
+// The engine's client answers each query with its own rows, in order, also
+// after a query the engine refused and across several rows and columns.
+TEST_P(PanesTest, TheEnginesClientAnswersEachQueryWithItsOwnRows) {
+  desk_testing::ClientSession client(*m_test);
+  EXPECT_EQ(std::vector<std::string>{"2"}, client.Query("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " +
+                                                        std::to_string(m_box)));
+  EXPECT_TRUE(client.Query("SELECT NO_SUCH_COLUMN FROM PICTURE").empty());
+  EXPECT_EQ((std::vector<std::string>{"9001|" + std::to_string(m_box), "9002|" + std::to_string(m_box)}),
+            client.Query("SELECT PIC_RECNO, CAB_RECNO FROM PICTURE ORDER BY PIC_RECNO;"));
+  EXPECT_TRUE(client.Query("SELECT PIC_RECNO FROM PICTURE WHERE PIC_RECNO = 1").empty());
+  Exec("UPDATE PICTURE SET CAB_RECNO = 0 WHERE PIC_RECNO = 9002");
+  EXPECT_EQ(std::vector<std::string>{"1"}, client.Query("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = 0"));
 }
 
 // The idle handler reads the trees' colour each time it runs (an editable
@@ -750,17 +768,27 @@ TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
 // numbers, refuses another construction's or another database's block and
 // adds dropped files.
 namespace {
-std::unique_ptr<QMimeData> OtherProcessDrag(std::vector<std::string> args) {
-  auto md = std::make_unique<QMimeData>();
-  dbms_testing::Peer peer(TestPath("DRAG_PEER"), std::move(args));
-  for (std::string line = peer.Line(30); line != "end"; line = peer.Line(30)) {
-    if (line.empty()) return nullptr;  // the peer ended without its data
-    size_t cut = line.rfind(' ');
-    if (cut == std::string::npos) return nullptr;
-    md->setData(QString::fromStdString(line.substr(0, cut)),
-                QByteArray::fromHex(QByteArray::fromStdString(line.substr(cut + 1))));
+// The data of drags started one after the other by one other process, in the
+// order given; empty when the peer ended without all of them.
+std::vector<std::unique_ptr<QMimeData>> OtherProcessDrags(const std::vector<std::vector<std::string>>& drags) {
+  std::vector<std::string> args;
+  for (const auto& d : drags) {
+    if (!args.empty()) args.push_back("--");
+    args.insert(args.end(), d.begin(), d.end());
   }
-  return md;
+  std::vector<std::unique_ptr<QMimeData>> out;
+  dbms_testing::Peer peer(TestPath("DRAG_PEER"), std::move(args));
+  while (out.size() < drags.size()) {
+    auto md = std::make_unique<QMimeData>();
+    for (std::string line = peer.Line(30); line != "end"; line = peer.Line(30)) {
+      size_t cut = line.rfind(' ');
+      if (line.empty() || cut == std::string::npos) return {};  // the peer ended without its data
+      md->setData(QString::fromStdString(line.substr(0, cut)),
+                  QByteArray::fromHex(QByteArray::fromStdString(line.substr(cut + 1))));
+    }
+    out.push_back(std::move(md));
+  }
+  return out;
 }
 }  // namespace
 
@@ -791,42 +819,41 @@ TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
 
   std::string here = (LPCTSTR)DragOriginOfDatabase();
   ASSERT_FALSE(here.empty());
+  std::string file = DataFile("dropped.jpg").string();
+  exifjpeg::Save(file, exifjpeg::Encode(32, 24, 1));
+  // The drags below, started by one other process.
+  auto drags = OtherProcessDrags({{Con(), std::to_string(m_box), "9001", "-o", here},
+                                  {Con(), std::to_string(m_box), "9001", "9002"},
+                                  {std::to_string(m_con + 1), std::to_string(m_b2), "9001"},
+                                  {Con(), std::to_string(m_b2), "9001", "9002", "-o", "another database"},
+                                  {Con(), "0", "-f", file}});
+  ASSERT_EQ(5u, drags.size());
   // Ctrl: the photo is copied, the original stays in box A.
-  auto copy = OtherProcessDrag({Con(), std::to_string(m_box), "9001", "-o", here});
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(DROPEFFECT_COPY, drop(copy.get(), m_b1, MK_LBUTTON | MK_CONTROL)) << Shown();
+  const QMimeData* copy = drags[0].get();
+  EXPECT_EQ(DROPEFFECT_COPY, drop(copy, m_b1, MK_LBUTTON | MK_CONTROL)) << Shown();
   EXPECT_EQ("1", count(m_b1)) << Shown();
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
 
   // No key: both photos of box A are moved (a program that names no
   // database is taken at its word).
-  auto move = OtherProcessDrag({Con(), std::to_string(m_box), "9001", "9002"});
-  ASSERT_NE(move, nullptr);
-  EXPECT_EQ(DROPEFFECT_LINK, drop(move.get(), m_b2, MK_LBUTTON)) << Shown();
+  EXPECT_EQ(DROPEFFECT_LINK, drop(drags[1].get(), m_b2, MK_LBUTTON)) << Shown();
   EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
   EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"));
   EXPECT_EQ("0", count(m_box));
 
   // A block of another construction is refused while it is dragged.
-  auto other = OtherProcessDrag({std::to_string(m_con + 1), std::to_string(m_b2), "9001"});
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(DROPEFFECT_NONE, drop(other.get(), m_b, MK_LBUTTON));
+  EXPECT_EQ(DROPEFFECT_NONE, drop(drags[2].get(), m_b, MK_LBUTTON));
   EXPECT_EQ("0", count(m_b));
   // So is a block of this construction's number from another database: its
   // numbers name other photos.
-  auto foreign = OtherProcessDrag({Con(), std::to_string(m_b2), "9001", "9002", "-o", "another database"});
-  ASSERT_NE(foreign, nullptr);
-  EXPECT_EQ(DROPEFFECT_NONE, drop(foreign.get(), m_b, MK_LBUTTON | MK_CONTROL));
+  EXPECT_EQ(DROPEFFECT_NONE, drop(drags[3].get(), m_b, MK_LBUTTON | MK_CONTROL));
   EXPECT_EQ("0", count(m_b));
   EXPECT_EQ("2", count(m_b2));
 
   // Files dragged along from the other process become new photos of the box.
-  std::string file = DataFile("dropped.jpg").string();
-  exifjpeg::Save(file, exifjpeg::Encode(32, 24, 1));
-  auto files = OtherProcessDrag({Con(), "0", "-f", file});
-  ASSERT_NE(files, nullptr);
+  const QMimeData* files = drags[4].get();
   EXPECT_TRUE(files->hasUrls());
-  EXPECT_EQ(DROPEFFECT_COPY, drop(files.get(), m_b, MK_LBUTTON)) << Shown();
+  EXPECT_EQ(DROPEFFECT_COPY, drop(files, m_b, MK_LBUTTON)) << Shown();
   EXPECT_EQ("1", count(m_b)) << Shown();
 }
 

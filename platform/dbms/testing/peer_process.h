@@ -101,7 +101,9 @@ public:
             PEER_PROCESS_EVENTS();
             pollfd p{m_out, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
-                char b[256];
+                // All the pipe holds at once: a turn of the event loop between
+                // small reads made a long line cost seconds.
+                char b[65536];
                 ssize_t n = read(m_out, b, sizeof b);
                 if (n <= 0) return "";
                 m_buf.append(b, (size_t)n);

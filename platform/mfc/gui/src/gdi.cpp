@@ -1265,9 +1265,24 @@ HDC CreateCompatibleDC(HDC) {
   return reinterpret_cast<HDC>(d);
 }
 HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
-  // Display DCs draw into a screen-sized bitmap of their own.
+  // Display DCs draw into a screen-sized bitmap of their own. It starts as a
+  // shared copy of one black screen image, which the first drawing into the
+  // DC detaches: a DC taken only to measure or as the model of memory DCs
+  // (most of them) fills no megabytes of its own.
+  static std::mutex mutex;
+  static QImage blank;
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, CreateCompatibleBitmap(nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  HBITMAP bm = CreateCompatibleBitmap(nullptr, 1, 1);
+  if (GdiObj* o = Obj(bm, kBitmap)) {
+    const QSize size(std::max(GetSystemMetrics(SM_CXSCREEN), 1), std::max(GetSystemMetrics(SM_CYSCREEN), 1));
+    std::lock_guard<std::mutex> lock(mutex);
+    if (blank.size() != size) {
+      blank = QImage(size, QImage::Format_RGB32);
+      blank.fill(Qt::black);
+    }
+    o->image = blank;
+  }
+  SelectObject(dc, bm);
   return dc;
 }
 BOOL DeleteDC(HDC hdc) {

@@ -503,3 +503,28 @@ TEST(DibSection, DrawingAndTheBitsSeeEachOther) {
     DeleteObject(section);
   }
 }
+
+// Screen DCs each draw into a screen of their own: what one draws is not seen
+// by another, nor by one taken afterwards, which starts black; both answer
+// the screen's size.
+TEST(ScreenDC, EachDrawsOnItsOwnScreenThatStartsBlack) {
+  HDC a = ::GetDC(nullptr), b = ::GetDC(nullptr);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), ::GetDeviceCaps(a, HORZRES));
+  EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), ::GetDeviceCaps(b, VERTRES));
+  RECT r{0, 0, 4, 4};
+  HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+  ::FillRect(a, &r, red);
+  EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(a, 1, 1));
+  EXPECT_EQ(kBlack, ::GetPixel(b, 1, 1));
+  ::SetPixel(b, 2, 2, kWhite);
+  EXPECT_EQ(kWhite, ::GetPixel(b, 2, 2));
+  EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(a, 2, 2));
+  ::ReleaseDC(nullptr, a);
+  ::ReleaseDC(nullptr, b);
+  HDC c = ::GetDC(nullptr);
+  EXPECT_EQ(kBlack, ::GetPixel(c, 1, 1));
+  EXPECT_EQ(kBlack, ::GetPixel(c, 2, 2));
+  ::ReleaseDC(nullptr, c);
+  ::DeleteObject(red);
+}
