@@ -176,10 +176,10 @@ inline bool EndOwnPgSessions(const std::string& name,
 // a session that never ends is reported once the patience is spent.
 inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
 {
-    // The server gives sessions that are still there when the drop starts
-    // a tenth of a second to end, however soon they end: the test's own
-    // sessions are ended first, and the drop waits for them itself, a few
-    // milliseconds, above all for those whose client has just closed them.
+    // The server waits in steps of a tenth of a second for any session
+    // still listed when a drop starts, one whose client has just closed it
+    // among them: the test login's sessions are ended and waited for here,
+    // which takes a few milliseconds.
     EndOwnPgSessions(name);
     return RetryWhileBusy([&name]() -> std::optional<dbms::Diag> {
         try {
