@@ -150,25 +150,26 @@ TEST_P(StoredSchemaTest, EveryColumnAndIndexKeepsItsName)
     }
     std::sort(expectedIndexes.begin(), expectedIndexes.end());
 
+    // Table by table in the order of the column tables, in one run of the
+    // client (a run each costs a process and a server session).
     std::vector<std::string> columns, indexes;
+    std::string sql;
+    int order = 0;
     if (GetParam() == dbms::Engine::PostgreSQL) {
-        // Table by table in the order of the column tables.
-        for (const TABLEDEF* t = g_photoTables; t->name; ++t) {
-            auto rows = dbms_testing::ClientQuery(
-                *m_test, "SELECT table_name || '|' || column_name FROM information_schema.columns WHERE "
-                         "table_schema = 'public' AND table_name = '" + Stored(t->name) + "' ORDER BY ordinal_position");
-            columns.insert(columns.end(), rows.begin(), rows.end());
-        }
+        for (const TABLEDEF* t = g_photoTables; t->name; ++t)
+            sql += std::string(sql.empty() ? "" : ", ") + "('" + Stored(t->name) + "', " + std::to_string(++order) + ")";
+        columns = dbms_testing::ClientQuery(
+            *m_test, "SELECT c.table_name || '|' || c.column_name FROM information_schema.columns c JOIN (VALUES " + sql +
+                         ") AS o(name, n) ON c.table_name = o.name WHERE c.table_schema = 'public' "
+                         "ORDER BY o.n, c.ordinal_position");
         indexes = dbms_testing::ClientQuery(
             *m_test, "SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND indexname LIKE '%_ind' "
                      "ORDER BY indexname COLLATE \"C\"");
     } else {
-        for (const TABLEDEF* t = g_photoTables; t->name; ++t) {
-            auto rows = dbms_testing::ClientQuery(*m_test, std::string("SELECT '") + t->name +
-                                                               "' || '|' || name FROM pragma_table_info('" +
-                                                               t->name + "') ORDER BY cid");
-            columns.insert(columns.end(), rows.begin(), rows.end());
-        }
+        for (const TABLEDEF* t = g_photoTables; t->name; ++t)
+            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(++order) +
+                   " AS n, cid, '" + t->name + "' || '|' || name AS c FROM pragma_table_info('" + t->name + "')";
+        columns = dbms_testing::ClientQuery(*m_test, "SELECT c FROM (" + sql + ") ORDER BY n, cid");
         indexes = dbms_testing::ClientQuery(
             *m_test, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%_IND' ORDER BY 1");
     }

@@ -14,7 +14,7 @@ protected:
     {
         SKIP_WITHOUT_ENGINE(GetParam());
         m_test = std::make_unique<dbms_testing::TestDatabase>(GetParam(), PhotoTablesTemplate());
-        OpenClient(db);
+        OpenClient(db, ClientApp());
         if (!m_test->FromTemplate()) {
             CDBSchema schema;
             ASSERT_EQ(schema.CreateTables(&db), 1);
@@ -25,6 +25,8 @@ protected:
         if (db.IsOpen()) db.Close();
         m_test.reset();
     }
+    // The program name `db` connects as (none: the database classes' own).
+    virtual const char* ClientApp() const { return nullptr; }
     void OpenClient(CDatabase& c, const char* app = nullptr)
     {
         std::string connect = m_test->Connect();

@@ -24,12 +24,10 @@ class RecordsTest : public PhotoDbTest {
 protected:
     void SetUp() override
     {
-        PhotoDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
         // Messages are recorded, never waited for.
         m_hook = std::make_unique<AfxTestHook>();
-        db.Close();
-        OpenClient(db, PB_APP_NAME);
+        PhotoDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Become(db);
         CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
         CDBSystem::m_copyMode = 0;
@@ -62,6 +60,10 @@ protected:
         m_ent = std::make_unique<CEnterprise>(1, &db);
         m_ent->Init(0);
     }
+    // The client connects as the photo program from the start: one server
+    // session, not one opened and closed again.
+    const char* ClientApp() const override { return PB_APP_NAME; }
+
     void TearDown() override
     {
         m_ent.reset();

@@ -199,13 +199,13 @@ std::vector<std::string> Lines(const fs::path& path)
 
 using namespace xfertest;
 
+const char* XferTest::ClientApp() const { return PB_APP_NAME; }
+
 void XferTest::SetUp()
 {
+    m_hook = std::make_unique<AfxTestHook>();
     PhotoDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_hook = std::make_unique<AfxTestHook>();
-    db.Close();
-    OpenClient(db, PB_APP_NAME);
     Become(db);
     CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
     CDBSystem::m_copyMode = 0;

@@ -99,6 +99,8 @@ class XferTest : public PhotoDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The client connects as the photo program from the start.
+    const char* ClientApp() const override;
 
     static void Become(CDatabase& c);
 

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +140,35 @@ inline std::optional<dbms::Diag> RetryWhileBusy(const std::function<std::optiona
     }
 }
 
+// Ends the sessions of the test login on a database of the test server
+// and waits until the server no longer lists any session on it, for at
+// most `patience`; whether none is left. Sessions of other logins are
+// waited for, never ended.
+inline bool EndOwnPgSessions(const std::string& name,
+                             std::chrono::milliseconds patience = std::chrono::milliseconds(500))
+{
+    const auto until = std::chrono::steady_clock::now() + patience;
+    try {
+        dbms::Connection& admin = PgAdmin::Get();
+        const std::string left = "SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()";
+        if (dbms::QueryValue(admin.Handle(), left, {name}).value_or("0") == "0") return true;
+        dbms::Stmt(admin.Handle())
+            .TryExec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND "
+                     "usename = current_user AND pid <> pg_backend_pid()",
+                     {name});
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (dbms::QueryValue(admin.Handle(), left, {name}).value_or("0") == "0") return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+    } catch (const dbms::Error&) {
+        PgAdmin::Reset();
+        return false;
+    }
+}
+
 // Drops a database of the test server, ending its sessions; nothing when
 // it is gone, else why it is not. The test login may end only its own
 // sessions: one of another login (a login the test made) that is still
@@ -146,6 +176,11 @@ inline std::optional<dbms::Diag> RetryWhileBusy(const std::function<std::optiona
 // a session that never ends is reported once the patience is spent.
 inline std::optional<dbms::Diag> DropPgDatabase(const std::string& name)
 {
+    // The server waits in steps of a tenth of a second for any session
+    // still listed when a drop starts, one whose client has just closed it
+    // among them: the test login's sessions are ended and waited for here,
+    // which takes a few milliseconds.
+    EndOwnPgSessions(name);
     return RetryWhileBusy([&name]() -> std::optional<dbms::Diag> {
         try {
             dbms::Stmt st(PgAdmin::Get().Handle());

@@ -622,6 +622,32 @@ TEST(TestDatabaseDrop, RetriedOnlyWhileTheServerIsBusy)
         EXPECT_EQ(attempts, c.attempts) << c.states.size();
     }
 }
+// Before a drop, the sessions of the test login on the database are ended
+// and waited for; a session of another login is neither ended nor taken
+// for gone.
+TEST(TestDatabaseDrop, EndsTheTestLoginsSessionsAndLeavesOthers)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    dbms::Connection admin;
+    admin.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB") : "postgres"));
+    const std::string other = dbms_testing::UniqueName("nxother");
+    dbms::Stmt(admin.Handle()).Exec("CREATE ROLE \"" + other + "\" LOGIN PASSWORD 'Other_pw1'");
+    {
+        TestDatabase db(Engine::PostgreSQL);
+        dbms::Connection own, foreign;
+        own.Open(db.Connect());
+        foreign.Open(dbms_testing::PgConnect(db.Name(), other, "Other_pw1"));
+        EXPECT_FALSE(dbms_testing::EndOwnPgSessions(db.Name(), std::chrono::milliseconds(200)));
+        EXPECT_THROW(dbms::QueryValue(own.Handle(), "SELECT 1"), dbms::Error);
+        EXPECT_EQ(dbms::QueryValue(foreign.Handle(), "SELECT 1"), "1");
+        foreign.Close();
+        EXPECT_TRUE(dbms_testing::EndOwnPgSessions(db.Name()));
+        EXPECT_FALSE(dbms::QueryValue(admin.Handle(), "SELECT 1 FROM pg_stat_activity WHERE datname = ?", {db.Name()})
+                         .has_value());
+    }
+    dbms::Stmt(admin.Handle()).TryExec("DROP ROLE IF EXISTS \"" + other + "\"");
+}
+
 // A session of another login on a test database (a login the test made,
 // whose session is still ending) holds the drop back until it has gone; a
 // database the server refuses to drop is reported by the test that made it.
