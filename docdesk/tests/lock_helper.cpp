@@ -68,6 +68,19 @@ int main(int argc, char** argv) {
     Touch(argv[5], std::to_string(static_cast<int>(r)));
     for (;;) pause();
   }
+  if (mode == "takes" && argc >= 7 && (argc - 4) % 3 == 0) {
+    // takes <owner> <ready> (<dlv> <go> <result>)...: announces itself,
+    // then takes each lock in turn at its signal and holds them all.
+    Touch(argv[3]);
+    for (int i = 4; i < argc; i += 3) {
+      while (!Exists(argv[i + 1])) usleep(200);
+      CFile* held = nullptr;
+      CString holder;
+      docdesk::LockResult r = docdesk::TakeLock(argv[i], argv[2], &held, &holder);
+      Touch(argv[i + 2], std::to_string(static_cast<int>(r)));
+    }
+    for (;;) pause();
+  }
   if (mode == "signal" && argc == 4) {  // signal <name> <ready>: holds the name as the program does
     CLanchChk chk;
     chk.SetAppName(argv[2]);
@@ -132,6 +145,31 @@ int main(int argc, char** argv) {
   }
   if (mode == "delete") {  // delete <file>: 0 or the error
     return ::DeleteFile(argv[2]) ? 0 : static_cast<int>(::GetLastError());
+  }
+  if (mode == "try" && argc >= 5) {
+    // try <file> <result> <op>...: reads, writes or deletes the file for
+    // each op in turn; the result file gets each op's code (0 or the
+    // error), separated by spaces.
+    std::string codes;
+    for (int i = 4; i < argc; ++i) {
+      std::string op = argv[i];
+      DWORD code = 0;
+      if (op == "delete") {
+        if (!::DeleteFile(argv[2])) code = ::GetLastError();
+      } else if (op == "read" || op == "write") {
+        HANDLE h = ::CreateFile(argv[2], op == "read" ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+          code = ::GetLastError();
+        else
+          ::CloseHandle(h);
+      } else {
+        return 2;
+      }
+      codes += (codes.empty() ? "" : " ") + std::to_string(code);
+    }
+    Touch(argv[3], codes);
+    return 0;
   }
   return 2;
 }

@@ -35,6 +35,16 @@ using ddtest::WriteText;
 
 const char kMe[] = "[WS01]yamada";
 
+// Another program's attempts on a file, one after the other: each one's
+// code (0 or the error), separated by spaces.
+std::string Try(const std::string& file, const std::vector<std::string>& ops) {
+  std::string result = NewDir() + "/codes";
+  std::vector<std::string> args = {"try", Win(file), result};
+  args.insert(args.end(), ops.begin(), ops.end());
+  if (RunHelper(args) != 0) return "helper failed";
+  return ReadText(result);
+}
+
 // Every starting state of a lock and what taking it gives.
 TEST(ConstructionLock, TableOfStartingStates) {
   enum Setup { None, Text, HeldText, Folder };
@@ -77,9 +87,8 @@ TEST(ConstructionLock, TableOfStartingStates) {
     if (c.textAfter) EXPECT_EQ(ReadText(lock), c.textAfter);
     if (held) {
       // Held: another program reads it but cannot change or remove it.
-      EXPECT_EQ(RunHelper({"read", Win(lock)}), 0);
-      EXPECT_EQ(RunHelper({"write", Win(lock)}), kSharingViolation);
-      EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
+      const std::string refused = std::to_string(kSharingViolation);
+      EXPECT_EQ(Try(lock, {"read", "write", "delete"}), "0 " + refused + " " + refused);
       delete held;
       EXPECT_EQ(RunHelper({"delete", Win(lock)}), 0);
     }
@@ -90,26 +99,38 @@ TEST(ConstructionLock, TableOfStartingStates) {
 }
 
 // Two workstations open one unlocked construction at the same moment:
-// exactly one gets the lock, and its text is whole.
+// exactly one gets the lock, and its text is whole.  Each workstation is
+// one process that takes the lock of every round's construction at that
+// round's signal, both already waiting for it.
 TEST(ConstructionLock, TwoWorkstationsAtOnceExactlyOneEdits) {
-  for (int round = 0; round < 20; ++round) {
-    std::string dir = NewDir(), dlv = Win(dir + "/Dlv00001.dlv"), go = dir + "/go";
-    pid_t a = Start({"take", dlv, "[WSA]a", go, dir + "/ra"});
-    pid_t b = Start({"take", dlv, "[WSB]b", go, dir + "/rb"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    WriteText(go, "");
+  const int kRounds = 20;
+  std::string base = NewDir();
+  std::vector<std::string> dirs, argsA = {"takes", "[WSA]a", base + "/readyA"},
+                                  argsB = {"takes", "[WSB]b", base + "/readyB"};
+  for (int round = 0; round < kRounds; ++round) {
+    dirs.push_back(base + "/" + std::to_string(round));
+    ASSERT_EQ(0, mkdir(dirs.back().c_str(), 0700));
+    const std::string dlv = Win(dirs.back() + "/Dlv00001.dlv"), go = dirs.back() + "/go";
+    argsA.insert(argsA.end(), {dlv, go, dirs.back() + "/ra"});
+    argsB.insert(argsB.end(), {dlv, go, dirs.back() + "/rb"});
+  }
+  pid_t a = Start(argsA), b = Start(argsB);
+  ASSERT_TRUE(WaitForFile(base + "/readyA"));
+  ASSERT_TRUE(WaitForFile(base + "/readyB"));
+  const std::string created = std::to_string(static_cast<int>(LockResult::Created));
+  const std::string other = std::to_string(static_cast<int>(LockResult::OtherOwner));
+  for (const std::string& dir : dirs) {
+    SCOPED_TRACE(dir);
+    WriteText(dir + "/go", "");
     ASSERT_TRUE(WaitForFile(dir + "/ra"));
     ASSERT_TRUE(WaitForFile(dir + "/rb"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::string ra = ReadText(dir + "/ra"), rb = ReadText(dir + "/rb");
-    const std::string created = std::to_string(static_cast<int>(LockResult::Created));
-    const std::string other = std::to_string(static_cast<int>(LockResult::OtherOwner));
     EXPECT_TRUE((ra == created && rb == other) || (ra == other && rb == created)) << ra << " " << rb;
     std::string text = ReadText(dir + "/Dlv00001.lck");
     EXPECT_EQ(text, ra == created ? "[WSA]a" : "[WSB]b");
-    Stop(a);
-    Stop(b);
   }
+  Stop(a);
+  Stop(b);
 }
 
 // The application's side: the refusal names the holder, the release
