@@ -146,29 +146,37 @@ int main(int argc, char** argv) {
   if (mode == "delete") {  // delete <file>: 0 or the error
     return ::DeleteFile(argv[2]) ? 0 : static_cast<int>(::GetLastError());
   }
-  if (mode == "try" && argc >= 5) {
-    // try <file> <result> <op>...: reads, writes or deletes the file for
-    // each op in turn; the result file gets each op's code (0 or the
-    // error), separated by spaces.
-    std::string codes;
-    for (int i = 4; i < argc; ++i) {
-      std::string op = argv[i];
-      DWORD code = 0;
-      if (op == "delete") {
-        if (!::DeleteFile(argv[2])) code = ::GetLastError();
+  if (mode == "serve") {
+    // serve -: answers requests on its input, one a line, each with one
+    // line on its output: "probe <name>" (1 when a program holds the name)
+    // and "read|write|delete <file>" (0 or the error).
+    char line[4096];
+    while (fgets(line, sizeof line, stdin)) {
+      std::string request(line);
+      while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
+      size_t space = request.find(' ');
+      std::string op = request.substr(0, space), arg = space == std::string::npos ? "" : request.substr(space + 1);
+      long answer = -1;
+      if (op == "probe") {
+        CLanchChk chk;
+        chk.SetAppName(arg.c_str());
+        answer = chk.IsAppAlreadyRunning(1);
+        chk.LetAnotherInstanceRun();
+      } else if (op == "delete") {
+        answer = ::DeleteFile(arg.c_str()) ? 0 : static_cast<long>(::GetLastError());
       } else if (op == "read" || op == "write") {
-        HANDLE h = ::CreateFile(argv[2], op == "read" ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-          code = ::GetLastError();
-        else
+        HANDLE h = ::CreateFile(arg.c_str(), op == "read" ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+          answer = static_cast<long>(::GetLastError());
+        } else {
           ::CloseHandle(h);
-      } else {
-        return 2;
+          answer = 0;
+        }
       }
-      codes += (codes.empty() ? "" : " ") + std::to_string(code);
+      printf("%ld\n", answer);
+      fflush(stdout);
     }
-    Touch(argv[3], codes);
     return 0;
   }
   return 2;

@@ -35,15 +35,6 @@ using ddtest::WriteText;
 
 const char kMe[] = "[WS01]yamada";
 
-// Another program's attempts on a file, one after the other: each one's
-// code (0 or the error), separated by spaces.
-std::string Try(const std::string& file, const std::vector<std::string>& ops) {
-  std::string result = NewDir() + "/codes";
-  std::vector<std::string> args = {"try", Win(file), result};
-  args.insert(args.end(), ops.begin(), ops.end());
-  if (RunHelper(args) != 0) return "helper failed";
-  return ReadText(result);
-}
 
 // Every starting state of a lock and what taking it gives.
 TEST(ConstructionLock, TableOfStartingStates) {
@@ -66,6 +57,7 @@ TEST(ConstructionLock, TableOfStartingStates) {
       {"empty, held by another program", HeldText, "", LockResult::OtherOwner, "", ""},
       {"unreadable lock", Folder, "", LockResult::Unreadable, "", nullptr},
   };
+  ddtest::OtherProgram other;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string dir = NewDir(), lock = dir + "/Dlv00012.lck";
@@ -87,10 +79,11 @@ TEST(ConstructionLock, TableOfStartingStates) {
     if (c.textAfter) EXPECT_EQ(ReadText(lock), c.textAfter);
     if (held) {
       // Held: another program reads it but cannot change or remove it.
-      const std::string refused = std::to_string(kSharingViolation);
-      EXPECT_EQ(Try(lock, {"read", "write", "delete"}), "0 " + refused + " " + refused);
+      EXPECT_EQ(other.Ask("read " + Win(lock)), 0);
+      EXPECT_EQ(other.Ask("write " + Win(lock)), kSharingViolation);
+      EXPECT_EQ(other.Ask("delete " + Win(lock)), kSharingViolation);
       delete held;
-      EXPECT_EQ(RunHelper({"delete", Win(lock)}), 0);
+      EXPECT_EQ(other.Ask("delete " + Win(lock)), 0);
     }
     if (holder) Stop(holder);
     // Nothing but the lock is left behind in the folder.
