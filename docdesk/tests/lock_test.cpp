@@ -35,7 +35,6 @@ using ddtest::WriteText;
 
 const char kMe[] = "[WS01]yamada";
 
-
 // Every starting state of a lock and what taking it gives.
 TEST(ConstructionLock, TableOfStartingStates) {
   enum Setup { None, Text, HeldText, Folder };
@@ -107,7 +106,14 @@ TEST(ConstructionLock, TwoWorkstationsAtOnceExactlyOneEdits) {
     argsA.insert(argsA.end(), {dlv, go, dirs.back() + "/ra"});
     argsB.insert(argsB.end(), {dlv, go, dirs.back() + "/rb"});
   }
-  pid_t a = Start(argsA), b = Start(argsB);
+  // Both workstations end with the test, also when a check stops it early.
+  struct Workstations {
+    pid_t a, b;
+    ~Workstations() {
+      Stop(a);
+      Stop(b);
+    }
+  } ws{Start(argsA), Start(argsB)};
   ASSERT_TRUE(WaitForFile(base + "/readyA"));
   ASSERT_TRUE(WaitForFile(base + "/readyB"));
   const std::string created = std::to_string(static_cast<int>(LockResult::Created));
@@ -122,8 +128,6 @@ TEST(ConstructionLock, TwoWorkstationsAtOnceExactlyOneEdits) {
     std::string text = ReadText(dir + "/Dlv00001.lck");
     EXPECT_EQ(text, ra == created ? "[WSA]a" : "[WSB]b");
   }
-  Stop(a);
-  Stop(b);
 }
 
 // The application's side: the refusal names the holder, the release
