@@ -68,6 +68,19 @@ int main(int argc, char** argv) {
     Touch(argv[5], std::to_string(static_cast<int>(r)));
     for (;;) pause();
   }
+  if (mode == "takes" && argc >= 7 && (argc - 4) % 3 == 0) {
+    // takes <owner> <ready> (<dlv> <go> <result>)...: announces itself,
+    // then takes each lock in turn at its signal and holds them all.
+    Touch(argv[3]);
+    for (int i = 4; i < argc; i += 3) {
+      while (!Exists(argv[i + 1])) usleep(200);
+      CFile* held = nullptr;
+      CString holder;
+      docdesk::LockResult r = docdesk::TakeLock(argv[i], argv[2], &held, &holder);
+      Touch(argv[i + 2], std::to_string(static_cast<int>(r)));
+    }
+    for (;;) pause();
+  }
   if (mode == "signal" && argc == 4) {  // signal <name> <ready>: holds the name as the program does
     CLanchChk chk;
     chk.SetAppName(argv[2]);
@@ -132,6 +145,39 @@ int main(int argc, char** argv) {
   }
   if (mode == "delete") {  // delete <file>: 0 or the error
     return ::DeleteFile(argv[2]) ? 0 : static_cast<int>(::GetLastError());
+  }
+  if (mode == "serve") {
+    // serve -: answers requests on its input, one a line, each with one
+    // line on its output: "probe <name>" (1 when a program holds the name)
+    // and "read|write|delete <file>" (0 or the error).
+    char line[4096];
+    while (fgets(line, sizeof line, stdin)) {
+      std::string request(line);
+      while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
+      size_t space = request.find(' ');
+      std::string op = request.substr(0, space), arg = space == std::string::npos ? "" : request.substr(space + 1);
+      long answer = -1;
+      if (op == "probe") {
+        CLanchChk chk;
+        chk.SetAppName(arg.c_str());
+        answer = chk.IsAppAlreadyRunning(1);
+        chk.LetAnotherInstanceRun();
+      } else if (op == "delete") {
+        answer = ::DeleteFile(arg.c_str()) ? 0 : static_cast<long>(::GetLastError());
+      } else if (op == "read" || op == "write") {
+        HANDLE h = ::CreateFile(arg.c_str(), op == "read" ? GENERIC_READ : GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+          answer = static_cast<long>(::GetLastError());
+        } else {
+          ::CloseHandle(h);
+          answer = 0;
+        }
+      }
+      printf("%ld\n", answer);
+      fflush(stdout);
+    }
+    return 0;
   }
   return 2;
 }

@@ -56,6 +56,7 @@ TEST(ConstructionLock, TableOfStartingStates) {
       {"empty, held by another program", HeldText, "", LockResult::OtherOwner, "", ""},
       {"unreadable lock", Folder, "", LockResult::Unreadable, "", nullptr},
   };
+  ddtest::OtherProgram other;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string dir = NewDir(), lock = dir + "/Dlv00012.lck";
@@ -77,11 +78,11 @@ TEST(ConstructionLock, TableOfStartingStates) {
     if (c.textAfter) EXPECT_EQ(ReadText(lock), c.textAfter);
     if (held) {
       // Held: another program reads it but cannot change or remove it.
-      EXPECT_EQ(RunHelper({"read", Win(lock)}), 0);
-      EXPECT_EQ(RunHelper({"write", Win(lock)}), kSharingViolation);
-      EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
+      EXPECT_EQ(other.Ask("read " + Win(lock)), 0);
+      EXPECT_EQ(other.Ask("write " + Win(lock)), kSharingViolation);
+      EXPECT_EQ(other.Ask("delete " + Win(lock)), kSharingViolation);
       delete held;
-      EXPECT_EQ(RunHelper({"delete", Win(lock)}), 0);
+      EXPECT_EQ(other.Ask("delete " + Win(lock)), 0);
     }
     if (holder) Stop(holder);
     // Nothing but the lock is left behind in the folder.
@@ -90,25 +91,42 @@ TEST(ConstructionLock, TableOfStartingStates) {
 }
 
 // Two workstations open one unlocked construction at the same moment:
-// exactly one gets the lock, and its text is whole.
+// exactly one gets the lock, and its text is whole.  Each workstation is
+// one process that takes the lock of every round's construction at that
+// round's signal, both already waiting for it.
 TEST(ConstructionLock, TwoWorkstationsAtOnceExactlyOneEdits) {
-  for (int round = 0; round < 20; ++round) {
-    std::string dir = NewDir(), dlv = Win(dir + "/Dlv00001.dlv"), go = dir + "/go";
-    pid_t a = Start({"take", dlv, "[WSA]a", go, dir + "/ra"});
-    pid_t b = Start({"take", dlv, "[WSB]b", go, dir + "/rb"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    WriteText(go, "");
+  const int kRounds = 20;
+  std::string base = NewDir();
+  std::vector<std::string> dirs, argsA = {"takes", "[WSA]a", base + "/readyA"},
+                                  argsB = {"takes", "[WSB]b", base + "/readyB"};
+  for (int round = 0; round < kRounds; ++round) {
+    dirs.push_back(base + "/" + std::to_string(round));
+    ASSERT_EQ(0, mkdir(dirs.back().c_str(), 0700));
+    const std::string dlv = Win(dirs.back() + "/Dlv00001.dlv"), go = dirs.back() + "/go";
+    argsA.insert(argsA.end(), {dlv, go, dirs.back() + "/ra"});
+    argsB.insert(argsB.end(), {dlv, go, dirs.back() + "/rb"});
+  }
+  // Both workstations end with the test, also when a check stops it early.
+  struct Workstations {
+    pid_t a, b;
+    ~Workstations() {
+      Stop(a);
+      Stop(b);
+    }
+  } ws{Start(argsA), Start(argsB)};
+  ASSERT_TRUE(WaitForFile(base + "/readyA"));
+  ASSERT_TRUE(WaitForFile(base + "/readyB"));
+  const std::string created = std::to_string(static_cast<int>(LockResult::Created));
+  const std::string other = std::to_string(static_cast<int>(LockResult::OtherOwner));
+  for (const std::string& dir : dirs) {
+    SCOPED_TRACE(dir);
+    WriteText(dir + "/go", "");
     ASSERT_TRUE(WaitForFile(dir + "/ra"));
     ASSERT_TRUE(WaitForFile(dir + "/rb"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::string ra = ReadText(dir + "/ra"), rb = ReadText(dir + "/rb");
-    const std::string created = std::to_string(static_cast<int>(LockResult::Created));
-    const std::string other = std::to_string(static_cast<int>(LockResult::OtherOwner));
     EXPECT_TRUE((ra == created && rb == other) || (ra == other && rb == created)) << ra << " " << rb;
     std::string text = ReadText(dir + "/Dlv00001.lck");
     EXPECT_EQ(text, ra == created ? "[WSA]a" : "[WSB]b");
-    Stop(a);
-    Stop(b);
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "DocDeskApp.h"
 #include "test_paths.h"
+#include "testutil.h"
 
 using dbms_testing::TestPath;
 
@@ -36,11 +37,11 @@ pid_t Start(std::vector<std::string> args) {
   return pid;
 }
 
-int Probe(const char* name) {
-  pid_t pid = Start({"probe", name});
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// 1 while another program holds the name, seen from a third program
+// (started once for all the test's probes).
+long Probe(const char* name) {
+  static ddtest::OtherProgram other;
+  return other.Ask(std::string("probe ") + name);
 }
 
 // Another program holding a name until stopped.

@@ -166,6 +166,7 @@ class StartUp : public ApiTest {
 // opens a second, read-only window; closing the last window ends the
 // program once, and the end writes the number and lets go of the signal.
 TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
+  ddtest::OtherProgram other;
   AfxTestHook hook;
   ASSERT_TRUE(Run("-c:12 -k:KITA"));
   // The module without an empty tree is named and not kept.
@@ -179,8 +180,8 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
   EXPECT_NE(dlv.find("new_file=\"true\""), std::string::npos) << dlv;
   EXPECT_NE(dlv.find("<criterion>TERRAK</criterion>"), std::string::npos) << dlv;
   EXPECT_EQ(ReadText(Con(12) + ".lck"), std::string((LPCTSTR)theApp.OwnerText()));
-  EXPECT_EQ(RunHelper({"delete", Win(Con(12) + ".lck")}), kSharingViolation);
-  EXPECT_EQ(RunHelper({"probe", "DOCDESK_RUNNING"}), 1);
+  EXPECT_EQ(other.Ask("delete " + Win(Con(12) + ".lck")), kSharingViolation);
+  EXPECT_EQ(other.Ask("probe DOCDESK_RUNNING"), 1);
   EXPECT_TRUE(Exists(m_home.string() + "/data/dlvsetting"));
 
   ASSERT_EQ(Threads(), 1);
@@ -247,7 +248,7 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
 
   theApp.ExitInstance();
   EXPECT_EQ(theApp.GetProfileInt("Setting", "LastConNumber", 0), 12u);
-  EXPECT_EQ(RunHelper({"probe", "DOCDESK_RUNNING"}), 0);
+  EXPECT_EQ(other.Ask("probe DOCDESK_RUNNING"), 0);
   // The lock goes with the process.
   EXPECT_EQ(theApp.ReleaseLockFile(theApp.m_strDlvFilePath), 1);
   EXPECT_FALSE(Exists(Con(12) + ".lck"));

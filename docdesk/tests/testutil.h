@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,5 +84,51 @@ inline void Stop(pid_t pid) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
+
+// Another program that stays up for many requests (the helper's "serve"
+// mode), so that a test starts it once: Ask("probe DOCDESK") is 1 while a
+// program holds the name; Ask("delete <file>") is 0 or the error.
+class OtherProgram {
+ public:
+  OtherProgram() {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    std::string helper = dbms_testing::TestPath("LOCK_HELPER");
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+      execl(helper.c_str(), helper.c_str(), "serve", "-", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    m_to = fdopen(in[1], "w");
+    m_from = fdopen(out[0], "r");
+  }
+  ~OtherProgram() {
+    if (m_to) fclose(m_to);
+    if (m_from) fclose(m_from);
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  // The answer to one request; -2 when the program did not answer.
+  long Ask(const std::string& request) {
+    if (!m_to || !m_from) return -2;
+    fprintf(m_to, "%s\n", request.c_str());
+    fflush(m_to);
+    char line[64];
+    if (!fgets(line, sizeof line, m_from)) return -2;
+    return strtol(line, nullptr, 10);
+  }
+
+ private:
+  pid_t m_pid = -1;
+  FILE* m_to = nullptr;
+  FILE* m_from = nullptr;
+};
 
 }  // namespace ddtest

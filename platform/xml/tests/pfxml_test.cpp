@@ -385,6 +385,9 @@ TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
   WriteBytes(dir + "/doc/inside.txt", "SECRET-INSIDE");
   WriteBytes(dir + "/doc/PARAM.ENT", "<!ENTITY p \"SECRET-PARAM\">");
   const std::string big(8000, 'y');
+  // What ends the cases of many references is their count, whatever each
+  // one's length: a shorter text keeps the parser's copying small.
+  const std::string some(500, 'y');
   struct Case {
     const char* name;
     std::string bytes;
@@ -405,21 +408,21 @@ TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
       {"billion laughs in a default value", Declared(Laughs() + "<!ATTLIST a y CDATA \"&e9;\">", "<a/>"),
        "expands to more than"},
       {"one long entity", Declared("<!ENTITY b \"" + big + big + "\">", "<a>&b;</a>"), "expands to more than"},
-      {"a long entity many times", Declared("<!ENTITY b \"" + big + "\">", "<a>" + Repeat("&b;", 5000) + "</a>"),
+      {"an entity many times", Declared("<!ENTITY b \"" + some + "\">", "<a>" + Repeat("&b;", 5000) + "</a>"),
        "entity expansions"},
-      {"a long entity many times in an attribute",
-       Declared("<!ENTITY b \"" + big + "\">", "<a><a x=\"" + Repeat("&b;", 5000) + "\"/></a>"), "entity expansions"},
+      {"an entity many times in an attribute",
+       Declared("<!ENTITY b \"" + some + "\">", "<a><a x=\"" + Repeat("&b;", 5000) + "\"/></a>"), "entity expansions"},
       {"many references in the root's start tag",
        Declared("<!ENTITY b \"b\">", "<a x=\"" + Repeat("&b;", 5000) + "\"/>"), "before the root element"},
       {"parameter entity laughs", Declared(Laughs(true), "<a/>"), "expands to more than"},
       {"laughs declared in reverse order",
        Declared("<!ENTITY e2 \"&e1;&e1;\"><!ENTITY e1 \"&e0;&e0;\"><!ENTITY e0 \"lol\">", "<a>&e2;</a>"),
        "not declared before it"},
-      {"a long entity many times in a default value",
-       Declared("<!ENTITY b \"" + big + "\"><!ATTLIST a y CDATA \"" + Repeat("&b;", 5000) + "\">", "<a/>"),
+      {"an entity many times in a default value",
+       Declared("<!ENTITY b \"" + some + "\"><!ATTLIST a y CDATA \"" + Repeat("&b;", 5000) + "\">", "<a/>"),
        "before the root element"},
       {"a parameter entity included many times",
-       Declared("<!ENTITY % p \"<!-- " + big + " -->\">" + Repeat("%p;", 100000), "<a/>"), "before the root element"},
+       Declared("<!ENTITY % p \"<!-- " + some + " -->\">" + Repeat("%p;", 100000), "<a/>"), "before the root element"},
       {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x85\x99", 7), "encoding not supported"},
       {"an EBCDIC encoding declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?><a/>", "encoding not supported"},
       {"deep nesting", Nested(100000), "nested deeper than 256"},

@@ -178,11 +178,10 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
                            "DRAWINGF/DRAWINGF.XML", "OTHRS/OTHRS.XML"})
     EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + must)) << must;
   // Every XML against the DTD beside it; the water agency's index names none.
-  for (const std::string& f : xml) {
-    if (!Row().techIndexFile || fs::path(f).filename() != Row().techIndexFile) {
-      EXPECT_EQ("", XmlLint(f)) << f;
-    }
-  }
+  std::vector<std::string> withDtd;
+  for (const std::string& f : xml)
+    if (!Row().techIndexFile || fs::path(f).filename() != Row().techIndexFile) withDtd.push_back(f);
+  for (const auto& [f, complaint] : XmlLintEach(withDtd)) EXPECT_EQ("", complaint) << f;
   EXPECT_NE(std::string::npos,
             ReadText(out.path + "/MEET/MEET.XML").find(std::string("DTD_version=\"") + M().folderXmls + "\""));
   std::vector<std::string> files = Tree(out.path);

@@ -114,7 +114,7 @@ TEST_P(RepraEndToEnd, DeliveryIsValidNamedAndReadsBackIntoAnotherConstruction) {
   for (int i = 0; i < n; ++i) must.push_back(std::string(kinds[i].folder) + "/" + kinds[i].xml);
   for (const std::string& m : must)
     EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + m)) << m << " in\n" << Lines(xml);
-  for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
+  for (const auto& [f, complaint] : XmlLintEach(xml)) EXPECT_EQ("", complaint) << f;
   EXPECT_NE(std::string::npos, ReadText(out.path + "/INDEX_C.XML").find("IDXC_B01.DTD"));
   EXPECT_NE(std::string::npos, ReadText(out.path + "/SALVAGE/SALVAGE.XML").find("DTD_version=\"01\""));
 

@@ -256,7 +256,7 @@ TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
   EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), otherIndex)) << Lines(files);
   std::vector<std::string> xml = XmlFiles(out.path);
   EXPECT_GE(xml.size(), M().facility ? 8u : 7u) << Lines(xml);
-  for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
+  for (const auto& [f, complaint] : XmlLintEach(xml)) EXPECT_EQ("", complaint) << f;
 
   // Into another construction of the same standard, through the module:
   // the documents as the delivery named them.

@@ -236,7 +236,7 @@ TEST_P(MechEndToEnd, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
                            "K_BOOK/B_SPC/BS.XML", "K_BOOK/B_DEVICE/BD.XML", "K_DRAW/D_CHECK/DC.XML",
                            "K_DRAW/D_DRAWF/D_DRAWF.XML", "OTHRS/OTHRS.XML"})
     EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + must)) << must;
-  for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
+  for (const auto& [f, complaint] : XmlLintEach(xml)) EXPECT_EQ("", complaint) << f;
   std::vector<std::string> files = Tree(out.path);
   for (const char* must : {"DRAWINGS/C0PL001Z.P21", "DRAWINGS/SPEC/SPEC01.PDF", "K_BOOK/B_SPC/BS002_2.JPE",
                            "K_DRAW/D_DRAWF/C0MD001Z.P21", "K_DRAW/D_LDR/DLI001_1.XML", "K_DRAW/D_LDR/I001_01.DTD",
