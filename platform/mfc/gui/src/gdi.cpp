@@ -1379,9 +1379,13 @@ int GetDeviceCaps(HDC hdc, int index) {
   DCData* d = DC(hdc);
   // A window's DC answers with the screen: its surface is not needed (nor
   // made again at the window's size) for that.
-  QImage* img = d && !d->window ? Target(d) : nullptr;
+  QImage* img = d ? Target(d) : nullptr;
   int w = img ? img->width() : GetSystemMetrics(SM_CXSCREEN);
   int h = img ? img->height() : GetSystemMetrics(SM_CYSCREEN);
+  if (d && d->window) {
+    w = GetSystemMetrics(SM_CXSCREEN);
+    h = GetSystemMetrics(SM_CYSCREEN);
+  }
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
