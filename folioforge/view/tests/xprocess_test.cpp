@@ -152,12 +152,23 @@ struct TestDisplay {
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    if (access("/usr/bin/openbox", X_OK) == 0) {
-      manager = std::make_unique<Child>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
-      usleep(800 * 1000);
-    }
+    // The manager runs its start-up command once it manages the screen; the
+    // tests wait for that before their first window, not here, so that it
+    // starts while the program and its database get ready.
+    if (access("/usr/bin/openbox", X_OK) == 0)
+      manager = std::make_unique<Child>("/usr/bin/openbox",
+                                        std::vector<std::string>{"--sm-disable", "--startup", "echo managing"});
     ready = true;
   }
+  // Whether the window manager (where there is one) manages the screen.
+  bool Managed() {
+    for (std::string line = "x"; manager && !managed && !line.empty();) {
+      line = manager->Line(20);
+      managed = line == "managing";
+    }
+    return managed || !manager;
+  }
+  bool managed = false;
 } g_display;
 
 class AlbumAcrossProcesses : public AlbumDbFixture {
@@ -174,6 +185,7 @@ class AlbumAcrossProcesses : public AlbumDbFixture {
     GetAlbumState().constructionNo = kCon;
     WritePhotoFiles();
     if (HasFailure()) return;
+    ASSERT_TRUE(g_display.Managed()) << "the window manager did not start";
     doc_ = new CQVDoc;
     frame_ = new CFrameWnd;
     CCreateContext ctx;

@@ -1392,6 +1392,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   int printerValue = 0;
   if (AfxPrinterDeviceCaps(hdc, index, &printerValue)) return printerValue;
   DCData* d = DC(hdc);
+  // A window's DC answers with the screen: its surface is not needed (nor
+  // made again at the window's size) for that.
   QImage* img = d ? Target(d) : nullptr;
   int w = img ? img->width() : GetSystemMetrics(SM_CXSCREEN);
   int h = img ? img->height() : GetSystemMetrics(SM_CYSCREEN);
@@ -1787,6 +1789,22 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   return TRUE;
 }
 
+static void SetBlitRop(QPainter& p, DWORD rop) {
+  switch (rop) {
+    case SRCCOPY: p.setCompositionMode(QPainter::CompositionMode_Source); break;
+    case SRCINVERT: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case SRCAND: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case SRCPAINT: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case NOTSRCCOPY: p.setCompositionMode(QPainter::RasterOp_NotSource); break;
+    case SRCERASE: p.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination); break;
+    case NOTSRCERASE: p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination); break;
+    case MERGEPAINT: p.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination); break;
+    // DSna: destination AND NOT source (marks painted through a mask).
+    case 0x00220326: p.setCompositionMode(QPainter::RasterOp_NotSourceAndDestination); break;
+    default: p.setCompositionMode(QPainter::CompositionMode_Source); break;
+  }
+}
+
 // Copies with a raster operation; monochrome sources take the destination's
 // text (0 bits) and background (1 bits) colours, colour sources going into a
 // monochrome bitmap become white where they equal the source's background.
@@ -1803,11 +1821,25 @@ static BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
   QImage* dimg = Target(d);
   if (!simg || !dimg) return FALSE;
   QRect sr = DevRect(s, xSrc, ySrc, wSrc, hSrc);
-  QImage part = simg->copy(sr);
   GdiObj* sb = s->window ? nullptr : Obj(s->bitmap, kBitmap);
   GdiObj* db = d->window ? nullptr : Obj(d->bitmap, kBitmap);
   bool srcMono = sb && sb->bpp == 1;
   bool dstMono = db && db->bpp == 1;
+  bool mirrorX = (wDest < 0) != (wSrc < 0), mirrorY = (hDest < 0) != (hSrc < 0);
+  QRect dr = DevRect(d, xDest, yDest, wDest, hDest);
+  // A part of another image drawn as it is (the usual paint through a memory
+  // bitmap) is drawn straight from that image, without a copy of the part.
+  if (simg != dimg && srcMono == dstMono && !mirrorX && !mirrorY && dr.size() == sr.size() &&
+      simg->rect().contains(sr)) {
+    QPainter p(dimg);
+    if (d->hasClip) p.setClipRegion(d->clip);
+    SetBlitRop(p, rop);
+    p.drawImage(dr.topLeft(), *simg, sr);
+    p.end();
+    Changed(d);
+    return TRUE;
+  }
+  QImage part = simg->copy(sr);
   if (srcMono && !dstMono) {
     QRgb fg = QC(d->text).rgb(), bg = QC(d->bk).rgb();
     for (int y = 0; y < part.height(); ++y) {
@@ -1822,28 +1854,14 @@ static BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
     }
   }
   // Negative extents mirror.
-  bool mirrorX = (wDest < 0) != (wSrc < 0), mirrorY = (hDest < 0) != (hSrc < 0);
   if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
-  QRect dr = DevRect(d, xDest, yDest, wDest, hDest);
   QPainter p(dimg);
   if (d->hasClip) p.setClipRegion(d->clip);
   if (dr.size() != part.size()) {
     bool smooth = d->stretchMode == HALFTONE;
     part = part.scaled(dr.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
   }
-  switch (rop) {
-    case SRCCOPY: p.setCompositionMode(QPainter::CompositionMode_Source); break;
-    case SRCINVERT: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case SRCAND: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case SRCPAINT: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    case NOTSRCCOPY: p.setCompositionMode(QPainter::RasterOp_NotSource); break;
-    case SRCERASE: p.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination); break;
-    case NOTSRCERASE: p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination); break;
-    case MERGEPAINT: p.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination); break;
-    // DSna: destination AND NOT source (marks painted through a mask).
-    case 0x00220326: p.setCompositionMode(QPainter::RasterOp_NotSourceAndDestination); break;
-    default: p.setCompositionMode(QPainter::CompositionMode_Source); break;
-  }
+  SetBlitRop(p, rop);
   p.drawImage(dr.topLeft(), part);
   p.end();
   // Keep the stored pixels opaque after raster operations on RGB32.

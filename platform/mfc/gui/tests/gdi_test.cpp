@@ -128,6 +128,91 @@ TEST_F(Canvas, StretchDIBitsTwentyFourBitWithRowPaddingAndTopDown) {
   EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
 }
 
+// BitBlt from a second memory bitmap and from the canvas itself: each case
+// checks every canvas pixel against the source and the canvas as they were.
+TEST_F(Canvas, BitBltCopiesThePartWithItsRasterOperation) {
+  auto Shade = [](int x, int y) { return RGB(x * 20 + 5, y * 25 + 3, (x * 7 + y * 13) & 0xFF); };
+  CDC src;
+  ASSERT_TRUE(src.CreateCompatibleDC(nullptr));
+  CBitmap sbmp;
+  ASSERT_TRUE(sbmp.CreateCompatibleBitmap(&src, 10, 8));
+  CBitmap* sold = src.SelectObject(&sbmp);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) src.SetPixel(x, y, Shade(x, y));
+  struct Case {
+    const char* what;
+    bool self;  // the canvas is its own source
+    int xs, ys, w, h, xd, yd;
+    DWORD rop;
+    CRect clip;  // empty: none
+  };
+  const Case cases[] = {
+      {"copy of a part", false, 2, 1, 5, 4, 7, 9, SRCCOPY, CRect()},
+      {"whole source at the origin", false, 0, 0, 10, 8, 0, 0, SRCCOPY, CRect()},
+      {"xor", false, 1, 2, 6, 5, 3, 4, SRCINVERT, CRect()},
+      {"and", false, 0, 0, 10, 8, 20, 15, SRCAND, CRect()},
+      {"through a clip", false, 0, 0, 10, 8, 5, 5, SRCCOPY, CRect(8, 6, 12, 20)},
+      {"source running past its edge", false, 6, 5, 8, 6, 1, 1, SRCCOPY, CRect()},
+      {"overlapping itself to the right", true, 0, 0, 20, 12, 5, 3, SRCCOPY, CRect()},
+      {"overlapping itself to the left", true, 6, 4, 20, 12, 2, 1, SRCCOPY, CRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) dc.SetPixel(x, y, Shade(x % 12, y % 9) ^ 0x405060);
+    std::vector<COLORREF> before(40 * 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) before[y * 40 + x] = dc.GetPixel(x, y);
+    auto Source = [&](int x, int y) -> COLORREF {
+      if (c.self) return before[y * 40 + x];
+      // Outside the source bitmap the part reads as black.
+      return x < 10 && y < 8 ? Shade(x, y) : kBlack;
+    };
+    if (!c.clip.IsRectEmpty()) dc.IntersectClipRect(c.clip);
+    ASSERT_TRUE(dc.BitBlt(c.xd, c.yd, c.w, c.h, c.self ? &dc : &src, c.xs, c.ys, c.rop));
+    if (!c.clip.IsRectEmpty()) dc.SelectClipRgn(nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        COLORREF want = before[y * 40 + x];
+        CPoint in(x - c.xd, y - c.yd);
+        bool inside = in.x >= 0 && in.y >= 0 && in.x < c.w && in.y < c.h &&
+                      (c.clip.IsRectEmpty() || c.clip.PtInRect(CPoint(x, y)));
+        if (inside) {
+          COLORREF s = Source(c.xs + in.x, c.ys + in.y);
+          want = c.rop == SRCINVERT ? (want ^ s) : c.rop == SRCAND ? (want & s) : s;
+        }
+        COLORREF got = dc.GetPixel(x, y);
+        if (got != want && ++wrong <= 3) ADD_FAILURE() << "(" << x << "," << y << ") " << std::hex << got << " not " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  src.SelectObject(sold);
+}
+
+// A memory DC measures its bitmap, a window's DC the screen whatever the
+// window's size.
+TEST_F(Canvas, DeviceCapsMeasureTheBitmapOrTheScreen) {
+  EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 40);
+  EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 30);
+  EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 40 * 254 / 960);
+  ASSERT_TRUE(AfxWinInit());
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "caps", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  for (CSize size : {CSize(300, 200), CSize(500, 90)}) {
+    frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+    CClientDC wdc(frame);
+    EXPECT_EQ(wdc.GetDeviceCaps(HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(wdc.GetDeviceCaps(VERTRES), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(wdc.GetDeviceCaps(VERTSIZE), GetSystemMetrics(SM_CYSCREEN) * 254 / 960);
+    EXPECT_EQ(wdc.GetDeviceCaps(LOGPIXELSY), 96);
+    // Drawing still reaches the window at its size.
+    wdc.FillSolidRect(0, 0, 4, 4, RGB(1, 2, 3));
+    EXPECT_EQ(wdc.GetPixel(3, 3), RGB(1, 2, 3));
+  }
+  frame->DestroyWindow();
+}
+
 TEST(Regions, RoundedAndEllipticLeaveTheCornersOutside) {
   struct Case {
     const char* name;

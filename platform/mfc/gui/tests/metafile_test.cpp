@@ -7,6 +7,9 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -189,9 +192,19 @@ TEST(MetaFile, BrokenBitsAreRefused) {
   for (const Case& c : cases) {
     EXPECT_EQ(::SetMetaFileBitsEx((UINT)c.bits.size(), c.bits.empty() ? nullptr : c.bits.data()), nullptr) << c.what;
   }
-  std::vector<BYTE> huge(64u * 1024 * 1024 + 25, 0);
-  std::memcpy(huge.data(), good.data(), 24);
-  EXPECT_EQ(::SetMetaFileBitsEx((UINT)huge.size(), huge.data()), nullptr) << "too large";
+  // Too large a block is refused from its header alone: the header states
+  // the block's true size, and nothing after its page can be read.
+  const size_t hugeSize = 64u * 1024 * 1024 + 25;
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  void* mem = mmap(nullptr, hugeSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  ASSERT_EQ(mprotect(mem, page, PROT_READ | PROT_WRITE), 0);
+  BYTE* huge = static_cast<BYTE*>(mem);
+  std::memcpy(huge, good.data(), 24);
+  const size_t pictureSize = hugeSize - 24;
+  for (int i = 0; i < 4; ++i) huge[20 + i] = (BYTE)(pictureSize >> (8 * i));
+  EXPECT_EQ(::SetMetaFileBitsEx((UINT)hugeSize, huge), nullptr) << "too large";
+  munmap(mem, hugeSize);
 }
 
 TEST(MetaFile, ClipboardCarriesMetafilePictures) {

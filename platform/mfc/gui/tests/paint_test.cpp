@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -75,23 +76,36 @@ class SizingView : public CScrollView {
 }  // namespace
 
 TEST(Painting, AWindowLeftAloneStopsPaintingWhateverItsPaintCodeDoes) {
-  for (Habit habit : {Habit::Plain, Habit::InvalidateFirst, Habit::UpdateItself, Habit::UpdateChild, Habit::PeekQueue}) {
-    Painter w;
+  // One window of each habit, side by side, left alone together.
+  const Habit habits[] = {Habit::Plain, Habit::InvalidateFirst, Habit::UpdateItself, Habit::UpdateChild,
+                          Habit::PeekQueue};
+  std::vector<std::unique_ptr<Painter>> windows;
+  std::vector<std::unique_ptr<Child>> children;
+  for (Habit habit : habits) {
+    windows.push_back(std::make_unique<Painter>());
+    children.push_back(std::make_unique<Child>());
+    Painter& w = *windows.back();
     w.habit = habit;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, "painter", WS_POPUP | WS_VISIBLE, 10, 10, 120, 90, nullptr, nullptr));
-    Child c;
-    ASSERT_TRUE(c.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(60, 40, 100, 80), &w, 1));
-    w.child = &c;
-    Idle(150);
-    int settled = w.paints;
-    Idle(300);
-    EXPECT_GE(settled, 1) << int(habit);
-    EXPECT_EQ(w.paints, settled) << "habit " << int(habit) << " keeps painting";
+    const int x = 10 + 130 * (int(windows.size()) - 1);
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "painter", WS_POPUP | WS_VISIBLE, x, 10, 120, 90, nullptr, nullptr));
+    ASSERT_TRUE(children.back()->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(60, 40, 100, 80), &w, 1));
+    w.child = children.back().get();
+  }
+  Idle(150);
+  std::vector<int> settled;
+  for (auto& w : windows) settled.push_back(w->paints);
+  Idle(300);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    Painter& w = *windows[i];
+    EXPECT_GE(settled[i], 1) << int(w.habit);
+    EXPECT_EQ(w.paints, settled[i]) << "habit " << int(w.habit) << " keeps painting";
     QImage shot = W(&w)->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 0, 0)) << int(habit);
-    EXPECT_EQ(shot.pixelColor(65, 45), QColor(0, 0, 200)) << int(habit);
-    c.DestroyWindow();
-    w.DestroyWindow();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 0, 0)) << int(w.habit);
+    EXPECT_EQ(shot.pixelColor(65, 45), QColor(0, 0, 200)) << int(w.habit);
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    children[i]->DestroyWindow();
+    windows[i]->DestroyWindow();
   }
 }
 
