@@ -9,6 +9,7 @@
 #include <string>
 #include <win/codepage.h>
 #include <win/pathmap.h>
+#include <win/pathnames.h>
 
 #include <set>
 #include <vector>
@@ -82,24 +83,16 @@ bool FileInsideFolder(const CString& strFolder, const std::string& root, const C
   const int n = strFolder.GetLength();
   if (!root.empty() && n > 0 && strPath.GetLength() > n + 1 && strncmp(strPath, strFolder, static_cast<size_t>(n)) == 0 &&
       (strPath[n] == '\\' || strPath[n] == '/')) {
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(static_cast<LPCTSTR>(strPath));
-    const int len = strPath.GetLength();
     std::string path = root;
     struct stat st;
-    bool bPlain = true;
-    for (int start = n + 1, i = start; bPlain && i <= len; ++i) {
-      if (i < len && ((b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)) && i + 1 < len) {
-        ++i;
-        continue;
-      }
-      if (i < len && b[i] != '\\' && b[i] != '/') continue;
-      std::string name(reinterpret_cast<const char*>(b) + start, static_cast<size_t>(i - start));
-      start = i + 1;
-      bPlain = !name.empty() && name != "." && name != ".." && name.find(':') == std::string::npos;
-      if (bPlain) path += "/" + win::ToUtf8(name);
-      bPlain = bPlain && lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
-      if (bPlain && i == len) return S_ISREG(st.st_mode);
-    }
+    if (win::ForEachPathName(strPath, static_cast<size_t>(strPath.GetLength()), static_cast<size_t>(n) + 1,
+                             [&](const std::string& name, bool) {
+                               if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos)
+                                 return false;
+                               path += "/" + win::ToUtf8(name);
+                               return lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+                             }))
+      return S_ISREG(st.st_mode);
   }
   std::string path = win::ToLinuxPath(strPath);
   if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||

@@ -11,6 +11,7 @@
 #include <StrChk.h>
 #include <afxwin.h>
 #include <win/pathmap.h>
+#include <win/pathnames.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,20 +111,14 @@ std::string CInXml::ConLinux(const CString& strPath) const {
   // The rest, split at separators (a trail byte may be 0x5C), each name
   // converted on its own.
   std::string out = m_conRoot;
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(static_cast<LPCTSTR>(strPath));
-  int len = strPath.GetLength(), start = n + 1;
-  for (int i = start; i <= len; ++i) {
-    if (i < len && ((b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)) && i + 1 < len) {
-      ++i;
-      continue;
-    }
-    if (i < len && b[i] != '\\' && b[i] != '/') continue;
-    std::string name(reinterpret_cast<const char*>(b) + start, static_cast<size_t>(i - start));
-    start = i + 1;
-    if (name.empty()) continue;
-    if (name == "." || name == ".." || name.find(':') != std::string::npos) return std::string();
-    out += "/" + win::ToUtf8(name);
-  }
+  if (!win::ForEachPathName(strPath, static_cast<size_t>(strPath.GetLength()), static_cast<size_t>(n) + 1,
+                            [&](const std::string& name, bool) {
+                              if (name.empty()) return true;
+                              if (name == "." || name == ".." || name.find(':') != std::string::npos) return false;
+                              out += "/" + win::ToUtf8(name);
+                              return true;
+                            }))
+    return std::string();
   return out.size() > m_conRoot.size() ? out : std::string();
 }
 
