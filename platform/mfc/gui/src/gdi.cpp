@@ -1392,8 +1392,6 @@ int GetDeviceCaps(HDC hdc, int index) {
   int printerValue = 0;
   if (AfxPrinterDeviceCaps(hdc, index, &printerValue)) return printerValue;
   DCData* d = DC(hdc);
-  // A window's DC answers with the screen: its surface is not needed (nor
-  // made again at the window's size) for that.
   QImage* img = d ? Target(d) : nullptr;
   int w = img ? img->width() : GetSystemMetrics(SM_CXSCREEN);
   int h = img ? img->height() : GetSystemMetrics(SM_CYSCREEN);
