@@ -9,15 +9,14 @@
 #include <XRegKey.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "Agent.h"
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
 #include "MasterImport.h"
 #include "RegTable.h"
+#include "ServerBackup.h"
 #include "Transfer.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
@@ -81,28 +80,12 @@ bool ExecOnServer(const Logins& logins, const std::string& sql)
 const char* const kTempDbNotDropped = "テンポラリーDBの削除に失敗しました。";
 
 // Drops the temporary database; TRUE once the server has none. The
-// conversion reads it as the administrator, and the server process of a
-// connection that was just closed can still be there when the drop comes:
-// the maintenance login may not end another login's process, so the drop
-// fails then. It is tried again until such processes have gone (a minute
-// at most); a drop that still fails gives the server's reason.
+// conversion read it as the administrator, whose server process may still
+// be ending: the drop waits for it a minute at most.
 bool DropTemporary(const Logins& logins, CString* reason = nullptr)
 {
-    std::string sql = "DROP DATABASE IF EXISTS \"" + std::string(kTempDb) + "\" WITH (FORCE)";
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        Cdblink link;
-        if (link.OpenConnect(ServerConnect(logins.sa.database.c_str(), logins.sa.user.c_str(),
-                                           logins.sa.password.c_str())) == 0 &&
-            link.ExecSQL(sql.c_str()) == 0)
-            return true;
-        if (std::chrono::steady_clock::now() > until) {
-            if (reason) *reason = link.GetLastError();
-            return false;
-        }
-        link.CloseDB();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    Cdblink link;
+    return DropDatabaseWhenFree(link, logins.sa, kTempDb, 60, reason);
 }
 
 // Restores the dump as the temporary database and checks that it holds the

@@ -14,6 +14,8 @@
 
 #include "ServerTools.h"
 
+class Cdblink;
+
 struct BackupPaths {
     std::string dumpFile;        // the ".bak" file
     std::string pictureBackup;   // the data backup folder (holding "BackupPicture")
@@ -26,6 +28,16 @@ HOSTADMIN_API std::string DumpDigest(const std::string& file);
 HOSTADMIN_API ToolResult DumpDatabase(const ServerLogin& login, const std::string& file);
 // Copies a folder's contents (sub-folders included) into a new folder.
 HOSTADMIN_API bool CopyFolder(const std::string& from, const std::string& to, std::string* error);
+
+// Drops a database (WITH (FORCE)), its name as the server has it; TRUE
+// once the server has none. The server process of a session that was just
+// closed can still be there when the drop comes, and the maintenance login
+// may not end another login's process, so the drop fails then: it is tried
+// again every 200 ms, on a new connection to login's database, for up to
+// patienceSeconds (the link is opened so when it is not open). A drop that
+// still fails gives the server's reason and leaves the link closed.
+HOSTADMIN_API bool DropDatabaseWhenFree(Cdblink& link, const ServerLogin& login, const std::string& name,
+                                        int patienceSeconds, CString* reason = nullptr);
 
 class HOSTADMIN_API CServerBackup {
 public:

@@ -508,6 +508,27 @@ void CServerBackup::FinishPictureCopies()
     }
 }
 
+bool DropDatabaseWhenFree(Cdblink& link, const ServerLogin& login, const std::string& name, int patienceSeconds,
+                          CString* reason)
+{
+    // Quoted as it is, not folded: the conversion's database has capitals.
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const CString drop = ("DROP DATABASE IF EXISTS " + quoted + "\" WITH (FORCE)").c_str();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(patienceSeconds);
+    for (;;) {
+        if ((link.IsOpen() || Open(link, login, login.database)) && link.ExecSQL(drop) == 0) return true;
+        // The next try is made on a new connection: this one may be lost.
+        const CString why = link.GetLastError();
+        link.CloseDB();
+        if (std::chrono::steady_clock::now() >= until) {
+            if (reason) *reason = why;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
 {
     std::vector<std::string> names;
@@ -518,21 +539,13 @@ void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
     if (names.empty()) return;
     Cdblink admin;
     if (!Open(admin, sa, Maintenance())) return;
-    dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
     Cdblink agent;
     bool recorded = agent.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) == 0;
-    // The server process of a session that was just closed can still be
-    // there: the maintenance login may not end another login's process, and
-    // the drop fails until it has gone. It is tried again for a while; one
-    // that still fails stays recorded for the agent's next start.
+    // A drop that still fails stays recorded for the agent's next start.
+    ServerLogin maintenance = sa;
+    maintenance.database = Maintenance();
     for (const auto& name : names) {
-        const CString drop = ("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        bool dropped = admin.ExecSQL(drop) == 0;
-        while (!dropped && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            dropped = (admin.IsOpen() || Open(admin, sa, Maintenance())) && admin.ExecSQL(drop) == 0;
-        }
+        bool dropped = DropDatabaseWhenFree(admin, maintenance, name, 15);
         if (dropped && recorded) agent.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
     }
 }
