@@ -609,6 +609,8 @@ CNodeOb* CNodeOb::AddAtt(CString strText) {
 
 CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
   if (strName.IsEmpty() || strValue.IsEmpty()) return nullptr;
+  // An attribute of the name with an empty value stays: the new one is a
+  // second of the name.
   CString strOld;
   if (GetAttValue(strName, &strOld)) DelAtt(strName, 1);
   // name="value", put together in one allocation (no format parsing: a
@@ -641,6 +643,23 @@ int CNodeOb::GetAtt(UINT nIndex, CString* pstrText) const {
 namespace {
 // Position of the first "=" of an attribute text, searched as whole characters.
 int FindEquals(const CString& s) { return s.Find('='); }
+
+// The index of the attribute of that name, or -1. Compared in place (an
+// import numbering a tree asks this of tens of thousands of nodes): "=" is
+// never the second byte of a double-byte character, so the first "=" of a
+// text that starts with the name and "=" follows the name.
+int FindAttIndex(const CNodeList* atts, const CString& name) {
+  const int n = name.GetLength();
+  if (!atts || n == 0 || name.Find('=') >= 0) return -1;
+  const auto& items = atts->Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const CString& t = items[i]->EleName();
+    if (t.GetLength() > n && static_cast<LPCTSTR>(t)[n] == '=' &&
+        std::memcmp(static_cast<LPCTSTR>(t), static_cast<LPCTSTR>(name), static_cast<size_t>(n)) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
 }  // namespace
 
 int CNodeOb::GetAttName(UINT nIndex, CString* pstrName) const {
@@ -668,27 +687,15 @@ int CNodeOb::GetAttValue(UINT nIndex, CString* pstrValue) const {
 int CNodeOb::GetAttValue(CString strName, CString* pstrValue) const {
   if (!pstrValue || strName.IsEmpty()) return 0;
   pstrValue->Empty();
-  if (!m_pAtts) return 0;
-  for (size_t i = 0; i < m_pAtts->Items().size(); ++i) {
-    const CString& t = m_pAtts->Items()[i]->m_strName;
-    int eq = FindEquals(t);
-    if (eq >= 0 && eq == strName.GetLength() && t.Left(eq) == strName)
-      return GetAttValue(static_cast<UINT>(i), pstrValue);
-  }
-  return 0;
+  const int i = FindAttIndex(m_pAtts, strName);
+  return i < 0 ? 0 : GetAttValue(static_cast<UINT>(i), pstrValue);
 }
 
 int CNodeOb::DelAtt(CString strName, int nDestroy) {
-  if (!m_pAtts || strName.IsEmpty()) return 0;
-  for (int i = 0; i < m_pAtts->GetSize(); ++i) {
-    const CString& t = m_pAtts->Items()[static_cast<size_t>(i)]->m_strName;
-    int eq = FindEquals(t);
-    if (eq >= 0 && t.Left(eq) == strName) {
-      m_pAtts->RemoveAt(i, nDestroy);
-      return 1;
-    }
-  }
-  return 0;
+  const int i = FindAttIndex(m_pAtts, strName);
+  if (i < 0) return 0;
+  m_pAtts->RemoveAt(i, nDestroy);
+  return 1;
 }
 
 int CNodeOb::DelAllAtt() {

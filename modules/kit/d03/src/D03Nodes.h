@@ -3,7 +3,6 @@
 
 #include <afx.h>
 
-#include <cstring>
 #include <vector>
 
 #include "NodeOb.h"
@@ -24,37 +23,13 @@ inline CString ChildText(CNodeOb* p, const char* name) {
 
 inline bool IsElement(CNodeOb* p) { return p && p->GetNodeType() == CNodeOb::NODE_ELEMENT; }
 
-// An attribute set anew (the old one removed first). A node without one of
-// that name, as every item is while an import numbers it, gets it added
-// directly: the searches by name would copy every attribute's name.
+// An attribute set anew: the old one (even an empty one) removed first; an
+// empty value leaves the node without it.
 inline void SetAtt(CNodeOb* p, const char* name, const CString& value) {
   if (!p) return;
-  const size_t n = std::strlen(name);
-  bool bHas = false;
-  if (CNodeList* pAtts = p->AttList())
-    for (CNodeOb* a : pAtts->Items()) {
-      LPCTSTR t = a->EleName();
-      if (std::strncmp(t, name, n) == 0 && t[n] == '=') {
-        bHas = true;
-        break;
-      }
-    }
-  if (bHas) {
-    p->DelAtt(CString(name), 1);
-    p->AddAtt(CString(name), value);
-    return;
-  }
-  if (value.IsEmpty()) return;
-  const int nValue = value.GetLength();
-  CString text;
-  LPTSTR b = text.GetBufferSetLength(static_cast<int>(n) + nValue + 3);
-  std::memcpy(b, name, n);
-  b[n] = '=';
-  b[n + 1] = '"';
-  std::memcpy(b + n + 2, static_cast<LPCTSTR>(value), static_cast<size_t>(nValue));
-  b[n + 2 + nValue] = '"';
-  text.ReleaseBuffer(static_cast<int>(n) + nValue + 3);
-  p->AddAtt(std::move(text));
+  const CString n(name);
+  p->DelAtt(n, 1);
+  p->AddAtt(n, value);
 }
 
 // The element children of a node, of one name when a name is given.
