@@ -1005,6 +1005,7 @@ struct DCData : DCState {
   bool window = false;
   bool paint = false;
   bool info = false;   // information context (printer without output)
+  HBITMAP own = nullptr;  // a display DC's screen bitmap, freed with the DC
   // A metafile DC records into a picture through one painter kept open
   // from creation to CloseMetaFile (a picture holds one painting session).
   std::unique_ptr<QPicture> picture;
@@ -1283,6 +1284,7 @@ HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
     o->image = blank;
   }
   SelectObject(dc, bm);
+  DC(dc)->own = bm;
   return dc;
 }
 BOOL DeleteDC(HDC hdc) {
@@ -1290,6 +1292,7 @@ BOOL DeleteDC(HDC hdc) {
   if (!d) return FALSE;
   AfxDeletePrinterDC(hdc);
   RemoveDC(d);
+  if (d->own) DeleteObject(d->own);
   delete d;
   return TRUE;
 }
@@ -1303,9 +1306,7 @@ int ReleaseDC(HWND, HDC hDC) {
   DCData* d = DC(hDC);
   if (!d) return 0;
   if (!d->window) {
-    HBITMAP bm = d->bitmap;
     DeleteDC(hDC);
-    if (bm && bm != StockBitmap()) DeleteObject(bm);
     return 1;
   }
   DeleteSurfaceDC(hDC);

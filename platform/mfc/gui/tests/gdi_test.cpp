@@ -592,6 +592,27 @@ TEST(DibSection, DrawingAndTheBitsSeeEachOther) {
 // Screen DCs each draw into a screen of their own: what one draws is not seen
 // by another, nor by one taken afterwards, which starts black; both answer
 // the screen's size.
+// A display DC's screen goes with the DC, however the DC is let go; a
+// bitmap of the caller's that is selected into it at that moment stays.
+TEST(ScreenDC, ItsScreenGoesWithItAndACallersBitmapStays) {
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "ReleaseDC" : "DeleteDC");
+    HDC dc = ::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    HGDIOBJ screen = ::GetCurrentObject(dc, OBJ_BITMAP);
+    ASSERT_EQ((DWORD)OBJ_BITMAP, ::GetObjectType(screen));
+    HBITMAP mine = ::CreateCompatibleBitmap(dc, 4, 4);
+    ASSERT_EQ(screen, ::SelectObject(dc, mine));
+    if (release)
+      ::ReleaseDC(nullptr, dc);
+    else
+      ::DeleteDC(dc);
+    EXPECT_EQ(0u, ::GetObjectType(screen));
+    EXPECT_EQ((DWORD)OBJ_BITMAP, ::GetObjectType(mine));
+    ::DeleteObject(mine);
+  }
+}
+
 TEST(ScreenDC, EachDrawsOnItsOwnScreenThatStartsBlack) {
   HDC a = ::GetDC(nullptr), b = ::GetDC(nullptr);
   ASSERT_TRUE(a && b);
