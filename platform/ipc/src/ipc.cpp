@@ -588,10 +588,11 @@ bool Listen(Handler handler) {
   s->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s->listenFd < 0) return false;
   unlink(a.sun_path);  // left by an earlier process with this pid
-  mode_t old = umask(077);
-  bool ok = bind(s->listenFd, (sockaddr*)&a, sizeof a) == 0 && listen(s->listenFd, 64) == 0 &&
-            pipe2(s->stopPipe, O_CLOEXEC) == 0;
-  umask(old);
+  // The folder is ours alone and every peer's user is checked on accept;
+  // the socket is made the owner's only as well. The process's umask is
+  // left alone: other threads create files meanwhile.
+  bool ok = bind(s->listenFd, (sockaddr*)&a, sizeof a) == 0 && chmod(a.sun_path, 0600) == 0 &&
+            listen(s->listenFd, 64) == 0 && pipe2(s->stopPipe, O_CLOEXEC) == 0;
   if (!ok) {
     close(s->listenFd);
     return false;

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 #include "ipc/ipc.h"
 #include "test_paths.h"
@@ -190,6 +192,45 @@ TEST(IpcRegistry, OnlyChangesAreWrittenAndStateFollowsSoon) {
   EXPECT_NE(std::string::npos, text().find("p " + std::string("=446f634465736b") + " 5")) << text();
   EXPECT_TRUE(ipc::Withdraw(3));
   EXPECT_EQ(0u, inode());
+}
+
+// Listening makes the socket the owner's only without touching the
+// process's umask: a file another thread creates meanwhile gets the mode the
+// user's umask gives it, however often the program starts listening.
+TEST(IpcListen, SocketIsTheOwnersAndOtherThreadsFilesKeepTheirMode) {
+  const mode_t oldMask = umask(022);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/umask.XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  const std::string dir = pattern;
+  std::atomic<bool> stop{false};
+  std::atomic<int> created{0}, narrowed{0};
+  std::thread creator([&] {
+    const std::string file = dir + "/f";
+    while (!stop) {
+      int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      struct stat st;
+      if (fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644) ++narrowed;
+      ++created;
+      close(fd);
+      unlink(file.c_str());
+    }
+  });
+  const std::string socket = ipc::RuntimeDir() + "/" + std::to_string(getpid()) + ".sock";
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(ipc::Listen([](const ipc::Message&) { return int64_t{0}; }));
+    struct stat st;
+    ASSERT_EQ(0, stat(socket.c_str(), &st));
+    EXPECT_EQ(0u, st.st_mode & 077) << std::oct << (st.st_mode & 0777);
+    ipc::StopListening();
+  }
+  while (created < 1000) std::this_thread::yield();
+  stop = true;
+  creator.join();
+  umask(oldMask);
+  rmdir(dir.c_str());
+  EXPECT_EQ(0, narrowed.load()) << "of " << created.load() << " files";
 }
 
 TEST(IpcPeer, FindsPeerWindowAndExchangesMessages) {

@@ -6,6 +6,7 @@
 #include "internal.h"
 #include "win/regtxn.h"
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -87,13 +88,14 @@ LONG Db(Hive h, sqlite3** out) {
   bool writable = existed ? access(path.c_str(), W_OK) == 0 : access(dir.c_str(), W_OK) == 0;
   if (!existed && !writable) return ERROR_CANTOPEN;
   if (!existed) {
-    // Create the file with its final mode before SQLite opens it.
-    mode_t old = umask(h == kHKCU ? 077 : 022);
-    FILE* f = fopen(path.c_str(), "a");
-    umask(old);
-    if (!f) return ERROR_CANTOPEN;
-    fclose(f);
-    chmod(path.c_str(), h == kHKCU ? 0600 : 0644);
+    // Create the file with its final mode before SQLite opens it: made no
+    // wider than that (the process's umask, which other threads' files
+    // follow, is left alone), then given exactly that.
+    const mode_t mode = h == kHKCU ? 0600 : 0644;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) return ERROR_CANTOPEN;
+    fchmod(fd, mode);
+    close(fd);
   }
   sqlite3* db = nullptr;
   int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
