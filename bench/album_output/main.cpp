@@ -2,7 +2,9 @@
 // photos, beside the libjpeg tools doing the comparable work on the same
 // data in the same run: djpeg -scale 1/4 of the 600 photo files and
 // cjpeg -quality 80 of 200 page bitmaps of the same size. Prints the ratios,
-// and the time of merging ten 20-page album files.
+// what the page images' steps cost (the photos decoded at the size they are
+// drawn, the pages written as JPEG, the drawing as the rest), and the time of
+// merging ten 20-page album files.
 #include <afxwin.h>
 #include <imgcodec.h>
 #include <imgdib.h>
@@ -114,6 +116,36 @@ int main() {
     return 5;
   double tWeb = Now() - t3;
 
+  // The steps of the page images: each photo decoded at the size a page
+  // draws it (the card's photo rectangle at the page resolution), and each
+  // page's bitmap written as a JPEG file.
+  double t5 = Now();
+  const int photoW = (int)(4.0 * kDpi), photoH = (int)(3.0 * kDpi);
+  for (const std::string& p : photos) {
+    BITMAPINFOHEADER* h = nullptr;
+    BYTE* bits = nullptr;
+    if (JpegReadScaled(win::ToWindowsPath(p).c_str(), &h, &bits, 0, photoW, photoH) != 0) return 8;
+    DibFree(h);
+  }
+  double tDecode = Now() - t5;
+  double tEncode = 0;
+  {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    std::vector<BYTE> page((size_t)((size.cx * 3 + 3) & ~3) * size.cy, 0xF0);
+    DibCon con;
+    if (!con.SetDib(&info, page.data())) return 9;
+    std::string out = win::ToWindowsPath(dir + "/ref/encoded.jpg");
+    double t6 = Now();
+    for (int i = 0; i < kPages; ++i)
+      if (!con.SaveFile(out.c_str(), JpegQualityOf(kQualityIndex))) return 10;
+    tEncode = Now() - t6;
+  }
+
   // Ten album files of 20 pages joined at file level.
   std::vector<std::string> albums;
   for (int i = 0; i < 10; ++i) {
@@ -133,7 +165,10 @@ int main() {
               (long)size.cx, (long)size.cy, kDpi);
   std::printf("reference (djpeg -scale 1/4 x %zu + cjpeg -quality 80 x %d): %.2f s\n", photos.size(), kPages, tRef);
   std::printf("page images: %.2f s  ratio %.2f (goal <= 1.5)\n", tPages, tPages / tRef);
+  std::printf("  steps: decoding the photos %.2f s, writing the pages %.2f s, drawing the pages %.2f s\n", tDecode,
+              tEncode, tPages - tDecode - tEncode);
   std::printf("web output:  %.2f s  ratio %.2f (goal <= 1.5)\n", tWeb, tWeb / tRef);
+  std::printf("  steps: the same page images, then an HTML file a page and the frame and menu files\n");
   std::printf("merging ten 20-page albums: %.3f s\n", tMerge);
   fs::remove_all(dir);
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -208,26 +209,22 @@ CString OutputBaseName(const CString& albumName) {
 
 namespace {
 
-// One white 24-bit image of the paper with a memory DC, kept for a run.
+// One image of the paper with a memory DC, kept for a run. The page is drawn
+// into a plain bitmap and its pixels are read out once, as a 24-bit DIB, when
+// it is saved: a DIB section would be converted whole at every drawing call.
 struct PageCanvas {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  void* bits = nullptr;
+  std::vector<BYTE> bits;
   BITMAPINFO info;
   CSize size;
 
   BOOL Create(int dpi) {
     size = PageImageSize(dpi);
     if (size.cx < 1 || size.cy < 1) return FALSE;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return FALSE;
+    bitmap = CreateCompatibleBitmap(nullptr, size.cx, size.cy);
+    if (!bitmap) return FALSE;
     dc = CreateCompatibleDC(nullptr);
     if (!dc) return FALSE;
     previous = SelectObject(dc, bitmap);
@@ -254,8 +251,21 @@ struct PageCanvas {
   }
   BOOL Save(const char* path, int qualityIndex, int format) {
     if (format != 0) return FALSE;  // FlashPix is not written
+    // The pixels of the page, bottom-up in 24 bits; the bitmap is taken out
+    // of the DC while they are read.
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    bits.resize((size_t)((size.cx * 3 + 3) & ~3) * size.cy);
+    SelectObject(dc, previous);
+    int lines = GetDIBits(dc, bitmap, 0, size.cy, bits.data(), &info, DIB_RGB_COLORS);
+    SelectObject(dc, bitmap);
+    if (lines != size.cy) return FALSE;
     DibCon con;
-    if (!con.SetDib(&info, bits)) return FALSE;
+    if (!con.SetDib(&info, bits.data())) return FALSE;
     return con.SaveFile(path, JpegQualityOf(qualityIndex)) ? TRUE : FALSE;
   }
 };

@@ -1984,11 +1984,16 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMA
   }
   h.biClrUsed = (DWORD)nPal;
   if (!lpvBits) return ht;
+  UINT first = std::min<UINT>(start, (UINT)ht);
+  UINT n = std::min<UINT>(cLines, (UINT)ht - first);
+  // The whole bitmap asked for: converted straight into the caller's bits.
+  if (first == 0 && n == (UINT)ht) {
+    ImageToDibBits(o->image, h.biBitCount, topDown, static_cast<BYTE*>(lpvBits), lpbmi->bmiColors, nPal);
+    return ht;
+  }
   std::vector<BYTE> all(h.biSizeImage);
   ImageToDibBits(o->image, h.biBitCount, topDown, all.data(), lpbmi->bmiColors, nPal);
   int stride = DibStride(w, h.biBitCount);
-  UINT first = std::min<UINT>(start, (UINT)ht);
-  UINT n = std::min<UINT>(cLines, (UINT)ht - first);
   memcpy(lpvBits, all.data() + (size_t)first * stride, (size_t)n * stride);
   return (int)n;
 }
