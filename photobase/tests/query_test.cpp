@@ -111,6 +111,27 @@ TEST_P(QueryTest, EachCellIsOneComparison)
     EXPECT_TRUE(m_hook->Shown().empty());
 }
 
+TEST_P(QueryTest, LikeIgnoresTheCaseOfAsciiLettersOnly)
+{
+    // Full-width and Greek letters keep their case, as in SQLite's LIKE,
+    // whatever case mapping the server's locale knows.
+    const long wide = Add(m_b, "ＡｂＣ写真", "20240106");
+    const long greek = Add(m_b, "ωmega", "20240106");
+    struct Case {
+        const char* cell;
+        std::vector<long> found;
+    } cases[] = {
+        {"LIKE 'ＡｂＣ%'", {wide}},
+        {"LIKE 'ＡＢＣ%'", {}},
+        {"LIKE 'ａｂｃ%'", {}},
+        {"LIKE 'ωMEGA'", {greek}},
+        {"LIKE 'ΩMEGA'", {}},
+        {"NOT LIKE '%ＡＢＣ%'", {m_ids[0], m_ids[1], m_ids[2], m_ids[4], wide, greek}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Find({"写真タイトル"}, {c.cell}), c.found) << c.cell;
+    EXPECT_TRUE(m_hook->Shown().empty());
+}
+
 TEST_P(QueryTest, NumbersStoredAsTextArePadded)
 {
     // シリアル番号 holds the photo number right-aligned in seven places.
