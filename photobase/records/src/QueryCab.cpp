@@ -500,6 +500,15 @@ short CQueryCab::ClearLock()
     return rc == SQL_NO_DATA ? SQL_SUCCESS : (short)rc;
 }
 
+void CQueryCab::SetLocks(CDatabase* db, const std::vector<CPicture*>& pics)
+{
+    const bool rightless = !(CDBSystem::m_pic_perm & 8);
+    std::vector<long> ids;
+    for (CPicture* pic : pics) ids.push_back(pic->ID());
+    const std::vector<int> taken = rec::TakeRowLocks(db, "PICTURE", "PIC_RECNO", ids, rightless);
+    for (size_t i = 0; i < pics.size(); ++i) pics[i]->m_nLockState = rightless ? 3 : (taken[i] ? 1 : 2);
+}
+
 // ========================================================== the two checks
 
 namespace {
