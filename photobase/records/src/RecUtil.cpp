@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "DBSystem.h"
 #include "Recset.h"
@@ -250,13 +251,9 @@ std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key,
 {
     std::vector<int> taken(ids.size(), 0);
     if (ids.empty() || !db || !db->IsOpen()) return taken;
+    if (rightless) return std::vector<int>(ids.size(), 1);
     CRecset rs(db);
     if (!LockCountTable(rs)) return taken;
-    if (rightless) {
-        std::fill(taken.begin(), taken.end(), 1);
-        UnlockCountTable(rs);
-        return taken;
-    }
     const CString own = CDBSystem::m_connect_id;
     auto inList = [](const std::vector<long>& v) {
         CString list;
@@ -283,10 +280,17 @@ std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key,
             holders(part, held);
             std::vector<long> free;
             std::map<long, int> state;
+            // A holder's session is asked about once for all its rows.
+            std::map<std::string, int> known;
             for (long id : part) {
                 auto it = held.find(id);
                 // A row that is not there is refused, as one lock refuses it.
-                int s = it == held.end() ? 2 : LockHolderState(db, it->second);
+                int s = 2;
+                if (it != held.end()) {
+                    const std::string holder = (LPCTSTR)it->second;
+                    auto k = known.find(holder);
+                    s = k != known.end() ? k->second : (known[holder] = LockHolderState(db, it->second));
+                }
                 state[id] = s;
                 if (s == 0) free.push_back(id);
             }
