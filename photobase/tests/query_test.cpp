@@ -4,6 +4,7 @@
 #include "records_env.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -111,6 +112,27 @@ TEST_P(QueryTest, EachCellIsOneComparison)
     EXPECT_TRUE(m_hook->Shown().empty());
 }
 
+TEST_P(QueryTest, LikeIgnoresTheCaseOfAsciiLettersOnly)
+{
+    // Full-width and Greek letters keep their case, as in SQLite's LIKE,
+    // whatever case mapping the server's locale knows.
+    const long wide = Add(m_b, "ＡｂＣ写真", "20240106");
+    const long greek = Add(m_b, "ωmega", "20240106");
+    struct Case {
+        const char* cell;
+        std::vector<long> found;
+    } cases[] = {
+        {"LIKE 'ＡｂＣ%'", {wide}},
+        {"LIKE 'ＡＢＣ%'", {}},
+        {"LIKE 'ａｂｃ%'", {}},
+        {"LIKE 'ωMEGA'", {greek}},
+        {"LIKE 'ΩMEGA'", {}},
+        {"NOT LIKE '%ＡＢＣ%'", {m_ids[0], m_ids[1], m_ids[2], m_ids[4], wide, greek}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Find({"写真タイトル"}, {c.cell}), c.found) << c.cell;
+    EXPECT_TRUE(m_hook->Shown().empty());
+}
+
 TEST_P(QueryTest, NumbersStoredAsTextArePadded)
 {
     // シリアル番号 holds the photo number right-aligned in seven places.
@@ -186,6 +208,60 @@ TEST_P(QueryTest, ScopesSortAndMarks)
     EXPECT_EQ(Raw(sql), "<null>");
     sql.Format("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = %ld", m_ids[1]);
     EXPECT_EQ(Raw(sql), "[9999][x]");
+}
+
+TEST_P(QueryTest, PhotosMarkedTogetherAreMarkedAsEachAlone)
+{
+    // Photo 0 is free, 1 already this client's, 2 held by a session that
+    // has ended, 4 by a live client; no photo has the last number.
+    const CString own = CDBSystem::m_connect_id;
+    CString sql;
+    sql.Format("UPDATE PICTURE SET DB_CONNECT = '%s' WHERE PIC_RECNO = %ld", (LPCTSTR)own, m_ids[1]);
+    Exec(sql);
+    sql.Format("UPDATE PICTURE SET DB_CONNECT = '[9999][x]' WHERE PIC_RECNO = %ld", m_ids[2]);
+    Exec(sql);
+    auto other = std::make_unique<CDatabase>();
+    OpenClient(*other, PB_APP_NAME);
+    Become(*other);
+    const CString otherId = CDBSystem::m_connect_id;
+    {
+        CPicture pic(m_ids[4], nullptr, other.get());
+        ASSERT_EQ(pic.SetLock(), 1);
+    }
+    Become(db);
+
+    struct Case {
+        long id;
+        int state;
+        CString holder;
+    } cases[] = {
+        {m_ids[0], 1, own}, {m_ids[1], 1, own}, {m_ids[2], 1, own}, {m_ids[4], 2, otherId}, {999999, 2, "<null>"},
+    };
+    std::vector<std::unique_ptr<CPicture>> owned;
+    std::vector<CPicture*> pics;
+    for (const Case& c : cases) {
+        owned.push_back(std::make_unique<CPicture>(c.id, nullptr, &db));
+        pics.push_back(owned.back().get());
+    }
+    CQueryCab::SetLocks(&db, pics);
+    for (size_t i = 0; i < pics.size(); ++i) {
+        EXPECT_EQ(pics[i]->IsLock(0), cases[i].state) << i;
+        sql.Format("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = %ld", cases[i].id);
+        if (cases[i].id != 999999) EXPECT_EQ(Raw(sql), std::string(cases[i].holder)) << i;
+    }
+
+    // Without the right to change photos each counts as held, and nothing
+    // is written.
+    sql.Format("UPDATE PICTURE SET DB_CONNECT = NULL WHERE PIC_RECNO = %ld", m_ids[0]);
+    Exec(sql);
+    const int perm = CDBSystem::m_pic_perm;
+    CDBSystem::m_pic_perm = 1;
+    CQueryCab::SetLocks(&db, pics);
+    CDBSystem::m_pic_perm = perm;
+    for (CPicture* pic : pics) EXPECT_EQ(pic->m_nLockState, 3);
+    sql.Format("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = %ld", m_ids[0]);
+    EXPECT_EQ(Raw(sql), "<null>");
+    Drop(other, otherId);
 }
 
 TEST_P(QueryTest, ManyFoundReleaseOnlyTheirOwnMarks)

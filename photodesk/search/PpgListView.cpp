@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -166,13 +167,20 @@ void CPpgListView::Refill()
     m_grid.SetRows(n + 1);
     m_grid.MoveCurrent(n ? 1 : 0, 1);
     const int cols = m_grid.GetCols();
+    // The photos shown at once are marked together; the others are marked
+    // one by one as they scroll into view.
+    std::vector<CPicture*> shown;
+    for (int r = 1; r <= n; ++r)
+        if (m_grid.IsRowVisible(r))
+            if (CPicture* pic = result->ItemPic(r - 1)) shown.push_back(pic);
+    CQueryCab::SetLocks(result->GetDatabase(), shown);
     for (int r = 1; r <= n; ++r) {
         CString number;
         number.Format("%d", r);
         m_grid.SetTextMatrix(r, 0, number);
         m_grid.SetCellData(r, 0, result->ItemIDPic(r - 1));
         if (m_grid.IsRowVisible(r)) {
-            FillRow(r, result->ItemPic(r - 1));
+            FillRow(r, result->ItemPic(r - 1), TRUE);
         } else {
             for (int c = 1; c < cols; ++c) m_grid.SetIsRequestValue(r, c, 1);
         }
@@ -188,12 +196,12 @@ void CPpgListView::OnGridRequestValue(NMHDR* pNMHDR, LRESULT* pResult)
     if (pic) FillRow(nm->row, pic);
 }
 
-void CPpgListView::FillRow(int row, CPicture* pic)
+void CPpgListView::FillRow(int row, CPicture* pic, BOOL marked)
 {
     if (!pic) return;
     const int cols = m_grid.GetCols();
     for (int c = 1; c < cols; ++c) m_grid.SetIsRequestValue(row, c, 0);
-    pic->SetLock();
+    if (!marked) pic->SetLock();
     pic->Init(0);
     CString path;
     pic->GetTreePath(path);

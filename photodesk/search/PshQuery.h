@@ -127,7 +127,8 @@ public:
     enum { IDD = 163 };
     CPpgListView();
     void Refill();
-    void FillRow(int row, CPicture* pic);
+    // Fills a row with the photo; marked when its mark was already taken.
+    void FillRow(int row, CPicture* pic, BOOL marked = FALSE);
     // Stores an edited cell; the final text of the cell.
     CString EndEdit(int row, int col, const CString& text);
     BOOL BeginEdit(int row, int col, short key);

@@ -604,6 +604,30 @@ TEST_P(SearchTest, TheListLocksItsPhotosStoresEditsAndSorts)
     Drop(other);
 }
 
+TEST_P(SearchTest, TheListMarksThePhotosItShowsWithOneWrite)
+{
+    if (m_test->Engine() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "statements are counted by a PostgreSQL trigger";
+    // Each statement that marks photos adds a row.
+    Value("CREATE TABLE mark_writes (n int)");
+    Value("CREATE FUNCTION count_mark_write() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "INSERT INTO mark_writes SELECT 1 WHERE EXISTS (SELECT 1 FROM changed WHERE db_connect IS NOT NULL); "
+          "RETURN NULL; END $$");
+    Value("CREATE TRIGGER mark_writes AFTER UPDATE ON picture REFERENCING NEW TABLE AS changed "
+          "FOR EACH STATEMENT EXECUTE FUNCTION count_mark_write()");
+    for (long id = 1; id <= 5; ++id) Photo(id, m_boxA, "護岸");
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    Simple(s, "写真タイトル", "含む", "護岸");
+    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+    s->m_pageQuery.OnExecute();
+    s->SetActivePage(2);
+    ASSERT_EQ(s->m_pageList.m_grid.GetRows(), 6);
+    CString own = CDBSystem::m_connect_id;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT = '" + std::string(own) + "'"), "5");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM mark_writes"), "1");
+    s->SetActivePage(0);
+}
+
 TEST_P(SearchTest, AnotherUsersPhotoIsGreyAndCannotBeEdited)
 {
     Photo(1, m_boxA, "護岸");

@@ -4,9 +4,12 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <vector>
+
 #include "Cabinet.h"
 
 class CConstruction;
+class CPicture;
 
 class PHOTOBASE_API CQueryCab : public CBCabinet {
 public:
@@ -21,6 +24,9 @@ public:
     // reads it; nothing is queried and nothing is shown.
     static BOOL IsReadableCell(CDatabase* db, const char* item, const CString& cell);
     short ClearLock();
+    // Marks the photos as each one's SetLock marks it, in one transaction
+    // and a few statements for them all.
+    static void SetLocks(CDatabase* db, const std::vector<CPicture*>& pics);
 
     CString m_strCondition;
     CCabinet* m_pScopeCab;

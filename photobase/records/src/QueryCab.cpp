@@ -267,7 +267,9 @@ BOOL CellTerm(CDatabase* db, const ColumnKind& kind, const CString& cell, CStrin
         // "[_]", "[[]") stands for itself, and so does a backslash. Letters
         // compare without regard to case on both engines, as SQLite's LIKE
         // does: only the ASCII letters, on PostgreSQL by upper-casing both
-        // sides.
+        // sides. upper() under the "C" collation changes the ASCII letters
+        // alone, whatever the database's locale, and costs a fraction of a
+        // character-by-character translate() over every row scanned.
         dbms::Dialect& d = db->GetDialect();
         bool fold = d.GetEngine() == dbms::Engine::PostgreSQL;
         auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
@@ -291,7 +293,7 @@ BOOL CellTerm(CDatabase* db, const ColumnKind& kind, const CString& cell, CStrin
             pattern += (char)c;
         }
         CString column = kind.bracketed;
-        if (fold) column = "translate(" + column + ", 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')";
+        if (fold) column = "upper(" + column + " COLLATE \"C\")";
         term = column + " " + op.c_str() + " " + d.QuoteLiteral(pattern).c_str() + d.LikeEscapeClause();
         return TRUE;
     }
@@ -496,6 +498,15 @@ short CQueryCab::ClearLock()
         if (rec::Failed(rc)) return (short)rc;
     }
     return rc == SQL_NO_DATA ? SQL_SUCCESS : (short)rc;
+}
+
+void CQueryCab::SetLocks(CDatabase* db, const std::vector<CPicture*>& pics)
+{
+    const bool rightless = !(CDBSystem::m_pic_perm & 8);
+    std::vector<long> ids;
+    for (CPicture* pic : pics) ids.push_back(pic->ID());
+    const std::vector<int> taken = rec::TakeRowLocks(db, "PICTURE", "PIC_RECNO", ids, rightless);
+    for (size_t i = 0; i < pics.size(); ++i) pics[i]->m_nLockState = rightless ? 3 : (taken[i] ? 1 : 2);
 }
 
 // ========================================================== the two checks

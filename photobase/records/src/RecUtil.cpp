@@ -6,6 +6,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "DBSystem.h"
 #include "Recset.h"
 #include "StrExt.h"
@@ -240,6 +244,72 @@ int TakeRowLock(CDatabase* db, const char* table, const char* key, long id, bool
     }
     UnlockCountTable(rs);
     return result;
+}
+
+std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key, const std::vector<long>& ids,
+                              bool rightless)
+{
+    std::vector<int> taken(ids.size(), 0);
+    if (ids.empty() || !db || !db->IsOpen()) return taken;
+    if (rightless) return std::vector<int>(ids.size(), 1);
+    CRecset rs(db);
+    if (!LockCountTable(rs)) return taken;
+    const CString own = CDBSystem::m_connect_id;
+    auto inList = [](const std::vector<long>& v) {
+        CString list;
+        for (size_t i = 0; i < v.size(); ++i) {
+            CString n;
+            n.Format(i ? ",%ld" : "%ld", v[i]);
+            list += n;
+        }
+        return list;
+    };
+    // The holders of a list of rows; a row that is not there has none.
+    auto holders = [&](const std::vector<long>& v, std::map<long, CString>& out) {
+        CString sql;
+        sql.Format("SELECT [%s], [DB_CONNECT] FROM %s WHERE [%s] IN (%s)", key, table, key, (LPCTSTR)inList(v));
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL(sql));
+        while (st.Fetch()) out[(long)st.Int(1)] = st.Text(2).c_str();
+    };
+    const size_t chunk = 500;
+    try {
+        for (size_t start = 0; start < ids.size(); start += chunk) {
+            const std::vector<long> part(ids.begin() + start, ids.begin() + std::min(ids.size(), start + chunk));
+            std::map<long, CString> held;
+            holders(part, held);
+            std::vector<long> free;
+            std::map<long, int> state;
+            // A holder's session is asked about once for all its rows.
+            std::map<std::string, int> known;
+            for (long id : part) {
+                auto it = held.find(id);
+                // A row that is not there is refused, as one lock refuses it.
+                int s = 2;
+                if (it != held.end()) {
+                    const std::string holder = (LPCTSTR)it->second;
+                    auto k = known.find(holder);
+                    s = k != known.end() ? k->second : (known[holder] = LockHolderState(db, it->second));
+                }
+                state[id] = s;
+                if (s == 0) free.push_back(id);
+            }
+            if (!free.empty()) {
+                CString sql;
+                sql.Format("UPDATE %s SET [DB_CONNECT] = ? WHERE [%s] IN (%s)", table, key, (LPCTSTR)inList(free));
+                dbms::Stmt up(db->m_hdbc);
+                up.TryExec((LPCTSTR)db->TranslateSQL(sql), {(LPCTSTR)own});
+                std::map<long, CString> back;
+                holders(free, back);
+                for (long id : free) state[id] = back.count(id) && back[id] == own ? 1 : 2;
+            }
+            for (size_t i = 0; i < part.size(); ++i) taken[start + i] = state[part[i]] == 1 ? 1 : 0;
+        }
+    } catch (const dbms::Error&) {
+        // The rows not yet confirmed stay refused.
+    }
+    UnlockCountTable(rs);
+    return taken;
 }
 
 void OwnerPhrase(CDatabase* db, const CString& holder, CString& text)

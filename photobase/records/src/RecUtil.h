@@ -7,6 +7,7 @@
 #include <afxtempl.h>
 
 #include <string>
+#include <vector>
 
 #include "FieldInfo.h"
 #include "dbms/odbc.h"
@@ -70,6 +71,11 @@ void UnlockCountTable(CRecset& rs);
 // is the state 3 answer (no update right): the lock then counts as held
 // without being written.
 int TakeRowLock(CDatabase* db, const char* table, const char* key, long id, bool rightless);
+// The locks of several rows in one such transaction, each taken as
+// TakeRowLock takes it, with one read of the holders, one write and one
+// read back for the free ones: the answers in the order of ids.
+std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key, const std::vector<long>& ids,
+                              bool rightless);
 // "ユーザ『%s』さん" for the holder's login, or "他のネットワークユーザ".
 void OwnerPhrase(CDatabase* db, const CString& holder, CString& text);
 
