@@ -152,9 +152,10 @@ TEST_F(DlvOpenTest, SaveAnimatesTheMainWindowWhileTheWorkerWritesAndStopsAfter) 
   frame_->MoveWindow(0, 0, 600, 400);
   frame_->ShowWindow(SW_SHOW);
   AfxPumpPendingMessages();
-  // The first frame is drawn once more than 125 ms have passed: the tree is
-  // made larger until its Save lasts long enough to see it.
-  for (int drawings : {80000, 200000}) {
+  // The first frame is drawn at the second turn of the animation's timer,
+  // about 200 ms after its thread has started (later on a busy machine): the
+  // tree is made larger until its Save lasts three times that.
+  for (int drawings : {80000, 200000, 500000}) {
     std::string path = dir_ + "/Dlv00012.dlv";
     WriteBytes(path, TreeText(Dtd::k03, "MEKAN16", Drawings(drawings)));
     CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
@@ -175,7 +176,7 @@ TEST_F(DlvOpenTest, SaveAnimatesTheMainWindowWhileTheWorkerWritesAndStopsAfter) 
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     frame_->KillTimer(1);
     frame_->onTick = nullptr;
-    if (took < 300) continue;
+    if (took < 600) continue;
     int drawn = 0;
     for (const QImage& img : seen) drawn += img != blank;
     EXPECT_GE(drawn, 1) << took << " ms, " << seen.size() << " pictures";
