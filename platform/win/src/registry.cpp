@@ -479,32 +479,38 @@ LONG CreateImpl(HKEY parent, LPCSTR sub, PHKEY out, LPDWORD disposition) {
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(parent, hive, db, id);
-  if (e != ERROR_SUCCESS) return e;
   std::vector<std::string> parts = SplitKey(sub);
-  // Open without writing when the key is there already.
-  sqlite3_int64 cur = id;
-  bool all = true;
-  for (const std::string& part : parts) {
-    sqlite3_int64 c = Child(db, cur, part);
-    if (c < 0) return ERROR_CANTREAD;
-    if (c == 0) {
-      all = false;
-      break;
+  {
+    // Open without writing when the key is there already: one read
+    // transaction, served from memory while the store is unchanged (a
+    // program's settings open their section this way for every value).
+    ReadScope scope;
+    ReadCache* cache = nullptr;
+    LONG e = Resolve(parent, hive, db, id, &scope, &cache);
+    if (e != ERROR_SUCCESS) return e;
+    sqlite3_int64 cur = id;
+    bool all = true;
+    for (const std::string& part : parts) {
+      sqlite3_int64 c = Child(db, cur, part, cache);
+      if (c < 0) return ERROR_CANTREAD;
+      if (c == 0) {
+        all = false;
+        break;
+      }
+      cur = c;
     }
-    cur = c;
-  }
-  if (all) {
-    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
-    *out = NewKeyHandle(hive, cur);
-    return ERROR_SUCCESS;
+    if (all) {
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      *out = NewKeyHandle(hive, cur);
+      return ERROR_SUCCESS;
+    }
   }
   if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
   Txn t(db, true);
   if (!t.open) return ErrorOf(t.rc, true);
   if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
   bool created = false;
-  cur = id;
+  sqlite3_int64 cur = id;
   for (const std::string& part : parts) {
     sqlite3_int64 c = Child(db, cur, part);
     if (c < 0) return ERROR_CANTREAD;
