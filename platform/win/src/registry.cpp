@@ -344,6 +344,9 @@ struct ReadCache {
     std::string data;
   };
   std::map<std::pair<sqlite3_int64, std::string>, Value> values;  // (key, lname)
+  // Keys whose values were all read at once: a name not in values is not
+  // there. Programs read their settings value by value from a few keys.
+  std::set<sqlite3_int64> complete;
 };
 std::map<sqlite3*, ReadCache>& Caches() {
   static auto* m = new std::map<sqlite3*, ReadCache>;
@@ -754,9 +757,23 @@ LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LP
   std::string lname = Fold(name ? name : "");
   ReadCache::Value v;
   const ReadCache::Value* hit = nullptr;
+  if (cache && !cache->complete.count(id)) {
+    // The first value read from a key brings all of its values.
+    Stmt all(db, "SELECT lname, type, data FROM vals WHERE key=?");
+    all.Int(1, id);
+    int r;
+    std::map<std::pair<sqlite3_int64, std::string>, ReadCache::Value> read;
+    while ((r = all.Step()) == SQLITE_ROW) read[{id, all.Text(0)}] = ReadCache::Value{true, (DWORD)all.I(1), all.Text(2)};
+    if (r == SQLITE_DONE) {
+      for (auto& v : read) cache->values[v.first] = std::move(v.second);
+      cache->complete.insert(id);
+    }
+  }
+  static const ReadCache::Value kMissing{false, 0, std::string()};
   if (cache) {
     auto it = cache->values.find({id, lname});
     if (it != cache->values.end()) hit = &it->second;
+    else if (cache->complete.count(id)) hit = &kMissing;
   }
   if (hit) {
     v = *hit;
