@@ -498,6 +498,10 @@ endfunction()
 #    either way and none of their symbols is defined by anything loaded before
 #    them today (C and C++ runtime and Qt Core's libraries stay where they are),
 #    so no lookup changes its result; only the walk gets shorter.
+#    A program that loads the XML layer at every start through a plug-in
+#    (target property SUITE_XML_AT_START) names them first as well: loaded
+#    later by the plug-in, each of their lookups would walk the whole
+#    program first, which costs more than loading them with the program.
 #    Called once every target exists (end of the top CMakeLists.txt).
 function(suite_link_xml_stack_first)
   set(xerces "${XercesC_LIBRARY_RELEASE}")
@@ -525,7 +529,8 @@ function(suite_link_xml_stack_first)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "EXECUTABLE")
       _suite_links_to(${t} pf_xml reaches)
-      if(reaches)
+      get_target_property(at_start ${t} SUITE_XML_AT_START)
+      if(reaches OR at_start)
         target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${front} "LINKER:--pop-state")
       endif()
     endif()

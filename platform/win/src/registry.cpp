@@ -344,6 +344,9 @@ struct ReadCache {
     std::string data;
   };
   std::map<std::pair<sqlite3_int64, std::string>, Value> values;  // (key, lname)
+  // Keys whose values were all read at once: a name not in values is not
+  // there. Programs read their settings value by value from a few keys.
+  std::set<sqlite3_int64> complete;
 };
 std::map<sqlite3*, ReadCache>& Caches() {
   static auto* m = new std::map<sqlite3*, ReadCache>;
@@ -479,32 +482,38 @@ LONG CreateImpl(HKEY parent, LPCSTR sub, PHKEY out, LPDWORD disposition) {
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(parent, hive, db, id);
-  if (e != ERROR_SUCCESS) return e;
   std::vector<std::string> parts = SplitKey(sub);
-  // Open without writing when the key is there already.
-  sqlite3_int64 cur = id;
-  bool all = true;
-  for (const std::string& part : parts) {
-    sqlite3_int64 c = Child(db, cur, part);
-    if (c < 0) return ERROR_CANTREAD;
-    if (c == 0) {
-      all = false;
-      break;
+  {
+    // Open without writing when the key is there already: one read
+    // transaction, served from memory while the store is unchanged (a
+    // program's settings open their section this way for every value).
+    ReadScope scope;
+    ReadCache* cache = nullptr;
+    LONG e = Resolve(parent, hive, db, id, &scope, &cache);
+    if (e != ERROR_SUCCESS) return e;
+    sqlite3_int64 cur = id;
+    bool all = true;
+    for (const std::string& part : parts) {
+      sqlite3_int64 c = Child(db, cur, part, cache);
+      if (c < 0) return ERROR_CANTREAD;
+      if (c == 0) {
+        all = false;
+        break;
+      }
+      cur = c;
     }
-    cur = c;
-  }
-  if (all) {
-    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
-    *out = NewKeyHandle(hive, cur);
-    return ERROR_SUCCESS;
+    if (all) {
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      *out = NewKeyHandle(hive, cur);
+      return ERROR_SUCCESS;
+    }
   }
   if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
   Txn t(db, true);
   if (!t.open) return ErrorOf(t.rc, true);
   if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
   bool created = false;
-  cur = id;
+  sqlite3_int64 cur = id;
   for (const std::string& part : parts) {
     sqlite3_int64 c = Child(db, cur, part);
     if (c < 0) return ERROR_CANTREAD;
@@ -748,9 +757,23 @@ LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LP
   std::string lname = Fold(name ? name : "");
   ReadCache::Value v;
   const ReadCache::Value* hit = nullptr;
+  if (cache && !cache->complete.count(id)) {
+    // The first value read from a key brings all of its values.
+    Stmt all(db, "SELECT lname, type, data FROM vals WHERE key=?");
+    all.Int(1, id);
+    int r;
+    std::map<std::pair<sqlite3_int64, std::string>, ReadCache::Value> read;
+    while ((r = all.Step()) == SQLITE_ROW) read[{id, all.Text(0)}] = ReadCache::Value{true, (DWORD)all.I(1), all.Text(2)};
+    if (r == SQLITE_DONE) {
+      for (auto& v : read) cache->values[v.first] = std::move(v.second);
+      cache->complete.insert(id);
+    }
+  }
+  static const ReadCache::Value kMissing{false, 0, std::string()};
   if (cache) {
     auto it = cache->values.find({id, lname});
     if (it != cache->values.end()) hit = &it->second;
+    else if (cache->complete.count(id)) hit = &kMissing;
   }
   if (hit) {
     v = *hit;

@@ -114,6 +114,50 @@ TEST_F(WinRegistry, ReadsFollowWhatAnotherProcessWritesAfterThem) {
   RegCloseKey(k);
 }
 
+TEST_F(WinRegistry, CreatingAKeyFollowsWhatAnotherProcessDeletesAfterIt) {
+  // A key created, then opened again by creating it (served from what this
+  // program has read while the store stands still), then deleted by the
+  // other program: creating it once more makes a new key, and a value
+  // written through it is in the store.
+  HKEY k;
+  DWORD disp = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\NxTest\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                           &disp),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
+  RegCloseKey(k);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\nxtest\\AGAIN", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                             &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, (DWORD)REG_OPENED_EXISTING_KEY);
+    RegCloseKey(k);
+  }
+  ASSERT_EQ(testutil::RunHelper({"reg-delete", "Software\\NxTest\\Again"}), 0);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\NxTest\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                           &disp),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
+  DWORD v = 7;
+  EXPECT_EQ(RegSetValueEx(k, "Seven", 0, REG_DWORD, (const BYTE*)&v, sizeof v), ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_EQ(testutil::RunHelper({"reg-read-dword", "Software\\NxTest\\Again", "seven", "7"}), 0);
+  // The same through a handle of this program's own: a subkey deleted by
+  // the other program is created again below the open parent.
+  HKEY parent, sub;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\NxTest", &parent), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(parent, "Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, &disp), ERROR_SUCCESS);
+  EXPECT_EQ(disp, (DWORD)REG_OPENED_EXISTING_KEY);
+  RegCloseKey(sub);
+  ASSERT_EQ(testutil::RunHelper({"reg-delete", "Software\\NxTest\\Again"}), 0);
+  ASSERT_EQ(RegCreateKeyEx(parent, "Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, &disp), ERROR_SUCCESS);
+  EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
+  EXPECT_EQ(RegSetValueEx(sub, "Seven", 0, REG_DWORD, (const BYTE*)&v, sizeof v), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  RegCloseKey(parent);
+  EXPECT_EQ(testutil::RunHelper({"reg-read-dword", "Software\\NxTest\\Again", "seven", "7"}), 0);
+}
+
 TEST_F(WinRegistry, ErrorCodesAreTheWin32Ones) {
   HKEY k;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\NxTest\\Missing", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
