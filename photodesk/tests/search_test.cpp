@@ -223,6 +223,14 @@ protected:
         box->SetCurSel(i);
         page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
     }
+    // Finds the photos whose title holds "護岸" and shows them on the list page.
+    void ListRevetmentPhotos(CPshQuery* s)
+    {
+        Simple(s, "写真タイトル", "含む", "護岸");
+        m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+        s->m_pageQuery.OnExecute();
+        s->SetActivePage(2);
+    }
     void Simple(CPshQuery* s, const char* field, const char* op, const char* key, const char* key2 = "")
     {
         CPpgQuery& p = s->m_pageQuery;
@@ -547,10 +555,7 @@ TEST_P(SearchTest, TheListLocksItsPhotosStoresEditsAndSorts)
     Photo(3, m_boxB, "c 護岸");
     CPshQuery* s = Sheet();
     ASSERT_NE(s, nullptr);
-    Simple(s, "写真タイトル", "含む", "護岸");
-    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-    s->m_pageQuery.OnExecute();
-    s->SetActivePage(2);
+    ListRevetmentPhotos(s);
     CPpgListView& list = s->m_pageList;
     ASSERT_EQ(list.m_grid.GetRows(), 4);
     // Every photo shown is held by this client.
@@ -617,10 +622,7 @@ TEST_P(SearchTest, TheListMarksThePhotosItShowsWithOneWrite)
     for (long id = 1; id <= 5; ++id) Photo(id, m_boxA, "護岸");
     CPshQuery* s = Sheet();
     ASSERT_NE(s, nullptr);
-    Simple(s, "写真タイトル", "含む", "護岸");
-    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-    s->m_pageQuery.OnExecute();
-    s->SetActivePage(2);
+    ListRevetmentPhotos(s);
     ASSERT_EQ(s->m_pageList.m_grid.GetRows(), 6);
     CString own = CDBSystem::m_connect_id;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT = '" + std::string(own) + "'"), "5");
@@ -643,10 +645,7 @@ TEST_P(SearchTest, AnotherUsersPhotoIsGreyAndCannotBeEdited)
     Use(*m_client);
     CPshQuery* s = Sheet();
     ASSERT_NE(s, nullptr);
-    Simple(s, "写真タイトル", "含む", "護岸");
-    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-    s->m_pageQuery.OnExecute();
-    s->SetActivePage(2);
+    ListRevetmentPhotos(s);
     CPpgListView& list = s->m_pageList;
     int title = Column("写真タイトル");
     int row = list.m_grid.GetCellData(1, 0) == 1 ? 1 : 2;
@@ -668,10 +667,7 @@ TEST_P(SearchTest, ListCellsFollowTheConstructionsFieldsAndTheirLevels)
     m_doc->GetConstruction()->SetTreeDspMode(1);
     CPshQuery* s = Sheet();
     ASSERT_NE(s, nullptr);
-    Simple(s, "写真タイトル", "含む", "護岸");
-    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-    s->m_pageQuery.OnExecute();
-    s->SetActivePage(2);
+    ListRevetmentPhotos(s);
     CPpgListView& list = s->m_pageList;
     ASSERT_EQ(list.m_grid.GetRows(), 2);
     int place = Column("撮影箇所");
