@@ -19,6 +19,10 @@ TEST_P(ApiMaintTest, RepairMendsBoxesAndPicturesAndSweepsOnlyUnnamedPhotoFiles)
     Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_SORT, CAB_NAME) VALUES (21, 2, 0, 0, '二つ目')");
     Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_SORT, CAB_NAME) VALUES (23, 2, 20, 4, '子')");
     AddConstruction(0, "零番", "", 30, 31);
+    // An unsorted box under its root, in a CABINET without the user column:
+    // no other user's box is its parent.
+    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_SORT, CAB_NAME) VALUES (40, -1, 0, 0, '未整理')");
+    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_SORT, CAB_NAME) VALUES (41, -1, 40, 1, '子')");
     AddPicture(10, 2, 99, "箱が消えた");
     AddPicture(11, 2, 20, "ファイルなし");
     Exec("UPDATE PICTURE SET PIC_SAVEPATH = NULL WHERE PIC_RECNO = 11");
@@ -45,6 +49,7 @@ TEST_P(ApiMaintTest, RepairMendsBoxesAndPicturesAndSweepsOnlyUnnamedPhotoFiles)
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = 1 AND CAB_PARENT = -1 AND CAB_NAME = 'ごみ箱'"), "1");
     EXPECT_EQ(Raw("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = 21"), "20");
     EXPECT_EQ(Raw("SELECT CAB_SORT FROM CABINET WHERE CAB_RECNO = 21"), "5");
+    EXPECT_EQ(Raw("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = 41"), "40");
     EXPECT_EQ(Raw("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 10"), "22");
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 11"), "0");
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_RECNO = 0"), "0");

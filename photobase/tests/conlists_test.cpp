@@ -231,4 +231,26 @@ TEST_P(ConListsTest, UnsortedConstructionGetsOneRootPerUser)
     a.sys->DeleteNoFillingCab();
 }
 
+TEST_P(ConListsTest, UnsortedBoxesOfTheLocalLayoutAreFoundAgain)
+{
+    // CABINET without the user column: the boxes made at one start are the
+    // ones of the next, and no other user's boxes are listed.
+    Client& a = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    Use(a);
+    a.sys->SetNoFillingCab();
+    ASSERT_NE(CDBSystem::GetNoFillingCab(), nullptr);
+    const std::string root = Raw("SELECT CAB_RECNO FROM CABINET WHERE CON_RECNO = -1 AND CAB_PARENT = 0");
+    ASSERT_FALSE(root.empty());
+    a.sys->DeleteNoFillingCab();
+    a.sys->SetNoFillingCab();
+    ASSERT_NE(CDBSystem::GetNoFillingCab(), nullptr);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = -1"), "2");
+    EXPECT_EQ(Raw("SELECT MIN(CAB_RECNO) FROM CABINET WHERE CON_RECNO = -1 AND CAB_PARENT = 0"), root);
+    CStringArray users;
+    a.sys->GetNoFillUser(users);
+    EXPECT_EQ(users.GetSize(), 0);
+    a.sys->DeleteNoFillingCab();
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ConListsTest);

@@ -133,10 +133,12 @@ void RepairBoxes(CDatabase* db, int& count)
                     newSort = NextSort(db, root);
                 }
             }
-            if (newParent == -2 && c == -1 && p > 0) {
+            // Without the user column (local databases) every unsorted box
+            // is of the one user.
+            if (newParent == -2 && c == -1 && p > 0 && rs.GetFieldIndex("更新ユーザ") >= 0) {
                 CString mine, theirs;
                 rs.GetField("更新ユーザ", mine);
-                if (rec::QueryText(db, "SELECT [更新ユーザ] FROM CABINET WHERE CON_RECNO = -1 AND CAB_RECNO = ?", {p},
+                if (rec::QueryText(db, "SELECT CABINET.[更新ユーザ] FROM CABINET WHERE CON_RECNO = -1 AND CAB_RECNO = ?", {p},
                                    theirs) &&
                     mine != theirs)
                     newParent = 0;

@@ -108,7 +108,7 @@ short CDBSystem::GetNoFillUser(CStringArray& users)
     if (!m_pdb || !m_pdb->IsOpen()) return SQL_ERROR;
     try {
         dbms::Stmt st(m_pdb->m_hdbc);
-        SQLRETURN rc = st.TryExec((LPCTSTR)m_pdb->TranslateSQL("SELECT DISTINCT [更新ユーザ] FROM CABINET WHERE CON_RECNO = -1"));
+        SQLRETURN rc = st.TryExec((LPCTSTR)m_pdb->TranslateSQL("SELECT DISTINCT CABINET.[更新ユーザ] FROM CABINET WHERE CON_RECNO = -1"));
         if (!SQL_SUCCEEDED(rc)) return (short)rc;
         while (st.Fetch()) {
             CString name = st.Text(1).c_str();

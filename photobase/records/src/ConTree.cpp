@@ -45,10 +45,12 @@ CString NormaliseBoxName(const char* name)
 }
 
 // Whether CABINET carries the user column of unsorted boxes (databases made
-// by the server utility do; local ones do not).
+// by the server utility do; local ones do not). The column is named with its
+// table: SQLite reads a lone quoted name no column has as a text constant,
+// which would find the column in every local database.
 bool HasUserColumn(CDatabase* db)
 {
-    return rec::TryExec(db, "SELECT [更新ユーザ] FROM CABINET WHERE CAB_RECNO = -2") == SQL_SUCCESS;
+    return rec::TryExec(db, "SELECT CABINET.[更新ユーザ] FROM CABINET WHERE CAB_RECNO = -2") == SQL_SUCCESS;
 }
 
 }  // namespace
