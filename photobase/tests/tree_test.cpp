@@ -257,6 +257,9 @@ TEST_P(TreeTest, PictureCountsPerBoxAndPart)
     Pic(3, 52, "未定義の区分");
     Pic(4, 54, "施工状況写真");
     Pic(5, 40000, "その他");
+    // Two photos of an unsorted box: they count in every part's list.
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, [写真区分]) VALUES (6, -1, 90, 'その他')");
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO) VALUES (7, -1, 90)");
     // The photo classifications come from the standard the program has
     // loaded in the construction information library.
     HMODULE lib = LoadLibrary("sitefields.dll");
@@ -278,6 +281,8 @@ TEST_P(TreeTest, PictureCountsPerBoxAndPart)
     EXPECT_EQ(con.CountPicture(52, last, &parts), 2);          // NULL and unknown parts
     EXPECT_EQ(con.CountPicture(52, "no such part", &parts), 0);
     EXPECT_EQ(con.CountPicture(52, NULL, &parts), 3);
+    for (const CString& part : {CString(), CString("施工状況写真"), last})
+        EXPECT_EQ(con.CountPicture(90, part.IsEmpty() ? NULL : (const char*)part, &parts), 2) << (LPCTSTR)part;
     con.SetTreeDspMode(0x10);
     EXPECT_EQ(con.CountPicture(52, "施工状況写真", &parts), 2);   // with the sub-box
     EXPECT_EQ(con.CountPicture(50, NULL, &parts), 5);

@@ -62,6 +62,21 @@ static CString TreeCondition(CConstruction* con, CDatabase* db)
     return " AND " + field + " = " + rec::Lit(db, con->m_strTreeValue);
 }
 
+const char kUnsortedCounts[] = "SELECT CAB_RECNO, COUNT(*) FROM PICTURE WHERE CON_RECNO = -1 GROUP BY CAB_RECNO";
+
+// The statement counting a construction's pictures per box, of one part
+// (NULL: of all) and of the tree's shown value.
+static CString PartCounts(CConstruction* con, CDatabase* db, const char* part)
+{
+    CString sql;
+    sql.Format("SELECT CAB_RECNO, COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", con->ID());
+    if (part) {
+        CPicPart parts;
+        sql += PartCondition(db, parts, part);
+    }
+    return sql + TreeCondition(con, db) + " GROUP BY CAB_RECNO";
+}
+
 int CConstruction::CountPictureAll()
 {
     CWaitCursor wait;
@@ -74,25 +89,30 @@ int CConstruction::CountPictureAll()
     delete[] m_pPartCount;
     m_nPartCount = parts.GetSize() + 1;
     m_pPartCount = new CPicCountMap[m_nPartCount];
-    CountPictureAll(m_pPartCount[0], NULL);
-    for (int i = 1; i < m_nPartCount; ++i) CountPictureAll(m_pPartCount[i], parts[i - 1].m_strName);
+    // The unsorted boxes' counts, the same in every part's map, are read once.
+    CPicCountMap unsorted;
+    ReadCounts(m_pDatabase, kUnsortedCounts, unsorted);
+    for (int i = 0; i < m_nPartCount; ++i) {
+        CPicCountMap& map = m_pPartCount[i];
+        map.RemoveAll();
+        if (!ReadCounts(m_pDatabase, PartCounts(this, m_pDatabase, i ? (const char*)parts[i - 1].m_strName : NULL), map))
+            continue;
+        POSITION pos = unsorted.GetStartPosition();
+        while (pos) {
+            int box = 0, count = 0;
+            unsorted.GetNextAssoc(pos, box, count);
+            map.SetAt(box, count);
+        }
+    }
     return 1;
 }
 
 int CConstruction::CountPictureAll(CPicCountMap& map, const char* part)
 {
     map.RemoveAll();
-    CString sql;
-    sql.Format("SELECT CAB_RECNO, COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", m_nID);
-    if (part) {
-        CPicPart parts;
-        sql += PartCondition(m_pDatabase, parts, part);
-    }
-    sql += TreeCondition(this, m_pDatabase);
-    if (!ReadCounts(m_pDatabase, sql + " GROUP BY CAB_RECNO", map)) return 0;
+    if (!ReadCounts(m_pDatabase, PartCounts(this, m_pDatabase, part), map)) return 0;
     bool rows = false;
-    ReadCounts(m_pDatabase, "SELECT CAB_RECNO, COUNT(*) FROM PICTURE WHERE CON_RECNO = -1 GROUP BY CAB_RECNO", map,
-               &rows);
+    ReadCounts(m_pDatabase, kUnsortedCounts, map, &rows);
     return rows ? 1 : 0;
 }
 
