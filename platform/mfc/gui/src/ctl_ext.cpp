@@ -108,32 +108,54 @@ class ToolbarProc : public ControlProc {
     }
   }
 
+  // The bar's widgets made again from buttons. A widget of the same kind in
+  // the same place is kept and set anew (texts, sizes and image lists change
+  // every button at once, often a dozen times while a bar is being set up);
+  // the others go and new ones are made.
   void Rebuild() {
-    for (auto& b : buttons)
-      if (b.widget) delete b.widget, b.widget = nullptr;
+    std::vector<QWidget*> old;
+    for (auto& b : buttons) old.push_back(b.widget), b.widget = nullptr;
+    Rebuild(std::move(old));
+  }
+  void Rebuild(std::vector<QWidget*> old) {
     while (lay->count()) delete lay->takeAt(0);
+    auto take = [&old](size_t i) {
+      QWidget* w = i < old.size() ? old[i] : nullptr;
+      if (w) old[i] = nullptr;
+      return w;
+    };
     for (size_t i = 0; i < buttons.size(); ++i) {
       TbButton& b = buttons[i];
+      QWidget* prev = take(i);
       if (b.style & TBBS_SEPARATOR) {
-        auto* sep = new QFrame(box);
-        sep->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        auto* sep = qobject_cast<QFrame*>(prev);
+        if (!sep) {
+          delete prev;
+          sep = new QFrame(box);
+          sep->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        }
         sep->setFixedWidth(b.width);
         b.widget = sep;
       } else {
-        auto* t = new QToolButton(box);
-        t->setAutoRaise(true);
-        t->setFixedSize(button);
-        t->setFocusPolicy(Qt::NoFocus);
         QIcon icon = IconFor(b.image);
+        // A button without an image is made new, with the style's icon size.
+        auto* t = icon.isNull() ? nullptr : qobject_cast<QToolButton*>(prev);
+        if (t) {
+          QObject::disconnect(t, &QToolButton::clicked, nullptr, nullptr);
+        } else {
+          delete prev;
+          t = new QToolButton(box);
+          t->setAutoRaise(true);
+          t->setFocusPolicy(Qt::NoFocus);
+        }
+        t->setFixedSize(button);
         if (!icon.isNull()) {
           t->setIcon(icon);
           t->setIconSize(image);
         }
-        if (!b.text.isEmpty()) {
-          t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-          t->setText(b.text);
-        }
-        if (!b.tip.isEmpty()) t->setToolTip(b.tip);
+        t->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        t->setText(b.text);
+        t->setToolTip(b.tip);
         t->setCheckable(b.style & (TBBS_CHECKBOX | TBBS_CHECKED));
         t->setChecked(b.style & TBBS_CHECKED);
         t->setEnabled(!(b.style & TBBS_DISABLED));
@@ -149,6 +171,7 @@ class ToolbarProc : public ControlProc {
       lay->addWidget(b.widget);
       b.widget->show();
     }
+    for (QWidget* w : old) delete w;
     lay->addStretch(1);
   }
   LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
@@ -334,9 +357,11 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
   p->images = d->images;
   p->button = d->button;
   p->image = d->image;
-  // The buttons of an earlier set go with their widgets (a bar whose
-  // buttons are set again would otherwise keep the old ones under the new).
-  for (auto& b : p->buttons) delete b.widget;
+  // The buttons of an earlier set hand their widgets on to the new set,
+  // which keeps those it can use and removes the rest (a bar whose buttons
+  // are set again would otherwise keep the old ones under the new).
+  std::vector<QWidget*> old;
+  for (auto& b : p->buttons) old.push_back(b.widget);
   p->buttons.clear();
   int img = 0;
   d->texts.resize(d->ids.size());
@@ -359,7 +384,7 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
     }
     p->buttons.push_back(b);
   }
-  p->Rebuild();
+  p->Rebuild(std::move(old));
   tb->SetWindowPos(nullptr, 0, 0, tb->GetParent() ? CRect().Width() : 0, d->button.height() + 6,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (CWnd::Impl* w = ImplOf(tb->m_hWnd))

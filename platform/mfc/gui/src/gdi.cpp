@@ -457,12 +457,26 @@ bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startS
     int count = scanLines < 0 ? height : std::min(scanLines, height);
     auto shiftOf = [](DWORD m) { int s = 0; if (!m) return 0; while (!(m & 1)) { m >>= 1; ++s; } return s; };
     auto maxOf = [](DWORD m) { if (!m) return 1u; while (!(m & 1)) m >>= 1; return (unsigned)m; };
+    // The masks' places and ranges once for the whole picture.
+    int shifts[3];
+    unsigned maxes[3];
+    for (int k = 0; k < 3; ++k) shifts[k] = shiftOf(masks[k]), maxes[k] = maxOf(masks[k]);
+    // 32 bits as B, G, R and an unused byte: each pixel as it stands.
+    const bool plain32 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
     for (int r = 0; r < count; ++r) {
       int fileRow = r;  // rows in the buffer, bottom-up unless top-down
       int imgRow = topDown ? first + fileRow : height - 1 - (first + fileRow);
       if (imgRow < 0 || imgRow >= height) continue;
       const BYTE* row = base + (size_t)r * stride;
       QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(imgRow));
+      if (plain32) {
+        for (int x = 0; x < width; ++x) {
+          DWORD v;
+          memcpy(&v, row + x * 4, 4);
+          dst[x] = 0xFF000000u | (v & 0xFFFFFFu);
+        }
+        continue;
+      }
       for (int x = 0; x < width; ++x) {
         switch (bpp) {
           case 1: dst[x] = pal[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
@@ -471,7 +485,7 @@ bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startS
           case 16: {
             DWORD v = row[x * 2] | (row[x * 2 + 1] << 8);
             int c[3];
-            for (int k = 0; k < 3; ++k) c[k] = (int)(((v & masks[k]) >> shiftOf(masks[k])) * 255 / maxOf(masks[k]));
+            for (int k = 0; k < 3; ++k) c[k] = (int)(((v & masks[k]) >> shifts[k]) * 255 / maxes[k]);
             dst[x] = qRgb(c[0], c[1], c[2]);
             break;
           }
@@ -480,7 +494,7 @@ bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startS
             DWORD v;
             memcpy(&v, row + x * 4, 4);
             int c[3];
-            for (int k = 0; k < 3; ++k) c[k] = (int)(((v & masks[k]) >> shiftOf(masks[k])) * 255 / maxOf(masks[k]));
+            for (int k = 0; k < 3; ++k) c[k] = (int)(((v & masks[k]) >> shifts[k]) * 255 / maxes[k]);
             dst[x] = qRgb(c[0], c[1], c[2]);
             break;
           }

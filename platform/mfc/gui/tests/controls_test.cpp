@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QInputMethodEvent>
@@ -1768,6 +1769,46 @@ TEST(ToolBars, TrueColourStripTextTipsCommandUiAndImageLists) {
   tb.GetItemRect(0, &after);
   EXPECT_EQ(after.Size(), CSize(40, 40));
   owner.DestroyWindow();
+}
+
+// A bar's buttons set anew (texts, sizes, image lists, the buttons
+// themselves) keep each button's widget where the kind stays, and every
+// button answers with the command it has now.
+TEST_F(Controls, ToolBarButtonsSetAgainKeepTheirWidgetsAndAnswerTheirNewCommands) {
+  CToolBar tb;
+  ASSERT_TRUE(tb.Create(&host));
+  ASSERT_TRUE(tb.LoadToolBar(IDR_STRIP24));  // new, separator, open
+  QToolButton* first = ToolButton(tb, 0);
+  ASSERT_NE(first, nullptr);
+  QPointer<QToolButton> kept(first);
+  ASSERT_TRUE(tb.SetButtonText(0, "新規"));
+  ASSERT_TRUE(tb.SetButtonText(2, "開く"));
+  tb.SetSizes(CSize(60, 50), CSize(16, 15));
+  EXPECT_EQ(ToolButton(tb, 0), kept.data()) << "a text or a size does not make the buttons again";
+  EXPECT_EQ(kept->text(), QString::fromUtf8(u8"新規"));
+  EXPECT_EQ(kept->size(), QSize(60, 50));
+  ASSERT_TRUE(tb.SetButtonText(0, ""));
+  EXPECT_EQ(kept->toolButtonStyle(), Qt::ToolButtonIconOnly) << "a text taken off leaves the image alone";
+  EXPECT_TRUE(kept->text().isEmpty());
+
+  // New commands, and the separator moved: the same number of buttons
+  // and separators, each one answering with its new command.
+  const UINT ids[] = {0, 3201, 3202};
+  ASSERT_TRUE(tb.SetButtons(ids, 3));
+  EXPECT_EQ(W(&tb)->findChildren<QToolButton*>().size(), 2);
+  CRect sepRect;
+  tb.GetItemRect(0, &sepRect);
+  QWidget* sep = W(&tb)->childAt(sepRect.CenterPoint().x, sepRect.CenterPoint().y);
+  EXPECT_TRUE(sep && !qobject_cast<QToolButton*>(sep) && qobject_cast<QFrame*>(sep)) << "the first place is a separator";
+  for (int i : {1, 2}) {
+    QToolButton* b = ToolButton(tb, i);
+    ASSERT_NE(b, nullptr) << i;
+    Click(b, b->rect().center());
+  }
+  EXPECT_EQ(host.Codes(3201), (std::vector<UINT>{BN_CLICKED}));
+  EXPECT_EQ(host.Codes(3202), (std::vector<UINT>{BN_CLICKED}));
+  EXPECT_TRUE(host.Codes(ID_TOOL_NEW).empty()) << "no button answers with a command it had before";
+  EXPECT_TRUE(host.Codes(ID_TOOL_OPEN).empty());
 }
 
 TEST_F(Controls, DateTimeRoundTripsAndReportsUserChanges) {

@@ -128,6 +128,63 @@ TEST_F(Canvas, StretchDIBitsTwentyFourBitWithRowPaddingAndTopDown) {
   EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
 }
 
+// 16- and 32-bit pixels with the standard layouts and with masks of their
+// own; 2 x 2 pixels stored bottom row first.
+TEST_F(Canvas, StretchDIBitsSixteenAndThirtyTwoBitLayouts) {
+  struct Case {
+    const char* name;
+    WORD bpp;
+    DWORD compression;
+    DWORD masks[3];     // red, green, blue (BI_BITFIELDS)
+    DWORD pixels[4];    // top left, top right, bottom left, bottom right
+    COLORREF want[4];
+  } cases[] = {
+      {"32 bits B G R x, the fourth byte unused", 32, BI_RGB, {0, 0, 0},
+       {0xAB0000FF, 0x0000FF00, 0xFFFF0000, 0x7F102030},
+       {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0), RGB(0x10, 0x20, 0x30)}},
+      {"32 bits R G B x by masks", 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000},
+       {0x000000FF, 0x0000FF00, 0xFFFF0000, 0x00302010},
+       {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0x10, 0x20, 0x30)}},
+      {"32 bits, 10 bits a colour", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF},
+       {0x3FF00000, 0x00080000, 0x000003FF, 0x00000000},
+       {RGB(255, 0, 0), RGB(0, 127, 0), RGB(0, 0, 255), RGB(0, 0, 0)}},
+      {"16 bits 5 5 5", 16, BI_RGB, {0, 0, 0},
+       {0x7C00, 0x03E0, 0x0010, 0x7FFF},
+       {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 131), RGB(255, 255, 255)}},
+      {"16 bits 5 6 5 by masks", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F},
+       {0xF800, 0x0400, 0x001F, 0x0821},
+       {RGB(255, 0, 0), RGB(0, 129, 0), RGB(0, 0, 255), RGB(8, 4, 8)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct {
+      BITMAPINFOHEADER h;
+      DWORD masks[3];
+    } info = {};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    info.h.biWidth = 2;
+    info.h.biHeight = 2;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = c.bpp;
+    info.h.biCompression = c.compression;
+    memcpy(info.masks, c.masks, sizeof info.masks);
+    const int bytes = c.bpp / 8, stride = 4 * bytes / 2;  // rows of 2 x 2 bytes, or of 2 x 4 bytes
+    std::vector<BYTE> bits(stride * 2, 0xEE);
+    for (int i = 0; i < 4; ++i) {
+      int row = i < 2 ? 1 : 0;  // the top row is stored last
+      memcpy(&bits[row * stride + (i % 2) * bytes], &c.pixels[i], bytes);
+    }
+    dc.FillSolidRect(0, 0, 10, 10, kWhite);
+    ASSERT_EQ(dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                               DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(dc.GetPixel(0, 0), c.want[0]);
+    EXPECT_EQ(dc.GetPixel(1, 0), c.want[1]);
+    EXPECT_EQ(dc.GetPixel(0, 1), c.want[2]);
+    EXPECT_EQ(dc.GetPixel(1, 1), c.want[3]);
+  }
+}
+
 // BitBlt from a second memory bitmap and from the canvas itself: each case
 // checks every canvas pixel against the source and the canvas as they were.
 TEST_F(Canvas, BitBltCopiesThePartWithItsRasterOperation) {
