@@ -421,17 +421,6 @@ const GroupRight kGroupRights[] = {
     {"LOGTABLE", dbms::RightSelect | dbms::RightInsert}, {"dbpath", dbms::RightSelect},
 };
 
-// A role name quoted as it is (role names keep their case).
-std::string RoleName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string Replace(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -453,28 +442,28 @@ int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminL
         if (why) *why = "no administrator connection, entry login or client group";
         return 0;
     }
-    std::string admin = RoleName(adminLogin);
+    std::string admin = dbms::Dialect::QuoteExact(adminLogin);
     SQLHDBC step = db->m_hdbc;
     try {
         dbms::Stmt st(db->m_hdbc);
         st.Exec("BEGIN");
         // The client users' group: no login, the rights of a client user.
         // The administrator login may hand its membership on.
-        if (!d.LoginExists(db->m_hdbc, group)) st.Exec("CREATE ROLE " + RoleName(group) + " NOLOGIN");
+        if (!d.LoginExists(db->m_hdbc, group)) st.Exec("CREATE ROLE " + dbms::Dialect::QuoteExact(group) + " NOLOGIN");
         for (const auto& r : kGroupRights)
             if (!dbms::QueryValue(db->m_hdbc, "SELECT to_regclass(?)", {d.QuoteIdent(r.table)}).value_or("").empty())
                 d.GrantTable(db->m_hdbc, r.table, group, r.rights);
         // The programs count their log entries; whether clients may
         // register stays the server utility's.
-        st.Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(group));
-        st.Exec("GRANT " + RoleName(group) + " TO " + admin + " WITH ADMIN OPTION");
+        st.Exec("GRANT UPDATE (logcnt) ON dbpath TO " + dbms::Dialect::QuoteExact(group));
+        st.Exec("GRANT " + dbms::Dialect::QuoteExact(group) + " TO " + admin + " WITH ADMIN OPTION");
         // The entry login: it may connect and call the registration
         // functions, nothing else.
         std::string pw = d.QuoteLiteral(entryPassword);
         if (!d.LoginExists(db->m_hdbc, entry))
-            st.Exec("CREATE ROLE " + RoleName(entry) + " LOGIN NOINHERIT PASSWORD " + pw);
+            st.Exec("CREATE ROLE " + dbms::Dialect::QuoteExact(entry) + " LOGIN NOINHERIT PASSWORD " + pw);
         else
-            st.Exec("ALTER ROLE " + RoleName(entry) + " LOGIN NOINHERIT NOCREATEDB NOCREATEROLE PASSWORD " + pw);
+            st.Exec("ALTER ROLE " + dbms::Dialect::QuoteExact(entry) + " LOGIN NOINHERIT NOCREATEDB NOCREATEROLE PASSWORD " + pw);
         // It connects through PUBLIC's right, as every login: a right of
         // its own would list it among the database's users.
         // What the functions' owner works on, and the schema that holds
@@ -496,7 +485,7 @@ int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminL
             at.Exec(Replace(Replace(f, "@MARK@", d.QuoteLiteral(kUserLoginComment)), "@GROUP@", d.QuoteLiteral(group)));
         for (const char* f : kEntryFunctions) {
             at.Exec(std::string("REVOKE ALL ON FUNCTION ") + f + " FROM PUBLIC");
-            at.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + f + " TO " + RoleName(entry));
+            at.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + f + " TO " + dbms::Dialect::QuoteExact(entry));
         }
         for (const char* f : kOwnFunctions) {
             at.Exec(std::string("REVOKE ALL ON FUNCTION ") + f + " FROM PUBLIC");

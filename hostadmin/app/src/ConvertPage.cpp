@@ -57,17 +57,6 @@ CString FileTitle(const CString& path)
     return dot > 0 ? name.Left(dot) : name;
 }
 
-// A role name as a quoted identifier (its case kept).
-std::string QuoteRole(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The maintenance login's statement on the server's maintenance database.
 bool ExecOnServer(const Logins& logins, const std::string& sql)
 {
@@ -118,7 +107,7 @@ CString RestoreTemporary(const Logins& logins, const CString& dump)
                                "lower(table_name) IN ('construction', 'cabinet', 'picture')") == 0 &&
                 link.NextRec() == 0 && link.GetValue(1) == "3";
         // The library reads it as the administrator.
-        whole = whole && link.ExecSQL(("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + QuoteRole(logins.admin.user))
+        whole = whole && link.ExecSQL(("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + dbms::Dialect::QuoteExact(logins.admin.user))
                                           .c_str()) == 0;
     }
     if (!whole) {

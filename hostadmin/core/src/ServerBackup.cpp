@@ -512,9 +512,7 @@ bool DropDatabaseWhenFree(Cdblink& link, const ServerLogin& login, const std::st
                           CString* reason)
 {
     // Quoted as it is, not folded: the conversion's database has capitals.
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    const CString drop = ("DROP DATABASE IF EXISTS " + quoted + "\" WITH (FORCE)").c_str();
+    const CString drop = ("DROP DATABASE IF EXISTS " + dbms::Dialect::QuoteExact(name) + " WITH (FORCE)").c_str();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(patienceSeconds);
     for (;;) {
         if ((link.IsOpen() || Open(link, login, login.database)) && link.ExecSQL(drop) == 0) return true;

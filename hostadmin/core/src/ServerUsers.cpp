@@ -34,18 +34,6 @@ struct Conn {
     dbms::Dialect& D() { return dbms::Dialect::For(c.Handle()); }
 };
 
-// A role name quoted as it is (role names keep their case).
-std::string RoleName(const CString& login)
-{
-    std::string out = "\"";
-    for (const char* p = login; *p; ++p) {
-        if (*p == '"') out += '"';
-        out += *p;
-    }
-    return out + "\"";
-}
-
-
 }  // namespace
 
 int RightsWord(bool add, bool update, bool remove)
@@ -68,7 +56,7 @@ int AddAdminLogin(const ServerLogin& sa, const CString& login, const CString& pa
     try {
         if (!db.D().LoginExists(db.c.Handle(), (LPCTSTR)login)) db.D().CreateLogin(db.c.Handle(), (LPCTSTR)login, (LPCTSTR)password);
         else db.D().ChangePassword(db.c.Handle(), (LPCTSTR)login, (LPCTSTR)password);
-        dbms::Stmt(db.c.Handle()).Exec("ALTER ROLE " + RoleName(login) + " CREATEROLE");
+        dbms::Stmt(db.c.Handle()).Exec("ALTER ROLE " + dbms::Dialect::QuoteExact((LPCTSTR)login) + " CREATEROLE");
         db.D().GrantUser(db.c.Handle(), (LPCTSTR)login);
     } catch (const dbms::Error&) {
         return 0;
@@ -94,7 +82,7 @@ int GrantUserTables(const ServerLogin& sa, const CString& login, int word)
     // client users' group, whose rights would otherwise add to them.
     CString group = GetClientGroup();
     if (!group.IsEmpty() && d.LoginExists(db.c.Handle(), (LPCTSTR)group))
-        dbms::Stmt(db.c.Handle()).TryExec("REVOKE " + RoleName(group) + " FROM " + RoleName(login));
+        dbms::Stmt(db.c.Handle()).TryExec("REVOKE " + dbms::Dialect::QuoteExact((LPCTSTR)group) + " FROM " + dbms::Dialect::QuoteExact((LPCTSTR)login));
     for (const char* const* t = kPhotoTables; *t; ++t) grant(*t, word);
     // A word of 0 grants nothing at all.
     int other = word ? 63 : 0;
@@ -107,7 +95,7 @@ int GrantUserTables(const ServerLogin& sa, const CString& login, int word)
     grant("dbpath", word ? dbms::RightSelect : 0);
     if (word)
         try {
-            dbms::Stmt(db.c.Handle()).Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(login));
+            dbms::Stmt(db.c.Handle()).Exec("GRANT UPDATE (logcnt) ON dbpath TO " + dbms::Dialect::QuoteExact((LPCTSTR)login));
         } catch (const dbms::Error&) {
             ok = false;
         }
@@ -148,7 +136,7 @@ int AddUserLogin(const ServerLogin& admin, const ServerLogin& sa, const CString&
         dbms::Stmt st(db.c.Handle());
         // Connecting to the database stays with PUBLIC's right; the login
         // gets no server role.
-        st.Exec("COMMENT ON ROLE " + RoleName(login) + " IS '" + kUserLoginMark + "'");
+        st.Exec("COMMENT ON ROLE " + dbms::Dialect::QuoteExact((LPCTSTR)login) + " IS '" + kUserLoginMark + "'");
         if (!GrantUserTables(sa, login, word)) throw dbms::Error(SQL_ERROR, dbms::Diag());
         st.Exec("DELETE FROM USERPASSTABLE WHERE USER_NAME = ?", {(LPCTSTR)login});
         st.Exec(dbms::TranslateSql(d.GetEngine(), "INSERT INTO USERPASSTABLE (USER_TYPE, USER_NO, USER_NAME, "

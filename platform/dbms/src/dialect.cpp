@@ -568,34 +568,34 @@ public:
     void CreateLogin(SQLHDBC dbc, const std::string& login, const std::string& password) override
     {
         Stmt st(dbc);
-        st.Exec("CREATE ROLE " + QuoteRole(login) + " LOGIN PASSWORD " + QuoteLiteral(password));
+        st.Exec("CREATE ROLE " + QuoteExact(login) + " LOGIN PASSWORD " + QuoteLiteral(password));
     }
     void ChangePassword(SQLHDBC dbc, const std::string& login, const std::string& password) override
     {
         Stmt st(dbc);
-        st.Exec("ALTER ROLE " + QuoteRole(login) + " PASSWORD " + QuoteLiteral(password));
+        st.Exec("ALTER ROLE " + QuoteExact(login) + " PASSWORD " + QuoteLiteral(password));
     }
     void DropLogin(SQLHDBC dbc, const std::string& login) override
     {
         Stmt st(dbc);
         std::string db = CurrentDatabase(dbc);
-        st.TryExec("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + QuoteRole(login));
-        st.TryExec("REVOKE ALL ON SCHEMA public FROM " + QuoteRole(login));
-        st.TryExec("REVOKE ALL ON DATABASE " + QuoteIdent(db) + " FROM " + QuoteRole(login));
-        st.Exec("DROP ROLE " + QuoteRole(login));
+        st.TryExec("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + QuoteExact(login));
+        st.TryExec("REVOKE ALL ON SCHEMA public FROM " + QuoteExact(login));
+        st.TryExec("REVOKE ALL ON DATABASE " + QuoteIdent(db) + " FROM " + QuoteExact(login));
+        st.Exec("DROP ROLE " + QuoteExact(login));
     }
     void GrantUser(SQLHDBC dbc, const std::string& login) override
     {
         Stmt st(dbc);
         std::string db = CurrentDatabase(dbc);
-        st.Exec("GRANT CONNECT ON DATABASE " + QuoteIdent(db) + " TO " + QuoteRole(login));
-        st.Exec("GRANT USAGE ON SCHEMA public TO " + QuoteRole(login));
-        st.Exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + QuoteRole(login));
+        st.Exec("GRANT CONNECT ON DATABASE " + QuoteIdent(db) + " TO " + QuoteExact(login));
+        st.Exec("GRANT USAGE ON SCHEMA public TO " + QuoteExact(login));
+        st.Exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + QuoteExact(login));
     }
     void GrantTable(SQLHDBC dbc, const std::string& table, const std::string& login, int rights) override
     {
         Stmt st(dbc);
-        st.Exec("REVOKE ALL ON " + QuoteIdent(table) + " FROM " + QuoteRole(login));
+        st.Exec("REVOKE ALL ON " + QuoteIdent(table) + " FROM " + QuoteExact(login));
         std::string list;
         static const struct { int bit; const char* text; } kRights[] = {
             {RightSelect, " SELECT,"}, {RightInsert, " INSERT,"}, {RightDelete, " DELETE,"},
@@ -604,7 +604,7 @@ public:
             if (rights & r.bit) list += r.text;
         if (list.empty()) return;
         list.pop_back();
-        st.Exec("GRANT" + list + " ON " + QuoteIdent(table) + " TO " + QuoteRole(login));
+        st.Exec("GRANT" + list + " ON " + QuoteIdent(table) + " TO " + QuoteExact(login));
     }
     // The logins of this database: its owner and the roles that were
     // granted the connection to it (GrantUser). Every role may connect to
@@ -655,17 +655,6 @@ public:
     }
 
 private:
-    // Role names keep their case exactly.
-    static std::string QuoteRole(const std::string& name)
-    {
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        return out + "\"";
-    }
-
     // The presence key each connection of this process holds.
     std::mutex m_lock;
     std::unordered_map<SQLHDBC, long long> m_held;
@@ -706,17 +695,21 @@ bool SessionAlive(SQLHDBC dbc, int spid, const std::string& loginTime)
     return static_cast<SQLiteDialect&>(d).Alive(dbc, spid, loginTime);
 }
 
-std::string Dialect::QuoteIdent(const std::string& name) const
+std::string Dialect::QuoteExact(const std::string& name)
 {
-    // PostgreSQL folds unquoted names to lower case; quoting the folded name
-    // keeps "[NAME]" and NAME the same column.
-    std::string n = GetEngine() == Engine::PostgreSQL ? AsciiLower(name) : name;
     std::string out = "\"";
-    for (char c : n) {
+    for (char c : name) {
         if (c == '"') out += '"';
         out += c;
     }
     return out + "\"";
+}
+
+std::string Dialect::QuoteIdent(const std::string& name) const
+{
+    // PostgreSQL folds unquoted names to lower case; quoting the folded name
+    // keeps "[NAME]" and NAME the same column.
+    return QuoteExact(GetEngine() == Engine::PostgreSQL ? AsciiLower(name) : name);
 }
 
 std::string Dialect::QuoteLiteral(const std::string& text) const

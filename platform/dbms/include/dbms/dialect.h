@@ -38,6 +38,9 @@ public:
     // Quoting: identifiers in double quotes, literals in single quotes with
     // the quote doubled. The only way text enters an SQL statement unbound.
     std::string QuoteIdent(const std::string& name) const;
+    // A name quoted exactly as it is, its case kept (role names; a database
+    // the server has in capitals), on either engine.
+    static std::string QuoteExact(const std::string& name);
     std::string QuoteLiteral(const std::string& text) const;
     // A LIKE pattern matching the text literally, with "%" added as asked,
     // and the escape clause that goes after it: "... LIKE ? ESCAPE '\'".
