@@ -479,35 +479,19 @@ LONG OpenImpl(HKEY parent, LPCSTR sub, PHKEY out) {
 LONG CreateImpl(HKEY parent, LPCSTR sub, PHKEY out, LPDWORD disposition) {
   if (!out) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  // A key that is there already is opened without writing (a program's
+  // settings open their section this way for every value).
+  LONG e = OpenImpl(parent, sub, out);
+  if (e != ERROR_FILE_NOT_FOUND) {
+    if (e == ERROR_SUCCESS && disposition) *disposition = REG_OPENED_EXISTING_KEY;
+    return e;
+  }
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
+  e = Resolve(parent, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
   std::vector<std::string> parts = SplitKey(sub);
-  {
-    // Open without writing when the key is there already: one read
-    // transaction, served from memory while the store is unchanged (a
-    // program's settings open their section this way for every value).
-    ReadScope scope;
-    ReadCache* cache = nullptr;
-    LONG e = Resolve(parent, hive, db, id, &scope, &cache);
-    if (e != ERROR_SUCCESS) return e;
-    sqlite3_int64 cur = id;
-    bool all = true;
-    for (const std::string& part : parts) {
-      sqlite3_int64 c = Child(db, cur, part, cache);
-      if (c < 0) return ERROR_CANTREAD;
-      if (c == 0) {
-        all = false;
-        break;
-      }
-      cur = c;
-    }
-    if (all) {
-      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
-      *out = NewKeyHandle(hive, cur);
-      return ERROR_SUCCESS;
-    }
-  }
   if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
   Txn t(db, true);
   if (!t.open) return ErrorOf(t.rc, true);
@@ -762,12 +746,9 @@ LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LP
     Stmt all(db, "SELECT lname, type, data FROM vals WHERE key=?");
     all.Int(1, id);
     int r;
-    std::map<std::pair<sqlite3_int64, std::string>, ReadCache::Value> read;
-    while ((r = all.Step()) == SQLITE_ROW) read[{id, all.Text(0)}] = ReadCache::Value{true, (DWORD)all.I(1), all.Text(2)};
-    if (r == SQLITE_DONE) {
-      for (auto& v : read) cache->values[v.first] = std::move(v.second);
-      cache->complete.insert(id);
-    }
+    while ((r = all.Step()) == SQLITE_ROW)
+      cache->values[{id, all.Text(0)}] = ReadCache::Value{true, (DWORD)all.I(1), all.Text(2)};
+    if (r == SQLITE_DONE) cache->complete.insert(id);
   }
   static const ReadCache::Value kMissing{false, 0, std::string()};
   if (cache) {
