@@ -86,7 +86,7 @@ bool FileInsideFolder(const CString& strFolder, const std::string& root, const C
     std::string path = root;
     struct stat st;
     if (win::ForEachPathName(strPath, static_cast<size_t>(strPath.GetLength()), static_cast<size_t>(n) + 1,
-                             [&](const std::string& name, bool) {
+                             [&](const std::string& name) {
                                if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos)
                                  return false;
                                path += "/" + win::ToUtf8(name);

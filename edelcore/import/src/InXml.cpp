@@ -112,7 +112,7 @@ std::string CInXml::ConLinux(const CString& strPath) const {
   // converted on its own.
   std::string out = m_conRoot;
   if (!win::ForEachPathName(strPath, static_cast<size_t>(strPath.GetLength()), static_cast<size_t>(n) + 1,
-                            [&](const std::string& name, bool) {
+                            [&](const std::string& name) {
                               if (name.empty()) return true;
                               if (name == "." || name == ".." || name.find(':') != std::string::npos) return false;
                               out += "/" + win::ToUtf8(name);

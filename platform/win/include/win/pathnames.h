@@ -7,7 +7,7 @@
 
 namespace win {
 
-// Calls f(name, last) for each name of a Windows path from byte `start` on,
+// Calls f(name) for each name of a Windows path from byte `start` on,
 // the names split at '\\' and '/' (a code page 932 trail byte is never taken
 // for a separator; empty names are passed too); stops at the first name f
 // returns false for, and returns false then.
@@ -19,7 +19,7 @@ bool ForEachPathName(const char* path, size_t len, size_t start, F&& f) {
       continue;
     }
     if (i < len && path[i] != '\\' && path[i] != '/') continue;
-    if (!f(std::string(path + start, i - start), i == len)) return false;
+    if (!f(std::string(path + start, i - start))) return false;
     start = i + 1;
   }
   return true;
