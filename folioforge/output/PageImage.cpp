@@ -216,8 +216,7 @@ struct PageCanvas {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  std::vector<BYTE> bits;
-  BITMAPINFO info;
+  std::vector<BYTE> bits;  // the last page's pixels, reused for the next
   CSize size;
 
   BOOL Create(int dpi) {
@@ -253,6 +252,7 @@ struct PageCanvas {
     if (format != 0) return FALSE;  // FlashPix is not written
     // The pixels of the page, bottom-up in 24 bits; the bitmap is taken out
     // of the DC while they are read.
+    BITMAPINFO info;
     std::memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = size.cx;
