@@ -494,10 +494,14 @@ endfunction()
 #    crypto) are bound at load time, and most of their lookups are for their
 #    own symbols; loaded after everything else they walk past a hundred
 #    objects each time. Programs that load the XML layer name those libraries
-#    first, so those lookups end at the front. The same libraries are loaded
-#    either way and none of their symbols is defined by anything loaded before
-#    them today (C and C++ runtime and Qt Core's libraries stay where they are),
-#    so no lookup changes its result; only the walk gets shorter.
+#    near the front, so those lookups end early. Only the C and C++ runtime and
+#    the program's Qt libraries come before them: most lookups of every other
+#    object are for those, and they would otherwise walk past the whole stack
+#    first. The same libraries are loaded either way. None of the stack's
+#    symbols is defined by anything loaded before it, so its lookups keep their
+#    results; a name several objects define (the runtime's typeinfo of its own
+#    templates, the math functions libc and libm both export) now binds to the
+#    runtime's copy everywhere, the same object for every caller as before.
 #    A program that loads the XML layer at every start through a plug-in
 #    (target property SUITE_XML_AT_START) names them first as well: loaded
 #    later by the plug-in, each of their lookups would walk the whole
@@ -512,10 +516,20 @@ function(suite_link_xml_stack_first)
   if(NOT TARGET pf_xml OR NOT EXISTS "${xerces}" OR NOT SUITE_LDD)
     return()
   endif()
-  find_package(Qt6 REQUIRED COMPONENTS Core)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
   get_target_property(qtcore Qt6::Core LOCATION)
   _suite_ldd("${xerces}" stack)
   _suite_ldd("${qtcore}" qtstack)
+  set(runtime "")
+  foreach(name IN ITEMS libc libstdc++ libm libgcc_s)
+    foreach(lib IN LISTS qtstack)
+      get_filename_component(file "${lib}" NAME)
+      string(FIND "${file}" "${name}.so" at)
+      if(at EQUAL 0)
+        list(APPEND runtime "${lib}")
+      endif()
+    endforeach()
+  endforeach()
   set(front "${xerces}")
   foreach(lib IN LISTS stack)
     get_filename_component(name "${lib}" NAME)
@@ -531,7 +545,16 @@ function(suite_link_xml_stack_first)
       _suite_links_to(${t} pf_xml reaches)
       get_target_property(at_start ${t} SUITE_XML_AT_START)
       if(reaches OR at_start)
-        target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${front} "LINKER:--pop-state")
+        set(first ${runtime})
+        foreach(qt IN ITEMS Core Gui Widgets)
+          _suite_links_to(${t} Qt6::${qt} uses)
+          if(uses)
+            get_target_property(location Qt6::${qt} LOCATION)
+            list(APPEND first "${location}")
+          endif()
+        endforeach()
+        target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${first} ${front}
+                            "LINKER:--pop-state")
       endif()
     endif()
   endforeach()
