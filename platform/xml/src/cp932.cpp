@@ -11,8 +11,10 @@
 #include "win/pathmap.h"
 #endif
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace pfxml {
 namespace {
@@ -26,6 +28,132 @@ struct Tables {
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// The converter's answer for one code: the one UTF-16 unit it decodes to, or
+// 0 when it decodes to anything else or not at all.
+char16_t DecodeOne(iconv_t cd, const char* in, size_t inLen) {
+  char inBuf[2];
+  std::memcpy(inBuf, in, inLen);
+  char outBuf[8];
+  char* ip = inBuf;
+  char* op = outBuf;
+  size_t il = inLen, ol = sizeof outBuf;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return 0;
+  if (sizeof outBuf - ol != 2) return 0;
+  return static_cast<char16_t>(static_cast<unsigned char>(outBuf[0]) | (static_cast<unsigned char>(outBuf[1]) << 8));
+}
+
+// Decodes the double-byte codes of one lead byte, a whole row per call to the
+// converter. A code the converter refuses is left unmapped and the row goes
+// on after it; a row whose output does not come out as one unit per code is
+// asked code by code.
+void DecodeRow(iconv_t cd, int lead, Tables* t) {
+  std::vector<int> codes;
+  std::vector<char> in;
+  for (int trail = 0x40; trail <= 0xFC; ++trail) {
+    if (trail == 0x7F) continue;
+    codes.push_back(lead * 256 + trail);
+    in.push_back(static_cast<char>(lead));
+    in.push_back(static_cast<char>(trail));
+  }
+  std::vector<char16_t> decoded(codes.size(), 0);
+  std::vector<char> out(codes.size() * 8);
+  size_t k = 0;
+  bool whole = true;
+  while (k < codes.size() && whole) {
+    char* ip = &in[2 * k];
+    size_t il = 2 * (codes.size() - k);
+    char* op = out.data();
+    size_t ol = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool stopped = iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1);
+    const size_t pairs = static_cast<size_t>(ip - &in[2 * k]);
+    const size_t units = static_cast<size_t>(op - out.data());
+    if (pairs % 2 != 0 || units != pairs) {
+      whole = false;
+      break;
+    }
+    for (size_t j = 0; j < pairs / 2; ++j)
+      decoded[k + j] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * j]) |
+                                             (static_cast<unsigned char>(out[2 * j + 1]) << 8));
+    k += pairs / 2;
+    if (stopped && k < codes.size()) {
+      // A code refused in the row is refused alone too: the code page keeps no state.
+      decoded[k] = errno == EILSEQ ? 0 : DecodeOne(cd, &in[2 * k], 2);
+      ++k;
+    }
+  }
+  for (size_t j = 0; j < codes.size(); ++j) {
+    char16_t u = whole ? decoded[j] : DecodeOne(cd, &in[2 * j], 2);
+    if (u == 0) continue;
+    t->toUnicode[codes[j]] = u;
+    if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(codes[j]);
+  }
+}
+
+// The encoder's code for one character: 1 or 2 bytes, else 0xFFFF.
+uint16_t EncodeOne(iconv_t enc, char16_t u) {
+  char inBuf[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  char outBuf[4];
+  char* ip = inBuf;
+  char* op = outBuf;
+  size_t il = 2, ol = sizeof outBuf;
+  iconv(enc, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(enc, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) return 0xFFFF;
+  size_t n = sizeof outBuf - ol;
+  if (n == 1) return static_cast<unsigned char>(outBuf[0]);
+  if (n == 2) return static_cast<uint16_t>(static_cast<unsigned char>(outBuf[0]) * 256 + static_cast<unsigned char>(outBuf[1]));
+  return 0xFFFF;
+}
+
+// The encoder's preferred codes for the characters in chars, in one call to
+// the converter: its output is split back into codes by their lead bytes
+// (a code page 932 lead byte never stands alone). A character it refuses
+// keeps the code it decodes from and the rest goes on after it; output that does not split into
+// one code per character is asked character by character.
+void EncodeAll(iconv_t enc, const std::vector<char16_t>& chars, Tables* t) {
+  std::vector<uint16_t> codes(chars.size(), 0xFFFF);
+  std::vector<char> out(chars.size() * 4 + 4);
+  size_t k = 0;
+  bool whole = true;
+  while (k < chars.size() && whole) {
+    char* ip = reinterpret_cast<char*>(const_cast<char16_t*>(&chars[k]));
+    size_t il = 2 * (chars.size() - k);
+    char* op = out.data();
+    size_t ol = out.size();
+    iconv(enc, nullptr, nullptr, nullptr, nullptr);
+    const bool stopped = iconv(enc, &ip, &il, &op, &ol) == static_cast<size_t>(-1);
+    const size_t done = static_cast<size_t>(ip - reinterpret_cast<const char*>(&chars[k])) / 2;
+    const auto* b = reinterpret_cast<const unsigned char*>(out.data());
+    const auto* e = reinterpret_cast<const unsigned char*>(op);
+    size_t j = 0;
+    while (b < e && j < done) {
+      if (IsLead(*b)) {
+        if (e - b < 2) break;
+        codes[k + j] = static_cast<uint16_t>(b[0] * 256 + b[1]);
+        b += 2;
+      } else {
+        codes[k + j] = *b;
+        b += 1;
+      }
+      ++j;
+    }
+    if (b != e || j != done) {
+      whole = false;
+      break;
+    }
+    k += done;
+    if (stopped && k < chars.size()) {
+      codes[k] = errno == EILSEQ ? 0xFFFF : EncodeOne(enc, chars[k]);
+      ++k;
+    }
+  }
+  for (size_t j = 0; j < chars.size(); ++j) {
+    uint16_t c = whole ? codes[j] : EncodeOne(enc, chars[j]);
+    if (c != 0xFFFF) t->fromUnicode[chars[j]] = c;
+  }
+}
+
 const Tables& GetTables() {
   static Tables* tables = nullptr;
   static std::once_flag once;
@@ -34,60 +162,26 @@ const Tables& GetTables() {
     std::memset(t->toUnicode, 0, sizeof t->toUnicode);
     std::memset(t->fromUnicode, 0xFF, sizeof t->fromUnicode);
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    auto decode = [&](const char* in, size_t inLen) -> char16_t {
-      char inBuf[2];
-      std::memcpy(inBuf, in, inLen);
-      char outBuf[8];
-      char* ip = inBuf;
-      char* op = outBuf;
-      size_t il = inLen, ol = sizeof outBuf;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return 0;
-      if (sizeof outBuf - ol != 2) return 0;
-      return static_cast<char16_t>(static_cast<unsigned char>(outBuf[0]) |
-                                   (static_cast<unsigned char>(outBuf[1]) << 8));
-    };
     for (int b = 0; b < 256; ++b) {
       if (IsLead(static_cast<unsigned char>(b))) continue;
       char c = static_cast<char>(b);
-      char16_t u = (b == 0) ? 0 : decode(&c, 1);
+      char16_t u = (b == 0) ? 0 : DecodeOne(cd, &c, 1);
       if (b != 0 && u == 0) continue;
       t->toUnicode[b] = u;
       if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(b);
     }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLead(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char16_t u = decode(in, 2);
-        if (u == 0) continue;
-        int code = lead * 256 + trail;
-        t->toUnicode[code] = u;
-        if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(code);
-      }
-    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+      if (IsLead(static_cast<unsigned char>(lead))) DecodeRow(cd, lead, t);
     iconv_close(cd);
     // The encoder's preferred code for characters that the code page holds
     // twice (NEC and IBM extension rows) is the one iconv chooses.
-    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    std::vector<char16_t> chars;
     for (uint32_t u = 0x80; u < 0x10000; ++u) {
       if (u >= 0xD800 && u <= 0xDFFF) continue;
-      if (t->fromUnicode[u] == 0xFFFF) continue;
-      char inBuf[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-      char outBuf[4];
-      char* ip = inBuf;
-      char* op = outBuf;
-      size_t il = 2, ol = sizeof outBuf;
-      iconv(enc, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(enc, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
-      size_t n = sizeof outBuf - ol;
-      if (n == 1)
-        t->fromUnicode[u] = static_cast<unsigned char>(outBuf[0]);
-      else if (n == 2)
-        t->fromUnicode[u] = static_cast<uint16_t>(static_cast<unsigned char>(outBuf[0]) * 256 +
-                                                  static_cast<unsigned char>(outBuf[1]));
+      if (t->fromUnicode[u] != 0xFFFF) chars.push_back(static_cast<char16_t>(u));
     }
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    EncodeAll(enc, chars, t);
     iconv_close(enc);
     tables = t;
   });

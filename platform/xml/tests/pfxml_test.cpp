@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xml/dtdsearch.h"
 #include "xml/pfxml.h"
@@ -602,6 +604,81 @@ TEST(PfXmlCodePage, RoundTripAllMappedCodes) {
   EXPECT_GT(mapped, 4000);
   EXPECT_LT(mismatches, 30);
   EXPECT_EQ("?", pfxml::Utf16ToCp932(std::u16string(u"\U0001F600")));
+}
+
+// iconv asked one code at a time: the unit a code decodes to (0 when it
+// decodes to no single unit) and the bytes a character encodes to.
+char16_t IconvDecode(iconv_t cd, const std::string& code) {
+  std::string in = code;
+  char out[8];
+  char* ip = &in[0];
+  char* op = out;
+  size_t il = in.size(), ol = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 || sizeof out - ol != 2) return 0;
+  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+}
+
+std::string IconvEncode(iconv_t cd, char16_t u) {
+  char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  char out[8];
+  char* ip = in;
+  char* op = out;
+  size_t il = 2, ol = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) return std::string();
+  return std::string(out, sizeof out - ol);
+}
+
+TEST(PfXmlCodePage, EveryCodeAndCharacterConvertsAsIconvConvertsItAlone) {
+  // Decoding: every single byte and double-byte code, against iconv asked for
+  // that code alone.
+  iconv_t dec = iconv_open("UTF-16LE", "CP932");
+  iconv_t enc = iconv_open("CP932", "UTF-16LE");
+  ASSERT_NE(dec, (iconv_t)-1);
+  ASSERT_NE(enc, (iconv_t)-1);
+  std::vector<std::string> first(65536);  // the first code, in code order, that decodes to a unit
+  int wrong = 0, mapped = 0;
+  for (int code = 0x80; code <= 0xFCFC; ++code) {
+    const int lead = code >> 8, trail = code & 0xFF;
+    std::string bytes;
+    if (lead == 0 && !((code >= 0x81 && code <= 0x9F) || (code >= 0xE0 && code <= 0xFC))) {
+      bytes = std::string(1, static_cast<char>(code));
+    } else if (((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40 && trail <= 0xFC &&
+               trail != 0x7F) {
+      bytes = std::string{static_cast<char>(lead), static_cast<char>(trail)};
+    } else {
+      continue;
+    }
+    const char16_t want = IconvDecode(dec, bytes);
+    const std::u16string got = pfxml::Cp932ToUtf16(bytes);
+    if (got.empty() || got[0] != (want ? want : u'\xFFFD')) {
+      if (++wrong <= 5) ADD_FAILURE() << "code " << std::hex << code;
+    }
+    if (want) {
+      ++mapped;
+      if (first[want].empty()) first[want] = bytes;
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(mapped, 7000);
+  // Encoding: every character of the basic plane that some code decodes to
+  // takes iconv's preferred code for it; any other character becomes "?".
+  wrong = 0;
+  for (uint32_t u = 0x80; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    std::string want = "?";
+    if (!first[u].empty()) {
+      const std::string preferred = IconvEncode(enc, static_cast<char16_t>(u));
+      want = preferred.size() == 1 || preferred.size() == 2 ? preferred : first[u];
+    }
+    if (pfxml::Utf16ToCp932(std::u16string(1, static_cast<char16_t>(u))) != want) {
+      if (++wrong <= 5) ADD_FAILURE() << "U+" << std::hex << u;
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  iconv_close(dec);
+  iconv_close(enc);
 }
 
 }  // namespace
