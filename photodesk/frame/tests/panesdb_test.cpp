@@ -25,6 +25,7 @@
 #include <DBSystem.h>
 #include <PicPart.h>
 #include <SiteFields.h>
+#include <XRegKey.h>
 
 #include "CellClipboard.h"
 #include "DocCommands.h"
@@ -1063,6 +1064,35 @@ TEST_P(BoxMenuTest, AMoveDraggedFromTheListRefreshesTheBox) {
     for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
   }
   EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+}
+
+// Opening a construction reads its business's constructions once, whether
+// the program reopens the last one at its start or is given its number.
+TEST_P(BoxMenuTest, OpeningAConstructionReadsItsBusinessOnce) {
+  MainDocument registered(m_doc);
+  const int ent = m_doc->m_nEnt;
+  {
+    CXRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.CreatePath(HKEY_CURRENT_USER, PD_REG_INIT));
+    key.SetKeyValue("Enterprise", m_doc->m_pEnt->Name());
+    key.SetKeyValue("Construction", m_doc->m_pCon->Name());
+  }
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+  } cases[] = {
+      {"the last one", [] { QvApp()->OpenLastConstruction(); }},
+      {"by its number", [&] { QvApp()->OpenConstruction(ent, (int)m_con); }},
+  };
+  for (const Case& c : cases) {
+    m_doc->CloseConstruction(0);
+    ASSERT_EQ(nullptr, m_doc->m_pCon);
+    desk_testing::StatementLog log;
+    c.open();
+    ASSERT_NE(nullptr, m_doc->m_pCon) << c.how << ": " << Shown();
+    EXPECT_EQ(m_con, m_doc->m_pCon->ID()) << c.how;
+    EXPECT_EQ(1, log.Count({"FROM CONSTRUCTION", "ENT_RECNO"})) << c.how << "\n" << log.All();
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
