@@ -3,6 +3,10 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
+#include <dbms/odbc.h>
+
+#include <map>
+#include <vector>
 
 #include "ExtView.h"
 #include "LeftView.h"
@@ -31,9 +35,51 @@ struct CaptionRefresh {
     if (pCab->GetModify()) return TRUE;
     return !bOnlyModified && pCab->ItemCon() && pCab->ItemCon()->IsNoFilling();
   }
+  // Own counts of all photos read for the whole tree at once (see Read);
+  // a box not in it is counted by itself.
+  std::map<int, int> counted;
+
+  // Whether the box's own count is of all its photos, not of one class.
+  BOOL CountsAll(CCabinet* pCab) {
+    return (pCab->ItemCon() && pCab->ItemCon()->IsNoFilling()) || strKey.IsEmpty();
+  }
   int OwnCount(CCabinet* pCab) {
-    if (pCab->ItemCon() && pCab->ItemCon()->IsNoFilling()) return pCab->CountPicture();
-    return strKey.IsEmpty() ? pCab->CountPicture() : pCab->CountPartPic(strKey);
+    if (!CountsAll(pCab)) return pCab->CountPartPic(strKey);
+    auto it = counted.find((int)pCab->ID());
+    return it != counted.end() ? it->second : pCab->CountPicture();
+  }
+  // The boxes below h whose own count of all photos the walk asks for.
+  void Wanted(HTREEITEM h, std::vector<int>& boxes) {
+    for (; h; h = pTree->GetNextSiblingItem(h)) {
+      CCabinet* pCab = pCon->FindByID((int)pTree->GetItemData(h));
+      if (pCab && CountsAll(pCab) && (nMode != 0 || NeedsCaption(pCab))) boxes.push_back((int)pCab->ID());
+      Wanted(pTree->GetChildItem(h), boxes);
+    }
+  }
+  // The own counts the walk needs, with one statement rather than one for
+  // each box; the same count as each box's own (its photos by box number).
+  void Read() {
+    std::vector<int> boxes;
+    Wanted(pTree->GetRootItem(), boxes);
+    CDatabase* db = pCon->GetDatabase();
+    if (boxes.size() < 2 || !db || !db->IsOpen()) return;
+    CString list;
+    std::map<int, int> read;
+    for (int box : boxes) {
+      CString one;
+      one.Format(list.IsEmpty() ? "%d" : ",%d", box);
+      list += one;
+      read[box] = 0;
+    }
+    try {
+      dbms::Stmt st(db->m_hdbc);
+      st.Query((LPCTSTR)("SELECT CAB_RECNO, COUNT(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO IN (" + list +
+                         ") GROUP BY CAB_RECNO"));
+      while (st.Fetch()) read[(int)st.Int(1)] = (int)st.Int(2);
+    } catch (const dbms::Error&) {
+      return;
+    }
+    counted.swap(read);
   }
   void Own(HTREEITEM h) {
     for (; h; h = pTree->GetNextSiblingItem(h)) {
@@ -83,6 +129,7 @@ struct CaptionRefresh {
     return rewrite;
   }
   void Run() {
+    Read();
     for (HTREEITEM h = pTree->GetRootItem(); h; h = pTree->GetNextSiblingItem(h)) {
       if (nMode == 0) {
         Own(h);

@@ -388,16 +388,21 @@ void CQvDBMainApp::OpenConstruction(int nEnt, int nCon) {
     AfxMessageBox(IDS_NO_CONS, MB_OK);
     return;
   }
+  // A business read here stays open while the document opens the
+  // construction, which then takes its constructions as read here. One
+  // already open (the document's) is read again by the document as before.
+  BOOL readHere = pEnt->GetOpenCount() == 0;
   pEnt->Init(0);
   CConstruction* pCon = pEnt->FindByID(nCon);
-  pEnt->Exit();
+  if (!readHere || !pCon) pEnt->Exit();
   if (!pCon) {
     AfxMessageBox(IDS_NO_CONS, MB_OK);
     return;
   }
   CQvDBMainDoc* pDoc = GetMainDoc();
+  if (pDoc) pDoc->OpenConstruction(nEnt, nCon);
+  if (readHere) pEnt->Exit();
   if (!pDoc) return;
-  pDoc->OpenConstruction(nEnt, nCon);
   if (CLeftView* pLeft = pDoc->GetLeftView()) pLeft->SetFocus();
 }
 
@@ -421,14 +426,14 @@ void CQvDBMainApp::OpenLastConstruction() {
       pEnt->Init(0);
       for (int k = 0; k < pEnt->Count(); k++) {
         if (pEnt->ItemName(k) == conName) {
-          int nEnt = (int)g_pDBSystem->ItemID(i), nCon = (int)pEnt->ItemID(k);
-          pEnt->Exit();
-          OpenConstruction(nEnt, nCon);
+          // The business stays open while its construction opens, which
+          // then takes its constructions as read here.
+          OpenConstruction((int)g_pDBSystem->ItemID(i), (int)pEnt->ItemID(k));
           found = 1;
           break;
         }
       }
-      if (!found) pEnt->Exit();
+      pEnt->Exit();
     }
   }
   if (!found && m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_FILE_CONSLIST, 0);

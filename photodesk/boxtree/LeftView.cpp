@@ -336,10 +336,8 @@ void CLeftView::RefreshCabNames(HTREEITEM hStart) {
 void CLeftView::UpdateTrashImage() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !doc->m_pCon->TrashBox() || !m_hTrash) return;
-  CCabinet* trash = doc->m_pCon->TrashBox();
-  trash->Init(0);
-  int count = trash->CountPicture();
-  trash->Exit();
+  // Counting is a statement of its own; the box's row is not read for it.
+  int count = doc->m_pCon->TrashBox()->CountPicture();
   int state = count > 0 ? BOX_IMG_TRASH_FULL : BOX_IMG_TRASH_EMPTY;
   if (state != m_nTrashImage) {
     m_nTrashImage = state;

@@ -31,6 +31,7 @@
 #include "QvDBMainDoc.h"
 #include "client_session.h"
 #include "rectest.h"
+#include "statement_log.h"
 
 extern void (*g_pfnWriteLog)(const char* text);
 
@@ -113,6 +114,24 @@ class DocTest : public RecordsTest {
   long m_ent = 0, m_con = 0;
   int m_box = 0;
 };
+
+// The unsorted boxes are read when a construction opens, which shows them:
+// once for a document's first construction.
+TEST_P(DocTest, TheUnsortedBoxesAreReadOnceAsTheFirstConstructionOpens) {
+  m_doc->CloseConstruction(0);
+  delete m_doc;
+  m_doc = nullptr;
+  g_pDBSystem->SetNoFillingCab();
+  ASSERT_NE(CDBSystem::GetNoFillingCab(), nullptr);
+  desk_testing::StatementLog log;
+  m_doc = new CQvDBMainDoc;
+  m_doc->OpenConstruction((int)m_ent, (int)m_con);
+  ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+  EXPECT_EQ(1, log.Count({"FROM CONSTRUCTION", "CON_RECNO = -1"})) << log.All();
+  CCabinet* unsorted = m_doc->m_pNoFilling ? m_doc->m_pNoFilling->RootCab() : nullptr;
+  ASSERT_NE(unsorted, nullptr);
+  EXPECT_TRUE(m_doc->IsNoFillingCab((int)unsorted->ID()));
+}
 
 TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
   m_doc->SetCurrentCab(m_box);

@@ -25,6 +25,7 @@
 #include <DBSystem.h>
 #include <PicPart.h>
 #include <SiteFields.h>
+#include <XRegKey.h>
 
 #include "CellClipboard.h"
 #include "DocCommands.h"
@@ -42,6 +43,7 @@
 #include "ExifJpeg.h"
 #include "peer_process.h"
 #include "rectest.h"
+#include "statement_log.h"
 #include "UserCombForm.h"
 #include <PhotoCtrls.h>
 #include <PlanSheet.h>
@@ -160,6 +162,60 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
   // Selecting the box makes it the document's current box.
   t.SelectItem(box);
   EXPECT_EQ(m_box, m_doc->m_nCurCab);
+}
+
+// The idle refresh shows the trash full or empty from one count of its
+// photos, as it runs again and again: the box's own row is not read for it.
+TEST_P(PanesTest, TheTrashShowsWhetherItHoldsPhotosFromOneCount) {
+  m_tree->BuildTree();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  HTREEITEM trash = t.GetNextSiblingItem(t.GetRootItem());
+  ASSERT_NE(trash, nullptr);
+  struct Case {
+    bool photo;
+    int image;
+  } cases[] = {{false, BOX_IMG_TRASH_EMPTY}, {true, BOX_IMG_TRASH_FULL}};
+  for (const Case& c : cases) {
+    if (c.photo) InsertPicture(9003, m_con, m_doc->m_pCon->TrashBoxID(), {});
+    desk_testing::StatementLog log;
+    m_tree->UpdateTrashImage();
+    int image = 0, selected = 0;
+    t.GetItemImage(trash, image, selected);
+    EXPECT_EQ(c.image, image) << c.photo;
+    EXPECT_EQ(1u, log.Texts().size()) << log.All();
+  }
+}
+
+// The box tree's captions give each box's own photos, or in the fuller mode
+// the photos below it too; all boxes are counted with one statement,
+// however many the tree has.
+TEST_P(PanesTest, BoxCaptionsAreCountedWithOneStatementForTheTree) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  CCabinet* b1 = b->CreateCab("箱B1", 0);
+  ASSERT_NE(b1, nullptr);
+  InsertPicture(9003, m_con, b1->ID(), {});
+  const int mode = MainOption.m_nTreeDspMode;
+  struct Case {
+    int mode;
+    const char *root, *a, *b, *b1;
+  } cases[] = {
+      {0, "国道改良工事 (0)", "箱A (2)", "箱B (0)", "箱B1 (1)"},
+      {2, "国道改良工事 [3](0)", "箱A [2](2)", "箱B [1](0)", "箱B1 [1](1)"},
+  };
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  for (const Case& c : cases) {
+    MainOption.m_nTreeDspMode = c.mode;
+    m_tree->BuildTree();
+    desk_testing::StatementLog log;
+    QvApp()->RefreshCabCaptions(&t, m_doc->m_pCon);
+    EXPECT_STREQ(c.root, t.GetItemText(t.GetRootItem())) << c.mode;
+    EXPECT_STREQ(c.a, t.GetItemText(m_tree->FindCabItem(m_box))) << c.mode;
+    EXPECT_STREQ(c.b, t.GetItemText(m_tree->FindCabItem((int)b->ID()))) << c.mode;
+    EXPECT_STREQ(c.b1, t.GetItemText(m_tree->FindCabItem((int)b1->ID()))) << c.mode;
+    EXPECT_EQ(1, log.Count({"FROM PICTURE"})) << c.mode << "\n" << log.All();
+  }
+  MainOption.m_nTreeDspMode = mode;
 }
 
 // The engine's client answers each query with its own rows, in order, also
@@ -1008,6 +1064,35 @@ TEST_P(BoxMenuTest, AMoveDraggedFromTheListRefreshesTheBox) {
     for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
   }
   EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+}
+
+// Opening a construction reads its business's constructions once, whether
+// the program reopens the last one at its start or is given its number.
+TEST_P(BoxMenuTest, OpeningAConstructionReadsItsBusinessOnce) {
+  MainDocument registered(m_doc);
+  const int ent = m_doc->m_nEnt;
+  {
+    CXRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.CreatePath(HKEY_CURRENT_USER, PD_REG_INIT));
+    key.SetKeyValue("Enterprise", m_doc->m_pEnt->Name());
+    key.SetKeyValue("Construction", m_doc->m_pCon->Name());
+  }
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+  } cases[] = {
+      {"the last one", [] { QvApp()->OpenLastConstruction(); }},
+      {"by its number", [&] { QvApp()->OpenConstruction(ent, (int)m_con); }},
+  };
+  for (const Case& c : cases) {
+    m_doc->CloseConstruction(0);
+    ASSERT_EQ(nullptr, m_doc->m_pCon);
+    desk_testing::StatementLog log;
+    c.open();
+    ASSERT_NE(nullptr, m_doc->m_pCon) << c.how << ": " << Shown();
+    EXPECT_EQ(m_con, m_doc->m_pCon->ID()) << c.how;
+    EXPECT_EQ(1, log.Count({"FROM CONSTRUCTION", "ENT_RECNO"})) << c.how << "\n" << log.All();
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);

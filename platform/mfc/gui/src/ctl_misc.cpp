@@ -631,8 +631,21 @@ class TabProc : public ControlProc {
     for (int k = 0; k < i; ++k) x += ItemWidth(k);
     return QRect(x, kEdge, ItemWidth(i), ItemHeight());
   }
-  void Parts(int i, QRect* icon, QRect* label) const {
-    QRect r = ItemRect(i);
+  // Every item's rectangle, each width measured once (a label's width is
+  // its text laid out).
+  std::vector<QRect> ItemRects() const {
+    std::vector<QRect> rects;
+    int x = kEdge, h = ItemHeight();
+    for (int i = 0; i < (int)items.size(); ++i) {
+      int w = ItemWidth(i);
+      rects.emplace_back(x, kEdge, w, h);
+      x += w;
+    }
+    return rects;
+  }
+  void Parts(int i, QRect* icon, QRect* label) const { Parts(i, ItemRect(i), icon, label); }
+  // The same within the item's rectangle r.
+  void Parts(int i, const QRect& r, QRect* icon, QRect* label) const {
     int inner = std::max(0, r.width() - 2 * padding.width());
     int x = r.left() + padding.width() + std::max(0, (inner - ContentWidth(i)) / 2);
     int iw = HasIcon(i) ? IconSize().width() : 0;
@@ -642,10 +655,11 @@ class TabProc : public ControlProc {
     *label = QRect(x, r.top(), std::max(0, r.right() + 1 - padding.width() - x), r.height());
   }
   int HitTest(QPoint p, UINT* flags) const {
+    const std::vector<QRect> rects = ItemRects();
     for (int i = 0; i < (int)items.size(); ++i) {
-      if (!ItemRect(i).contains(p)) continue;
+      if (!rects[i].contains(p)) continue;
       QRect icon, label;
-      Parts(i, &icon, &label);
+      Parts(i, rects[i], &icon, &label);
       if (flags) *flags = icon.contains(p) ? TCHT_ONITEMICON : label.contains(p) ? TCHT_ONITEMLABEL : TCHT_ONITEM;
       return i;
     }
@@ -861,9 +875,10 @@ class TabStrip : public QWidget {
     for (int i = 0; i < n; ++i)
       if (i != proc->cur) order.push_back(i);
     if (proc->cur >= 0 && proc->cur < n) order.push_back(proc->cur);
+    const std::vector<QRect> rects = proc->ItemRects();
     for (int i : order) {
       bool sel = i == proc->cur;
-      QRect r = proc->ItemRect(i);
+      QRect r = rects[i];
       QStyleOptionTab tab;
       tab.initFrom(this);
       tab.shape = QTabBar::RoundedNorth;
@@ -880,7 +895,7 @@ class TabStrip : public QWidget {
       const TabItem& it = proc->items[i];
       if (it.state & TCIS_HIGHLIGHTED) p.fillRect(r.adjusted(2, 2, -2, -1), palette().color(QPalette::Highlight).lighter(170));
       QRect icon, label;
-      proc->Parts(i, &icon, &label);
+      proc->Parts(i, r, &icon, &label);
       if (!icon.isNull()) p.drawPixmap(icon.topLeft(), ImageListPixmap(proc->il, it.image));
       if (!it.text.empty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));

@@ -29,12 +29,32 @@
 
 #include "resource.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
+
+// Text laid out by Qt, counted: the test program's definition of the
+// shaper's entry comes first for Qt's library too.
+static std::atomic<long> g_textShaped{0};
+
+extern "C" __attribute__((visibility("default"))) int hb_shape_full(void* font, void* buffer, const void* features,
+                                                                    unsigned int count, const char* const* shapers) {
+  using Fn = int (*)(void*, void*, const void*, unsigned int, const char* const*);
+  static Fn real = [] {
+    void* sym = dlsym(RTLD_NEXT, "hb_shape_full");
+    Fn fn;
+    memcpy(&fn, &sym, sizeof fn);
+    return fn;
+  }();
+  ++g_textShaped;
+  return real(font, buffer, features, count, shapers);
+}
 
 namespace {
 
@@ -2171,6 +2191,23 @@ TEST_F(Controls, TabStripPaintsItsItemsAtTheirRectangles) {
   for (int x = r1.right + 3; x < 318; ++x)
     for (int y = 0; y < r1.bottom - 2; ++y)
       ASSERT_EQ(QColor(shot.pixel(x, y)), bg) << "painted right of the last tab at " << x << "," << y;
+}
+
+// Painting a strip lays each label out a few times, not once for every
+// item before it as well: twice the labels take twice the layouts.
+TEST_F(Controls, TabStripLaysOutEachLabelAFewTimesWhenPainted) {
+  auto layouts = [&](int n, UINT id) {
+    CTabCtrl tab;
+    EXPECT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 80), &host, id));
+    for (int i = 0; i < n; ++i) tab.InsertItem(i, ("区分 " + std::to_string(i) + "(0)").c_str());
+    tab.SetCurSel(0);
+    const long before = g_textShaped;
+    W(&tab)->grab();
+    return g_textShaped - before;
+  };
+  const long six = layouts(6, 991), twelve = layouts(12, 992);
+  ASSERT_GT(six, 0) << "the labels' layouts are not seen";
+  EXPECT_LE(twelve, 2 * six) << six << " layouts for 6 labels";
 }
 
 // The strip's picture is kept between paints; every change of what it shows
