@@ -3,6 +3,7 @@
 #include "widgets/ToolBar24.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 // ---- Pixel processors -------------------------------------------------------------------
@@ -36,24 +37,43 @@ BOOL C32BitGrayProcessor::Transform(RGBX* pSrc, CSize, RGBX* pDest, CSize sizeDe
   return TRUE;
 }
 
+RGBX C32BitLightnessProcessor::Lighten(const RGBX& px) const {
+  CHlsColor hls;
+  hls.SetRgb(px.btRed, px.btGreen, px.btBlue);
+  double l = hls.Lightness();
+  if (m_fAmount > 0 && l < 1.0)
+    l = std::min(l + m_fAmount, 1.0);
+  else if (m_fAmount < 0 && l > 0.0)
+    l = std::max(l + m_fAmount, 0.0);
+  else
+    return px;  // unchanged: the exact colour stays
+  hls.SetHls(hls.Hue(), l, hls.Saturation());
+  return RGBX{hls.Blue(), hls.Green(), hls.Red(), px.btUnused};
+}
+
 BOOL C32BitLightnessProcessor::Transform(RGBX* pSrc, CSize, RGBX* pDest, CSize sizeDest) {
+  // The colours met so far and what they became, in places by a hash of the
+  // colour; a colour meeting another in its place is worked out again.
+  struct Slot {
+    uint32_t key = 0;  // the colour with bit 24 set, 0 for an empty place
+    RGBX out{};
+  };
+  constexpr uint32_t kSlots = 1024;
+  std::unique_ptr<Slot[]> memo(new Slot[kSlots]);
   size_t n = (size_t)sizeDest.cx * sizeDest.cy;
   for (size_t i = 0; i < n; ++i) {
-    pDest[i] = pSrc[i];
-    if (IsMaskPixel(pSrc[i])) continue;
-    CHlsColor hls;
-    hls.SetRgb(pSrc[i].btRed, pSrc[i].btGreen, pSrc[i].btBlue);
-    double l = hls.Lightness();
-    if (m_fAmount > 0 && l < 1.0)
-      l = std::min(l + m_fAmount, 1.0);
-    else if (m_fAmount < 0 && l > 0.0)
-      l = std::max(l + m_fAmount, 0.0);
-    else
-      continue;  // unchanged: the exact colour stays
-    hls.SetHls(hls.Hue(), l, hls.Saturation());
-    pDest[i].btRed = hls.Red();
-    pDest[i].btGreen = hls.Green();
-    pDest[i].btBlue = hls.Blue();
+    const RGBX& in = pSrc[i];
+    pDest[i] = in;
+    if (IsMaskPixel(in)) continue;
+    const uint32_t key = (1u << 24) | ((uint32_t)in.btRed << 16) | ((uint32_t)in.btGreen << 8) | in.btBlue;
+    Slot& slot = memo[(key * 2654435761u) >> 22];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.out = Lighten(in);
+    }
+    pDest[i].btRed = slot.out.btRed;
+    pDest[i].btGreen = slot.out.btGreen;
+    pDest[i].btBlue = slot.out.btBlue;
   }
   return TRUE;
 }

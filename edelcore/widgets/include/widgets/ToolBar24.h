@@ -36,11 +36,17 @@ class C32BitGrayProcessor : public C32BitImageProcessor {
 };
 
 // Adds an amount to every pixel's lightness (0 to 1); mask pixels stay.
+// Each colour of the image is worked out once: button strips hold a few
+// hundred colours over thousands of pixels.
 class C32BitLightnessProcessor : public C32BitImageProcessor {
  public:
   explicit C32BitLightnessProcessor(float amount) : m_fAmount(amount) {}
   BOOL Transform(RGBX* pSrc, CSize sizeSrc, RGBX* pDest, CSize sizeDest) override;
   float m_fAmount;
+
+ protected:
+  // The colour one pixel of the given colour becomes (not for mask pixels).
+  virtual RGBX Lighten(const RGBX& px) const;
 };
 
 // A colour as red, green, blue and as hue (0-360), lightness and saturation (0-1).
