@@ -377,9 +377,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                  }))
     LoadBarState("ControlBar");
 
-  if (IsAvailable()) {
-    if (!OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
-  }
   m_bmpServer.LoadBitmap(365);
   return 0;
 }
@@ -590,6 +587,7 @@ void CMainFrame::OnUpdatePanePosition(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  if (!bSysMenu) OpenScannerManager();  // before the scanner items are asked about
   CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
   if (bSysMenu || !m_wndStatusBar.GetSafeHwnd()) return;
   if (m_bMenuBrowsing && m_nSavedPaneWidth < 0) {
@@ -1125,7 +1123,18 @@ void CMainFrame::OnJoinResult() {
   SendMessage(WM_PDF_RELOADTHUMBS, (WPARAM)box->ID());
 }
 
+// The source manager's library is loaded when a menu first opens or a
+// scanner command runs, not with the window: most starts never scan. (The
+// idle update of the menu's items between asks the scanner items too; what
+// it gives them is not seen, as a menu's items are asked again as it opens.)
+void CMainFrame::OpenScannerManager() {
+  if (m_bScannerManagerTried) return;
+  m_bScannerManagerTried = 1;
+  if (IsAvailable() && !OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
+}
+
 void CMainFrame::OnTwainAcquire() {
+  OpenScannerManager();
   SetShowUI(TRUE);
   Acquire(AfxGetMainWnd());
 }
@@ -1146,7 +1155,10 @@ void CMainFrame::OnUpdateTwainAcquire(CCmdUI* pCmdUI) {
   }
 }
 
-void CMainFrame::OnTwainSelect() { SelectSource(this); }
+void CMainFrame::OnTwainSelect() {
+  OpenScannerManager();
+  SelectSource(this);
+}
 void CMainFrame::OnUpdateTwainSelect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetState() == 3); }
 
 void CMainFrame::CloseDsRequest() { CloseSource(); }

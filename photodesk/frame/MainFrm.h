@@ -136,6 +136,11 @@ class CMainFrame : public CFrameWnd, public CTwain {
   int m_nPendingConstruction = 0; // construction number of message 6024
   edelcore::CWndSnap m_snap;
 
+  // The scanner source manager, loaded and opened the first time a menu
+  // opens or a scanner command runs (a message when it cannot be opened).
+  void OpenScannerManager();
+  int m_bScannerManagerTried = 0;
+
   // Twain notifications.
   void CloseDsRequest() override;
   void DibReceived(HGLOBAL hDib) override;

@@ -411,6 +411,30 @@ TEST(MainMenu, FrameCommandsCarryTheirTexts) {
   menu.DestroyMenu();
 }
 
+// The scanner's source manager is no part of the frame's start, nor of the
+// idle update of the menu's items: it is loaded and opened as a menu first
+// opens, whose scanner items are then enabled, and it stays open.
+TEST(MainFrame, ScannerManagerComesWhenAMenuFirstOpens) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  EXPECT_EQ(frame->GetState(), 1) << "the window came with a source manager";
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->GetState(), 1) << "the idle update loaded the source manager";
+  CMenu* bar = frame->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  CMenu* scanner = nullptr;  // the drop-down with the choice of the scanner
+  for (int i = 0; !scanner && i < bar->GetMenuItemCount(); ++i)
+    if (CMenu* sub = bar->GetSubMenu(i))
+      if (sub->GetMenuState(32918, MF_BYCOMMAND) != (UINT)-1) scanner = sub;
+  ASSERT_NE(scanner, nullptr);
+  for (int open = 0; open < 2; ++open) {
+    frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)scanner->m_hMenu, 0);
+    EXPECT_EQ(frame->GetState(), 3) << "opening " << open;
+    EXPECT_FALSE(scanner->GetMenuState(32918, MF_BYCOMMAND) & MF_GRAYED) << "opening " << open;
+  }
+  frame->DestroyWindow();
+}
+
 // Help is the program's own page beside it: opened by the desktop's browser,
 // or, when the page is missing, the shell's message and nothing opened.
 TEST(MainMenu, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
