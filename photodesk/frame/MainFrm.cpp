@@ -286,6 +286,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     registered = AfxRegisterClass(&wc) != FALSE;
   }
   cs.lpszClass = kFrameClass;
+  // The menu is given the tool bars' images before the window shows it: its
+  // menu bar is built once, as it stays.
+  if (cs.hMenu) cs.hMenu = BuildMenuWithIcons(cs.hMenu);
   return CFrameWnd::PreCreateWindow(cs);
 }
 
@@ -293,9 +296,9 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
-HMENU CMainFrame::BuildMenuWithIcons() {
+HMENU CMainFrame::BuildMenuWithIcons(HMENU hMenu) {
   m_menu.DestroyMenu();
-  if (!m_menu.LoadMenu(IDR_MAINFRAME)) return nullptr;
+  if (!m_menu.Attach(hMenu)) return hMenu;
   for (UINT bar : {217u, 289u, 314u}) m_menu.LoadToolbar(bar);
   return m_menu.Detach();
 }

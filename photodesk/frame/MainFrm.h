@@ -80,7 +80,9 @@ class CMainFrame : public CFrameWnd, public CTwain {
   void SetIdleStatusText();
   void SetTrackingContextMenu(BOOL bTracking);
 
-  HMENU BuildMenuWithIcons();
+  // The frame's menu with the tool bars' images on the items of their
+  // commands (the same menu, which the frame keeps the images for).
+  HMENU BuildMenuWithIcons(HMENU hMenu);
   void ApplyToolText(BOOL bLarge);
   void ShowBar(CControlBar* pBar, BOOL bShow);
   BOOL IsBarVisible(CControlBar* pBar);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include <Dib.h>
+#include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <cstring>
 
 #include "LeftView.h"
@@ -432,6 +435,44 @@ TEST(MainFrame, ScannerManagerComesWhenAMenuFirstOpens) {
     EXPECT_EQ(frame->GetState(), 3) << "opening " << open;
     EXPECT_FALSE(scanner->GetMenuState(32918, MF_BYCOMMAND) & MF_GRAYED) << "opening " << open;
   }
+  frame->DestroyWindow();
+}
+
+// The frame is made with its menu as it stays: the drop-downs' items show
+// the tool bars' images from the first, and the menu bar is not built again.
+TEST(MainFrame, MenuComesWithTheToolBarsImages) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  auto* window = static_cast<QWidget*>(AfxGetQWidget(frame->m_hWnd));
+  ASSERT_NE(window, nullptr);
+  auto* bar = window->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr);
+  QPointer<QMenuBar> first(bar);
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  EXPECT_EQ(window->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly), first.data());
+
+  // The album program's item (a button of the tool bar) has its image, the
+  // bar switches (no button) have none.
+  const QString album = QString::fromUtf8(u8"アルバム作成ツールの起動(&A)...");
+  const QString toolBar = QString::fromUtf8(u8"ツールバー(&T)");
+  int found = 0;
+  for (QAction* top : bar->actions()) {
+    QMenu* drop = top->menu();
+    if (!drop) continue;
+    emit drop->aboutToShow();
+    for (QAction* a : drop->findChildren<QAction*>()) {
+      QString text = a->text().section('\t', 0, 0);
+      if (text == album) {
+        ++found;
+        EXPECT_FALSE(a->icon().isNull()) << "the album item shows no image";
+      } else if (text == toolBar) {
+        ++found;
+        EXPECT_TRUE(a->icon().isNull()) << "the tool bar switch shows an image";
+      }
+    }
+  }
+  EXPECT_EQ(found, 2);
   frame->DestroyWindow();
 }
 
