@@ -30,12 +30,13 @@ CQvDBMainDoc::CQvDBMainDoc() {
   m_nEnt = m_nCon = 0;
   m_pEnt = nullptr;
   m_pCon = nullptr;
+  // The unsorted boxes are the login user's; they are read when a
+  // construction opens, which reads them afresh (nothing shows them before).
   m_pNoFilling = CDBSystem::GetNoFillingCab();
   if (m_pNoFilling) {
     CString name;
     CDBSystem::GetCurName(name);
     m_pNoFilling->SetNoFillingUser(name);
-    m_pNoFilling->Init(1, 1);
   }
   m_nCurCab = m_nRootCab = 0;
   m_pLastTree = nullptr;

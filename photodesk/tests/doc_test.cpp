@@ -454,6 +454,31 @@ TEST_P(PhotoTaskTest, EveryFileNotAddedIsNamedAndTheRestAreAdded) {
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
 
+// The unsorted boxes are read when a construction opens, not already with
+// the document (the opening reads them again), and each opening leaves them
+// open once.
+TEST_P(DocTest, TheUnsortedBoxesAreReadByTheOpeningNotByTheDocument) {
+  m_doc->CloseConstruction(0);
+  delete m_doc;
+  m_doc = nullptr;
+  g_pDBSystem->SetNoFillingCab();
+  CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+  ASSERT_NE(unsorted, nullptr);
+  m_doc = new CQvDBMainDoc;
+  EXPECT_EQ(m_doc->m_pNoFilling, unsorted);
+  EXPECT_FALSE(unsorted->IsInit()) << "the document read the unsorted boxes";
+  for (int round = 0; round < 2; ++round) {
+    m_doc->OpenConstruction((int)m_ent, (int)m_con);
+    ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+    EXPECT_TRUE(unsorted->IsInit()) << "opening " << round;
+    m_doc->CloseConstruction(0);
+  }
+  unsorted->Exit();
+  EXPECT_FALSE(unsorted->IsInit()) << "the openings left the unsorted boxes open more than once";
+  m_doc->m_pNoFilling = nullptr;
+  g_pDBSystem->DeleteNoFillingCab();
+}
+
 // Opening a construction puts the photo classifications of its standard at
 // the front of the class history, ahead of the texts the user entered.
 TEST_P(DocTest, OpeningPutsTheStandardsClassificationsAheadOfTheUsersTexts) {
