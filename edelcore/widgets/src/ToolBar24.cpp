@@ -150,7 +150,7 @@ BOOL CEnBitmap::GrayImage() {
   return ProcessImage(&gray);
 }
 
-BOOL CEnBitmap::MakeDisabled(COLORREF crMask) {
+BOOL CEnBitmap::MakeDisabled(COLORREF crMask, HBITMAP hFrom) {
   C32BitGrayProcessor gray;
   C32BitLightnessProcessor l1(0.08f), l2(0.08f), l3(0.08f);
   C32BitImageProcessor* chain[] = {&gray, &l1, &l2, &l3};
@@ -159,17 +159,17 @@ BOOL CEnBitmap::MakeDisabled(COLORREF crMask) {
     p->SetMaskColor(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
     a.Add(p);
   }
-  return ProcessImage(a);
+  return ProcessImage(a, hFrom);
 }
 
-BOOL CEnBitmap::MakeNotActive(COLORREF crMask) {
+BOOL CEnBitmap::MakeNotActive(COLORREF crMask, HBITMAP hFrom) {
   C32BitLightnessProcessor l1(0.04f), l2(0.04f);
   C32BIPArray a;
   for (C32BitImageProcessor* p : {static_cast<C32BitImageProcessor*>(&l1), static_cast<C32BitImageProcessor*>(&l2)}) {
     p->SetMaskColor(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
     a.Add(p);
   }
-  return ProcessImage(a);
+  return ProcessImage(a, hFrom);
 }
 
 BOOL CEnBitmap::ProcessImage(C32BitImageProcessor* pProcessor) {
@@ -192,14 +192,15 @@ int CEnBitmap::PrepareBitmapInfo32(BITMAPINFO& bi, HBITMAP hBitmap) {
   return bm.bmHeight;
 }
 
-RGBX* CEnBitmap::GetDIBits32() {
+RGBX* CEnBitmap::GetDIBits32(HBITMAP hBitmap) {
+  if (!hBitmap) hBitmap = (HBITMAP)GetSafeHandle();
   BITMAPINFO bi;
-  int height = PrepareBitmapInfo32(bi);
+  int height = PrepareBitmapInfo32(bi, hBitmap);
   if (!height) return nullptr;
   size_t n = (size_t)bi.bmiHeader.biWidth * height;
   RGBX* pixels = new RGBX[n];
   HDC dc = ::GetDC(nullptr);
-  int got = ::GetDIBits(dc, (HBITMAP)GetSafeHandle(), 0, (UINT)height, pixels, &bi, DIB_RGB_COLORS);
+  int got = ::GetDIBits(dc, hBitmap, 0, (UINT)height, pixels, &bi, DIB_RGB_COLORS);
   ::ReleaseDC(nullptr, dc);
   if (!got) {
     delete[] pixels;
@@ -221,17 +222,18 @@ void CEnBitmap::Fill(RGBX* pPixels, CSize size, COLORREF color) {
   }
 }
 
-BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors) {
-  if (!GetSafeHandle()) return FALSE;
-  if (aProcessors.GetSize() == 0) return TRUE;
+BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors, HBITMAP hFrom) {
+  HBITMAP from = hFrom ? hFrom : (HBITMAP)GetSafeHandle();
+  if (!from) return FALSE;
+  if (aProcessors.GetSize() == 0 && !hFrom) return TRUE;
   BITMAP bm = {};
-  GetBitmap(&bm);
+  if (!::GetObject(from, sizeof bm, &bm)) return FALSE;
   CSize sizeSrc(bm.bmWidth, bm.bmHeight), largest = sizeSrc, size = sizeSrc;
   for (int i = 0; i < aProcessors.GetSize(); ++i) {
     size = aProcessors[i]->GetOutputSize(size);
     if ((size_t)size.cx * size.cy > (size_t)largest.cx * largest.cy) largest = size;
   }
-  std::unique_ptr<RGBX[]> src(GetDIBits32());
+  std::unique_ptr<RGBX[]> src(GetDIBits32(from));
   if (!src) return FALSE;
   size_t capacity = (size_t)std::max(largest.cx, 1) * std::max(largest.cy, 1);
   std::unique_ptr<RGBX[]> in(new RGBX[capacity]), out(new RGBX[capacity]);
@@ -278,13 +280,13 @@ BOOL CToolBar24::SetFullColorImage(UINT nIDBitmap, COLORREF crMask, int cx, int 
   m_ilHot.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilHot.Add(&m_bmpNormal, crMask);
   // The effects keep magenta pixels as they are, so magenta stays the
-  // transparent colour of all three lists.
-  m_bmpDisabled.LoadBitmap(nIDBitmap);
-  m_bmpDisabled.MakeDisabled(RGB(255, 0, 255));
+  // transparent colour of all three lists; both start from the bitmap
+  // loaded above.
+  const HBITMAP loaded = (HBITMAP)m_bmpNormal.GetSafeHandle();
+  m_bmpDisabled.MakeDisabled(RGB(255, 0, 255), loaded);
   m_ilDisabled.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilDisabled.Add(&m_bmpDisabled, crMask);
-  m_bmpInactive.LoadBitmap(nIDBitmap);
-  m_bmpInactive.MakeNotActive(RGB(255, 0, 255));
+  m_bmpInactive.MakeNotActive(RGB(255, 0, 255), loaded);
   m_ilNormal.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilNormal.Add(&m_bmpInactive, crMask);
   if (m_hWnd) {

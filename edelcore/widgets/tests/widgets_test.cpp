@@ -76,6 +76,19 @@ TEST(EnBitmap, DisabledAndInactiveImagesKeepMagenta) {
   EXPECT_EQ(i[1], magenta);
   EXPECT_GT(GetBValue(i[2]), 200);  // lighter
 
+  // Made from another bitmap: the same pixels as made in place, and the
+  // other bitmap keeps its own.
+  const std::vector<COLORREF> strip = {RGB(0, 0, 0), RGB(100, 50, 0), magenta, RGB(0, 0, 200), RGB(255, 255, 255)};
+  CEnBitmap source, inPlaceDisabled, inPlaceInactive, fromDisabled, fromInactive;
+  for (CEnBitmap* b : {&source, &inPlaceDisabled, &inPlaceInactive}) MakeBitmap(*b, strip);
+  ASSERT_TRUE(inPlaceDisabled.MakeDisabled(magenta));
+  ASSERT_TRUE(inPlaceInactive.MakeNotActive(magenta));
+  ASSERT_TRUE(fromDisabled.MakeDisabled(magenta, (HBITMAP)source.GetSafeHandle()));
+  ASSERT_TRUE(fromInactive.MakeNotActive(magenta, (HBITMAP)source.GetSafeHandle()));
+  EXPECT_EQ(Pixels(fromDisabled, 5), Pixels(inPlaceDisabled, 5));
+  EXPECT_EQ(Pixels(fromInactive, 5), Pixels(inPlaceInactive, 5));
+  EXPECT_EQ(Pixels(source, 5), strip);
+
   CEnBitmap untouched;
   MakeBitmap(untouched, {RGB(10, 20, 30)});
   FailingProcessor fail;

@@ -76,14 +76,16 @@ class CEnBitmap : public CBitmap {
   explicit CEnBitmap(COLORREF crBkgnd = RGB(255, 255, 255));
   virtual ~CEnBitmap();
   BOOL GrayImage();
-  BOOL MakeDisabled(COLORREF crMask);
-  BOOL MakeNotActive(COLORREF crMask);
+  // The effects work on this bitmap's pixels, or on those of hFrom when it
+  // is given (which stays as it is; this bitmap becomes the result).
+  BOOL MakeDisabled(COLORREF crMask, HBITMAP hFrom = nullptr);
+  BOOL MakeNotActive(COLORREF crMask, HBITMAP hFrom = nullptr);
   BOOL ProcessImage(C32BitImageProcessor* pProcessor);
-  BOOL ProcessImage(C32BIPArray& aProcessors);
+  BOOL ProcessImage(C32BIPArray& aProcessors, HBITMAP hFrom = nullptr);
   COLORREF m_crBkgnd;
 
  protected:
-  RGBX* GetDIBits32();
+  RGBX* GetDIBits32(HBITMAP hBitmap = nullptr);
   int PrepareBitmapInfo32(BITMAPINFO& bi, HBITMAP hBitmap = nullptr);
   static void Fill(RGBX* pPixels, CSize size, COLORREF color);
 };
