@@ -280,14 +280,6 @@ BOOL CQvDBMainApp::InitInstance() {
   ParseCommandLine(cmdInfo);
   ::GetCurrentDirectory(sizeof(m_szStartFolder), m_szStartFolder);
   if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) return FALSE;
-  // The frame's menu carries the tool bars' images.
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
-    HMENU plain = ::GetMenu(frame->m_hWnd);
-    if (HMENU withIcons = frame->BuildMenuWithIcons()) {
-      ::SetMenu(frame->m_hWnd, withIcons);
-      if (plain) ::DestroyMenu(plain);
-    }
-  }
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   StartupStep("window");

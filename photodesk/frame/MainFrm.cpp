@@ -286,6 +286,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     registered = AfxRegisterClass(&wc) != FALSE;
   }
   cs.lpszClass = kFrameClass;
+  // The menu is given the tool bars' images before the window shows it: its
+  // menu bar is built once, as it stays.
+  if (cs.hMenu) cs.hMenu = BuildMenuWithIcons(cs.hMenu);
   return CFrameWnd::PreCreateWindow(cs);
 }
 
@@ -293,9 +296,9 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
-HMENU CMainFrame::BuildMenuWithIcons() {
+HMENU CMainFrame::BuildMenuWithIcons(HMENU hMenu) {
   m_menu.DestroyMenu();
-  if (!m_menu.LoadMenu(IDR_MAINFRAME)) return nullptr;
+  if (!m_menu.Attach(hMenu)) return hMenu;
   for (UINT bar : {217u, 289u, 314u}) m_menu.LoadToolbar(bar);
   return m_menu.Detach();
 }
@@ -377,9 +380,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                  }))
     LoadBarState("ControlBar");
 
-  if (IsAvailable()) {
-    if (!OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
-  }
   m_bmpServer.LoadBitmap(365);
   return 0;
 }
@@ -590,6 +590,7 @@ void CMainFrame::OnUpdatePanePosition(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  if (!bSysMenu) OpenScannerManager();  // before the scanner items are asked about
   CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
   if (bSysMenu || !m_wndStatusBar.GetSafeHwnd()) return;
   if (m_bMenuBrowsing && m_nSavedPaneWidth < 0) {
@@ -1125,7 +1126,18 @@ void CMainFrame::OnJoinResult() {
   SendMessage(WM_PDF_RELOADTHUMBS, (WPARAM)box->ID());
 }
 
+// The source manager's library is loaded when a menu first opens or a
+// scanner command runs, not with the window: most starts never scan. (The
+// idle update of the menu's items between asks the scanner items too; what
+// it gives them is not seen, as a menu's items are asked again as it opens.)
+void CMainFrame::OpenScannerManager() {
+  if (m_bScannerManagerTried) return;
+  m_bScannerManagerTried = 1;
+  if (IsAvailable() && !OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
+}
+
 void CMainFrame::OnTwainAcquire() {
+  OpenScannerManager();
   SetShowUI(TRUE);
   Acquire(AfxGetMainWnd());
 }
@@ -1146,7 +1158,10 @@ void CMainFrame::OnUpdateTwainAcquire(CCmdUI* pCmdUI) {
   }
 }
 
-void CMainFrame::OnTwainSelect() { SelectSource(this); }
+void CMainFrame::OnTwainSelect() {
+  OpenScannerManager();
+  SelectSource(this);
+}
 void CMainFrame::OnUpdateTwainSelect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetState() == 3); }
 
 void CMainFrame::CloseDsRequest() { CloseSource(); }

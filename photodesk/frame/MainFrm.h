@@ -80,7 +80,9 @@ class CMainFrame : public CFrameWnd, public CTwain {
   void SetIdleStatusText();
   void SetTrackingContextMenu(BOOL bTracking);
 
-  HMENU BuildMenuWithIcons();
+  // The frame's menu with the tool bars' images on the items of their
+  // commands (the same menu, which the frame keeps the images for).
+  HMENU BuildMenuWithIcons(HMENU hMenu);
   void ApplyToolText(BOOL bLarge);
   void ShowBar(CControlBar* pBar, BOOL bShow);
   BOOL IsBarVisible(CControlBar* pBar);
@@ -135,6 +137,11 @@ class CMainFrame : public CFrameWnd, public CTwain {
   int m_bWaitingForDocDesk = 0;   // the document program was started and not yet returned
   int m_nPendingConstruction = 0; // construction number of message 6024
   edelcore::CWndSnap m_snap;
+
+  // The scanner source manager, loaded and opened the first time a menu
+  // opens or a scanner command runs (a message when it cannot be opened).
+  void OpenScannerManager();
+  int m_bScannerManagerTried = 0;
 
   // Twain notifications.
   void CloseDsRequest() override;

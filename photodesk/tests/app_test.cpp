@@ -14,6 +14,9 @@
 #include <vector>
 
 #include <Dib.h>
+#include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <cstring>
 
 #include "LeftView.h"
@@ -409,6 +412,68 @@ TEST(MainMenu, FrameCommandsCarryTheirTexts) {
     EXPECT_STREQ(text, c.text) << c.id;
   }
   menu.DestroyMenu();
+}
+
+// The scanner's source manager is no part of the frame's start, nor of the
+// idle update of the menu's items: it is loaded and opened as a menu first
+// opens, whose scanner items are then enabled, and it stays open.
+TEST(MainFrame, ScannerManagerComesWhenAMenuFirstOpens) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  EXPECT_EQ(frame->GetState(), 1) << "the window came with a source manager";
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->GetState(), 1) << "the idle update loaded the source manager";
+  CMenu* bar = frame->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  CMenu* scanner = nullptr;  // the drop-down with the choice of the scanner
+  for (int i = 0; !scanner && i < bar->GetMenuItemCount(); ++i)
+    if (CMenu* sub = bar->GetSubMenu(i))
+      if (sub->GetMenuState(32918, MF_BYCOMMAND) != (UINT)-1) scanner = sub;
+  ASSERT_NE(scanner, nullptr);
+  for (int open = 0; open < 2; ++open) {
+    frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)scanner->m_hMenu, 0);
+    EXPECT_EQ(frame->GetState(), 3) << "opening " << open;
+    EXPECT_FALSE(scanner->GetMenuState(32918, MF_BYCOMMAND) & MF_GRAYED) << "opening " << open;
+  }
+  frame->DestroyWindow();
+}
+
+// The frame is made with its menu as it stays: the drop-downs' items show
+// the tool bars' images from the first, and the menu bar is not built again.
+TEST(MainFrame, MenuComesWithTheToolBarsImages) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  auto* window = static_cast<QWidget*>(AfxGetQWidget(frame->m_hWnd));
+  ASSERT_NE(window, nullptr);
+  auto* bar = window->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr);
+  QPointer<QMenuBar> first(bar);
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  EXPECT_EQ(window->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly), first.data());
+
+  // The album program's item (a button of the tool bar) has its image, the
+  // bar switches (no button) have none.
+  const QString album = QString::fromUtf8(u8"アルバム作成ツールの起動(&A)...");
+  const QString toolBar = QString::fromUtf8(u8"ツールバー(&T)");
+  int found = 0;
+  for (QAction* top : bar->actions()) {
+    QMenu* drop = top->menu();
+    if (!drop) continue;
+    emit drop->aboutToShow();
+    for (QAction* a : drop->findChildren<QAction*>()) {
+      QString text = a->text().section('\t', 0, 0);
+      if (text == album) {
+        ++found;
+        EXPECT_FALSE(a->icon().isNull()) << "the album item shows no image";
+      } else if (text == toolBar) {
+        ++found;
+        EXPECT_TRUE(a->icon().isNull()) << "the tool bar switch shows an image";
+      }
+    }
+  }
+  EXPECT_EQ(found, 2);
+  frame->DestroyWindow();
 }
 
 // Help is the program's own page beside it: opened by the desktop's browser,

@@ -115,24 +115,6 @@ class DocTest : public RecordsTest {
   int m_box = 0;
 };
 
-// The unsorted boxes are read when a construction opens, which shows them:
-// once for a document's first construction.
-TEST_P(DocTest, TheUnsortedBoxesAreReadOnceAsTheFirstConstructionOpens) {
-  m_doc->CloseConstruction(0);
-  delete m_doc;
-  m_doc = nullptr;
-  g_pDBSystem->SetNoFillingCab();
-  ASSERT_NE(CDBSystem::GetNoFillingCab(), nullptr);
-  desk_testing::StatementLog log;
-  m_doc = new CQvDBMainDoc;
-  m_doc->OpenConstruction((int)m_ent, (int)m_con);
-  ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
-  EXPECT_EQ(1, log.Count({"FROM CONSTRUCTION", "CON_RECNO = -1"})) << log.All();
-  CCabinet* unsorted = m_doc->m_pNoFilling ? m_doc->m_pNoFilling->RootCab() : nullptr;
-  ASSERT_NE(unsorted, nullptr);
-  EXPECT_TRUE(m_doc->IsNoFillingCab((int)unsorted->ID()));
-}
-
 TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
   m_doc->SetCurrentCab(m_box);
   m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
@@ -472,6 +454,35 @@ TEST_P(PhotoTaskTest, EveryFileNotAddedIsNamedAndTheRestAreAdded) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
+
+// The unsorted boxes are read when a construction opens, not already with
+// the document (the opening reads them again): once for a document's first
+// construction, and each opening leaves them open once.
+TEST_P(DocTest, TheUnsortedBoxesAreReadOnceAsEachConstructionOpens) {
+  m_doc->CloseConstruction(0);
+  delete m_doc;
+  m_doc = nullptr;
+  g_pDBSystem->SetNoFillingCab();
+  CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+  ASSERT_NE(unsorted, nullptr);
+  desk_testing::StatementLog log;
+  m_doc = new CQvDBMainDoc;
+  EXPECT_EQ(m_doc->m_pNoFilling, unsorted);
+  EXPECT_FALSE(unsorted->IsInit()) << "the document read the unsorted boxes";
+  for (int round = 0; round < 2; ++round) {
+    m_doc->OpenConstruction((int)m_ent, (int)m_con);
+    ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+    if (round == 0) EXPECT_EQ(1, log.Count({"FROM CONSTRUCTION", "CON_RECNO = -1"})) << log.All();
+    EXPECT_TRUE(unsorted->IsInit()) << "opening " << round;
+    ASSERT_NE(unsorted->RootCab(), nullptr);
+    EXPECT_TRUE(m_doc->IsNoFillingCab((int)unsorted->RootCab()->ID()));
+    m_doc->CloseConstruction(0);
+  }
+  unsorted->Exit();
+  EXPECT_FALSE(unsorted->IsInit()) << "the openings left the unsorted boxes open more than once";
+  m_doc->m_pNoFilling = nullptr;
+  g_pDBSystem->DeleteNoFillingCab();
+}
 
 // Opening a construction puts the photo classifications of its standard at
 // the front of the class history, ahead of the texts the user entered.

@@ -3,6 +3,7 @@
 #include "widgets/ToolBar24.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 // ---- Pixel processors -------------------------------------------------------------------
@@ -36,24 +37,43 @@ BOOL C32BitGrayProcessor::Transform(RGBX* pSrc, CSize, RGBX* pDest, CSize sizeDe
   return TRUE;
 }
 
+RGBX C32BitLightnessProcessor::Lighten(const RGBX& px) const {
+  CHlsColor hls;
+  hls.SetRgb(px.btRed, px.btGreen, px.btBlue);
+  double l = hls.Lightness();
+  if (m_fAmount > 0 && l < 1.0)
+    l = std::min(l + m_fAmount, 1.0);
+  else if (m_fAmount < 0 && l > 0.0)
+    l = std::max(l + m_fAmount, 0.0);
+  else
+    return px;  // unchanged: the exact colour stays
+  hls.SetHls(hls.Hue(), l, hls.Saturation());
+  return RGBX{hls.Blue(), hls.Green(), hls.Red(), px.btUnused};
+}
+
 BOOL C32BitLightnessProcessor::Transform(RGBX* pSrc, CSize, RGBX* pDest, CSize sizeDest) {
+  // The colours met so far and what they became, in places by a hash of the
+  // colour; a colour meeting another in its place is worked out again.
+  struct Slot {
+    uint32_t key = 0;  // the colour with bit 24 set, 0 for an empty place
+    RGBX out{};
+  };
+  constexpr uint32_t kSlots = 1024;
+  std::unique_ptr<Slot[]> memo(new Slot[kSlots]);
   size_t n = (size_t)sizeDest.cx * sizeDest.cy;
   for (size_t i = 0; i < n; ++i) {
-    pDest[i] = pSrc[i];
-    if (IsMaskPixel(pSrc[i])) continue;
-    CHlsColor hls;
-    hls.SetRgb(pSrc[i].btRed, pSrc[i].btGreen, pSrc[i].btBlue);
-    double l = hls.Lightness();
-    if (m_fAmount > 0 && l < 1.0)
-      l = std::min(l + m_fAmount, 1.0);
-    else if (m_fAmount < 0 && l > 0.0)
-      l = std::max(l + m_fAmount, 0.0);
-    else
-      continue;  // unchanged: the exact colour stays
-    hls.SetHls(hls.Hue(), l, hls.Saturation());
-    pDest[i].btRed = hls.Red();
-    pDest[i].btGreen = hls.Green();
-    pDest[i].btBlue = hls.Blue();
+    const RGBX& in = pSrc[i];
+    pDest[i] = in;
+    if (IsMaskPixel(in)) continue;
+    const uint32_t key = (1u << 24) | ((uint32_t)in.btRed << 16) | ((uint32_t)in.btGreen << 8) | in.btBlue;
+    Slot& slot = memo[(key * 2654435761u) >> 22];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.out = Lighten(in);
+    }
+    pDest[i].btRed = slot.out.btRed;
+    pDest[i].btGreen = slot.out.btGreen;
+    pDest[i].btBlue = slot.out.btBlue;
   }
   return TRUE;
 }
@@ -130,7 +150,7 @@ BOOL CEnBitmap::GrayImage() {
   return ProcessImage(&gray);
 }
 
-BOOL CEnBitmap::MakeDisabled(COLORREF crMask) {
+BOOL CEnBitmap::MakeDisabled(COLORREF crMask, HBITMAP hFrom) {
   C32BitGrayProcessor gray;
   C32BitLightnessProcessor l1(0.08f), l2(0.08f), l3(0.08f);
   C32BitImageProcessor* chain[] = {&gray, &l1, &l2, &l3};
@@ -139,17 +159,17 @@ BOOL CEnBitmap::MakeDisabled(COLORREF crMask) {
     p->SetMaskColor(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
     a.Add(p);
   }
-  return ProcessImage(a);
+  return ProcessImage(a, hFrom);
 }
 
-BOOL CEnBitmap::MakeNotActive(COLORREF crMask) {
+BOOL CEnBitmap::MakeNotActive(COLORREF crMask, HBITMAP hFrom) {
   C32BitLightnessProcessor l1(0.04f), l2(0.04f);
   C32BIPArray a;
   for (C32BitImageProcessor* p : {static_cast<C32BitImageProcessor*>(&l1), static_cast<C32BitImageProcessor*>(&l2)}) {
     p->SetMaskColor(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
     a.Add(p);
   }
-  return ProcessImage(a);
+  return ProcessImage(a, hFrom);
 }
 
 BOOL CEnBitmap::ProcessImage(C32BitImageProcessor* pProcessor) {
@@ -172,14 +192,15 @@ int CEnBitmap::PrepareBitmapInfo32(BITMAPINFO& bi, HBITMAP hBitmap) {
   return bm.bmHeight;
 }
 
-RGBX* CEnBitmap::GetDIBits32() {
+RGBX* CEnBitmap::GetDIBits32(HBITMAP hBitmap) {
+  if (!hBitmap) hBitmap = (HBITMAP)GetSafeHandle();
   BITMAPINFO bi;
-  int height = PrepareBitmapInfo32(bi);
+  int height = PrepareBitmapInfo32(bi, hBitmap);
   if (!height) return nullptr;
   size_t n = (size_t)bi.bmiHeader.biWidth * height;
   RGBX* pixels = new RGBX[n];
   HDC dc = ::GetDC(nullptr);
-  int got = ::GetDIBits(dc, (HBITMAP)GetSafeHandle(), 0, (UINT)height, pixels, &bi, DIB_RGB_COLORS);
+  int got = ::GetDIBits(dc, hBitmap, 0, (UINT)height, pixels, &bi, DIB_RGB_COLORS);
   ::ReleaseDC(nullptr, dc);
   if (!got) {
     delete[] pixels;
@@ -201,17 +222,18 @@ void CEnBitmap::Fill(RGBX* pPixels, CSize size, COLORREF color) {
   }
 }
 
-BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors) {
-  if (!GetSafeHandle()) return FALSE;
-  if (aProcessors.GetSize() == 0) return TRUE;
+BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors, HBITMAP hFrom) {
+  HBITMAP from = hFrom ? hFrom : (HBITMAP)GetSafeHandle();
+  if (!from) return FALSE;
+  if (aProcessors.GetSize() == 0 && !hFrom) return TRUE;
   BITMAP bm = {};
-  GetBitmap(&bm);
+  if (!::GetObject(from, sizeof bm, &bm)) return FALSE;
   CSize sizeSrc(bm.bmWidth, bm.bmHeight), largest = sizeSrc, size = sizeSrc;
   for (int i = 0; i < aProcessors.GetSize(); ++i) {
     size = aProcessors[i]->GetOutputSize(size);
     if ((size_t)size.cx * size.cy > (size_t)largest.cx * largest.cy) largest = size;
   }
-  std::unique_ptr<RGBX[]> src(GetDIBits32());
+  std::unique_ptr<RGBX[]> src(GetDIBits32(from));
   if (!src) return FALSE;
   size_t capacity = (size_t)std::max(largest.cx, 1) * std::max(largest.cy, 1);
   std::unique_ptr<RGBX[]> in(new RGBX[capacity]), out(new RGBX[capacity]);
@@ -258,13 +280,13 @@ BOOL CToolBar24::SetFullColorImage(UINT nIDBitmap, COLORREF crMask, int cx, int 
   m_ilHot.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilHot.Add(&m_bmpNormal, crMask);
   // The effects keep magenta pixels as they are, so magenta stays the
-  // transparent colour of all three lists.
-  m_bmpDisabled.LoadBitmap(nIDBitmap);
-  m_bmpDisabled.MakeDisabled(RGB(255, 0, 255));
+  // transparent colour of all three lists; both start from the bitmap
+  // loaded above.
+  const HBITMAP loaded = (HBITMAP)m_bmpNormal.GetSafeHandle();
+  m_bmpDisabled.MakeDisabled(RGB(255, 0, 255), loaded);
   m_ilDisabled.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilDisabled.Add(&m_bmpDisabled, crMask);
-  m_bmpInactive.LoadBitmap(nIDBitmap);
-  m_bmpInactive.MakeNotActive(RGB(255, 0, 255));
+  m_bmpInactive.MakeNotActive(RGB(255, 0, 255), loaded);
   m_ilNormal.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_ilNormal.Add(&m_bmpInactive, crMask);
   if (m_hWnd) {

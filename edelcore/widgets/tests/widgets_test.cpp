@@ -76,6 +76,19 @@ TEST(EnBitmap, DisabledAndInactiveImagesKeepMagenta) {
   EXPECT_EQ(i[1], magenta);
   EXPECT_GT(GetBValue(i[2]), 200);  // lighter
 
+  // Made from another bitmap: the same pixels as made in place, and the
+  // other bitmap keeps its own.
+  const std::vector<COLORREF> strip = {RGB(0, 0, 0), RGB(100, 50, 0), magenta, RGB(0, 0, 200), RGB(255, 255, 255)};
+  CEnBitmap source, inPlaceDisabled, inPlaceInactive, fromDisabled, fromInactive;
+  for (CEnBitmap* b : {&source, &inPlaceDisabled, &inPlaceInactive}) MakeBitmap(*b, strip);
+  ASSERT_TRUE(inPlaceDisabled.MakeDisabled(magenta));
+  ASSERT_TRUE(inPlaceInactive.MakeNotActive(magenta));
+  ASSERT_TRUE(fromDisabled.MakeDisabled(magenta, (HBITMAP)source.GetSafeHandle()));
+  ASSERT_TRUE(fromInactive.MakeNotActive(magenta, (HBITMAP)source.GetSafeHandle()));
+  EXPECT_EQ(Pixels(fromDisabled, 5), Pixels(inPlaceDisabled, 5));
+  EXPECT_EQ(Pixels(fromInactive, 5), Pixels(inPlaceInactive, 5));
+  EXPECT_EQ(Pixels(source, 5), strip);
+
   CEnBitmap untouched;
   MakeBitmap(untouched, {RGB(10, 20, 30)});
   FailingProcessor fail;
@@ -85,6 +98,59 @@ TEST(EnBitmap, DisabledAndInactiveImagesKeepMagenta) {
   chain.Add(&fail);
   EXPECT_FALSE(untouched.ProcessImage(chain));
   EXPECT_EQ(Pixels(untouched, 1)[0], RGB(10, 20, 30));
+}
+
+// A lightness step over a whole strip gives every pixel what the step gives
+// its colour alone, also where thousands of colours share the places the
+// step keeps its results in; and it works each colour out only once.
+TEST(EnBitmap, LightnessStepWorksEachColourOutOnce) {
+  struct Counting : C32BitLightnessProcessor {
+    explicit Counting(float amount) : C32BitLightnessProcessor(amount) {}
+    mutable int calls = 0;
+    RGBX Lighten(const RGBX& px) const override {
+      ++calls;
+      return C32BitLightnessProcessor::Lighten(px);
+    }
+  };
+  auto alone = [](float amount, RGBX px) {
+    C32BitLightnessProcessor step(amount);
+    step.SetMaskColor(255, 0, 255);
+    RGBX out{};
+    step.Transform(&px, CSize(1, 1), &out, CSize(1, 1));
+    return out;
+  };
+  auto same = [](const RGBX& a, const RGBX& b) {
+    return a.btRed == b.btRed && a.btGreen == b.btGreen && a.btBlue == b.btBlue && a.btUnused == b.btUnused;
+  };
+
+  // 3000 colours, each twice, with magenta between; the spare byte goes along.
+  std::vector<RGBX> strip;
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 3000; ++k) {
+      strip.push_back(RGBX{(BYTE)(k * 7), (BYTE)(k / 3), (BYTE)(k * 13 + round), (BYTE)k});
+      if (k % 100 == 0) strip.push_back(RGBX{255, 0, 255, 0});
+    }
+  for (float amount : {0.08f, -0.3f}) {
+    Counting step(amount);
+    step.SetMaskColor(255, 0, 255);
+    std::vector<RGBX> out(strip.size());
+    const CSize size((int)strip.size(), 1);
+    ASSERT_TRUE(step.Transform(strip.data(), size, out.data(), size));
+    for (size_t i = 0; i < strip.size(); ++i)
+      ASSERT_TRUE(same(out[i], alone(amount, strip[i]))) << "pixel " << i << " of a step by " << amount;
+  }
+
+  // A strip of 600 pixels in three colours and the mask colour.
+  std::vector<RGBX> few;
+  for (int i = 0; i < 150; ++i)
+    for (RGBX px : {RGBX{10, 20, 30, 0}, RGBX{255, 0, 255, 0}, RGBX{200, 100, 0, 0}, RGBX{10, 20, 31, 0}})
+      few.push_back(px);
+  Counting step(0.04f);
+  step.SetMaskColor(255, 0, 255);
+  std::vector<RGBX> out(few.size());
+  ASSERT_TRUE(step.Transform(few.data(), CSize(600, 1), out.data(), CSize(600, 1)));
+  EXPECT_EQ(step.calls, 3) << "each colour once, the mask colour never";
+  EXPECT_TRUE(same(out[1], RGBX{255, 0, 255, 0}));
 }
 
 TEST(ToolBarWT, PlainSizeIsTakenOnceAndLabelsCanBeTakenOff) {

@@ -36,11 +36,17 @@ class C32BitGrayProcessor : public C32BitImageProcessor {
 };
 
 // Adds an amount to every pixel's lightness (0 to 1); mask pixels stay.
+// Each colour of the image is worked out once: button strips hold a few
+// hundred colours over thousands of pixels.
 class C32BitLightnessProcessor : public C32BitImageProcessor {
  public:
   explicit C32BitLightnessProcessor(float amount) : m_fAmount(amount) {}
   BOOL Transform(RGBX* pSrc, CSize sizeSrc, RGBX* pDest, CSize sizeDest) override;
   float m_fAmount;
+
+ protected:
+  // The colour one pixel of the given colour becomes (not for mask pixels).
+  virtual RGBX Lighten(const RGBX& px) const;
 };
 
 // A colour as red, green, blue and as hue (0-360), lightness and saturation (0-1).
@@ -70,14 +76,16 @@ class CEnBitmap : public CBitmap {
   explicit CEnBitmap(COLORREF crBkgnd = RGB(255, 255, 255));
   virtual ~CEnBitmap();
   BOOL GrayImage();
-  BOOL MakeDisabled(COLORREF crMask);
-  BOOL MakeNotActive(COLORREF crMask);
+  // The effects work on this bitmap's pixels, or on those of hFrom when it
+  // is given (which stays as it is; this bitmap becomes the result).
+  BOOL MakeDisabled(COLORREF crMask, HBITMAP hFrom = nullptr);
+  BOOL MakeNotActive(COLORREF crMask, HBITMAP hFrom = nullptr);
   BOOL ProcessImage(C32BitImageProcessor* pProcessor);
-  BOOL ProcessImage(C32BIPArray& aProcessors);
+  BOOL ProcessImage(C32BIPArray& aProcessors, HBITMAP hFrom = nullptr);
   COLORREF m_crBkgnd;
 
  protected:
-  RGBX* GetDIBits32();
+  RGBX* GetDIBits32(HBITMAP hBitmap = nullptr);
   int PrepareBitmapInfo32(BITMAPINFO& bi, HBITMAP hBitmap = nullptr);
   static void Fill(RGBX* pPixels, CSize size, COLORREF color);
 };
