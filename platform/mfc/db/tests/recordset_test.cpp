@@ -5,6 +5,7 @@
 #include "dbms_testdb.h"
 #include "native.h"
 
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -857,4 +858,45 @@ TEST(LocalEngineSource, DataSourceEntriesAreReadOnceAndOpenTheSameWay)
         unsetenv("ODBCINI");
     else
         setenv("ODBCINI", oldIni.c_str(), 1);
+}
+
+// The tables of sessions, signals and logins are made when the program
+// connects; the signals and rights it reads afterwards do not make them
+// again while the file's schema stays as it was, and do once another
+// client has dropped one of them.
+TEST(LocalEngineSessions, SupportTablesAreMadeOnceAConnection)
+{
+    TestDatabase tdb(Engine::SQLite);
+    CDatabase db;
+    db.OpenEx((tdb.Connect() + ";APP=PhotoDesk").c_str(), CDatabase::noOdbcDialog);
+    sqlite3* engine = native::For(db.m_hdbc);
+    ASSERT_NE(engine, nullptr);
+    std::vector<std::string> made;
+    sqlite3_trace_v2(
+        engine, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* sql) {
+            if (strstr((const char*)sql, "CREATE TABLE"))
+                ((std::vector<std::string>*)list)->push_back((const char*)sql);
+            return 0;
+        },
+        &made);
+    dbms::Dialect& d = db.GetDialect();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(d.IsReadOnly(db.m_hdbc));
+        EXPECT_FALSE(d.IsMaintenance(db.m_hdbc));
+        EXPECT_EQ(d.TableRights(db.m_hdbc, "nobody", "NX_STATE"), 0);
+        EXPECT_FALSE(d.LoginExists(db.m_hdbc, "nobody"));
+    }
+    EXPECT_TRUE(made.empty()) << made.size() << " tables made again, first: " << made.front();
+
+    {
+        dbms::Connection other;
+        other.Open(tdb.Connect());
+        dbms::Stmt(other.Handle()).Exec("DROP TABLE NX_STATE");
+    }
+    EXPECT_NO_THROW(EXPECT_FALSE(d.IsReadOnly(db.m_hdbc)));
+    EXPECT_FALSE(made.empty());
+    d.SetReadOnly(db.m_hdbc, true);
+    EXPECT_TRUE(d.IsReadOnly(db.m_hdbc));
+    sqlite3_trace_v2(engine, 0, nullptr, nullptr);
 }
