@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 namespace dbms {
@@ -153,6 +154,90 @@ static bool ReadIni(const std::string& path, const std::string& section, const s
     }
     fclose(f);
     return found;
+}
+
+// The entries of one section of an ini file, values trimmed; false when
+// the file or the section is missing.
+static bool ReadIniSection(const std::string& path, const std::string& section, std::vector<ConnectAttr>& entries)
+{
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    char line[2048];
+    bool in = false, found = false;
+    auto trim = [](std::string s) {
+        size_t b = s.find_first_not_of(" \t\r\n");
+        size_t e = s.find_last_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    };
+    while (fgets(line, sizeof line, f)) {
+        std::string l = trim(line);
+        if (l.empty() || l[0] == '#' || l[0] == ';') continue;
+        if (l[0] == '[') {
+            in = strcasecmp(trim(l.substr(1, l.find(']') - 1)).c_str(), section.c_str()) == 0;
+            found = found || in;
+            continue;
+        }
+        size_t eq = l.find('=');
+        if (in && eq != std::string::npos) entries.emplace_back(trim(l.substr(0, eq)), trim(l.substr(eq + 1)));
+    }
+    fclose(f);
+    return found;
+}
+
+std::string DriverConnectText(const std::string& text)
+{
+    const std::string dsn = ConnectValue(text, "DSN");
+    if (dsn.empty() || !ConnectValue(text, "DRIVER").empty() || !ConnectValue(text, "FILEDSN").empty()) return {};
+    // The system file is where the driver manager keeps it unless
+    // ODBCSYSINI moves it; a section in both files is left to it.
+    if (const char* sys = getenv("ODBCSYSINI"); sys && *sys) return {};
+    const std::string section = ToUtf8(dsn), user = UserIniPath();
+    std::vector<ConnectAttr> entries, system;
+    const bool inUser = !user.empty() && ReadIniSection(user, section, entries);
+    const bool inSystem = ReadIniSection("/etc/odbc.ini", section, system);
+    if (inUser == inSystem) return {};
+    if (inSystem) entries = std::move(system);
+
+    // The SQLite driver asks for these two with a default of its own when
+    // the data source lacks them; every other attribute it asks for
+    // defaults to nothing.
+    struct Default {
+        const char* key;
+        const char* value;
+    };
+    static const Default kLookupDefaults[] = {{"Timeout", "100000"}, {"SyncPragma", "NORMAL"}};
+    std::string driver;
+    std::vector<ConnectAttr> attrs;
+    auto given = [&](const std::string& key) { return !ConnectValue(text, key).empty(); };
+    for (auto& [key, value] : entries) {
+        if (strcasecmp(key.c_str(), "Description") == 0 || strcasecmp(key.c_str(), "DSN") == 0) continue;
+        // The driver reads values up to the next ";" and knows no braces;
+        // an empty value it would look up in the file again.
+        if (key.empty() || value.empty() || key.find_first_of(";{}= ") != std::string::npos ||
+            value.find(';') != std::string::npos || value[0] == '{')
+            return {};
+        if (strcasecmp(key.c_str(), "Driver") == 0) {
+            driver = FromUtf8(value);
+            continue;
+        }
+        if (!given(key)) attrs.emplace_back(FromUtf8(key), FromUtf8(value));
+    }
+    std::string lower = driver;
+    for (char& c : lower) c = (char)tolower((unsigned char)c);
+    const size_t slash = lower.rfind('/');
+    if (lower != "sqlite3" && lower.compare(slash == std::string::npos ? 0 : slash + 1, 14, "libsqlite3odbc") != 0)
+        return {};
+    for (const Default& d : kLookupDefaults) {
+        bool inSection = false;
+        for (const auto& e : entries) inSection = inSection || strcasecmp(e.first.c_str(), d.key) == 0;
+        if (!inSection && !given(d.key)) attrs.emplace_back(d.key, d.value);
+    }
+
+    std::string out = "DRIVER=" + QuoteConnectValue(driver, true);
+    for (const auto& [key, value] : attrs) out += ";" + key + "=" + value;
+    std::string rest = RemoveConnectValue(text, "DSN");
+    for (const auto& a : attrs) rest = RemoveConnectValue(rest, a.first);
+    return rest.empty() ? out : out + ";" + rest;
 }
 
 std::string DataSourceAttribute(const std::string& name, const std::string& key)

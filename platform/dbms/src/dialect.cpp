@@ -90,6 +90,10 @@ public:
 
     void Ensure(SQLHDBC dbc)
     {
+        if (StillEnsured(dbc)) {
+            ScrubPasswords(dbc);
+            return;
+        }
         Stmt st(dbc);
         st.Exec("CREATE TABLE IF NOT EXISTS NX_SESSION (SPID INTEGER PRIMARY KEY, LOGIN_TIME VARCHAR(30), "
                 "HOSTNAME VARCHAR(64), PROGRAM VARCHAR(64), LOGINAME VARCHAR(127), PID INTEGER)");
@@ -107,6 +111,35 @@ public:
                     std::string(kUserTables) + ") t WHERE l.RIGHTS <> 0");
         }
         ScrubPasswords(dbc);
+        RememberEnsured(dbc);
+    }
+
+    // Whether the tables above were made on a connection of this program's
+    // own session and the file's schema has not changed since: they are
+    // then still there.
+    bool StillEnsured(SQLHDBC dbc)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (!m_ensured.count(dbc)) return false;
+        }
+        auto schema = QueryValue(dbc, "PRAGMA schema_version");
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_ensured.find(dbc);
+        return schema && it != m_ensured.end() && it->second == *schema;
+    }
+    void RememberEnsured(SQLHDBC dbc)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (!m_own.count(dbc)) return;
+        }
+        auto schema = QueryValue(dbc, "PRAGMA schema_version");
+        std::lock_guard<std::mutex> g(m_lock);
+        if (schema && m_own.count(dbc))
+            m_ensured[dbc] = *schema;
+        else
+            m_ensured.erase(dbc);
     }
 
     // Passwords of older files are removed, and their bytes with them.
@@ -133,14 +166,15 @@ public:
                     "VALUES (?, ?, ?, ?, ?, ?)",
                     {spid, Now30(), host, program, login, (long long)getpid()});
             Commit(dbc);
-            std::lock_guard<std::mutex> g(m_lock);
-            Session s;
-            s.spid = (int)spid;
-            m_own[dbc] = (int)spid;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_own[dbc] = (int)spid;
+            }
         } catch (...) {
             Rollback(dbc);
             throw;
         }
+        RememberEnsured(dbc);
     }
 
     void OnDisconnect(SQLHDBC dbc) override
@@ -152,6 +186,7 @@ public:
             if (it == m_own.end()) return;
             spid = it->second;
             m_own.erase(it);
+            m_ensured.erase(dbc);
         }
         try {
             Stmt st(dbc);
@@ -361,6 +396,9 @@ private:
     }
     std::mutex m_lock;
     std::unordered_map<SQLHDBC, int> m_own;
+    // Connections of m_own whose tables were made, with the file's schema
+    // version at the time.
+    std::unordered_map<SQLHDBC, std::string> m_ensured;
 };
 
 // ------------------------------------------------------------ PostgreSQL

@@ -39,6 +39,17 @@ std::string RemoveConnectValue(const std::string& text, const std::string& key);
 std::string DataSourceConnect(const std::string& dsn, const std::string& uid, const std::string& pwd,
                               const std::vector<ConnectAttr>& extra = {});
 
+// A connect text naming a data source of the SQLite driver, written out for
+// the driver itself: "DRIVER=" and every attribute of the data source's
+// entry in place of "DSN=", with the defaults the driver would look up for
+// the two attributes that have one, the text's own values first. The same
+// file opens the same way, but neither the driver manager nor the driver
+// reads odbc.ini again for each attribute it wants. Empty when the text
+// names no such source, or its entry holds a value the driver could not
+// take from a connect text (";", braces, an empty value): the text is then
+// used as it is.
+std::string DriverConnectText(const std::string& text);
+
 // What every connection of this layer gets right after it opened: on
 // PostgreSQL, standard_conforming_strings on (the literal quoting of the
 // dialects leaves backslashes as they are). Throws dbms::Error.

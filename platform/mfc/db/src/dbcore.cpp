@@ -138,7 +138,10 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     if (m_hdbc == SQL_NULL_HDBC) SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc);
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)(uintptr_t)m_dwLoginTimeout, 0);
 
-    std::string utf = dbms::ToUtf8((LPCTSTR)driverText);
+    // A data source of the SQLite driver is opened with its attributes
+    // given in the text, read from odbc.ini once.
+    const std::string direct = dbms::DriverConnectText((LPCTSTR)driverText);
+    std::string utf = dbms::ToUtf8(direct.empty() ? std::string((LPCTSTR)driverText) : direct);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
     // Rows are read through SQLite itself for files named in the connect

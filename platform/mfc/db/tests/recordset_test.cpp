@@ -5,6 +5,11 @@
 #include "dbms_testdb.h"
 #include "native.h"
 
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -707,4 +712,191 @@ TEST(LocalEngineSource, NamedDataSourcesStayWithTheDriver)
         unsetenv("ODBCINI");
     else
         setenv("ODBCINI", oldIni.c_str(), 1);
+}
+
+namespace {
+
+// Opens of one file, counted while it is watched.
+class FileOpens {
+public:
+    explicit FileOpens(const std::string& path) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        // Closes are watched too: the kernel folds an event into the same
+        // one before it while it is unread.
+        if (m_fd >= 0) inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~FileOpens()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Watching() const { return m_fd >= 0; }
+    // The opens since the last call.
+    int Take()
+    {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t got; (got = read(m_fd, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + ((inotify_event*)p)->len)
+                n += (((inotify_event*)p)->mask & IN_OPEN) != 0;
+        return n;
+    }
+
+private:
+    int m_fd;
+};
+
+// The file and settings a connection of the local engine was opened with,
+// as the engine shows them.
+std::string EngineSettings(SQLHDBC dbc)
+{
+    std::string out;
+    for (const char* sql : {"PRAGMA synchronous", "PRAGMA journal_mode", "PRAGMA foreign_keys"})
+        out += std::string(sql + 7) + "=" + dbms::QueryValue(dbc, sql).value_or("?") + " ";
+    dbms::Stmt st(dbc);
+    st.Query("PRAGMA database_list");
+    while (st.Fetch())
+        if (st.Text(2) == "main") out += "file=" + st.Text(3);
+    return out;
+}
+
+}  // namespace
+
+// A data source of the SQLite driver opens the file its entry names with
+// the settings of its entry, as the driver manager and the driver open it
+// when they read the entry themselves; its entry is read once, not again
+// for every attribute the driver asks for. Entries the driver could not be
+// given in a connect text are left to it.
+TEST(LocalEngineSource, DataSourceEntriesAreReadOnceAndOpenTheSameWay)
+{
+    TestDatabase tdb(Engine::SQLite);
+    const auto dir = std::filesystem::path(tdb.Name()).parent_path();
+    const std::string ini = (dir / "odbc.ini").string();
+    const char* was = getenv("ODBCINI");
+    const std::string oldIni = was ? was : "";
+    setenv("ODBCINI", ini.c_str(), 1);
+    const std::string file = tdb.Name(), odd = (dir / "a;b.db").string();
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> entry;
+        bool readOnce;
+    } cases[] = {
+        {"the local database's entry", {"Database=" + file, "DBQ=" + file, "Timeout=30000"}, true},
+        {"the file alone", {"Database=" + file}, true},
+        {"options of the driver", {"Database=" + file, "SyncPragma=FULL", "JournalMode=TRUNCATE", "FKSupport=1"}, true},
+        {"options in another letter case", {"DATABASE=" + file, "syncpragma=OFF", "fksupport=yes"}, true},
+        {"a file name with a semicolon", {"Database=" + odd, "SyncPragma=FULL"}, false},
+        {"an option without a value", {"Database=" + file, "JournalMode="}, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string name : {"", "PhotoNamed"}) {
+            SCOPED_TRACE(std::string(c.what) + " / data source \"" + name + "\"");
+            dbms::RemoveDataSource(name);
+            ASSERT_TRUE(dbms::AddDataSource(name, "SQLite3", c.entry));
+            const std::string section = name.empty() ? dbms::kLocalDataSourceSection : name;
+            FileOpens opens(ini);
+            ASSERT_TRUE(opens.Watching());
+            CDatabase db;
+            db.OpenEx(("DSN=" + name).c_str(), CDatabase::noOdbcDialog);
+            const int reads = opens.Take();
+            if (c.readOnce)
+                EXPECT_LE(reads, 1);
+            else
+                EXPECT_GT(reads, 1);
+            // The driver reading the entry itself (second: the installer
+            // keeps what it read for a moment).
+            dbms::Connection driver;
+            driver.Open("DSN=" + section);
+            EXPECT_EQ(EngineSettings(db.m_hdbc), EngineSettings(driver.Handle()));
+        }
+    }
+    // The entry's options do reach the engine (not two default openings alike).
+    dbms::RemoveDataSource("");
+    ASSERT_TRUE(dbms::AddDataSource("", "SQLite3", {"Database=" + file, "SyncPragma=FULL", "JournalMode=TRUNCATE"}));
+    {
+        CDatabase db;
+        db.OpenEx("DSN=", CDatabase::noOdbcDialog);
+        EXPECT_EQ(EngineSettings(db.m_hdbc), "synchronous=2 journal_mode=truncate foreign_keys=0 file=" + file);
+    }
+
+    // The entry's busy wait: a read that meets another client's write lock
+    // gives up after the entry's time, not the driver's default.
+    dbms::RemoveDataSource("");
+    ASSERT_TRUE(dbms::AddDataSource("", "SQLite3", {"Database=" + file, "Timeout=200"}));
+    {
+        CDatabase writer, reader;
+        writer.OpenEx("DSN=", CDatabase::noOdbcDialog);
+        reader.OpenEx("DSN=", CDatabase::noOdbcDialog);
+        writer.ExecuteSQL("CREATE TABLE W (A INTEGER)");
+        writer.ExecuteSQL("BEGIN EXCLUSIVE");
+        // The lock goes once the read gave up, or after 1.5 s.
+        std::atomic<bool> done{false};
+        const auto from = std::chrono::steady_clock::now();
+        std::thread release([&] {
+            while (!done && std::chrono::steady_clock::now() - from < std::chrono::milliseconds(1500))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            writer.ExecuteSQL("COMMIT");
+        });
+        bool refused = false;
+        try {
+            reader.ExecuteSQL("SELECT COUNT(*) FROM W");
+            CRecordset rs(&reader);
+            rs.Open(CRecordset::snapshot, "SELECT COUNT(*) FROM W");
+        } catch (CDBException* e) {
+            refused = true;
+            e->Delete();
+        }
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        done = true;
+        release.join();
+        EXPECT_TRUE(refused);
+        EXPECT_LT(waited, 1.0);
+    }
+    dbms::RemoveDataSource("");
+    dbms::RemoveDataSource("PhotoNamed");
+    if (oldIni.empty())
+        unsetenv("ODBCINI");
+    else
+        setenv("ODBCINI", oldIni.c_str(), 1);
+}
+
+// The tables of sessions, signals and logins are made when the program
+// connects; the signals and rights it reads afterwards do not make them
+// again while the file's schema stays as it was, and do once another
+// client has dropped one of them.
+TEST(LocalEngineSessions, SupportTablesAreMadeOnceAConnection)
+{
+    TestDatabase tdb(Engine::SQLite);
+    CDatabase db;
+    db.OpenEx((tdb.Connect() + ";APP=PhotoDesk").c_str(), CDatabase::noOdbcDialog);
+    sqlite3* engine = native::For(db.m_hdbc);
+    ASSERT_NE(engine, nullptr);
+    std::vector<std::string> made;
+    sqlite3_trace_v2(
+        engine, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* sql) {
+            if (strstr((const char*)sql, "CREATE TABLE"))
+                ((std::vector<std::string>*)list)->push_back((const char*)sql);
+            return 0;
+        },
+        &made);
+    dbms::Dialect& d = db.GetDialect();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(d.IsReadOnly(db.m_hdbc));
+        EXPECT_FALSE(d.IsMaintenance(db.m_hdbc));
+        EXPECT_EQ(d.TableRights(db.m_hdbc, "nobody", "NX_STATE"), 0);
+        EXPECT_FALSE(d.LoginExists(db.m_hdbc, "nobody"));
+    }
+    EXPECT_TRUE(made.empty()) << made.size() << " tables made again, first: " << made.front();
+
+    {
+        dbms::Connection other;
+        other.Open(tdb.Connect());
+        dbms::Stmt(other.Handle()).Exec("DROP TABLE NX_STATE");
+    }
+    EXPECT_NO_THROW(EXPECT_FALSE(d.IsReadOnly(db.m_hdbc)));
+    EXPECT_FALSE(made.empty());
+    d.SetReadOnly(db.m_hdbc, true);
+    EXPECT_TRUE(d.IsReadOnly(db.m_hdbc));
+    sqlite3_trace_v2(engine, 0, nullptr, nullptr);
 }
