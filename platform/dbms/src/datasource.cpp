@@ -125,37 +125,6 @@ bool RemoveDataSource(const std::string& name, std::string* error)
     return ok != 0;
 }
 
-// The installer caches what it read for a second; an attribute is read
-// from the files themselves so that a change shows at once.
-static bool ReadIni(const std::string& path, const std::string& section, const std::string& key,
-                    std::string& value)
-{
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f) return false;
-    char line[2048];
-    bool in = false, found = false;
-    auto trim = [](std::string s) {
-        size_t b = s.find_first_not_of(" \t\r\n");
-        size_t e = s.find_last_not_of(" \t\r\n");
-        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    };
-    while (!found && fgets(line, sizeof line, f)) {
-        std::string l = trim(line);
-        if (l.empty() || l[0] == '#' || l[0] == ';') continue;
-        if (l[0] == '[') {
-            in = strcasecmp(trim(l.substr(1, l.find(']') - 1)).c_str(), section.c_str()) == 0;
-            continue;
-        }
-        size_t eq = l.find('=');
-        if (in && eq != std::string::npos && strcasecmp(trim(l.substr(0, eq)).c_str(), key.c_str()) == 0) {
-            value = trim(l.substr(eq + 1));
-            found = true;
-        }
-    }
-    fclose(f);
-    return found;
-}
-
 // The entries of one section of an ini file, values trimmed; false when
 // the file or the section is missing.
 static bool ReadIniSection(const std::string& path, const std::string& section, std::vector<ConnectAttr>& entries)
@@ -182,6 +151,21 @@ static bool ReadIniSection(const std::string& path, const std::string& section, 
     }
     fclose(f);
     return found;
+}
+
+// The installer caches what it read for a second; an attribute is read
+// from the files themselves so that a change shows at once.
+static bool ReadIni(const std::string& path, const std::string& section, const std::string& key,
+                    std::string& value)
+{
+    std::vector<ConnectAttr> entries;
+    if (!ReadIniSection(path, section, entries)) return false;
+    for (const auto& entry : entries)
+        if (strcasecmp(entry.first.c_str(), key.c_str()) == 0) {
+            value = entry.second;
+            return true;
+        }
+    return false;
 }
 
 std::string DriverConnectText(const std::string& text)
