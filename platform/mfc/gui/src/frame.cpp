@@ -156,8 +156,10 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
     m_nIdleFlags &= ~1;
     RecalcLayout();
   }
-  if (CMenu* m = GetMenu()) UpdateMenuCmdUI(m->m_hMenu);
-  // Tool bar buttons take their state from the same handlers.
+  // Menu items are brought up to date as their drop-down opens
+  // (OnInitMenuPopup), not here: their handlers may ask the database, and an
+  // idle pass comes after every burst of input. Tool bar buttons, which are
+  // always in view, take their state from the same handlers here.
   for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
     auto* bar = dynamic_cast<CToolBar*>(c);
     if (!bar || !bar->IsWindowVisible()) continue;

@@ -33,6 +33,7 @@
 namespace {
 
 std::vector<std::string> g_log;
+int g_frameUpdates = 0;  // calls of the frame command's update handler
 
 // The menu bar a top-level window with a menu shows across its top.
 QMenuBar* MenuBarOf(CWnd* w) {
@@ -127,11 +128,16 @@ class CTestFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CTestFrame)
  protected:
   afx_msg void OnFrame() { g_log.push_back("frame"); }
+  afx_msg void OnUpdateFrame(CCmdUI* ui) {
+    ++g_frameUpdates;
+    ui->Enable(TRUE);
+  }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
   ON_COMMAND(ID_CMD_FRAME, OnFrame)
+  ON_UPDATE_COMMAND_UI(ID_CMD_FRAME, OnUpdateFrame)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -312,13 +318,25 @@ TEST_F(DocView, CommandsRouteViewDocumentFrameApp) {
   EXPECT_TRUE(static_cast<CWnd*>(frame_)->PreTranslateMessage(&key));
   EXPECT_EQ(g_log, std::vector<std::string>{"view"});
 
-  // A command without a handler reaches nobody, and its menu item is greyed.
+  // A command without a handler reaches nobody, and its menu item is greyed
+  // as its drop-down opens. An idle pass asks no menu item's handler: the
+  // items are brought up to date only as they come into view.
   g_log.clear();
   frame_->SendMessage(WM_COMMAND, ID_CMD_NONE, 0);
   EXPECT_TRUE(g_log.empty());
-  frame_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   CMenu* menu = frame_->GetMenu();
   ASSERT_NE(menu, nullptr);
+  CMenu* drop = nullptr;
+  for (int i = 0; !drop && i < menu->GetMenuItemCount(); ++i)
+    if (CMenu* sub = menu->GetSubMenu(i))
+      if (sub->GetMenuState(ID_CMD_NONE, MF_BYCOMMAND) != (UINT)-1) drop = sub;
+  ASSERT_NE(drop, nullptr);
+  g_frameUpdates = 0;
+  frame_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(g_frameUpdates, 0);
+  EXPECT_FALSE(menu->GetMenuState(ID_CMD_NONE, MF_BYCOMMAND) & MF_GRAYED);
+  frame_->SendMessage(WM_INITMENUPOPUP, (WPARAM)drop->m_hMenu, 1);
+  EXPECT_EQ(g_frameUpdates, 1);
   EXPECT_TRUE(menu->GetMenuState(ID_CMD_NONE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(menu->GetMenuState(ID_CMD_DOC, MF_BYCOMMAND) & MF_GRAYED);
 }
