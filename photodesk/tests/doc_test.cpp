@@ -484,6 +484,49 @@ TEST_P(DocTest, TheUnsortedBoxesAreReadOnceAsEachConstructionOpens) {
   g_pDBSystem->DeleteNoFillingCab();
 }
 
+// A construction reads its stored standard once as it is made and once as
+// it opens, the standard's number and business classification both from
+// that read; one of the earlier layout (no standard stored) takes the
+// first standard of its classification column and stores it.
+TEST_P(DocTest, TheStandardIsReadOnceAsAConstructionIsMadeAndOnceAsItOpens) {
+  m_doc->CloseConstruction(0);
+  CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+  const int last = (int)list.GetSize() - 1;
+  int first = 0;   // the first standard of the last one's family
+  while (list[first].nFamily != list[last].nFamily) ++first;
+  int same = 0;   // the first standard stored as the last one is
+  while (list[same].strKey != list[last].strKey) ++same;
+  struct Case {
+    const char* what;
+    std::string tekiyo;   // CON_TEKIYO stored; empty: none
+    int user;             // CON_USER
+    int standard;
+  } cases[] = {
+      {"stored", std::string(list[last].strKey), 0, same},
+      {"earlier layout", "", list[last].nFamily * 10, first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CString sql;
+    sql.Format("UPDATE CONSTRUCTION SET CON_TEKIYO = %s, CON_USER = %d WHERE CON_RECNO = %ld",
+               c.tekiyo.empty() ? "NULL" : ("'" + c.tekiyo + "'").c_str(), c.user, m_con);
+    Exec(sql);
+    desk_testing::StatementLog log;
+    CConstruction con(m_con, nullptr, nullptr, CDBSystem::GetDatabase());
+    EXPECT_EQ(1, log.Count({"SELECT CON_TEKIYO FROM CONSTRUCTION"})) << log.All();
+    EXPECT_EQ(c.standard, con.GetKijyunNo());
+    EXPECT_EQ(list[last].nFamily, con.GetEnterKbn());
+    log.Clear();
+    con.Init(0, 0);
+    EXPECT_EQ(1, log.Count({"SELECT CON_TEKIYO FROM CONSTRUCTION"})) << log.All();
+    EXPECT_EQ(c.standard, con.GetKijyunNo());
+    EXPECT_EQ(list[last].nFamily, con.GetEnterKbn());
+    con.Exit();
+    EXPECT_EQ(std::string(list[c.standard].strKey), Value("SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = " +
+                                                          std::to_string(m_con)));
+  }
+}
+
 // Opening a construction puts the photo classifications of its standard at
 // the front of the class history, ahead of the texts the user entered.
 TEST_P(DocTest, OpeningPutsTheStandardsClassificationsAheadOfTheUsersTexts) {

@@ -143,6 +143,31 @@ int CConstruction::_GetEnterKbn()
     return i >= 0 ? m_aryKijyun[i].nFamily : 12;
 }
 
+// The standard and the business classification of the construction, both
+// from one read of its CON_TEKIYO: what _GetKijyunNo and _GetEnterKbn give
+// one after the other, a construction of the earlier layout getting its
+// standard written once.
+void ReadStandard(CConstruction* con)
+{
+    CString text;
+    if (!rec::QueryText(con->m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {con->ID()},
+                        text)) {
+        con->m_nKijyunNo = 0;
+        con->m_nEnterKbn = 0;
+        return;
+    }
+    int standard = 0;
+    if (text.IsEmpty()) {
+        int index = 0;
+        if (con->ConvEnterKbn(&index, &text)) standard = index;
+    } else {
+        standard = FindStandard(con->m_aryKijyun, text);
+    }
+    int i = FindStandard(con->m_aryKijyun, text);
+    con->m_nKijyunNo = standard;
+    con->m_nEnterKbn = i >= 0 ? con->m_aryKijyun[i].nFamily : 12;
+}
+
 void CConstruction::SetTekiyoKijyun(int index)
 {
     CWaitCursor wait;

@@ -12,6 +12,8 @@
 
 CString CConstruction::m_XmlExpFilter;
 
+void ReadStandard(CConstruction* con);   // ConKijyun.cpp
+
 CConstruction::CConstruction(long id, CEnterprise* ent, CMaster* master, CDatabase* db)
     : m_bAlbumMsg(0), m_bAlbumOpen(0), m_bLgcRunning(0), m_hLgcWnd(NULL), m_bUserTable(0), m_nKijyunNo(-1),
       m_pEnterprise(ent), m_nID(id), m_pTrashBox(NULL), m_bModify(0), m_mapPicCount(10), m_pPartCount(NULL),
@@ -25,10 +27,7 @@ CConstruction::CConstruction(long id, CEnterprise* ent, CMaster* master, CDataba
     if (!GetFieldInfo()) return;
     if (master) CreateTree(master, NULL);
     InitKijyunInfo();
-    if (m_pDatabase) {
-        m_nKijyunNo = _GetKijyunNo();
-        m_nEnterKbn = _GetEnterKbn();
-    }
+    if (m_pDatabase) ReadStandard(this);
 }
 
 void ForgetBoxIndex(const CConstruction* con);   // ConTree.cpp
@@ -84,9 +83,7 @@ void CConstruction::Init(int countPictures, int loadDrawingBoxes)
         GetItemInfo(m_nID);
         if (loadDrawingBoxes && m_nID > 0) GetItemInfoDra(m_nID);
         if (countPictures) CountPictureAll();
-        m_nKijyunNo = -1;
-        m_nKijyunNo = _GetKijyunNo();
-        m_nEnterKbn = _GetEnterKbn();
+        ReadStandard(this);
         if (!IsNoFilling() && m_pEnterprise) CDBSystem::m_pCurConst = this;
         m_XmlExpFilter.Empty();
         if (m_bUserTable) {
