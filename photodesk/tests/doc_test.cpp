@@ -484,6 +484,40 @@ TEST_P(DocTest, TheUnsortedBoxesAreReadOnceAsEachConstructionOpens) {
   g_pDBSystem->DeleteNoFillingCab();
 }
 
+// Making the unsorted construction reads its boxes (to give a user without
+// one a root box) but counts no photos: the opening that shows the boxes
+// counts them, and its counts hold the photos put in meanwhile.
+TEST_P(DocTest, MakingTheUnsortedConstructionCountsNoPhotosTheOpeningDoes) {
+  m_doc->CloseConstruction(0);
+  delete m_doc;
+  m_doc = nullptr;
+  CConstruction* unsorted = nullptr;
+  {
+    desk_testing::StatementLog log;
+    g_pDBSystem->SetNoFillingCab();
+    unsorted = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(unsorted, nullptr);
+    EXPECT_EQ(1, log.Count({"FROM CABINET", "CON_RECNO = -1"})) << log.All();
+    EXPECT_EQ(0, log.Count({"FROM PICTURE"})) << log.All();
+  }
+  EXPECT_FALSE(unsorted->IsInit());
+  long root = std::stol(Value("SELECT MIN(CAB_RECNO) FROM CABINET WHERE CON_RECNO = -1 AND CAB_PARENT = 0"));
+  InsertPicture(9101, -1, root, {});
+  InsertPicture(9102, -1, root, {});
+
+  desk_testing::StatementLog log;
+  m_doc = new CQvDBMainDoc;
+  m_doc->OpenConstruction((int)m_ent, (int)m_con);
+  ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+  ASSERT_TRUE(unsorted->IsInit());
+  ASSERT_NE(unsorted->RootCab(), nullptr);
+  EXPECT_EQ(root, unsorted->RootCab()->ID());
+  EXPECT_EQ(2, unsorted->CountPicture((int)root, nullptr, nullptr)) << log.All();
+  m_doc->CloseConstruction(0);
+  m_doc->m_pNoFilling = nullptr;
+  g_pDBSystem->DeleteNoFillingCab();
+}
+
 // A construction reads its stored standard once as it is made and once as
 // it opens, the standard's number and business classification both from
 // that read; one of the earlier layout (no standard stored) takes the
