@@ -4,29 +4,6 @@
 #include <afxwin.h>
 #include <afxext.h>
 
-namespace {
-
-// Command UI of one tool bar button: enabled and checked states become the
-// button's style.
-class CToolCmdUI : public CCmdUI {
- public:
-  CToolBar* bar = nullptr;
-  void Enable(BOOL bOn) override {
-    m_bEnabled = bOn;
-    m_bEnableChanged = TRUE;
-    UINT style = bar->GetButtonStyle((int)m_nIndex) & ~TBBS_DISABLED;
-    bar->SetButtonStyle((int)m_nIndex, bOn ? style : style | TBBS_DISABLED);
-  }
-  void SetCheck(int nCheck) override {
-    m_nCheck = nCheck;
-    UINT style = bar->GetButtonStyle((int)m_nIndex) & ~TBBS_CHECKED;
-    bar->SetButtonStyle((int)m_nIndex, nCheck ? style | TBBS_CHECKED : style);
-  }
-  void SetText(LPCTSTR) override {}  // buttons have no text
-};
-
-}  // namespace
-
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
   CView* old = m_pViewActive;
   if (old == pViewNew) return;
@@ -158,23 +135,9 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
   }
   // Menu items are brought up to date as their drop-down opens
   // (OnInitMenuPopup), not here: their handlers may ask the database, and an
-  // idle pass comes after every burst of input. Tool bar buttons, which are
-  // always in view, take their state from the same handlers here.
-  for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
-    auto* bar = dynamic_cast<CToolBar*>(c);
-    if (!bar || !bar->IsWindowVisible()) continue;
-    int count = bar->GetCount();
-    for (int i = 0; i < count; ++i) {
-      UINT id = bar->GetItemID(i);
-      if (id == ID_SEPARATOR || (bar->GetButtonStyle(i) & TBBS_SEPARATOR)) continue;
-      CToolCmdUI ui;
-      ui.bar = bar;
-      ui.m_nID = id;
-      ui.m_nIndex = (UINT)i;
-      ui.m_nIndexMax = (UINT)count;
-      ui.DoUpdate(this, m_bAutoMenuEnable);
-    }
-  }
+  // idle pass comes after every burst of input. The control bars bring
+  // their own items up to date as the idle pass reaches them
+  // (CControlBar::OnIdleUpdateCmdUI).
   OnUpdateFrameTitle(TRUE);
 }
 

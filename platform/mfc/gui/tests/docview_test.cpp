@@ -400,8 +400,8 @@ TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
   CToolBar tool;
   CStatusBar status;
   ASSERT_TRUE(tool.Create(frame_));
-  const UINT buttons[] = {ID_CMD_VIEW, ID_SEPARATOR, ID_CMD_NONE};
-  ASSERT_TRUE(tool.SetButtons(buttons, 3));
+  const UINT buttons[] = {ID_CMD_VIEW, ID_SEPARATOR, ID_CMD_NONE, ID_CMD_FRAME};
+  ASSERT_TRUE(tool.SetButtons(buttons, 4));
   ASSERT_TRUE(status.Create(frame_));
   const UINT panes[] = {ID_SEPARATOR};
   status.SetIndicators(panes, 1);
@@ -422,10 +422,16 @@ TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
   EXPECT_EQ(v.bottom, st.top);
   EXPECT_EQ(v.Width(), client.Width());
 
-  // Buttons without a handler are disabled at idle time.
+  // An idle pass, sent as the program's idle time sends it (the frame, then
+  // every window in it): buttons without a handler are disabled, and each
+  // button's handler is asked once.
+  g_frameUpdates = 0;
   frame_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  frame_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
   EXPECT_FALSE(tool.GetButtonStyle(0) & TBBS_DISABLED);
   EXPECT_TRUE(tool.GetButtonStyle(2) & TBBS_DISABLED);
+  EXPECT_FALSE(tool.GetButtonStyle(3) & TBBS_DISABLED);
+  EXPECT_EQ(g_frameUpdates, 1);
 
   // A hidden bar gives its strip back to the view.
   frame_->ShowControlBar(&status, FALSE, FALSE);
