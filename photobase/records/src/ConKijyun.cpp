@@ -121,51 +121,62 @@ int CConstruction::ConvEnterKbn(int* index, CString* name)
     return 1;
 }
 
+namespace {
+
+// The construction's stored standard: its CON_TEKIYO, which a construction of
+// the earlier layout gets from its CON_USER (written back). standard is its
+// place in the list (0 for an earlier-layout construction whose standard is
+// not found). False when the row cannot be read.
+bool StoredStandard(CConstruction* con, CString& text, int& standard)
+{
+    if (!rec::QueryText(con->m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {con->ID()},
+                        text))
+        return false;
+    if (text.IsEmpty()) {
+        int index = 0;
+        standard = con->ConvEnterKbn(&index, &text) ? index : 0;
+    } else {
+        standard = FindStandard(con->m_aryKijyun, text);
+    }
+    return true;
+}
+
+// The business classification of the standard named text (12 when none is).
+int FamilyOf(CArray<KIJYUNINFO, KIJYUNINFO&>& list, const CString& text)
+{
+    int i = FindStandard(list, text);
+    return i >= 0 ? list[i].nFamily : 12;
+}
+
+}  // namespace
+
 int CConstruction::_GetKijyunNo()
 {
     CString text;
-    if (!rec::QueryText(m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {m_nID}, text))
-        return 0;
-    if (text.IsEmpty()) {
-        int index = 0;
-        return ConvEnterKbn(&index, NULL) ? index : 0;
-    }
-    return FindStandard(m_aryKijyun, text);
+    int standard = 0;
+    return StoredStandard(this, text, standard) ? standard : 0;
 }
 
 int CConstruction::_GetEnterKbn()
 {
     CString text;
-    if (!rec::QueryText(m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {m_nID}, text))
-        return 0;
-    if (text.IsEmpty()) ConvEnterKbn(NULL, &text);
-    int i = FindStandard(m_aryKijyun, text);
-    return i >= 0 ? m_aryKijyun[i].nFamily : 12;
+    int standard = 0;
+    return StoredStandard(this, text, standard) ? FamilyOf(m_aryKijyun, text) : 0;
 }
 
 // The standard and the business classification of the construction, both
-// from one read of its CON_TEKIYO: what _GetKijyunNo and _GetEnterKbn give
-// one after the other, a construction of the earlier layout getting its
-// standard written once.
+// from one read of its CON_TEKIYO.
 void ReadStandard(CConstruction* con)
 {
     CString text;
-    if (!rec::QueryText(con->m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {con->ID()},
-                        text)) {
+    int standard = 0;
+    if (!StoredStandard(con, text, standard)) {
         con->m_nKijyunNo = 0;
         con->m_nEnterKbn = 0;
         return;
     }
-    int standard = 0;
-    if (text.IsEmpty()) {
-        int index = 0;
-        if (con->ConvEnterKbn(&index, &text)) standard = index;
-    } else {
-        standard = FindStandard(con->m_aryKijyun, text);
-    }
-    int i = FindStandard(con->m_aryKijyun, text);
     con->m_nKijyunNo = standard;
-    con->m_nEnterKbn = i >= 0 ? con->m_aryKijyun[i].nFamily : 12;
+    con->m_nEnterKbn = FamilyOf(con->m_aryKijyun, text);
 }
 
 void CConstruction::SetTekiyoKijyun(int index)
@@ -176,8 +187,7 @@ void CConstruction::SetTekiyoKijyun(int index)
     rec::Exec(m_pDatabase, "UPDATE CONSTRUCTION SET CON_TEKIYO = ? WHERE CON_RECNO = ?",
               {dbms::Param((LPCTSTR)name), m_nID});
     m_nKijyunNo = index;
-    int i = FindStandard(m_aryKijyun, name);
-    m_nEnterKbn = i >= 0 ? m_aryKijyun[i].nFamily : 12;
+    m_nEnterKbn = FamilyOf(m_aryKijyun, name);
 }
 
 void CConstruction::SetTekiyoKijyun(const char* name)
