@@ -3,7 +3,6 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
-#include <dbms/odbc.h>
 
 #include <map>
 #include <vector>
@@ -49,37 +48,25 @@ struct CaptionRefresh {
     return it != counted.end() ? it->second : pCab->CountPicture();
   }
   // The boxes below h whose own count of all photos the walk asks for.
-  void Wanted(HTREEITEM h, std::vector<int>& boxes) {
+  void Wanted(HTREEITEM h, std::vector<long>& boxes) {
     for (; h; h = pTree->GetNextSiblingItem(h)) {
       CCabinet* pCab = pCon->FindByID((int)pTree->GetItemData(h));
-      if (pCab && CountsAll(pCab) && (nMode != 0 || NeedsCaption(pCab))) boxes.push_back((int)pCab->ID());
+      if (pCab && CountsAll(pCab) && (nMode != 0 || NeedsCaption(pCab))) boxes.push_back(pCab->ID());
       Wanted(pTree->GetChildItem(h), boxes);
     }
   }
   // The own counts the walk needs, with one statement rather than one for
-  // each box; the same count as each box's own (its photos by box number).
+  // each box.
   void Read() {
-    std::vector<int> boxes;
+    std::vector<long> boxes;
     Wanted(pTree->GetRootItem(), boxes);
-    CDatabase* db = pCon->GetDatabase();
-    if (boxes.size() < 2 || !db || !db->IsOpen()) return;
-    CString list;
-    std::map<int, int> read;
-    for (int box : boxes) {
-      CString one;
-      one.Format(list.IsEmpty() ? "%d" : ",%d", box);
-      list += one;
-      read[box] = 0;
+    CPicCountMap read;
+    if (boxes.size() < 2 || !pCon->CountBoxPictures(boxes, read)) return;
+    counted.clear();
+    for (long box : boxes) {
+      int n = 0;
+      counted[(int)box] = read.Lookup((int)box, n) ? n : 0;
     }
-    try {
-      dbms::Stmt st(db->m_hdbc);
-      st.Query((LPCTSTR)("SELECT CAB_RECNO, COUNT(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO IN (" + list +
-                         ") GROUP BY CAB_RECNO"));
-      while (st.Fetch()) read[(int)st.Int(1)] = (int)st.Int(2);
-    } catch (const dbms::Error&) {
-      return;
-    }
-    counted.swap(read);
   }
   void Own(HTREEITEM h) {
     for (; h; h = pTree->GetNextSiblingItem(h)) {

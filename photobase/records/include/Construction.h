@@ -6,6 +6,8 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <vector>
+
 #include "DBRecord.h"
 #include "RecordTypes.h"
 
@@ -146,6 +148,10 @@ public:
     int CountPictureAll(CPicCountMap& map, const char* part);
     int CountPictureAll(int box);
     int CountPictureAll(int box, CPicCountMap& map, const char* part);
+    // The photos in each of the given boxes whatever their class or tree
+    // value (as each box's CountPicture counts them), with one statement; a
+    // box without photos is not in map. 0 when they could not be read.
+    int CountBoxPictures(const std::vector<long>& boxes, CPicCountMap& map);
     int CountPicture(int box, const char* part, CPicPart* parts);
     CString GetTreePath(CPicture* picture, int full);
     int GetSokutenArray(CStringArray& list);

@@ -116,6 +116,18 @@ int CConstruction::CountPictureAll(CPicCountMap& map, const char* part)
     return rows ? 1 : 0;
 }
 
+int CConstruction::CountBoxPictures(const std::vector<long>& boxes, CPicCountMap& map)
+{
+    map.RemoveAll();
+    if (boxes.empty()) return 1;
+    return ReadCounts(m_pDatabase,
+                      "SELECT CAB_RECNO, COUNT(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO IN (" + rec::NumberList(boxes) +
+                          ") GROUP BY CAB_RECNO",
+                      map)
+               ? 1
+               : 0;
+}
+
 int CConstruction::CountPictureAll(int box)
 {
     CWaitCursor wait;

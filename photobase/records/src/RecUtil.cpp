@@ -86,6 +86,17 @@ SQLRETURN TryExec(CDatabase* db, const CString& sql, const dbms::Params& params)
     }
 }
 
+CString NumberList(const std::vector<long>& ids)
+{
+    CString list;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CString n;
+        n.Format(i ? ",%ld" : "%ld", ids[i]);
+        list += n;
+    }
+    return list;
+}
+
 long long QueryNumber(CDatabase* db, const CString& sql, const dbms::Params& params, long long fallback)
 {
     CString text;
@@ -255,19 +266,10 @@ std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key,
     CRecset rs(db);
     if (!LockCountTable(rs)) return taken;
     const CString own = CDBSystem::m_connect_id;
-    auto inList = [](const std::vector<long>& v) {
-        CString list;
-        for (size_t i = 0; i < v.size(); ++i) {
-            CString n;
-            n.Format(i ? ",%ld" : "%ld", v[i]);
-            list += n;
-        }
-        return list;
-    };
     // The holders of a list of rows; a row that is not there has none.
     auto holders = [&](const std::vector<long>& v, std::map<long, CString>& out) {
         CString sql;
-        sql.Format("SELECT [%s], [DB_CONNECT] FROM %s WHERE [%s] IN (%s)", key, table, key, (LPCTSTR)inList(v));
+        sql.Format("SELECT [%s], [DB_CONNECT] FROM %s WHERE [%s] IN (%s)", key, table, key, (LPCTSTR)NumberList(v));
         dbms::Stmt st(db->m_hdbc);
         st.Query((LPCTSTR)db->TranslateSQL(sql));
         while (st.Fetch()) out[(long)st.Int(1)] = st.Text(2).c_str();
@@ -296,7 +298,7 @@ std::vector<int> TakeRowLocks(CDatabase* db, const char* table, const char* key,
             }
             if (!free.empty()) {
                 CString sql;
-                sql.Format("UPDATE %s SET [DB_CONNECT] = ? WHERE [%s] IN (%s)", table, key, (LPCTSTR)inList(free));
+                sql.Format("UPDATE %s SET [DB_CONNECT] = ? WHERE [%s] IN (%s)", table, key, (LPCTSTR)NumberList(free));
                 dbms::Stmt up(db->m_hdbc);
                 up.TryExec((LPCTSTR)db->TranslateSQL(sql), {(LPCTSTR)own});
                 std::map<long, CString> back;

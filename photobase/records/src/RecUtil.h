@@ -43,6 +43,8 @@ inline bool Ran(SQLRETURN rc) { return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA; }
 long long QueryNumber(CDatabase* db, const CString& sql, const dbms::Params& params, long long fallback);
 // The same as text; false when no row came or the statement failed.
 bool QueryText(CDatabase* db, const CString& sql, const dbms::Params& params, CString& out);
+// Numbers as the list of an IN condition: "1,2,3".
+CString NumberList(const std::vector<long>& ids);
 // Raises a dbms::Error as the class library's database exception.
 [[noreturn]] void Throw(const dbms::Error& e);
 
