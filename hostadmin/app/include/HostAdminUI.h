@@ -223,13 +223,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Creates the photo database again with the stored settings (asking first
-// when it exists); the progress moves on by ten steps. 1 done, 2 cancelled,
-// -1 failed (message).
 // The standard business masters found in the program folder, the first count of them.
 std::vector<MasterFile> StandardMasters(size_t count);
-int InitializeServerDatabase(const hostadmin::Logins& logins, const CString& share, CProgressCtrl* progress,
-                             int step, CString& message);
+// Creates the photo database again (asking first when it exists, and then
+// emptying the data folder with it); the progress moves on step by step as
+// the work goes, ten steps in all. 1 done, 2 cancelled, -1 failed (message).
+int InitializeServerDatabase(const hostadmin::Logins& logins, const CString& share, const CString& dataFolder,
+                             CProgressCtrl* progress, int step, CString& message);
+// The same with the stored settings: the computer's database, the share and
+// the data folder ("share", "picpath").
+int InitializeWithStoredSettings(CProgressCtrl* progress, int step, CString& message);
 
 class CSharePersonal : public CHostAdminPage {
 public:

@@ -222,13 +222,14 @@ std::vector<MasterFile> StandardMasters(size_t count)
     return masters;
 }
 
-int InitializeServerDatabase(const Logins& logins, const CString& share, CProgressCtrl* progress, int step,
-                             CString& message)
+int InitializeServerDatabase(const Logins& logins, const CString& share, const CString& dataFolder,
+                             CProgressCtrl* progress, int step, CString& message)
 {
     int start = progress ? progress->GetPos() : 0;
     CreateRequest request;
     request.database = logins.computer;
     request.shareName = share;
+    request.dataFolder = (LPCTSTR)dataFolder;
     request.adminLogin = logins.admin.user.c_str();
     request.adminPassword = logins.admin.password.c_str();
     char tmpl[] = "/tmp/nxinit.XXXXXX";
@@ -238,12 +239,31 @@ int InitializeServerDatabase(const Logins& logins, const CString& share, CProgre
     }
     request.workDir = tmpl;
     request.masters = StandardMasters(8);
+    // The creation's stages become the page's steps: the database, the
+    // schema, one for each master up to the seventh, the login.
+    request.progress = [progress, start, step](int position) {
+        int steps = position <= 30 ? 1 : position <= 40 ? 2 : position < 70 ? 2 + (position - 50) / 2 : position < 80 ? 9 : 10;
+        if (progress) {
+            progress->SetPos(start + steps * step);
+            progress->UpdateWindow();
+        }
+    };
     auto ask = [](const char* q) { return AfxMessageBox(q, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES; };
     int r = CreateServerDatabase(logins.sa, request, ask, message);
     std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
     if (progress && r == 1) progress->SetPos(start + 10 * step);
     return r;
+}
+
+int InitializeWithStoredSettings(CProgressCtrl* progress, int step, CString& message)
+{
+    CString share, picpath;
+    GetServerValue("share", share);
+    GetServerValue("picpath", picpath);
+    Logins logins;
+    LoadLogins(logins);
+    return InitializeServerDatabase(logins, share, picpath, progress, step, message);
 }
 
 BEGIN_MESSAGE_MAP(CDBInit, CPropertyPage)
@@ -289,7 +309,7 @@ void CDBInit::OnInitialize()
     if (owner->MessageBox(question, "データベースの初期化", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
     CWaitCursor wait;
     CString message;
-    int r = InitializeServerDatabase(logins, share, (CProgressCtrl*)GetDlgItem(IDC_DI_PROGRESS), 10, message);
+    int r = InitializeServerDatabase(logins, share, picpath, (CProgressCtrl*)GetDlgItem(IDC_DI_PROGRESS), 10, message);
     if (r == 1)
         AfxMessageBox("データベースの初期化は正常に終了しました。", MB_OK);
     else if (r == 2)
@@ -313,15 +333,10 @@ void CDBInit::OnResetReadOnly()
     }
     probe.CloseDB();
     CServerBackup backup(logins.sa, logins.computer);
-    // Each signal is reported when it stays set.
-    if (!backup.SetReadOnly(false)) {
-        AfxMessageBox("データベースの読み取り専用属性を解除できませんでした。", MB_OK);
-        return;
-    }
-    if (!SetDenyOption(logins.saOnDb, false)) {
-        AfxMessageBox("データベースのANSI_NULLS属性を解除できませんでした。", MB_OK);
-        return;
-    }
+    // Each signal is reported when it stays set; both are tried, and the
+    // closing message comes after them.
+    if (!backup.SetReadOnly(false)) AfxMessageBox("データベースの読み取り専用属性を解除できませんでした。", MB_OK);
+    if (!SetDenyOption(logins.saOnDb, false)) AfxMessageBox("データベースのANSI_NULLS属性を解除できませんでした。", MB_OK);
     AfxMessageBox("データベースの属性を正常に解除できました。", MB_OK);
 }
 

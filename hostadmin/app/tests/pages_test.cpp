@@ -845,6 +845,32 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
 
 // ---- server data and initialisation ----------------------------------------------------------
 
+// The initialisation does what its questions say: the database made anew
+// with the stored settings, the data folder emptied, the progress at its end.
+TEST_F(HostAdminTest, InitialisationEmptiesTheDataFolderItAnnounces)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Psql("INSERT INTO dbpath (path) VALUES ('stale')");
+    std::ofstream(m_data / "documents" / "memo.txt") << "x";
+    AfxTestHook hook;
+    for (int i = 0; i < 3; ++i) hook.AnswerMessageBox(IDYES);
+    hook.AnswerMessageBox(IDOK);
+    int position = -1;
+    OnPage(hook, 4, [&](CDialog* page) {
+        AfxTestHook::Click(page, IDC_DI_INIT);
+        position = ((CProgressCtrl*)page->GetDlgItem(IDC_DI_PROGRESS))->GetPos();
+    });
+    std::vector<std::string> boxes = Boxes(hook);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].rfind("以下の設定でデータベースの初期化を行います。", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[3], "データベースの初期化は正常に終了しました。");
+    EXPECT_EQ(position, 100);
+    EXPECT_TRUE(fs::exists(m_data));
+    EXPECT_TRUE(fs::is_empty(m_data));
+    EXPECT_EQ(Psql("SELECT count(*) FROM dbpath"), std::vector<std::string>{"1"});
+}
+
 // The server data page shows the stored share without its marks and
 // repairs a missing share; the read-only reset takes the signals back.
 TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -108,9 +109,47 @@ int UpgradeServerDatabase(const ServerLogin& saOnDb, const ServerLogin& adminOnD
     return !made || SetEntryPassword(entryPassword) ? 1 : 0;
 }
 
+// Fills a new, empty database: its tables, the masters, the logins.
+static int BuildServerDatabase(const ServerLogin& sa, const CreateRequest& request, const std::string& database,
+                               CString& message);
+
+namespace {
+
+// Everything the creation reads from files is checked before the server is
+// touched: a missing file stops it with the old database as it was.
+bool FilesPresent(const CreateRequest& request, CString& message)
+{
+    for (const auto& m : request.masters)
+        if (access(m.csvFile.c_str(), R_OK) != 0) {
+            message = ("データベースの作成中にエラーが発生しました。\nマスタファイルが見つかりません。\n" + m.csvFile).c_str();
+            return false;
+        }
+    struct stat st;
+    if (stat(request.workDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        message = ("データベースの作成中にエラーが発生しました。\n作業フォルダがありません。\n" + request.workDir).c_str();
+        return false;
+    }
+    return true;
+}
+
+bool DropDatabase(Cdblink& admin, const std::string& name)
+{
+    dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
+    return admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name)).c_str()) == 0;
+}
+
+}  // namespace
+
 int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, const AskFunction& ask, CString& message)
 {
+    if (!FilesPresent(request, message)) return -1;
     std::string database = (LPCTSTR)ServerDatabaseName(request.database);
+    // The new database is built under a name of its own and takes the real
+    // name only when it is complete: a failure on the way leaves the old
+    // database (and its data folder and logins) as they were.
+    size_t cut = std::min<size_t>(database.size(), 48);
+    while (cut > 0 && cut < database.size() && ((unsigned char)database[cut] & 0xC0) == 0x80) --cut;
+    std::string building = database.substr(0, cut) + "_nxbuild";
     dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
     Cdblink admin;
     if (admin.OpenConnect(ServerConnect(GetServerSetting("maintenance", "postgres"), sa.user.c_str(),
@@ -120,17 +159,34 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
     }
     bool exists = admin.SelectSQL("SELECT 1 FROM pg_database WHERE datname = ?", {dbms::Param(database)}) == 0 &&
                   admin.NextRec() == 0;
+    if (exists &&
+        (!ask("既にＤＢが存在します。このＤＢを初期化してもよろしいですか？") ||
+         !ask("ＤＢを初期化するとユーザー情報（登録したユーザー名）、データフォルダも削除されますがよろしいですか？"))) {
+        message = "データベースの作成は中断されました。";
+        return 2;
+    }
+    // A build that broke off earlier leaves its half-made database behind.
+    DropDatabase(admin, building);
+    if (admin.ExecSQL(("CREATE DATABASE " + pg.QuoteIdent(building) + " ENCODING 'UTF8' TEMPLATE template0").c_str()) != 0) {
+        message = "CREATE DATABASEできませんでした。";
+        return -1;
+    }
+    admin.CloseDB();
+    int r = BuildServerDatabase(sa, request, building, message);
+    if (!admin.IsOpen() &&
+        admin.OpenConnect(ServerConnect(GetServerSetting("maintenance", "postgres"), sa.user.c_str(),
+                                        sa.password.c_str())) != 0) {
+        message = "SA（システム管理者）のパスワードを入力してください。";
+        return -1;
+    }
+    if (r != 1) {
+        DropDatabase(admin, building);
+        return r;
+    }
+    // The logins the suite registered in the old database go with it; no
+    // other role of the server is touched.
+    std::vector<std::string> logins;
     if (exists) {
-        if (!ask("既にＤＢが存在します。このＤＢを初期化してもよろしいですか？") ||
-            !ask("ＤＢを初期化するとユーザー情報（登録したユーザー名）、データフォルダも削除されますがよろしいですか？")) {
-            message = "データベースの作成は中断されました。";
-            return 2;
-        }
-        // The data folder goes with the database it belongs to.
-        if (!request.dataFolder.empty()) ClearFolder(request.dataFolder);
-        // The logins the suite registered in the old database go with it;
-        // no other role of the server is touched.
-        std::vector<std::string> logins;
         {
             Cdblink old;
             if (old.OpenConnect(ServerConnect(database.c_str(), sa.user.c_str(), sa.password.c_str())) == 0 &&
@@ -138,9 +194,20 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
                 while (old.NextRec() == 0) logins.push_back((LPCTSTR)old.GetValue(1));
         }
         if (admin.ExecSQL(("DROP DATABASE " + pg.QuoteIdent(database)).c_str()) != 0) {
+            DropDatabase(admin, building);
             message = "DROP DATABASEできませんでした。\nサーバーに接続しているユーザーがいないか確認して下さい。";
             return -1;
         }
+    }
+    if (admin.ExecSQL(("ALTER DATABASE " + pg.QuoteIdent(building) + " RENAME TO " + pg.QuoteIdent(database)).c_str()) !=
+        0) {
+        message = "データベースの作成中にエラーが発生しました。\nALTER DATABASE RENAME";
+        return -1;
+    }
+    admin.CloseDB();
+    if (exists) {
+        // The data folder goes with the database it belongs to.
+        if (!request.dataFolder.empty()) ClearFolder(request.dataFolder);
         for (const auto& login : logins)
             if (login != (LPCTSTR)request.adminLogin && login != sa.user) {
                 try {
@@ -153,12 +220,14 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
                 }
             }
     }
-    if (admin.ExecSQL(("CREATE DATABASE " + pg.QuoteIdent(database) + " ENCODING 'UTF8' TEMPLATE template0").c_str()) != 0) {
-        message = "CREATE DATABASEできませんでした。";
-        return -1;
-    }
-    admin.CloseDB();
+    Tell(request, 90);
+    message = "データベースの作成は正常に終了しました。";
+    return 1;
+}
 
+static int BuildServerDatabase(const ServerLogin& sa, const CreateRequest& request, const std::string& database,
+                               CString& message)
+{
     ServerLogin login = sa;
     login.database = database;
     {
@@ -203,10 +272,6 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
     int imported = 0;
     for (const auto& m : request.masters) {
         CString why;
-        if (access(m.csvFile.c_str(), R_OK) != 0) {
-            message = ("データベースの作成中にエラーが発生しました。\nマスタファイルが見つかりません。\n" + m.csvFile).c_str();
-            return -1;
-        }
         int number = m.masterNo;
         if (!m.name.IsEmpty()) {
             // The name row gives the master its number (the first one 0), as the
@@ -249,7 +314,5 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
         message = "データベースの作成中にエラーが発生しました。\n登録用の関数を作成できませんでした。\n" + why;
         return -1;
     }
-    Tell(request, 90);
-    message = "データベースの作成は正常に終了しました。";
     return 1;
 }

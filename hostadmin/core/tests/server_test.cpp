@@ -754,15 +754,42 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     EXPECT_TRUE(CanLogIn(lower, admin, (LPCTSTR)made));
     EXPECT_FALSE(CanLogIn(lower, admin, "Adm_pw1"));
 
-    // A master file that is missing is named, not passed over.
-    CreateRequest missing = request;
-    missing.masters.push_back({(m_dir / "なし.csv").string(), 0, "東京都"});
-    EXPECT_EQ(CreateServerDatabase(m_sa, missing, answer(true), message), -1);
-    EXPECT_NE(message.Find((m_dir / "なし.csv").c_str()), -1) << (LPCTSTR)message;
-
     EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + user + "', '" + admin + "', '" +
                                      m_sa.user + "')"),
               std::vector<std::string>{"2"});
+
+    // A master file that is missing is named, not passed over, and found
+    // before anything is dropped; a master that fails to load part way leaves
+    // the old database too. Either way the old one stays whole, with its
+    // data folder, and no half-made database is left on the server.
+    ServerLogin remade{lower, admin, (LPCTSTR)made};
+    ASSERT_EQ(AddUserLogin(remade, sa, user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    fs::create_directories(data / "CON1");
+    std::ofstream(data / "CON1" / "P0000002.JPG") << "jpeg";
+    CreateRequest missing = request;
+    missing.masters.push_back({(m_dir / "なし.csv").string(), 0, "東京都"});
+    fs::path broken = m_dir / "壊れ.csv";
+    std::ofstream(broken, std::ios::binary) << "not a master\r\n";
+    CreateRequest failing = request;
+    failing.masters.push_back({broken.string(), 0, "東京都"});
+    for (const CreateRequest* r : {&missing, &failing}) {
+        asked.clear();
+        EXPECT_EQ(CreateServerDatabase(m_sa, *r, answer(true), message), -1);
+        if (r == &missing) {
+            EXPECT_NE(message.Find((m_dir / "なし.csv").c_str()), -1) << (LPCTSTR)message;
+            EXPECT_TRUE(asked.empty());
+        }
+        EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+        EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM userpasstable WHERE user_name = '" + user + "'"),
+                  std::vector<std::string>{"1"});
+        EXPECT_TRUE(fs::exists(data / "CON1" / "P0000002.JPG"));
+        EXPECT_TRUE(CanLogIn(lower, user, "Pw_1"));
+        EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_database WHERE datname = '" + lower.substr(0, 48) +
+                                         "_nxbuild'"),
+                  std::vector<std::string>{"0"});
+    }
+
 
     DropOnServer({"DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)", "DROP ROLE IF EXISTS \"" + admin + "\"",
                   "DROP ROLE IF EXISTS \"" + user + "\"", "DROP ROLE IF EXISTS \"" + m_entry + "\"",
