@@ -88,7 +88,9 @@ protected:
     int OtherUsers(long nCon, int extended);
     int TakeMark(CConstruction* pCon, int bit, int mask, const char* operation);
     // The mark taken when no other user is in the construction either.
-    int TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText);
+    // extended: the exports' filter, which also lets another session of the
+    // current user (m_strSameUser) pass.
+    int TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText, int extended);
     void MarkMessage(CConstruction* pCon, int mask, const char* operation);
     int DocLocked(CConstruction* pCon, const char* format);
     int GetCategory(long nEnt, long nCon);

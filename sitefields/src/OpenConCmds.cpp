@@ -576,10 +576,10 @@ const char kDateQuestion[] = "写真日付の整合性チェック処理を行�
 
 }  // namespace
 
-int CDlgOpenCon::TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText)
+int CDlgOpenCon::TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText, int extended)
 {
     if (!TakeMark(pCon, bit, 0x7FE, operation)) return 0;
-    if (OtherUsers(m_nSelCon, 1) <= 0) return 1;
+    if (OtherUsers(m_nSelCon, extended) <= 0) return 1;
     pCon->ClrAccess(bit);
     AfxMessageBox(sfdlg::Format(usersText, kOthers), MB_OK);
     return 0;
@@ -611,7 +611,7 @@ void CDlgOpenCon::ExportDelivery(int photos)
                       MB_OK | MB_ICONSTOP);
         return;
     }
-    if (!TakeMarkAlone(con, 0x10, "提出データの作成", IDS_SF_EXPORT_USERS)) return;
+    if (!TakeMarkAlone(con, 0x10, "提出データの作成", IDS_SF_EXPORT_USERS, 1)) return;
     if (photos)
         ExportPhotos(open.Ent(), con);
     else
@@ -744,7 +744,7 @@ void CDlgOpenCon::OnFileOld2new()
         AfxMessageBox("図書管理ツールを起動している場合は一旦終了してから実行してください。", MB_OK);
         return;
     }
-    if (!TakeMarkAlone(con, 0x100, "旧データ変換", IDS_SF_CONVERT_USERS)) return;
+    if (!TakeMarkAlone(con, 0x100, "旧データ変換", IDS_SF_CONVERT_USERS, 0)) return;
     auto stop = [&] { con->ClrAccess(0x100); };
     if (DocLocked(con, "指定の工事は「%s」が完成図書ファイル編集中のため変換することができません。")) return stop();
     if (GetAlbCount(con) > 0 &&

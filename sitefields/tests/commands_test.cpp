@@ -123,9 +123,13 @@ TEST_P(CommandTest, RefusalsLeaveNoMark)
     const Refusal users[] = {
         {"delete", 32775, {}, "選択の工事は他のユーザがアクセス中のため削除できません。"},
         {"backup", 32794, {}, "他のユーザがアクセス中のためバックアップ作成はできません。"},
+        // The conversion counts another session of this user as well: only
+        // the exports let it pass.
+        {"conversion", 32782, kConvertAnswers, "他のユーザがアクセス中のため旧データ変換処理はできません。"},
     };
     for (const Refusal& r : users) {
         m_hook->Clear();
+        for (auto& a : r.answers) m_hook->AnswerMessageBox(a.first, a.second);
         RunCommands({r.command});
         EXPECT_TRUE(Shown(r.message)) << r.what << ": " << ShownText();
         EXPECT_EQ("0", Access()) << r.what;
