@@ -597,8 +597,9 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   const auto& a = Args();
   for (size_t i = 1; i < a.size(); ++i) {
     const char* p = a[i].c_str();
-    // "/p" is a flag; "/home/user/x" is an absolute path.
-    BOOL flag = (*p == '-' || (*p == '/' && !strchr(p + 1, '/'))) && p[1];
+    // "/p" is a flag; "/home/user/x" is an absolute path. A switch
+    // character alone is a switch with no text, never a file name.
+    BOOL flag = *p == '-' || (*p == '/' && !strchr(p + 1, '/'));
     if (flag) ++p;
     rCmdInfo.ParseParam(p, flag, i + 1 == a.size());
   }

@@ -170,6 +170,8 @@ TEST(CommandLine, FlagsAndFileName) {
       {{"prog"}, CCommandLineInfo::FileNew, "", TRUE},
       {{"prog", "/nologo", "写真.db"}, CCommandLineInfo::FileOpen, "写真.db", FALSE},
       {{"prog", "-p", "a.txt"}, CCommandLineInfo::FilePrint, "a.txt", TRUE},
+      {{"prog", "-"}, CCommandLineInfo::FileNew, "", TRUE},
+      {{"prog", "-", "a.alb"}, CCommandLineInfo::FileOpen, "a.alb", TRUE},
   };
   for (const Case& c : cases) {
     CWinApp::SetArguments((int)c.args.size(), const_cast<char**>(c.args.data()));
