@@ -335,10 +335,14 @@ TEST(BackgroundDialog, OpensFromTheStoredChoiceAndWritesTheNewOne)
         int entry;                // entry selected when opened
         const char* written;      // BACKTYPE after OK
         const char* image;        // IMAGEPATH after OK
+        const char* typed;        // path typed before OK, then "使用しない" pressed
     } cases[] = {
-        {nullptr, -1, true, 2, "2", "<none>"},
-        {"N", -1, false, 2, "N", "C:\\old.bmp"},
-        {"U", 1, true, 0, "1", "C:\\old.bmp"},
+        {nullptr, -1, true, 2, "2", "<none>", nullptr},
+        {"N", -1, false, 2, "N", "C:\\old.bmp", nullptr},
+        {"U", 1, true, 0, "1", "C:\\old.bmp", nullptr},
+        // The own image stays chosen: its path is kept although the
+        // background is switched off.
+        {"U", -1, true, 0, "N", "/home/u/new.bmp", "/home/u/new.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
@@ -355,6 +359,10 @@ TEST(BackgroundDialog, OpensFromTheStoredChoiceAndWritesTheNewOne)
             if (c.pick >= 0) {
                 box->SetCurSel(c.pick);
                 d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACK_LIST, CBN_SELCHANGE), (LPARAM)box->m_hWnd);
+            }
+            if (c.typed) {
+                d->SetDlgItemText(IDC_BACK_PATH, c.typed);
+                AfxTestHook::Click(d, IDC_BACK_NONE);
             }
             return AfxTestHook::Click(d, IDOK);
         });

@@ -303,7 +303,9 @@ void CDlgBackImage::OnOK()
         else
             type.Format("%d", m_nSelect);
         RegSetValueEx(key, "BACKTYPE", 0, REG_SZ, (const BYTE*)(LPCTSTR)type, (DWORD)type.GetLength() + 1);
-        if (use && m_nSelect == 0)
+        // The own image's path is kept whenever it is the chosen entry, so
+        // that switching the background off and on again finds it.
+        if (m_nSelect == 0)
             RegSetValueEx(key, "IMAGEPATH", 0, REG_SZ, (const BYTE*)(LPCTSTR)m_strPath, (DWORD)m_strPath.GetLength() + 1);
         RegCloseKey(key);
     }
