@@ -858,11 +858,12 @@ void CGridEditButton::OnPaint() {
   }
 }
 
-void CGridEditButton::OnLButtonDown(UINT nFlags, CPoint point) {
+void CGridEditButton::OnLButtonDown(UINT, CPoint) {
+  // The press is the button's alone: passed on, it would reach the grid,
+  // which closes the editor (and this button) before the release comes.
   m_bPressed = TRUE;
   SetCapture();
   Invalidate();
-  CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CGridEditButton::OnLButtonUp(UINT nFlags, CPoint point) {

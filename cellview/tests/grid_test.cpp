@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -533,6 +534,28 @@ TEST_F(GridTest, EditorButtonCommitsThenAsksTheParent) {
   grid.fireClickEditButton();
   EXPECT_EQ(0, grid.GetVisibleCtrl());
   EXPECT_STREQ("v", grid.GetTextMatrix(1, 1));
+}
+
+// The button pressed and released with the mouse, as a person does: the
+// grid must not take the press and close the editor under it.
+TEST_F(GridTest, EditorButtonClickedWithTheMouseAsksTheParent) {
+  Make(4, 4);
+  grid.ShowEdit(1, 1, 1);
+  ASSERT_EQ(2, grid.GetVisibleCtrl());
+  CGridEditFrame* frame = grid.GetEditFrame();
+  ASSERT_NE(nullptr, frame);
+  auto* button = static_cast<QWidget*>(AfxGetQWidget(frame->m_button.m_hWnd));
+  ASSERT_NE(nullptr, button);
+  parent.notes.clear();
+  QPointF at(button->width() / 2.0, button->height() / 2.0);
+  QPointF global = button->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  EXPECT_EQ(2, grid.GetVisibleCtrl()) << "the press closed the editor";
+  ASSERT_NE(nullptr, grid.GetEditFrame());
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &release);
+  EXPECT_EQ(1, parent.Count(EXGN_CLICKEDITBUTTON));
 }
 
 TEST_F(GridTest, ShowEditRefusesHiddenCellsAndBadKinds) {

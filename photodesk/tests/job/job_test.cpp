@@ -826,23 +826,23 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
         for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
       EXPECT_GT(colours.size(), 2u) << "the information page paints nothing";
     }
-    // A click on the value opens its editor, which takes the keyboard; the
-    // title comes from the input method and Enter ends the typing.
+    // A click on the value opens its editor, which takes the keyboard at
+    // once: keys typed straight after the click arrive whole, then the
+    // input method's text, and Enter ends the typing.
     ClickAt(&grid, value.CenterPoint());
-    QWidget* editor = WidgetOf(w)->focusWidget();
+    QWidget* editor = QApplication::focusWidget();
     EXPECT_TRUE(editor && editor != WidgetOf(&grid)) << "the click opened no editor";
     if (!editor) return IDCANCEL;
-    QInputMethodEvent commit;
-    commit.setCommitString(QString::fromUtf8(u8"埋戻し完了"));
-    QCoreApplication::sendEvent(editor, &commit);
+    QTest::keyClicks(editor, "No1");
     Pump();
-    Key(editor, Qt::Key_Return);
-    EXPECT_EQ(grid.GetTextMatrix(row, 2), CString("埋戻し完了"));
+    TypeToFocus(u8"埋戻し完了");
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_EQ(grid.GetTextMatrix(row, 2), CString("No1埋戻し完了"));
     return AfxTestHook::Click(w, IDOK);
   });
   ASSERT_NO_FATAL_FAILURE(Key(&grid, Qt::Key_Return, Qt::ControlModifier));
   EXPECT_TRUE(sheetShown) << Shown();
-  EXPECT_EQ(PhotoValue(m_moved[1], "写真タイトル"), u8"埋戻し完了");
+  EXPECT_EQ(PhotoValue(m_moved[1], "写真タイトル"), u8"No1埋戻し完了");
 }
 
 // ---- 6: a search --------------------------------------------------------------------------------
