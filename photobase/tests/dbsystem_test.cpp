@@ -325,6 +325,28 @@ TEST_P(DBSystemTest, ActivityFlagsRefuseConflictingWork)
     EXPECT_TRUE(CDBSystem::IsMasterUserTbl());
 }
 
+// A client that is in a box holds it against the others; one that ended
+// without leaving (its process killed) holds it no longer, though its row
+// is still there.
+TEST_P(DBSystemTest, AKilledClientHoldsNoBox)
+{
+    Client& a = Connect();
+    Client& b = Connect();
+    Use(b);
+    int box = 5;
+    CDBSystem::SetUserTbl("CAB_RECNO", box, nullptr);
+    Use(a);
+    EXPECT_TRUE(a.sys->IsOtherUserAccessCab(-1, 5));
+    EXPECT_FALSE(a.sys->IsOtherUserAccessCab(-1, 6));
+    // The connection goes as it goes with a killed process: nothing of the
+    // client's own leaving code runs.
+    b.pdb->Close();
+    b.sys = nullptr;
+    Use(a);
+    EXPECT_GT(CDBSystem::GetCountUserTbl(("CAB_RECNO = 5 AND USER_ID = '" + std::string((LPCTSTR)b.id) + "'").c_str()), 0);
+    EXPECT_FALSE(a.sys->IsOtherUserAccessCab(-1, 5));
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
 
 // The network edition asks for the login with the registration dialog, so

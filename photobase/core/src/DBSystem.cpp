@@ -966,7 +966,24 @@ int CDBSystem::IsOtherUserAccessCab(long construction, long box)
     else
         cond.Format("USER_ID <> %s AND USER_SUBNO = 0 AND CON_RECNO = %ld AND CAB_RECNO = %ld", (LPCTSTR)own,
                     construction, box);
-    return GetCountUserTbl(cond) > 0 ? TRUE : FALSE;
+    if (GetCountUserTbl(cond) <= 0) return FALSE;
+    // A client that ended without leaving (a crash, a killed process) keeps
+    // its row: only a session the engine still holds counts, as for the
+    // photo locks. A session that cannot be asked about counts as there.
+    if (!m_pdb || !m_pdb->IsOpen()) return TRUE;
+    try {
+        CStringArray ids;
+        {
+            dbms::Stmt st(m_pdb->m_hdbc);
+            st.Query("SELECT DISTINCT USER_ID FROM USERTABLE WHERE " + std::string((LPCTSTR)m_pdb->TranslateSQL(cond)));
+            while (st.Fetch()) ids.Add(st.Text(1).c_str());
+        }
+        for (int i = 0; i < ids.GetSize(); ++i)
+            if (IsSessionLive(m_pdb, ids[i])) return TRUE;
+    } catch (const dbms::Error&) {
+        return TRUE;
+    }
+    return FALSE;
 }
 
 void CDBSystem::GetMoveCab(long construction, CDWordArray& sources, CDWordArray& destinations)
