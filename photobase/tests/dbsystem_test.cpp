@@ -333,11 +333,17 @@ TEST_P(DBSystemTest, AKilledClientHoldsNoBox)
     Client& a = Connect();
     Client& b = Connect();
     Use(b);
-    int box = 5;
+    int box = 5, con = 3;
     CDBSystem::SetUserTbl("CAB_RECNO", box, nullptr);
+    CDBSystem::SetUserTbl("CON_RECNO", con, nullptr);
     Use(a);
     EXPECT_TRUE(a.sys->IsOtherUserAccessCab(-1, 5));
+    EXPECT_TRUE(a.sys->IsOtherUserAccessCab(3, 5));
     EXPECT_FALSE(a.sys->IsOtherUserAccessCab(-1, 6));
+    CDWordArray used;
+    a.sys->GetOtherUserAccessCab(3, used);
+    ASSERT_EQ(used.GetSize(), 1);
+    EXPECT_EQ(used[0], 5u);
     // The connection goes as it goes with a killed process: nothing of the
     // client's own leaving code runs.
     b.pdb->Close();
@@ -345,6 +351,10 @@ TEST_P(DBSystemTest, AKilledClientHoldsNoBox)
     Use(a);
     EXPECT_GT(CDBSystem::GetCountUserTbl(("CAB_RECNO = 5 AND USER_ID = '" + std::string((LPCTSTR)b.id) + "'").c_str()), 0);
     EXPECT_FALSE(a.sys->IsOtherUserAccessCab(-1, 5));
+    EXPECT_FALSE(a.sys->IsOtherUserAccessCab(3, 5));
+    used.RemoveAll();
+    a.sys->GetOtherUserAccessCab(3, used);
+    EXPECT_EQ(used.GetSize(), 0);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);

@@ -248,7 +248,17 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
     DocMessageBox(text, MB_OK);
     return;
   }
-  if (pCab->IsMovePic() || pCab->IsRegPic() || pCab->CanMovePic() != 1) {
+  // Another user showing the box or a box below it: the tree's mark may lag
+  // behind (it follows at idle time), the database decides.
+  BOOL shown = FALSE;
+  if (!unsorted && g_pDBSystem) {
+    CDWordArray used;
+    g_pDBSystem->GetOtherUserAccessCab(pOwner->ID(), used);
+    CLeftView* tree = GetLeftView();
+    for (INT_PTR i = 0; i < used.GetSize() && !shown; i++)
+      shown = (int)used[i] == nCab || (tree && tree->IsAncestorCab(nCab, (int)used[i]));
+  }
+  if (shown || pCab->IsMovePic() || pCab->IsRegPic() || pCab->CanMovePic() != 1) {
     fmt.LoadString(IDS_CAB_BUSY_DELETE);
     text.Format(fmt, "選択の写真箱");
     DocMessageBox(text, MB_OK);

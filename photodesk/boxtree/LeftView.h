@@ -82,6 +82,8 @@ class CLeftView : public CView, public CDropHandler {
   BOOL HasOtherUserItem(HTREEITEM hItem, BOOL bSiblings);
   // Whether the box's item, or with bSubTree an item below it, shows another
   // user's mark.
+  // Whether nAncestor lies above nCab in the tree.
+  BOOL IsAncestorCab(int nAncestor, int nCab);
   BOOL HasOtherUserMark(int nCab, BOOL bSubTree);
   void OnCabSelected(HTREEITEM hItem);
   void ApplyTreeMode();
@@ -158,7 +160,6 @@ class CLeftView : public CView, public CDropHandler {
   // The box selected in the tree becomes the document's current one when it is not.
   void MakeSelectedCurrent();
   int TrashID();
-  BOOL IsAncestorCab(int nAncestor, int nCab);
   HTREEITEM ReinsertMoved(int nSource, HTREEITEM hParent, HTREEITEM hAfter);
   void Layout();
 

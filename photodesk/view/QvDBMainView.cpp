@@ -1320,7 +1320,9 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   owner->CountPictureAll();
   if (app) app->SendChangeNotice(notice);
   ClearUserFlagBits(user, UFLAG_MOVE);
-  mark = 0;
+  // The row names the box this client shows again: with 0 the box would
+  // count as nobody's and could be deleted under this user's eyes.
+  mark = (int)m_nCurCab;
   CDBSystem::SetUserTbl("CAB_RECNO", mark, user);
   if (app) app->m_bStarted = wasStarted;
   // The other users: of the unsorted boxes, or of the construction.

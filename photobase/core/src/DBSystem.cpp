@@ -1,5 +1,6 @@
 #include "DBSystem.h"
 
+#include <map>
 #include <afxwin.h>
 #include <windows.h>
 #include <unistd.h>
@@ -944,8 +945,44 @@ short CDBSystem::GetUserTblEnum(const char* column1, const char* column2, const 
     }
 }
 
+namespace {
+
+// The boxes of the client rows the condition picks whose clients are still
+// there: a client that ended without leaving (a crash, a killed process)
+// keeps its row until some start clears it, and must not hold a box for the
+// others meanwhile, as for the photo locks. A session the engine cannot be
+// asked about counts as there. Throws dbms::Error when the rows cannot be read.
+void LiveClientBoxes(CDatabase* db, const CString& condition, CDWordArray& boxes)
+{
+    std::vector<std::pair<long, std::string>> rows;
+    {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query("SELECT CAB_RECNO, USER_ID FROM USERTABLE WHERE " + std::string((LPCTSTR)db->TranslateSQL(condition)));
+        while (st.Fetch()) rows.emplace_back((long)st.Int(1, 0), st.Text(2));
+    }
+    std::map<std::string, bool> live;
+    for (const auto& r : rows) {
+        auto it = live.find(r.second);
+        if (it == live.end()) {
+            // An id not of the "[session][login time]" form (written by
+            // another program) cannot be asked about either.
+            bool there = true;
+            try {
+                if (!SpidOf(r.second.c_str()).IsEmpty() && !LoginTimeOf(r.second.c_str()).IsEmpty())
+                    there = IsSessionLive(db, r.second.c_str());
+            } catch (const dbms::Error&) {
+            }
+            it = live.emplace(r.second, there).first;
+        }
+        if (it->second) boxes.Add((DWORD)r.first);
+    }
+}
+
+}  // namespace
+
 short CDBSystem::GetOtherUserAccessCab(long construction, CDWordArray& boxes)
 {
+    if (!m_pdb || !m_pdb->IsOpen()) return SQL_ERROR;
     CString own = m_pdb->GetDialect().QuoteLiteral((LPCTSTR)m_connect_id).c_str();
     CString cond;
     if (construction == -1)
@@ -954,11 +991,17 @@ short CDBSystem::GetOtherUserAccessCab(long construction, CDWordArray& boxes)
                     (LPCTSTR)own);
     else
         cond.Format("USER_ID <> %s AND USER_SUBNO = 0 AND CON_RECNO = %ld", (LPCTSTR)own, construction);
-    return GetUserTblEnum("CAB_RECNO", cond, boxes);
+    try {
+        LiveClientBoxes(m_pdb, cond, boxes);
+        return SQL_SUCCESS;
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
+    }
 }
 
 int CDBSystem::IsOtherUserAccessCab(long construction, long box)
 {
+    if (!m_pdb || !m_pdb->IsOpen()) return FALSE;
     CString own = m_pdb->GetDialect().QuoteLiteral((LPCTSTR)m_connect_id).c_str();
     CString cond;
     if (construction == -1)
@@ -966,24 +1009,13 @@ int CDBSystem::IsOtherUserAccessCab(long construction, long box)
     else
         cond.Format("USER_ID <> %s AND USER_SUBNO = 0 AND CON_RECNO = %ld AND CAB_RECNO = %ld", (LPCTSTR)own,
                     construction, box);
-    if (GetCountUserTbl(cond) <= 0) return FALSE;
-    // A client that ended without leaving (a crash, a killed process) keeps
-    // its row: only a session the engine still holds counts, as for the
-    // photo locks. A session that cannot be asked about counts as there.
-    if (!m_pdb || !m_pdb->IsOpen()) return TRUE;
+    CDWordArray boxes;
     try {
-        CStringArray ids;
-        {
-            dbms::Stmt st(m_pdb->m_hdbc);
-            st.Query("SELECT DISTINCT USER_ID FROM USERTABLE WHERE " + std::string((LPCTSTR)m_pdb->TranslateSQL(cond)));
-            while (st.Fetch()) ids.Add(st.Text(1).c_str());
-        }
-        for (int i = 0; i < ids.GetSize(); ++i)
-            if (IsSessionLive(m_pdb, ids[i])) return TRUE;
+        LiveClientBoxes(m_pdb, cond, boxes);
     } catch (const dbms::Error&) {
-        return TRUE;
+        return GetCountUserTbl(cond) > 0 ? TRUE : FALSE;
     }
-    return FALSE;
+    return boxes.GetSize() > 0 ? TRUE : FALSE;
 }
 
 void CDBSystem::GetMoveCab(long construction, CDWordArray& sources, CDWordArray& destinations)

@@ -1571,7 +1571,8 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
 
 // While photos go into the trash or out of it, idle work waits and this
 // client's user row carries the move mark with the trash box (seen from
-// another connection when the log line is written); both are gone after.
+// another connection when the log line is written); both are gone after,
+// and the row names the box shown again.
 TEST_P(PhotoCommandTest, DeletingMarksThisClientAndPausesIdleWorkWhileThePhotosGo) {
   const std::string own =
       " FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + std::string((LPCTSTR)m_client->id) + "'";
@@ -1596,7 +1597,8 @@ TEST_P(PhotoCommandTest, DeletingMarksThisClientAndPausesIdleWorkWhileThePhotosG
     m_view->DeleteSelectedPictures(TRUE);
     ASSERT_EQ(box == trash ? 2u : 1u, seen.size()) << box;
     EXPECT_EQ(during, seen.back()) << box;
-    EXPECT_EQ("0/0/1", state()) << box;
+    // Afterwards the row names the box shown again, never none.
+    EXPECT_EQ("0/" + std::to_string(box) + "/1", state()) << box;
   }
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9001"));
   g_pfnWriteLog = nullptr;

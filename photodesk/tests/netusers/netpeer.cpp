@@ -309,6 +309,32 @@ bool Delete(std::istringstream& in) {
   return true;
 }
 
+// The box chosen in the tree and the box deletion command given, as the
+// menu or its key gives it: refused while the command is disabled.
+bool DeleteCommand(std::istringstream& in) {
+  int box = 0;
+  in >> box;
+  g_peer->tree->SelectCab(box);
+  // The idle pass after the click comes before the key.
+  Pump();
+  for (int i = 0; i < 4; i++) g_peer->hook.AnswerMessageBox([](const std::string&) { return IDYES; });
+  CCmdUI state;
+  state.m_nID = ID_DEL_CAB;
+  g_peer->doc->OnCmdMsg(ID_DEL_CAB, CN_UPDATE_COMMAND_UI, &state, nullptr);
+  if (state.m_bEnabled) g_peer->doc->OnCmdMsg(ID_DEL_CAB, CN_COMMAND, nullptr, nullptr);
+  Out(std::string("deleted ") + (g_peer->doc->FindCab(box) ? "0" : "1"));
+  return true;
+}
+
+// Every photo of the box shown moved to the trash box, as the delete key does.
+bool Trash(std::istringstream&) {
+  for (int i = 0; i < 4; i++) g_peer->hook.AnswerMessageBox([](const std::string&) { return IDYES; });
+  g_peer->view->SelectAllPictures();
+  g_peer->view->DeleteSelectedPictures(FALSE);
+  Out("trashed " + std::to_string(g_peer->view->GetPictureCount()));
+  return true;
+}
+
 void RunCommands(const char* until) {
   std::string line;
   while (NextLine(line)) {
@@ -337,6 +363,10 @@ void RunCommands(const char* until) {
       ok = Sheet(in);
     } else if (cmd == "delete") {
       ok = Delete(in);
+    } else if (cmd == "delcmd") {
+      ok = DeleteCommand(in);
+    } else if (cmd == "trash") {
+      ok = Trash(in);
     } else if (cmd == "view") {
       Out("view " + std::to_string(g_peer->view->GetCurrentCabID()) + " " +
           std::to_string(g_peer->view->GetPictureCount()));

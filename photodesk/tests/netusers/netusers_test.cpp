@@ -284,6 +284,42 @@ TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
   b.Ask("close");
 }
 
+// A box another user shows is held against deletion, also after that user
+// moved its photos to the trash box; a user whose program was killed holds
+// no box: the other deletes it at once, without waiting for a start that
+// clears the killed program's row.
+TEST_F(TwoUsersTest, TrashedPhotosKeepTheBoxHeldAndAKilledUserHoldsNone) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 県道改良工事", "con");
+  User& b = Start(m_b);
+  a.Ask("open " + con);
+  std::string box = a.Value("newbox 擁壁", "box");
+  std::string spare = a.Value("newbox 予備", "box");
+  a.Ask("import " + box + " " + PhotoFolder("p3", 3));
+  b.Ask("open " + con);
+  b.Ask("select " + box);
+  ASSERT_EQ(b.Value("view", "view"), box + " 1");
+  ASSERT_EQ(b.Value("trash", "trashed"), "0");
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + b.id + "'"), box)
+      << "moving photos to the trash left the box the user shows";
+  std::string deleted;
+  // The other user's tree marks the box within its once-a-second poll; the
+  // deletion is refused while it shows.
+  a.Ask("wait 2500");
+  EXPECT_EQ(a.Value("mark " + box + " " + spare, "mark"), "6 1");
+  EXPECT_EQ(a.Value("delcmd " + box, "deleted"), "0") << "the box was deleted under the other user's eyes";
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + box), "1");
+
+  b.Kill();
+  WaitForSessionsToEnd(m_b, 0);
+  ASSERT_EQ(Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + b.id + "'"), "1");
+  auto killed = Clock::now();
+  while ((deleted = a.Value("delcmd " + box, "deleted")) != "1" && Clock::now() - killed < std::chrono::seconds(10))
+    a.Ask("wait 200");
+  EXPECT_EQ(deleted, "1") << "the killed user's program still holds the box";
+  EXPECT_LE(Clock::now() - killed, std::chrono::seconds(5));
+}
+
 // A photo one user adds reaches the other user's view of the box, and a box
 // one user deletes leaves the other user's box tree: the notice is queued
 // for the other user at once and taken by that program's once-a-second
