@@ -27,6 +27,9 @@ public:
 
     // The server's own column table of the operation log.
     static CFieldNameDef& LogTableFields();
+    // The column naming the user an unsorted box belongs to (CABINET's
+    // 更新ユーザ): part of the script, and added to a database made before.
+    static CString UnsortedOwnerColumn();
 
 private:
     CString m_dbName;

@@ -105,6 +105,14 @@ int UpgradeServerDatabase(const ServerLogin& saOnDb, const ServerLogin& adminOnD
         if (why) *why = "データベースに接続できません。";
         return 0;
     }
+    // A database made by an earlier version lacks the owner column of the
+    // unsorted boxes.
+    try {
+        dbms::Stmt(db.m_hdbc).Exec((LPCTSTR)CServerSchemaScript::UnsortedOwnerColumn());
+    } catch (const dbms::Error& e) {
+        if (why) *why = e.what();
+        return 0;
+    }
     if (!InstallServerFunctions(&db, &admin, adminOnDb.user.c_str(), entryPassword, why)) return 0;
     return !made || SetEntryPassword(entryPassword) ? 1 : 0;
 }

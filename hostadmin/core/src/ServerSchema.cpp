@@ -62,6 +62,12 @@ CString AdminMessageGuard()
 
 CFieldNameDef& CServerSchemaScript::LogTableFields() { return s_serverLogDef; }
 
+CString CServerSchemaScript::UnsortedOwnerColumn()
+{
+    return "ALTER TABLE " + Ident("CABINET") + " ADD COLUMN IF NOT EXISTS " + Ident("更新ユーザ") + " " +
+           Pg().ColumnType(12, 127).c_str() + ";\n";
+}
+
 CServerSchemaScript::CServerSchemaScript(const CString& dbName, const CString& dbFile)
     : m_dbName(dbName), m_dbFile(dbFile)
 {
@@ -101,6 +107,9 @@ CString CServerSchemaScript::BuildText()
         const CFieldNameDef* fields = FieldsOf(*t);
         if (!fields) continue;
         text += TableText(*t, *fields);
+        // The unsorted boxes of the server belong to a user: CABINET names
+        // it, which the local database does not need.
+        if (strcmp(*t, "CABINET") == 0) text += UnsortedOwnerColumn();
         if (strcmp(*t, "USERTABLE") == 0) text += AdminMessageGuard();
         if (strcmp(*t, "COUNTTABLE") == 0)
             for (const char* const* r = kCountRows; *r; ++r)

@@ -79,6 +79,11 @@ TEST_F(ServerTest, SchemaScriptCreatesEveryTableAndReportsFailure)
                        "table_name IN ('construction','picture','cabinet','logtable','userpasstable','counttable')");
     EXPECT_EQ(tables, std::vector<std::string>{"6"});
     EXPECT_EQ(Psql("SELECT count(*) FROM counttable"), std::vector<std::string>{"8"});
+    // The unsorted boxes name their user on the server, as the photo
+    // programs and the user page read them.
+    EXPECT_EQ(Psql("SELECT data_type || '|' || character_maximum_length FROM information_schema.columns WHERE "
+                   "table_name = 'cabinet' AND column_name = '" u8"更新ユーザ" "'"),
+              std::vector<std::string>{"character varying|127"});
     // A second run meets the tables and stops at its first error.
     std::string errors;
     EXPECT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 0);
@@ -790,6 +795,16 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
                   std::vector<std::string>{"0"});
     }
 
+
+    // A database made before the owner column of the unsorted boxes gets it
+    // when the server utility brings it up to date.
+    PsqlOn(lower, u8"ALTER TABLE cabinet DROP COLUMN \"更新ユーザ\"");
+    const std::string ownerColumn =
+        u8"SELECT count(*) FROM information_schema.columns WHERE table_name = 'cabinet' AND column_name = '更新ユーザ'";
+    ASSERT_EQ(PsqlOn(lower, ownerColumn), std::vector<std::string>{"0"});
+    CString why;
+    EXPECT_EQ(UpgradeServerDatabase(sa, remade, &why), 1) << (LPCTSTR)why;
+    EXPECT_EQ(PsqlOn(lower, ownerColumn), std::vector<std::string>{"1"});
 
     DropOnServer({"DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)", "DROP ROLE IF EXISTS \"" + admin + "\"",
                   "DROP ROLE IF EXISTS \"" + user + "\"", "DROP ROLE IF EXISTS \"" + m_entry + "\"",

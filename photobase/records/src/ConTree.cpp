@@ -63,8 +63,10 @@ int CConstruction::GetItemInfo(long id)
     if (!m_pDatabase) return 0;
     CRecset rs(m_pDatabase);
     rs.m_strFilter.Format("CON_RECNO = %ld", id);
+    // Boxes of a database made before the column have no user: they stay
+    // everyone's, as they were.
     if (!m_strNoFillingUser.IsEmpty() && HasUserColumn(m_pDatabase))
-        rs.m_strFilter += " AND [更新ユーザ] = " + rec::Lit(m_pDatabase, m_strNoFillingUser);
+        rs.m_strFilter += " AND ([更新ユーザ] = " + rec::Lit(m_pDatabase, m_strNoFillingUser) + " OR [更新ユーザ] IS NULL)";
     rs.m_strSort = "CAB_PARENT, CAB_SORT";
     try {
         if (!rs.Open("SELECT * FROM CABINET") || rs.IsEOF()) return 0;
