@@ -343,6 +343,18 @@ ETC = [
 ]
 
 
+# Codes whose completion drawings may hold an OTHRS folder, whose drawings
+# the drawing file view (data kind drawfile) names.
+OTHRS_FOLDER = {"AGRIN"}
+
+
+def drawfile_rows():
+    """(name, path, class, size, items, item, explanation) of the drawing file
+    view's controls."""
+    return [(c.name, c.path, "list" if c.items else "code", c.size, c.items, c.item, c.explain)
+            for c in mkmech.drawfile_ctrls()]
+
+
 def control_lines(name, path, no, cls, required, size, items, explain):
     lines = [f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">',
              f'      <input_limit type="{mkmech.TEXT}" size="{size}"/>',
@@ -408,6 +420,11 @@ def ctrl_cfg(code):
     for name, cls, size, items, _, explain in ETC:
         lines += control_lines(name, "", "", cls, "0", size, items, explain)
     lines.append("  </data>")
+    if code in OTHRS_FOLDER:
+        lines.append('  <data data_name="drawfile">')
+        for name, path, cls, size, items, _, explain in drawfile_rows():
+            lines += control_lines(name, path, "", cls, "0", size, items, explain)
+        lines.append("  </data>")
     lines.append("</ctrl_info>")
     return "\r\n".join(lines) + "\r\n"
 
@@ -424,6 +441,11 @@ def explain_cfg(code):
     for name, cls, size, _, item, explain in ETC:
         lines += explain_lines(name, item, False, size, cls, explain)
     lines.append("  </data>")
+    if code in OTHRS_FOLDER:
+        lines.append('  <data data_name="drawfile">')
+        for name, _, cls, size, _, item, explain in drawfile_rows():
+            lines += explain_lines(name, item, False, size, cls, explain)
+        lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"
 

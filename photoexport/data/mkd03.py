@@ -21,7 +21,7 @@ import os
 import mkmech
 from explainset import entry
 from mkmech import opt, chk_element, Ctrl, esc, write, TEXT, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY, \
-    MEET_TYPES, PARTIES, meet_ctrls
+    MEET_TYPES, PARTIES, OWN_KINDS, meet_ctrls, drawfile_ctrls
 
 
 def E(name, occ="", children=None, fill=True, repeat=None, data_only=False, attrs=None):
@@ -329,11 +329,11 @@ def etc_ctrls():
 
 
 def kinds_with_etc(electrical):
-    return [k for k, _, _, _ in kinds(electrical)] + ["etc"]
+    return [k for k, _, _, _ in kinds(electrical)] + OWN_KINDS
 
 
 def ctrls_of(kind):
-    return etc_ctrls() if kind == "etc" else kind_ctrls(kind)
+    return etc_ctrls() if kind == "etc" else drawfile_ctrls() if kind == "drawfile" else kind_ctrls(kind)
 
 
 def ctrl_cfg(code, electrical):
@@ -365,7 +365,7 @@ def explain_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind in kinds_with_etc(electrical):
         lines.append(f'  <data data_name="{kind}">')
-        item = item_of(kind, electrical) if kind != "etc" else None
+        item = item_of(kind, electrical) if kind not in OWN_KINDS else None
         for c in ctrls_of(kind):
             lines += entry(c.name, item, c.path, c.size, c.items, c.explain, c.item)
         lines.append("  </data>")

@@ -356,12 +356,34 @@ def etc_ctrls():
     ]
 
 
+def drawfile_ctrls():
+    """The drawing file view of the drawings in an OTHRS folder (data kind
+    drawfile, no binder of its own): the file name, its parts and the
+    drawing number of a drawing node."""
+    d = "図面情報\\"
+    return [
+        Ctrl("draw_filename", d + "図面ファイル名", size=12, explain="図面ファイルの名称。ファイル命名規則に従う。",
+             item="図面ファイル名"),
+        Ctrl("draw_lifecycle", d + "図面ファイル名", size=1, items=LIFECYCLE, explain="ライフサイクルを選択する。",
+             item="ライフサイクル"),
+        Ctrl("draw_sortnum", d + "図面ファイル名", size=1, items=SORTNUM, explain="整理番号を選択する。", item="整理番号"),
+        Ctrl("draw_type", d + "図面ファイル名", size=2, explain="図面種類を英字2文字で記入する。", item="図面種類"),
+        Ctrl("draw_num", d + "図面番号", size=3, explain="図面番号を3桁の数字で記入する。", item="図面番号"),
+        Ctrl("draw_history", d + "図面ファイル名", size=1, items=HISTORY, explain="改定履歴を選択する。", item="改定履歴"),
+    ]
+
+
+# Data kinds that stand for no item of the binders: the options dialog's
+# defaults and the drawing file view.
+OWN_KINDS = ["etc", "drawfile"]
+
+
 def kinds_with_etc():
-    return [k for k, _, _, _ in KINDS] + ["etc"]
+    return [k for k, _, _, _ in KINDS] + OWN_KINDS
 
 
 def ctrls_of(kind):
-    return etc_ctrls() if kind == "etc" else kind_ctrls(kind)
+    return etc_ctrls() if kind == "etc" else drawfile_ctrls() if kind == "drawfile" else kind_ctrls(kind)
 
 
 def ctrl_cfg(code):
@@ -393,7 +415,7 @@ def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind in kinds_with_etc():
         lines.append(f'  <data data_name="{kind}">')
-        item = item_of(kind) if kind != "etc" else None
+        item = item_of(kind) if kind not in OWN_KINDS else None
         for c in ctrls_of(kind):
             lines += entry(c.name, item, c.path, c.size, c.items, c.explain, c.item)
         lines.append("  </data>")

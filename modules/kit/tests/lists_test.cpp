@@ -178,14 +178,22 @@ const std::vector<std::string> kD02 = {"drawings/draw_lifecycle", "drawings/draw
                                        "meet/meet_writer",        "meet/meet_submit",      "othrs/othrs_type"};
 const std::vector<std::string> kD03 = {"drawings/draw_lifecycle", "drawings/draw_sortnum", "drawings/draw_history",
                                        "drawingf/draw_lifecycle", "meet/meet_type",        "meet/meet_divide",
-                                       "meet/meet_writer",        "meet/meet_submit"};
+                                       "meet/meet_writer",        "meet/meet_submit",      "drawfile/draw_lifecycle",
+                                       "drawfile/draw_sortnum",   "drawfile/draw_history"};
 const std::vector<std::string> kMech = {"drawings/draw_lifecycle", "drawings/draw_sortnum", "drawings/draw_history",
                                         "meet/meet_type",          "meet/meet_divide",      "meet/meet_writer",
-                                        "meet/meet_submit",        "othrs/othrs_type"};
+                                        "meet/meet_submit",        "othrs/othrs_type",      "drawfile/draw_lifecycle",
+                                        "drawfile/draw_sortnum",   "drawfile/draw_history"};
+// AGRIN's completion drawings may hold an OTHRS folder with its drawing file
+// view.
+std::vector<std::string> WithDrawFile(std::vector<std::string> v) {
+  for (const char* m : {"drawfile/draw_lifecycle", "drawfile/draw_sortnum", "drawfile/draw_history"}) v.push_back(m);
+  return v;
+}
 
 const ListCase kCases[] = {
     {21, "AQUOR", "aquor", "水資源機構", kD02},
-    {22, "AGRIN", "agrin", "農林水産省", kD02},
+    {22, "AGRIN", "agrin", "農林水産省", WithDrawFile(kD02)},
     {23, "LANDOR", "landor", "国土交通省(一般土木)", kD02},
     {24, "HARBO", "harbo", "国土交通省港湾局", kD02},
     {25, "VOLTRA", "voltra", "国土交通省(電気通信設備)", kD02},
@@ -247,14 +255,16 @@ void AttrLists::CheckModule(const ListCase& c) {
   }
   for (const std::string& kind : kinds) {
     if (kind == "etc") continue;
-    CNodeOb* pNode = NodeOfKind(pDoc->GetTreeData(), kind);
+    // The drawing file view is the input view of an OTHRS folder.
+    const std::string viewKind = kind == "drawfile" ? "othrs_folder" : kind;
+    CNodeOb* pNode = NodeOfKind(pDoc->GetTreeData(), viewKind);
     if (pNode) {
       if (HTREEITEM h = pTree->SearchItem(pNode, nullptr)) {
         kittest::ClickItem(t, h);
         PumpUntil([&] { return pTree->GetSelectedItemData() == pNode; }, 2000);
       }
     }
-    CView* pView = pFrame->GetInputView(CString(kind.c_str()));
+    CView* pView = pFrame->GetInputView(CString(viewKind.c_str()));
     if (pView) CollectCombos(pView, kind, found);
   }
   std::set<std::string> seen = Check(found, lists);
