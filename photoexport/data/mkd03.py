@@ -313,6 +313,16 @@ def kind_ctrls(kind):
     raise ValueError(kind)
 
 
+# A layer name: the responsible subject (its first letter), the drawing
+# object (up to four characters) and an optional drawing element. The
+# subjects are those of the file name's life cycle; the objects listed are
+# the ones every work's layer table of the drafting standard has (outline and
+# title, present features, reference points, main structures); the user
+# types any other.
+RESPONSIBLE = LIFECYCLE
+DRAW_OBJECTS = ["TTL", "BGD", "BMK", "STR"]
+
+
 def etc_ctrls():
     """The default values of the options dialog (no element of the data
     tree): meeting records' author, addressee and kind, and the drawings'
@@ -325,6 +335,11 @@ def etc_ctrls():
         Ctrl("draw_scale", "", size=31, explain="新しい図面の縮尺を記入する。", item="縮尺"),
         Ctrl("draw_conkindnum", "", size=3, explain="新しい図面の対象工種の番号。", item="対象工種-数値"),
         Ctrl("draw_conkind", "", size=127, explain="新しい図面の対象工種の名称。", item="対象工種-概要"),
+        # The layer name dialog of the drawings' layer page.
+        Ctrl("responsible", "", size=1, items=RESPONSIBLE, explain="レイヤの責任主体を選択する。", item="責任主体"),
+        Ctrl("draw_ob", "", size=4, items=DRAW_OBJECTS, explain="図面オブジェクトを選択または記入する。",
+             item="図面オブジェクト"),
+        Ctrl("draw_element", "", size=4, explain="作図要素を記入する(省略可)。", item="作図要素"),
     ]
 
 

@@ -6,8 +6,9 @@
 // read here as plain XML, not through the system's control reader; the
 // drop-downs whose items only the definition gives (the drawing file name
 // parts, the meeting record's kind, division, author and addressee, the kind
-// of another document) must hold a list at all. The options dialog's
-// default-value page is checked the same way against the data kind "etc".
+// of another document, the layer name's parts) must hold a list at all. The
+// options dialog's pages and the layer name dialog of the drawings' layer
+// page are checked the same way against the data kind "etc".
 #include <afxtesthook.h>
 
 #include <BaseDoc.h>
@@ -107,7 +108,21 @@ const UINT kOptionCommand = 32788;
 // The drop-downs whose items only their definition gives.
 const std::set<std::string> kDefinitionLists = {"draw_lifecycle", "draw_sortnum", "draw_history", "draw_surveystr",
                                                 "meet_type",      "meet_divide",  "meet_writer",  "meet_submit",
-                                                "othrs_type",     "maker",        "submit"};
+                                                "othrs_type",     "maker",        "submit",       "responsible",
+                                                "draw_ob"};
+
+// The drawings' layer page (2004 generation) and its button that opens the
+// layer name dialog.
+const UINT kLayerSelect = 25163;
+const UINT kLayerNameDialog = 25121;
+
+CWnd* LayerPage(CWnd* pParent) {
+  for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
+    if (std::string(p->GetRuntimeClass()->m_lpszClassName) == "CDrawing16Page4") return p;
+    if (CWnd* found = LayerPage(p)) return found;
+  }
+  return nullptr;
+}
 
 struct Found {
   std::string kind, name;
@@ -179,7 +194,8 @@ const std::vector<std::string> kD02 = {"drawings/draw_lifecycle", "drawings/draw
 const std::vector<std::string> kD03 = {"drawings/draw_lifecycle", "drawings/draw_sortnum", "drawings/draw_history",
                                        "drawingf/draw_lifecycle", "meet/meet_type",        "meet/meet_divide",
                                        "meet/meet_writer",        "meet/meet_submit",      "drawfile/draw_lifecycle",
-                                       "drawfile/draw_sortnum",   "drawfile/draw_history"};
+                                       "drawfile/draw_sortnum",   "drawfile/draw_history", "etc/responsible",
+                                       "etc/draw_ob"};
 const std::vector<std::string> kMech = {"drawings/draw_lifecycle", "drawings/draw_sortnum", "drawings/draw_history",
                                         "meet/meet_type",          "meet/meet_divide",      "meet/meet_writer",
                                         "meet/meet_submit",        "othrs/othrs_type",      "drawfile/draw_lifecycle",
@@ -267,29 +283,38 @@ void AttrLists::CheckModule(const ListCase& c) {
     CView* pView = pFrame->GetInputView(CString(viewKind.c_str()));
     if (pView) CollectCombos(pView, kind, found);
   }
+  // The layer name dialog the layer page opens: its lists are those of "etc".
+  std::vector<Found> etc;
+  if (CWnd* pLayer = LayerPage(pFrame->GetInputView(CString("drawings")))) {
+    hook.AnswerDialog(kLayerNameDialog, [&](CDialog* d) {
+      CollectCombos(d, "etc", etc);
+      return IDCANCEL;
+    });
+    CWnd* pButton = pLayer->GetDlgItem(kLayerSelect);
+    ASSERT_NE(nullptr, pButton);
+    pLayer->SendMessage(WM_COMMAND, MAKEWPARAM(kLayerSelect, BN_CLICKED), (LPARAM)pButton->GetSafeHwnd());
+  }
   std::set<std::string> seen = Check(found, lists);
-  for (const std::string& m : c.must) EXPECT_TRUE(seen.count(m)) << m << " was not shown";
 
   // The default values of the options dialog, where the module has the page:
-  // its drop-downs against the data kind "etc".
-  std::vector<Found> options;
+  // its drop-downs against the data kind "etc" too.
   hook.AnswerDialog(CSettingsDialog::IDD, [&](CDialog* d) {
     auto* dlg = static_cast<CSettingsDialog*>(d);
     for (int i = 0; i < dlg->GetPageCount(); ++i) {
       if (!dlg->GetPage(i)->pWnd) continue;
       dlg->ShowPage(dlg->GetPage(i));
-      CollectCombos(dlg->GetPage(i)->pWnd, "etc", options);
+      CollectCombos(dlg->GetPage(i)->pWnd, "etc", etc);
     }
     return IDCANCEL;
   });
   pFrame->SendMessage(WM_COMMAND, kOptionCommand);
-  Check(options, lists);
-  if (lists.count("etc")) {
-    std::set<std::string> names;
-    for (const Found& f : options) names.insert(f.name);
+  for (const std::string& name : Check(etc, lists)) seen.insert(name);
+  for (const std::string& m : c.must) EXPECT_TRUE(seen.count(m)) << m << " was not shown";
+  // Every list of "etc" is shown by the options dialog or the layer name
+  // dialog.
+  if (lists.count("etc"))
     for (const auto& [name, items] : lists.at("etc"))
-      EXPECT_TRUE(names.count(name)) << "etc/" << name << " was not shown in the options dialog";
-  }
+      EXPECT_TRUE(seen.count("etc/" + name)) << "etc/" << name << " was not shown";
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
 }
