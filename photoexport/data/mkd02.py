@@ -280,6 +280,10 @@ O = D + "その他\\"
 DRAW = [
     ("draw_name", D + "図面名", "edit", "図面の名称を記入する。"),
     ("draw_filename", D + "図面ファイル名", "code", "図面ファイルの名称。ファイル命名規則に従う。"),
+    ("draw_lifecycle", D + "図面ファイル名", "list", "ライフサイクルを選択する。"),
+    ("draw_sortnum", D + "図面ファイル名", "list", "整理番号を選択する。"),
+    ("draw_type", D + "図面ファイル名", "code", "図面種類を英字2文字で記入する。"),
+    ("draw_history", D + "図面ファイル名", "list", "改定履歴を選択する。"),
     ("draw_drawer", D + "作成者名", "edit", "図面を作成した者の名称を記入する。"),
     ("draw_soft", D + "図面ファイル作成ソフトウェア名", "edit", "図面ファイルを作成したソフトウェアの名称とバージョンを記入する。"),
     ("draw_scale", D + "図面尺度", "edit", "図面の尺度を記入する。"),
@@ -310,14 +314,64 @@ def titled(kind, item, heads):
 
 MEET = titled("meet", "打合せ簿情報", [
     ("type", "打合せ簿種類", "list", "打合せ簿の種類を選択する。"), ("name", "打合せ簿名称", "edit", "打合せ簿の名称を記入する。"),
-    ("divide", "管理区分", "edit", "管理区分を記入する。"), ("number", "打合せ簿番号", "edit", "打合せ簿の番号を記入する。"),
-    ("writer", "作成者", "edit", "作成者を記入する。"), ("submit", "提出先", "edit", "提出先を記入する。"),
+    ("divide", "管理区分", "list", "管理区分を選択する。"), ("number", "打合せ簿番号", "edit", "打合せ簿の番号を記入する。"),
+    ("writer", "作成者", "list", "作成者を選択する。"), ("submit", "提出先", "list", "提出先を選択する。"),
     ("issuedate", "発行日付", "date", "発行日付を記入する。"), ("acceptdate", "受理日付", "date", "受理日付を記入する。"),
     ("completedate", "完了日付", "date", "完了日付を記入する。")])
 PLAN = titled("plan", "施工計画書情報", [("name", "施工計画書名称", "edit", "施工計画書の名称を記入する。")])
 OTHRS = titled("othrs", "その他資料情報", [
     ("name", "資料名", "edit", "資料の名称を記入する。"), ("type", "その他資料種類", "list", "その他資料の種類を選択する。"),
     ("keepplace", "保管場所", "edit", "資料の保管場所を記入する。")])
+
+# The choices of the drop-down lists that take their items from their
+# definition (the technical information pages fill theirs from the code
+# tables below). The older standards name the contractor 請負者.
+PARTIES = ["発注者", "請負者"]
+ITEMS = {"draw_lifecycle": mkmech.LIFECYCLE, "draw_sortnum": mkmech.SORTNUM, "draw_history": mkmech.HISTORY,
+         "meet_type": mkmech.MEET_TYPES, "meet_divide": mkmech.MEET_DIVISIONS, "meet_writer": PARTIES,
+         "meet_submit": PARTIES, "othrs_type": mkmech.OTHRS_TYPES}
+
+# The default values of the options dialog (data kind "etc", no element of
+# the data tree): (name, class, size, items, item it stands for, explanation).
+ETC = [
+    ("maker", "list", 31, PARTIES, "作成者", "新しい打合せ簿の作成者を選択する。"),
+    ("submit", "list", 31, PARTIES, "提出先", "新しい打合せ簿の提出先を選択する。"),
+    ("meet_type", "list", 31, mkmech.MEET_TYPES, "打合せ簿種類", "新しい打合せ簿の種類を選択する。"),
+    ("othrs_type", "list", 31, mkmech.OTHRS_TYPES, "その他資料種類", "新しいその他資料の種類を選択する。"),
+    ("draw_drawer", "edit", 127, None, "作成者名", "新しい図面の作成者名を記入する。"),
+    ("draw_scale", "edit", 31, None, "図面尺度", "新しい図面の図面尺度を記入する。"),
+]
+
+
+# Codes whose completion drawings may hold an OTHRS folder, whose drawings
+# the drawing file view (data kind drawfile) names.
+OTHRS_FOLDER = {"AGRIN"}
+
+
+def drawfile_rows():
+    """(name, path, class, size, items, item, explanation) of the drawing file
+    view's controls."""
+    return [(c.name, c.path, "list" if c.items else "code", c.size, c.items, c.item, c.explain)
+            for c in mkmech.drawfile_ctrls()]
+
+
+def control_lines(name, path, no, cls, required, size, items, explain):
+    lines = [f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">',
+             f'      <input_limit type="{mkmech.TEXT}" size="{size}"/>',
+             f'      <input_correct type="{mkmech.ZEN}" on="enable" auto_size="disable"/>',
+             '      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>',
+             '      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>']
+    on = "enable" if cls in ("edit", "combo") else "disable"
+    lines.append(f'      <history on="{on}" maxcnt="10"/>')
+    lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
+    lines.append(f'      <explain on="{"enable" if explain else "disable"}"/>')
+    if items:
+        lines.append("      <combo_data>")
+        lines += [f"        <item>{esc(i)}</item>" for i in items]
+        lines.append("      </combo_data>")
+    lines.append("    </control>")
+    return lines
+
 
 CTRLS = {"techinfo": [(n, "インデックス情報\\" + e, c, x) for n, e, c, x in TECH], "drawings": DRAW, "spec": [],
          "meet": MEET, "plan": PLAN, "drawingf": DRAW, "othrs": OTHRS}
@@ -360,16 +414,16 @@ def ctrl_cfg(code):
             no = ""
             if path.endswith("予備"):
                 no = f' data_no="{name[-1]}"'
-            lines.append(f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">')
-            lines.append(f'      <input_limit type="{mkmech.TEXT}" size="{e.get("size", 0)}"/>')
-            lines.append(f'      <input_correct type="{mkmech.ZEN}" on="enable" auto_size="disable"/>')
-            lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
-            lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')
-            on = "enable" if cls in ("edit", "combo") else "disable"
-            lines.append(f'      <history on="{on}" maxcnt="10"/>')
-            lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
-            lines.append(f'      <explain on="{"enable" if explain else "disable"}"/>')
-            lines.append("    </control>")
+            lines += control_lines(name, path, no, cls, required, e.get("size", 0), ITEMS.get(name), explain)
+        lines.append("  </data>")
+    lines.append('  <data data_name="etc">')
+    for name, cls, size, items, _, explain in ETC:
+        lines += control_lines(name, "", "", cls, "0", size, items, explain)
+    lines.append("  </data>")
+    if code in OTHRS_FOLDER:
+        lines.append('  <data data_name="drawfile">')
+        for name, path, cls, size, items, _, explain in drawfile_rows():
+            lines += control_lines(name, path, "", cls, "0", size, items, explain)
         lines.append("  </data>")
     lines.append("</ctrl_info>")
     return "\r\n".join(lines) + "\r\n"
@@ -382,6 +436,15 @@ def explain_cfg(code):
         for name, path, cls, explain in ctrls(kind, code):
             e = element_at(kind, path, code)
             lines += explain_lines(name, e["name"], e["occ"] in ("", "+"), e.get("size", 0), cls, explain)
+        lines.append("  </data>")
+    lines.append('  <data data_name="etc">')
+    for name, cls, size, _, item, explain in ETC:
+        lines += explain_lines(name, item, False, size, cls, explain)
+    lines.append("  </data>")
+    if code in OTHRS_FOLDER:
+        lines.append('  <data data_name="drawfile">')
+        for name, _, cls, size, _, item, explain in drawfile_rows():
+            lines += explain_lines(name, item, False, size, cls, explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"

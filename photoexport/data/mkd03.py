@@ -20,7 +20,8 @@ import os
 
 import mkmech
 from explainset import entry
-from mkmech import opt, chk_element, Ctrl, esc, write, TEXT, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY
+from mkmech import opt, chk_element, Ctrl, esc, write, TEXT, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY, \
+    MEET_TYPES, PARTIES, OWN_KINDS, meet_ctrls, drawfile_ctrls
 
 
 def E(name, occ="", children=None, fill=True, repeat=None, data_only=False, attrs=None):
@@ -286,14 +287,8 @@ def kind_ctrls(kind):
         return []
     if kind == "meet":
         m = "打合せ簿情報"
-        head = [Ctrl("meet_name", m + "\\打合せ簿名称", history=True, explain="打合せ簿の名称を記入する。"),
-                Ctrl("meet_type", m + "\\打合せ簿種類", size=31, explain="打合せ簿の種類を選択する。"),
-                Ctrl("meet_divide", m + "\\管理区分", size=31, explain="管理区分を記入する。"),
-                Ctrl("meet_writer", m + "\\作成者", size=31, history=True, explain="打合せ簿の作成者を記入する。"),
-                Ctrl("meet_submit", m + "\\提出先", size=31, history=True, explain="打合せ簿の提出先を記入する。"),
-                Ctrl("meet_issuedate", m + "\\発行日付", size=10, explain="発行日付をCCYY-MM-DD形式で記入する。"),
-                Ctrl("meet_acceptdate", m + "\\受理日付", size=10, explain="受理日付をCCYY-MM-DD形式で記入する。"),
-                Ctrl("meet_completedate", m + "\\完了日付", size=10, explain="完了日付をCCYY-MM-DD形式で記入する。"),
+        head = [Ctrl("meet_name", m + "\\打合せ簿名称", history=True, explain="打合せ簿の名称を記入する。")] + \
+            meet_ctrls(m) + [
                 Ctrl("meet_upnum", m + "\\シリアル番号", size=5, explain="上位の打合せ簿を選択する。"),
                 Ctrl("meet_upname", m + "\\シリアル番号", size=127, explain="上位の打合せ簿の名称。"),
                 Ctrl("meet_lownum", m + "\\シリアル番号", size=5, explain="下位の打合せ簿を選択する。"),
@@ -318,11 +313,49 @@ def kind_ctrls(kind):
     raise ValueError(kind)
 
 
+# A layer name: the responsible subject (its first letter), the drawing
+# object (up to four characters) and an optional drawing element. The
+# subjects are those of the file name's life cycle; the objects listed are
+# the ones every work's layer table of the drafting standard has (outline and
+# title, present features, reference points, main structures); the user
+# types any other.
+RESPONSIBLE = LIFECYCLE
+DRAW_OBJECTS = ["TTL", "BGD", "BMK", "STR"]
+
+
+def etc_ctrls():
+    """The default values of the options dialog (no element of the data
+    tree): meeting records' author, addressee and kind, and the drawings'
+    author, scale and target work type."""
+    return [
+        Ctrl("maker", "", size=31, items=PARTIES, explain="新しい打合せ簿の作成者を選択する。", item="作成者"),
+        Ctrl("submit", "", size=31, items=PARTIES, explain="新しい打合せ簿の提出先を選択する。", item="提出先"),
+        Ctrl("meet_type", "", size=31, items=MEET_TYPES, explain="新しい打合せ簿の種類を選択する。", item="打合せ簿種類"),
+        Ctrl("draw_drawer", "", explain="新しい図面の作成者名を記入する。", item="作成者名"),
+        Ctrl("draw_scale", "", size=31, explain="新しい図面の縮尺を記入する。", item="縮尺"),
+        Ctrl("draw_conkindnum", "", size=3, explain="新しい図面の対象工種の番号。", item="対象工種-数値"),
+        Ctrl("draw_conkind", "", size=127, explain="新しい図面の対象工種の名称。", item="対象工種-概要"),
+        # The layer name dialog of the drawings' layer page.
+        Ctrl("responsible", "", size=1, items=RESPONSIBLE, explain="レイヤの責任主体を選択する。", item="責任主体"),
+        Ctrl("draw_ob", "", size=4, items=DRAW_OBJECTS, explain="図面オブジェクトを選択または記入する。",
+             item="図面オブジェクト"),
+        Ctrl("draw_element", "", size=4, explain="作図要素を記入する(省略可)。", item="作図要素"),
+    ]
+
+
+def kinds_with_etc(electrical):
+    return [k for k, _, _, _ in kinds(electrical)] + OWN_KINDS
+
+
+def ctrls_of(kind):
+    return etc_ctrls() if kind == "etc" else drawfile_ctrls() if kind == "drawfile" else kind_ctrls(kind)
+
+
 def ctrl_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<ctrl_info criterion="{code}">']
-    for kind, _, _, _ in kinds(electrical):
+    for kind in kinds_with_etc(electrical):
         lines.append(f'  <data data_name="{kind}">')
-        for c in kind_ctrls(kind):
+        for c in ctrls_of(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
             lines.append(f'      <input_limit type="{TEXT}" size="{c.size}"/>')
@@ -334,9 +367,9 @@ def ctrl_cfg(code, electrical):
             lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
             lines.append(f'      <explain on="{"enable" if c.explain else "disable"}"/>')
             if c.items:
-                lines.append("      <list>")
+                lines.append("      <combo_data>")
                 lines += [f"        <item>{esc(i)}</item>" for i in c.items]
-                lines.append("      </list>")
+                lines.append("      </combo_data>")
             lines.append("    </control>")
         lines.append("  </data>")
     lines.append("</ctrl_info>")
@@ -345,11 +378,11 @@ def ctrl_cfg(code, electrical):
 
 def explain_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
-    for kind, _, _, _ in kinds(electrical):
+    for kind in kinds_with_etc(electrical):
         lines.append(f'  <data data_name="{kind}">')
-        item = item_of(kind, electrical)
-        for c in kind_ctrls(kind):
-            lines += entry(c.name, item, c.path, c.size, c.items, c.explain)
+        item = item_of(kind, electrical) if kind not in OWN_KINDS else None
+        for c in ctrls_of(kind):
+            lines += entry(c.name, item, c.path, c.size, c.items, c.explain, c.item)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"

@@ -224,8 +224,28 @@ class Ctrl:
 
 LIFECYCLE = ["S 測量", "D 設計", "C 施工", "M 維持管理"]
 SORTNUM = [str(i) for i in range(10)] + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
-HISTORY = [str(i) for i in range(10)] + [chr(c) for c in range(ord("A"), ord("Z") + 1)] + ["Z"]
+HISTORY = list(SORTNUM)
 SURVEY = ["00 日本測地系", "01 世界測地系(JGD2000)"]
+# The choices of a meeting record and of another document: the kinds of
+# meeting records in the order in which a title is searched for them, the
+# management divisions, the two parties (author and addressee) and the kinds
+# of other documents.
+MEET_TYPES = ["指示", "承諾", "協議", "提出", "提示", "報告", "通知"]
+MEET_DIVISIONS = ["施工計画", "施工体制", "工程管理", "出来形管理", "品質管理", "安全管理", "その他"]
+PARTIES = ["発注者", "受注者"]
+OTHRS_TYPES = ["工事履行報告書", "段階確認書", "その他"]
+
+
+def meet_ctrls(m, parties=PARTIES):
+    """The kind, division, author and addressee lists and the three dates of
+    a meeting record whose item element is m."""
+    return [Ctrl("meet_type", m + "\\打合せ簿種類", size=31, items=MEET_TYPES, explain="打合せ簿の種類を選択する。"),
+            Ctrl("meet_divide", m + "\\管理区分", size=31, items=MEET_DIVISIONS, explain="管理区分を選択する。"),
+            Ctrl("meet_writer", m + "\\作成者", size=31, items=parties, explain="打合せ簿の作成者を選択する。"),
+            Ctrl("meet_submit", m + "\\提出先", size=31, items=parties, explain="打合せ簿の提出先を選択する。"),
+            Ctrl("meet_issuedate", m + "\\発行日付", size=10, explain="発行日付をCCYY-MM-DD形式で記入する。"),
+            Ctrl("meet_acceptdate", m + "\\受理日付", size=10, explain="受理日付をCCYY-MM-DD形式で記入する。"),
+            Ctrl("meet_completedate", m + "\\完了日付", size=10, explain="完了日付をCCYY-MM-DD形式で記入する。")]
 
 
 def drawing_ctrls():
@@ -307,11 +327,14 @@ def kind_ctrls(kind):
     item = item_of(kind)["name"]
     if kind == "meet":
         head = [Ctrl("meet_name", item + "\\打合せ簿名称", history=True, explain="打合せ簿の名称を記入する。"),
-                Ctrl("meet_number", item + "\\打合せ簿番号", size=31, history=True, explain="打合せ簿の番号を記入する。")]
+                Ctrl("meet_number", item + "\\打合せ簿番号", size=31, history=True, explain="打合せ簿の番号を記入する。")] + \
+            meet_ctrls(item)
     elif kind == "plan":
         head = [Ctrl("plan_name", item + "\\施工計画書名称", history=True, explain="施工計画書の名称を記入する。")]
     elif kind == "othrs":
         head = [Ctrl("othrs_name", item + "\\資料名", history=True, explain="資料の名称を記入する。"),
+                Ctrl("othrs_type", item + "\\その他資料種類", size=31, items=OTHRS_TYPES,
+                     explain="その他資料の種類を選択する。"),
                 Ctrl("othrs_keepplace", item + "\\保管場所", history=True, explain="資料の保管場所を記入する。")]
     else:
         head = [Ctrl(f"{kind}_name", item + "\\資料名", history=True, explain="資料の名称を記入する。")]
@@ -319,9 +342,6 @@ def kind_ctrls(kind):
 
 
 # The default values of the options dialog (no element of the data tree).
-MEET_TYPES = ["指示", "承諾", "協議", "提出", "提示", "報告", "通知"]
-OTHRS_TYPES = ["工事履行報告書", "段階確認書", "その他"]
-PARTIES = ["発注者", "受注者"]
 
 
 def etc_ctrls():
@@ -336,12 +356,34 @@ def etc_ctrls():
     ]
 
 
+def drawfile_ctrls():
+    """The drawing file view of the drawings in an OTHRS folder (data kind
+    drawfile, no binder of its own): the file name, its parts and the
+    drawing number of a drawing node."""
+    d = "図面情報\\"
+    return [
+        Ctrl("draw_filename", d + "図面ファイル名", size=12, explain="図面ファイルの名称。ファイル命名規則に従う。",
+             item="図面ファイル名"),
+        Ctrl("draw_lifecycle", d + "図面ファイル名", size=1, items=LIFECYCLE, explain="ライフサイクルを選択する。",
+             item="ライフサイクル"),
+        Ctrl("draw_sortnum", d + "図面ファイル名", size=1, items=SORTNUM, explain="整理番号を選択する。", item="整理番号"),
+        Ctrl("draw_type", d + "図面ファイル名", size=2, explain="図面種類を英字2文字で記入する。", item="図面種類"),
+        Ctrl("draw_num", d + "図面番号", size=3, explain="図面番号を3桁の数字で記入する。", item="図面番号"),
+        Ctrl("draw_history", d + "図面ファイル名", size=1, items=HISTORY, explain="改定履歴を選択する。", item="改定履歴"),
+    ]
+
+
+# Data kinds that stand for no item of the binders: the options dialog's
+# defaults and the drawing file view.
+OWN_KINDS = ["etc", "drawfile"]
+
+
 def kinds_with_etc():
-    return [k for k, _, _, _ in KINDS] + ["etc"]
+    return [k for k, _, _, _ in KINDS] + OWN_KINDS
 
 
 def ctrls_of(kind):
-    return etc_ctrls() if kind == "etc" else kind_ctrls(kind)
+    return etc_ctrls() if kind == "etc" else drawfile_ctrls() if kind == "drawfile" else kind_ctrls(kind)
 
 
 def ctrl_cfg(code):
@@ -373,7 +415,7 @@ def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind in kinds_with_etc():
         lines.append(f'  <data data_name="{kind}">')
-        item = item_of(kind) if kind != "etc" else None
+        item = item_of(kind) if kind not in OWN_KINDS else None
         for c in ctrls_of(kind):
             lines += entry(c.name, item, c.path, c.size, c.items, c.explain, c.item)
         lines.append("  </data>")

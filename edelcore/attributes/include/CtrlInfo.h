@@ -18,6 +18,7 @@ class CCtrlInfo {
   // The key of the control's elements in the four set-up trees; set before
   // anything is looked up.
   void SetCtrlName(CString strName) { m_strCtrlName = strName; }
+  CString GetCtrlName() const { return m_strCtrlName; }
   CString GetDataPath() const { return m_strDataPath; }
   int GetCtrlNum() const { return m_nDataNo; }
 

@@ -127,6 +127,15 @@ void CDrawTypeSelDlg::CreateDrawValue(CStringArray* pFields, CDrawValue* pNode) 
 }
 
 void CDrawTypeSelDlg::SetCombo() {
+  // A construction whose standard names its applied standard is offered that
+  // one alone: the kinds of another edition would make file names its
+  // standard does not know.
+  CString strOwn = GetDefaultDrawingKind();
+  for (int i = 0; !strOwn.IsEmpty() && i < m_root.GetSize(); ++i)
+    if (m_root.GetObjectA(i)->m_strText == strOwn) {
+      m_cmbStandard.AddString(strOwn);
+      return;
+    }
   for (int i = 0; i < m_root.GetSize(); ++i) m_cmbStandard.AddString(m_root.GetObjectA(i)->m_strText);
 }
 

@@ -30,6 +30,11 @@ class StdDoc : public CBaseDoc {
     El(m_pCtrlData, "ctrl_data", {{"data_name", "etc"}});
     El(m_pExplainData, "explain_data", {{"data_name", "etc"}});
   }
+  // The control definitions (owned), in place of the empty ones.
+  void SetCtrlData(CNodeOb* p) {
+    delete m_pCtrlData;
+    m_pCtrlData = p;
+  }
   // The data lists' settings (owned).
   void SetListData(CNodeOb* p) {
     delete m_pListData;

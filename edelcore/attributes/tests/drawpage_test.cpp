@@ -14,6 +14,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 #include <string>
@@ -164,6 +165,61 @@ TEST_F(DrawPage, TheFileNameIsBuiltFromTheParts) {
     page.SetData(nullptr);  // changes nothing
     EXPECT_EQ(Text(&page, 1206), c.name);
   }
+}
+
+// Each standard's installed control definitions fill the three lists of the
+// drawing name page, and the parts chosen in them build the file name.
+template <typename Page>
+void BuildFromShippedLists(const char* code, const char* prefix, const char* kind) {
+  SCOPED_TRACE(code);
+  const std::string cfg = std::string(getenv("SUITE_BIN_DIR")) + "/MastSet/" + prefix + "_ctrl.cfg";
+  CNodeOb* tree = LoadXmlFile(CString(cfg.c_str()));
+  ASSERT_NE(nullptr, tree) << cfg;
+  DocFrame frame(code);
+  frame.doc.SetCtrlData(tree);
+  CDrawingSheetBase sheet;
+  Page page;
+  sheet.SetDataName(kind);
+  sheet.AddPage(&page);
+  frame.frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(sheet.Create(frame.view, WS_CHILD | WS_VISIBLE, 0));
+  Pump();
+  EXPECT_EQ(page.m_cmbLifeCycle.GetCount(), 4);
+  EXPECT_EQ(page.m_cmbSortNum.GetCount(), 36);
+  EXPECT_EQ(page.m_cmbHistory.GetCount(), 36);
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
+  page.SetData(d.get());
+  Choose(&page, 1129, "C 施工");
+  Choose(&page, 1242, "1");
+  Type(&page.m_edtDrawType, "pl");
+  EXPECT_EQ(Text(&page, 1206), "");  // no revision yet
+  Choose(&page, 1184, "0");
+  EXPECT_EQ(Text(&page, 1206), "C1PL0070.P21");
+  EXPECT_EQ(ChildText(d.get(), "図面ファイル名"), "C1PL0070.P21");
+  CNodeOb* file = d->GetChild("図面ファイル名");
+  EXPECT_EQ(Att(file, "ライフサイクル"), "C");
+  EXPECT_EQ(Att(file, "整理番号"), "1");
+  EXPECT_EQ(Att(file, "改定履歴"), "0");
+  // 最終 takes the last revision.
+  AfxTestHook::Click(&page, 1186);
+  EXPECT_EQ(Text(&page, 1206), "C1PL007Z.P21");
+  sheet.DestroyWindow();
+}
+
+TEST_F(DrawPage, TheInstalledDefinitionsOfEveryStandardBuildTheFileName) {
+  const char* bin = getenv("SUITE_BIN_DIR");
+  if (!bin || !std::filesystem::exists(std::string(bin) + "/MastSet/terrak_ctrl.cfg"))
+    GTEST_SKIP() << "the standards' set-up files are not installed in " << (bin ? bin : "(no SUITE_BIN_DIR)");
+  const char* d03[][3] = {{"TERRAK", "terrak", "drawings"},
+                          {"AGRINTERRAK", "agrinterrak17", "drawingf"},
+                          {"HARBOTERRAK", "harboterrak", "drawings"},
+                          {"VOLTRA16", "voltra16", "drawingf"},
+                          {"AGRINVOLTRA17", "agrinvoltra17", "drawings"}};
+  for (auto& c : d03) BuildFromShippedLists<CDrawing16Page1>(c[0], c[1], c[2]);
+  const char* d02[][3] = {{"LANDOR", "landor", "drawings"}, {"AGRIN", "agrin", "drawingf"},
+                          {"AQUOR", "aquor", "drawings"},   {"HARBO", "harbo", "drawingf"},
+                          {"VOLTRA", "voltra", "drawings"}};
+  for (auto& c : d02) BuildFromShippedLists<CDrawingPage1>(c[0], c[1], c[2]);
 }
 
 TEST_F(DrawPage, BindingShowsTheStoredPartsWithoutRebuildingTheName) {

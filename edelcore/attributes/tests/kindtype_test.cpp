@@ -94,19 +94,24 @@ class DrawKind : public ::testing::Test {
   }
 };
 
+// A standard that names its applied standard is offered that one alone; a
+// standard that names none, or one the table lacks, is offered every
+// applied standard with the first chosen.
 TEST_F(DrawKind, TheListsFollowTheFileAndTheStandardsPreselection) {
+  const std::vector<std::string> all = {"土木設計基準", "電気設計基準"};
   struct Case {
     const char* code;
-    int selected;
+    std::vector<std::string> standards;
     const char* fullName;
-  } cases[] = {{"MEKAN16", 1, "電気通信設備の設計基準(案)"}, {"VOLTRA16", 0, ""}, {"", 0, ""}};
+  } cases[] = {{"MEKAN16", {"電気設計基準"}, "電気通信設備の設計基準(案)"}, {"VOLTRA16", all, ""}, {"", all, ""}};
   for (const Case& c : cases) {
     DocFrame frame(c.code);
     AfxTestHook hook;
     hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
-      EXPECT_EQ(Items(dlg, 1248), (std::vector<std::string>{"土木設計基準", "電気設計基準"})) << c.code;
-      EXPECT_EQ(dlg->SendDlgItemMessage(1248, CB_GETCURSEL), c.selected) << c.code;
+      EXPECT_EQ(Items(dlg, 1248), c.standards) << c.code;
+      EXPECT_EQ(dlg->SendDlgItemMessage(1248, CB_GETCURSEL), 0) << c.code;
       EXPECT_EQ(AfxTestHook::GetText(dlg, 25278), c.fullName) << c.code;
+      if (c.standards.size() < 2) return AfxTestHook::Click(dlg, IDCANCEL);
       Choose(dlg, 1248, 0, true);
       EXPECT_EQ(Items(dlg, 1182), std::vector<std::string>{"道路設計"});
       Choose(dlg, 1182, 0, false);
@@ -127,7 +132,7 @@ TEST_F(DrawKind, TheListsFollowTheFileAndTheStandardsPreselection) {
 }
 
 TEST_F(DrawKind, ANameWithOneAbbreviationIsChosenOneWithTwoIsNot) {
-  DocFrame frame("MEKAN16");
+  DocFrame frame("VOLTRA16");
   AfxTestHook hook;
   hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
     Choose(dlg, 1248, 0, true);
@@ -279,43 +284,52 @@ TEST_F(DrawKind, TheOtherModeTakesTwoUpperCaseLettersAndASummary) {
   EXPECT_EQ(kind.GetDrawCont(), CString("概要"));
 }
 
-// The files the build installs in the program folder: the civil works
-// standard preselects its drafting standard, whose road drawings give their
+// The files the build installs in the program folder: each civil works
+// standard is offered its own drafting standard alone (a 2004 construction
+// never sees the 2017 edition), whose road drawings give their
 // abbreviations.
-TEST(DrawKindInstalled, TheInstalledTablesOfferTheRoadDrawings) {
+TEST(DrawKindInstalled, TheInstalledTablesOfferTheRoadDrawingsOfTheOwnEdition) {
   const char* bin = getenv("SUITE_BIN_DIR");
   if (!bin || !std::filesystem::exists(std::filesystem::path(bin) / "DRAW.CSV") ||
       !std::filesystem::exists(std::filesystem::path(bin) / "MastSet" / "drawing_kind.cfg"))
     GTEST_SKIP() << "DRAW.CSV or MastSet/drawing_kind.cfg is not installed in " << (bin ? bin : "(no SUITE_BIN_DIR)");
-  AfxGetApp()->WriteProfileBinary("Placement", "DrawTypeSelDlg_Placement", nullptr, 0);
-  DocFrame frame("LANDOR");
-  AfxTestHook hook;
-  hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
-    std::vector<std::string> standards = Items(dlg, 1248);
-    int sel = (int)dlg->SendDlgItemMessage(1248, CB_GETCURSEL);
-    EXPECT_TRUE(sel >= 0 && sel < (int)standards.size() && standards[sel] == "土木201703-01");
-    EXPECT_EQ(AfxTestHook::GetText(dlg, 25278), "CAD製図基準・同解説(平成29年3月)");
-    std::vector<std::string> designs = Items(dlg, 1182);
-    auto road = std::find(designs.begin(), designs.end(), std::string("道路詳細設計"));
-    EXPECT_NE(road, designs.end());
-    if (road == designs.end()) return AfxTestHook::Click(dlg, IDCANCEL);
-    Choose(dlg, 1182, int(road - designs.begin()), false);
-    std::vector<std::string> names = Items(dlg, 1100);
-    const std::pair<const char*, const char*> kinds[] = {
-        {"位置図", "LC"}, {"平面図", "PL"}, {"縦断図", "PF"}, {"横断図", "CS"}};
-    for (const auto& k : kinds) {
-      auto it = std::find(names.begin(), names.end(), std::string(k.first));
-      EXPECT_NE(it, names.end()) << k.first;
-      if (it == names.end()) continue;
-      Choose(dlg, 1100, int(it - names.begin()), false);
-      EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), k.second) << k.first;
-    }
-    return AfxTestHook::Click(dlg, IDOK);
-  });
-  CDrawTypeSelDlg kind;
-  ASSERT_EQ(kind.DoModal(), IDOK);
-  EXPECT_TRUE(Messages(hook).empty());
-  EXPECT_EQ(kind.GetDrawValue(), CString("CS"));
+  struct Case {
+    const char* code;
+    const char* standard;
+    const char* title;
+  } cases[] = {{"LANDOR", "土木201703-01", "CAD製図基準・同解説(平成29年3月)"},
+               {"TERRAK", "土木200406-01", "CAD製図基準(案)(平成16年6月)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    AfxGetApp()->WriteProfileBinary("Placement", "DrawTypeSelDlg_Placement", nullptr, 0);
+    DocFrame frame(c.code);
+    AfxTestHook hook;
+    hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+      EXPECT_EQ(Items(dlg, 1248), std::vector<std::string>{c.standard});
+      EXPECT_EQ(dlg->SendDlgItemMessage(1248, CB_GETCURSEL), 0);
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 25278), c.title);
+      std::vector<std::string> designs = Items(dlg, 1182);
+      auto road = std::find(designs.begin(), designs.end(), std::string("道路詳細設計"));
+      EXPECT_NE(road, designs.end());
+      if (road == designs.end()) return AfxTestHook::Click(dlg, IDCANCEL);
+      Choose(dlg, 1182, int(road - designs.begin()), false);
+      std::vector<std::string> names = Items(dlg, 1100);
+      const std::pair<const char*, const char*> kinds[] = {
+          {"位置図", "LC"}, {"平面図", "PL"}, {"縦断図", "PF"}, {"横断図", "CS"}};
+      for (const auto& k : kinds) {
+        auto it = std::find(names.begin(), names.end(), std::string(k.first));
+        EXPECT_NE(it, names.end()) << k.first;
+        if (it == names.end()) continue;
+        Choose(dlg, 1100, int(it - names.begin()), false);
+        EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), k.second) << k.first;
+      }
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    CDrawTypeSelDlg kind;
+    ASSERT_EQ(kind.DoModal(), IDOK);
+    EXPECT_TRUE(Messages(hook).empty());
+    EXPECT_EQ(kind.GetDrawValue(), CString("CS"));
+  }
 }
 
 // ---- Target work type ---------------------------------------------------------------

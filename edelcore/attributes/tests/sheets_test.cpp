@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BaseDoc.h"
 #include "SheetBases.h"
 #include "fixture.h"
@@ -102,6 +104,55 @@ TEST_F(Sheets, SheetsOutsideAViewOrFrameGetNoNodes) {
   EXPECT_EQ(meet.GetMeetCtrlData(), nullptr);
   drawing.DestroyWindow();
   meet.DestroyWindow();
+}
+
+// The visible page follows the sheet: after a size change it fills the tab
+// strip's display area (the page the tab strip shows, and the page shown
+// next), for each of the four sheet bases.
+TEST_F(Sheets, ResizingTheSheetResizesTheVisiblePage) {
+  CDrawingSheetBase drawing;
+  CMeetSheetBase meet;
+  COthrsSheetBase othrs;
+  CPlanSheetBase plan;
+  CPropertySheet* sheets[] = {&drawing, &meet, &othrs, &plan};
+  for (CPropertySheet* sheet : sheets) {
+    SCOPED_TRACE(sheet->GetRuntimeClass()->m_lpszClassName);
+    CPropertyPage p1(kPageTemplate), p2(kPageTemplate);
+    sheet->AddPage(&p1);
+    sheet->AddPage(&p2);
+    ASSERT_TRUE(sheet->Create(&host, WS_CHILD | WS_VISIBLE, 0));
+    CTabCtrl* tab = sheet->GetTabControl();
+    ASSERT_NE(nullptr, tab);
+    auto inSheet = [&](CWnd* w) {
+      CRect r;
+      w->GetWindowRect(&r);
+      sheet->ScreenToClient(&r);
+      return r;
+    };
+    auto str = [](const CRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+             std::to_string(r.Height());
+    };
+    CRect before = inSheet(&p1);
+    for (CSize size : {CSize(470, 360), CSize(300, 240)}) {
+      sheet->MoveWindow(0, 0, size.cx, size.cy);
+      CRect area = inSheet(tab);
+      EXPECT_EQ(str(area), str(CRect(CPoint(0, 0), size)));
+      tab->AdjustRect(FALSE, &area);
+      CPropertyPage* shown = sheet->GetActivePage();
+      ASSERT_NE(nullptr, shown);
+      EXPECT_TRUE(shown->IsWindowVisible());
+      EXPECT_EQ(str(inSheet(shown)), str(area));
+    }
+    EXPECT_NE(str(inSheet(&p1)), str(before));
+    // The other page, shown after the change, takes the same area.
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    CRect area = inSheet(tab);
+    tab->AdjustRect(FALSE, &area);
+    EXPECT_EQ(str(inSheet(&p2)), str(area));
+    EXPECT_FALSE(p1.IsWindowVisible());
+    sheet->DestroyWindow();
+  }
 }
 
 }  // namespace

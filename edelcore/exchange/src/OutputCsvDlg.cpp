@@ -172,7 +172,7 @@ void COutputCsvDlg::OnInsertBtn() {
 }
 
 void COutputCsvDlg::OnClearBtn() {
-  if (AfxMessageBox("出力項目を全て削除します。\nよろしいですか？", MB_YESNO | MB_ICONQUESTION, 0) != IDYES) return;
+  if (MessageBox("出力項目を全て削除します。\nよろしいですか？", "ﾘｽﾄｸﾘｱ", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   m_listOut.ResetContent();
   Enable(IDC_EDEL_CSV_CLEAR, FALSE);
   Enable(IDC_EDEL_CSV_INSERT, FALSE);

@@ -886,4 +886,41 @@ TEST_F(ExchangeTest, CsvDialogWarnsWithoutDataOrItems) {
     }
 }
 
+// クリア asks under its own caption: No keeps the output items, Yes empties
+// them and disables クリア, 挿入 and 削除.
+TEST_F(ExchangeTest, CsvDialogClearAsksUnderItsCaption) {
+  COutputCsvDlg dlg(&doc_);
+  AfxTestHook hook;
+  const char kQuestion[] = "出力項目を全て削除します。\nよろしいですか？";
+  hook.AnswerMessageBox(IDNO, kQuestion);
+  hook.AnswerMessageBox(IDYES, kQuestion);
+  hook.AnswerDialog(IDD_EDEL_CSVOUTPUT, [&](CDialog* d) {
+    dlg.m_comboData.SetCurSel(0);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_DATAKIND, CBN_SELCHANGE), (LPARAM)dlg.m_comboData.m_hWnd);
+    dlg.m_listItems.SetSel(0, TRUE);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_ITEMS, LBN_SELCHANGE), (LPARAM)dlg.m_listItems.m_hWnd);
+    AfxTestHook::Click(d, IDC_EDEL_CSV_ADD);
+    EXPECT_TRUE(d->GetDlgItem(IDC_EDEL_CSV_CLEAR)->IsWindowEnabled());
+    AfxTestHook::Click(d, IDC_EDEL_CSV_CLEAR);  // No
+    EXPECT_EQ(1, dlg.m_listOut.GetCount());
+    AfxTestHook::Click(d, IDC_EDEL_CSV_CLEAR);  // Yes
+    EXPECT_EQ(0, dlg.m_listOut.GetCount());
+    for (UINT id : {IDC_EDEL_CSV_CLEAR, IDC_EDEL_CSV_INSERT, IDC_EDEL_CSV_DELETE})
+      EXPECT_FALSE(d->GetDlgItem(id)->IsWindowEnabled()) << id;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  int questions = 0;
+  for (const AfxShownRecord& r : hook.Shown())
+    if (r.kind == AfxShownRecord::MessageBox) {
+      ++questions;
+      EXPECT_EQ(kQuestion, r.text);
+      EXPECT_EQ("ﾘｽﾄｸﾘｱ", r.caption);
+      EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION), r.icon);
+      EXPECT_EQ(static_cast<UINT>(MB_YESNO), r.type & MB_TYPEMASK);
+    }
+  EXPECT_EQ(2, questions);
+}
+
 }  // namespace

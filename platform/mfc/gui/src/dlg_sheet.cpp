@@ -249,6 +249,22 @@ void CPropertySheet::RemovePage(int nPage) {
   p->m_pSheet = nullptr;
 }
 
+// Fits a page to the display area of the sheet's tab control, as it stands
+// now: a sheet whose tab control was resized shows its pages at the new
+// size once they are activated.
+static void FitPage(CPropertySheet* s, CPropertySheet::SheetData* d, CPropertyPage* p) {
+  if (!d->tab.m_hWnd || !p->m_hWnd) return;
+  CRect r;
+  d->tab.GetWindowRect(&r);
+  s->ScreenToClient(&r);
+  d->tab.AdjustRect(FALSE, &r);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  CRect now;
+  p->GetWindowRect(&now);
+  s->ScreenToClient(&now);
+  if (now != r) p->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Shows page nPage: its OnSetActive may refuse, then the next page in the
 // direction of travel is tried (dir 0: no skipping).
 static bool ShowPage(CPropertySheet* s, CPropertySheet::SheetData* d, int nPage, int dir) {
@@ -259,6 +275,7 @@ static bool ShowPage(CPropertySheet* s, CPropertySheet::SheetData* d, int nPage,
     d->active = nPage;
     if (Psn(s, p, PSN_SETACTIVE) == 0) {
       if (old >= 0 && old != nPage && old < (int)d->pages.size() && d->pages[old]->m_hWnd) d->pages[old]->ShowWindow(SW_HIDE);
+      FitPage(s, d, p);
       // The page lies over the tab control's panel, which paints it over.
       ::SetWindowPos(p->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       p->ShowWindow(SW_SHOW);
@@ -278,7 +295,11 @@ BOOL CPropertySheet::SetActivePage(int nPage) {
     m_psh.nStartPage = (UINT)nPage;
     return TRUE;
   }
-  if (nPage == m_pData->active) return TRUE;
+  if (nPage == m_pData->active) {
+    // Activating the shown page again fits it to the tab control's area.
+    FitPage(this, m_pData, m_pData->pages[nPage]);
+    return TRUE;
+  }
   CPropertyPage* cur = GetActivePage();
   if (m_pData->active >= 0 && cur && cur->m_hWnd && Psn(this, cur, PSN_KILLACTIVE)) return FALSE;
   return ShowPage(this, m_pData, nPage, 0);
