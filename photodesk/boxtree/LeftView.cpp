@@ -284,9 +284,33 @@ void CLeftView::AddCabItem(int nCab) {
 }
 
 void CLeftView::RemoveCabItem(int nCab) {
-  if (HTREEITEM h = FindCabItem(nCab)) m_tree.DeleteItem(h);
-  if (HTREEITEM s = m_tree.GetSelectedItem())
-    if (CQvDBMainDoc* doc = GetDocument()) doc->SetCurrentCab(CabOf(s));
+  CQvDBMainDoc* doc = GetDocument();
+  int next = 0;
+  if (HTREEITEM h = FindCabItem(nCab)) {
+    // The box that takes the deleted one's place when it was shown: the
+    // next one beside it, else the one before, else the box above.
+    HTREEITEM after = m_tree.GetNextSiblingItem(h);
+    if (!after) after = m_tree.GetPrevSiblingItem(h);
+    if (!after) after = m_tree.GetParentItem(h);
+    BOOL shown = m_tree.GetSelectedItem() == h || (doc && doc->m_nCurCab == nCab);
+    m_tree.DeleteItem(h);
+    if (shown && after) {
+      next = CabOf(after);
+      if (m_tree.GetSelectedItem() != after) m_tree.SelectItem(after);
+    }
+  }
+  if (!doc) return;
+  HTREEITEM s = m_tree.GetSelectedItem();
+  int cab = s ? CabOf(s) : next;
+  if (cab <= 0) return;
+  // The tree's own move to the next box may have made it current already
+  // while the views still show the deleted one: they are told either way.
+  if (cab != doc->m_nCurCab) {
+    doc->SetCurrentCab(cab);
+  } else {
+    doc->m_bCabChanged = 1;
+    doc->UpdateAllViews(nullptr, PD_HINT_NONE);
+  }
 }
 
 HTREEITEM CLeftView::FindCabItem(int nCab, HTREEITEM hStart) {

@@ -367,6 +367,8 @@ void RunCommands(const char* until) {
       ok = DeleteCommand(in);
     } else if (cmd == "trash") {
       ok = Trash(in);
+    } else if (cmd == "current") {
+      Out("current " + std::to_string(g_peer->doc->m_nCurCab));
     } else if (cmd == "view") {
       Out("view " + std::to_string(g_peer->view->GetCurrentCabID()) + " " +
           std::to_string(g_peer->view->GetPictureCount()));

@@ -320,6 +320,25 @@ TEST_F(TwoUsersTest, TrashedPhotosKeepTheBoxHeldAndAKilledUserHoldsNone) {
   EXPECT_LE(Clock::now() - killed, std::chrono::seconds(5));
 }
 
+// The box shown deleted: the tree moves on to the next box and the view
+// shows that box's photos, not the deleted box's.
+TEST_F(TwoUsersTest, DeletingTheBoxShownShowsTheNextBox) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 町道改良工事", "con");
+  a.Ask("open " + con);
+  std::string gone = a.Value("newbox 仮設", "box");
+  std::string next = a.Value("newbox 本体", "box");
+  a.Ask("import " + gone + " " + PhotoFolder("p4", 4));
+  a.Ask("import " + next + " " + PhotoFolder("p5", 5));
+  a.Ask("import " + next + " " + PhotoFolder("p6", 6));
+  a.Ask("select " + gone);
+  ASSERT_EQ(a.Value("view", "view"), gone + " 1");
+  ASSERT_EQ(a.Value("delcmd " + gone, "deleted"), "1");
+  a.Ask("wait 200");
+  EXPECT_EQ(a.Value("current", "current"), next);
+  EXPECT_EQ(a.Value("view", "view"), next + " 2") << "the view does not show the next box";
+}
+
 // A photo one user adds reaches the other user's view of the box, and a box
 // one user deletes leaves the other user's box tree: the notice is queued
 // for the other user at once and taken by that program's once-a-second
