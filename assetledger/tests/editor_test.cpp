@@ -333,8 +333,15 @@ TEST_F(EditorTest, InstalledEquipmentLedgerOffersEveryKindAndIsSaved) {
     }
     EXPECT_EQ(e.dlg->m_pData->m_nRelatedNo, 2);
     EXPECT_EQ(e.Value("機器個別種類番号"), e.dlg->m_pData->GetRelatedName(2, FALSE).GetString());
+    // The selected lookup row shows its button; the related page's rows
+    // do not keep it.
+    e.list.SelectRow(e.Row("機器コード"));
+    W(&e.list)->grab();
+    EXPECT_NE(e.list.GetDlgItem(IDC_DL_LOOKUP), nullptr) << "the lookup button";
     // Its own required items, on the related page.
     AfxTestHook::Click(e.dlg, IDC_DL_RELATEDPAGE);
+    W(&e.list)->grab();
+    EXPECT_EQ(e.list.GetDlgItem(IDC_DL_LOOKUP), nullptr) << "no lookup row on this page";
     for (int i = 0; i < e.list.GetItemCount(); ++i) {
       CDLValueItem* item = e.list.GetRowItem(i);
       if (item && item->m_nRank == 1 && item->m_strValue.IsEmpty() && item->m_strMethod.IsEmpty())

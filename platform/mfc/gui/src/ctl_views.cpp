@@ -873,11 +873,13 @@ class ListViewProc : public ControlProc {
         dragged = false;
         deferredSelect = -1;
         if (msg == WM_LBUTTONUP) pressTaken = false;
+        HWND h = self->Handle();
         if (!wasDrag) {
           if (reselect >= 0 && reselect < (int)items.size())
             if (LvRow* q = Row(reselect))
               tree->setCurrentItem(q, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
           Activate(msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK, lp);
+          if (!ImplOf(h)) return 0;  // the click closed the window
         }
         if (taken) return Taken();
         break;
