@@ -148,6 +148,7 @@ BEGIN_MESSAGE_MAP(CDLCellCombo, CComboBox)
   ON_WM_CREATE()
   ON_WM_CHAR()
   ON_CONTROL_REFLECT(CBN_CLOSEUP, OnCloseUp)
+  ON_MESSAGE(WM_DL_CLOSEUPFOCUS, OnCloseUpFocus)
   ON_WM_KILLFOCUS()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -179,8 +180,16 @@ void CDLCellCombo::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CComboBox::OnChar(nChar, nRepCnt, nFlags);
 }
 
-void CDLCellCombo::OnCloseUp() {
-  if (CWnd* pList = GetParent()) pList->SetFocus();
+// The focus goes back to the list once the close-up is over: the choice
+// the user made may become the combo's selection only after the close-up
+// notification (the order of the two is not fixed), and losing the focus
+// ends the edit with the selection of that moment.
+void CDLCellCombo::OnCloseUp() { PostMessage(WM_DL_CLOSEUPFOCUS); }
+
+LRESULT CDLCellCombo::OnCloseUpFocus(WPARAM, LPARAM) {
+  if (CWnd* pList = GetParent())
+    if (GetFocus() == this) pList->SetFocus();
+  return 0;
 }
 
 void CDLCellCombo::SendEnd() {

@@ -13,6 +13,8 @@ class CDLTreeListCtrl;
 #define WM_DL_ITEMSELECT (WM_APP + 100)
 #define WM_DL_RELATEDCHANGE (WM_APP + 101)
 #define WM_DL_DATESELECT (WM_APP + 1000)
+// Posted by a choice list to itself when its list closes.
+#define WM_DL_CLOSEUPFOCUS (WM_APP + 102)
 
 #define IDC_DL_CHOICE 4661
 
@@ -58,6 +60,7 @@ class CDLCellCombo : public CComboBox {
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnCloseUp();
+  afx_msg LRESULT OnCloseUpFocus(WPARAM, LPARAM);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()

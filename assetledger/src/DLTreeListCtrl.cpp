@@ -97,10 +97,16 @@ CDLTreeListCtrl::~CDLTreeListCtrl() {
     delete pNode;
   }
   m_roots.RemoveAll();
+  DropLookupButton();
+}
+
+void CDLTreeListCtrl::DropLookupButton() {
   if (m_pLookup) {
     if (::IsWindow(m_pLookup->m_hWnd)) m_pLookup->DestroyWindow();
     delete m_pLookup;
   }
+  m_pLookup = nullptr;
+  m_nLookupRow = -1;
 }
 
 BOOL CDLTreeListCtrl::PreCreateWindow(CREATESTRUCT& cs) {
@@ -313,6 +319,8 @@ void CDLTreeListCtrl::DeleteNode(CDLTreeNode* pNode, int nRow) {
 
 void CDLTreeListCtrl::DeleteAll() {
   while (!m_roots.IsEmpty()) DeleteNode(static_cast<CDLTreeNode*>(m_roots.GetHead()), 0);
+  // The rows it stood beside are gone (a page switch rebuilds them all).
+  DropLookupButton();
 }
 
 // ---- drawing ---------------------------------------------------------------------------
@@ -453,10 +461,7 @@ void CDLTreeListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDis) {
       DrawCellDecoration(pDC, nRow, c, rcCell);
     } else if (m_pLookup && m_nLookupRow == nRow) {
       // The button belongs to the selected row only.
-      if (::IsWindow(m_pLookup->m_hWnd)) m_pLookup->DestroyWindow();
-      delete m_pLookup;
-      m_pLookup = nullptr;
-      m_nLookupRow = -1;
+      DropLookupButton();
     }
   }
 }

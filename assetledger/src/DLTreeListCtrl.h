@@ -98,6 +98,8 @@ class CDLTreeListCtrl : public CListCtrl {
   void ExpandSubtree(CDLTreeNode* pNode, int& nLast);
   void DeleteNode(CDLTreeNode* pNode, int nRow);
   void DeleteAll();
+  // Removes the lookup button of the selected row.
+  void DropLookupButton();
   int SelectNode(CDLTreeNode* pNode);
   int GetNodeRow(CDLTreeNode* pNode) const;
   void RenumberRows();

@@ -13,6 +13,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 
@@ -283,6 +285,85 @@ TEST_F(EditorTest, EquipmentEditorLooksUpCodesAndAsksBeforeDiscarding) {
   hook.Clear();
   EXPECT_EQ(DLEdit(0, folder_->Path("none.xml").c_str(), 3, 0), -1);
   EXPECT_TRUE(hook.Shown().empty());
+}
+
+// The equipment ledger with the installed settings, as a person meets it:
+// the individual kind is chosen from the list the settings name (keys on
+// the list and its choice box), the kind's own items are filled in, and
+// the ledger is saved and valid against the installed DTDs.
+TEST_F(EditorTest, InstalledEquipmentLedgerOffersEveryKindAndIsSaved) {
+  namespace fs = std::filesystem;
+  const fs::path installed = folder_->realBin_ / "MastSet";
+  ASSERT_TRUE(fs::exists(installed / "MLIT_DL/DLA/la_indname.xml")) << "the installed settings";
+  fs::remove_all(folder_->dir_ / "MastSet");
+  fs::copy(installed, folder_->dir_ / "MastSet", fs::copy_options::recursive);
+  const std::string path = folder_->Path("machine.xml");
+  std::vector<std::string> offered;
+  AfxTestHook hook;
+  hook.AnswerDialog(IDD_DL_EQUIPMENT, [&](CDialog* p) {
+    Editor e(p);
+    e.TypeInto("機器名称", "P1");
+    // The facility and the equipment code through their lookups.
+    e.KeyOn("施設名称", Qt::Key_Return);
+    e.KeyOn("機器コード", Qt::Key_Return);
+    // Enter on the kind's row opens its choice box.
+    e.KeyOn("機器個別種類番号", Qt::Key_Return);
+    auto* combo = static_cast<CComboBox*>(e.list.GetDlgItem(IDC_DL_CHOICE));
+    EXPECT_NE(combo, nullptr) << "the choice box";
+    if (!combo) return AfxTestHook::Click(e.dlg, IDCANCEL);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      CString s;
+      combo->GetLBText(i, s);
+      offered.push_back((LPCSTR)s);
+    }
+    // The second kind, chosen by keys in the open list; the question
+    // answered Yes.
+    EXPECT_TRUE(combo->GetDroppedState()) << "the list is open";
+    auto* box = qobject_cast<QComboBox*>(W(combo));
+    EXPECT_NE(box, nullptr);
+    if (!box) return AfxTestHook::Click(e.dlg, IDCANCEL);
+    QAbstractItemView* shown = box->view();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->model()->rowCount(), 11);
+    hook.AnswerMessageBox(IDYES);
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(shown, &press);
+      Settle();
+    }
+    EXPECT_EQ(e.dlg->m_pData->m_nRelatedNo, 2);
+    EXPECT_EQ(e.Value("機器個別種類番号"), e.dlg->m_pData->GetRelatedName(2, FALSE).GetString());
+    // The selected lookup row shows its button; the related page's rows
+    // do not keep it.
+    e.list.SelectRow(e.Row("機器コード"));
+    W(&e.list)->grab();
+    EXPECT_NE(e.list.GetDlgItem(IDC_DL_LOOKUP), nullptr) << "the lookup button";
+    // Its own required items, on the related page.
+    AfxTestHook::Click(e.dlg, IDC_DL_RELATEDPAGE);
+    W(&e.list)->grab();
+    EXPECT_EQ(e.list.GetDlgItem(IDC_DL_LOOKUP), nullptr) << "no lookup row on this page";
+    for (int i = 0; i < e.list.GetItemCount(); ++i) {
+      CDLValueItem* item = e.list.GetRowItem(i);
+      if (item && item->m_nRank == 1 && item->m_strValue.IsEmpty() && item->m_strMethod.IsEmpty())
+        e.TypeInto(item->m_strName, "1");
+    }
+    hook.AnswerMessageBox(IDOK);
+    return AfxTestHook::Click(e.dlg, IDC_DL_SAVE);
+  });
+  EXPECT_EQ(DLEdit(7, path.c_str(), DL_KIND_EQUIPMENT, 0), 1) << (hook.Last() ? hook.Last()->text : "");
+  // なし and every kind the name file lists, as "n - name".
+  ASSERT_EQ(offered.size(), 11u);
+  EXPECT_EQ(offered[0], "なし");
+  EXPECT_EQ(offered[2].rfind("2 - ", 0), 0u) << offered[2];
+  EXPECT_EQ(offered[10].rfind("10 - ", 0), 0u) << offered[10];
+  ASSERT_TRUE(fs::exists(folder_->File("machine.xml")));
+  const std::string text = ReadBytes(folder_->File("machine.xml"));
+  EXPECT_NE(text.find("<機器名称>P1</機器名称>"), std::string::npos) << text;
+  EXPECT_NE(text.find("SYSTEM \"A002_01.DTD\""), std::string::npos) << text;
+  const std::string cmd = "xmllint --valid --noout --path '" +
+                          (folder_->realBin_ / "DTDFiles/MEKAN16/DLA").string() + "' '" +
+                          folder_->File("machine.xml").string() + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0) << cmd << "\n" << text;
 }
 
 TEST_F(EditorTest, WithoutThePhotoDatabaseNothingIsKept) {

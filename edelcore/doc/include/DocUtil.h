@@ -111,5 +111,6 @@ int CompareFileListItems(const void* p1, const void* p2);
 // Writes a new zip archive holding the one file under its name; on failure
 // the archive is removed, the cause shown and 0 returned.
 BOOL ZipOneFile(const char* pszFile, const char* pszZip);
-// Whether visual styles are on (0 where the theme library is missing).
+// Whether visual styles are on: the one answer of the dialog pieces
+// (DialogHeader.h).
 BOOL CheckThemeActive();

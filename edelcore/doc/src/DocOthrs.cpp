@@ -138,18 +138,23 @@ int CBaseDoc::FolderDel(CNodeOb* pSubFolder) {
   CNodeOb* pParent = pSubFolder->GetParentPtr();
   CString strData = Att(pParent, "data_name");
   CString strFolder = Att(pSubFolder, "folder_name");
-  if (!doc::IsPlainFolderName(strData) || strData.IsEmpty() || !doc::IsPlainFolderName(strFolder) ||
-      strFolder.IsEmpty()) {
+  // Names that would lead out of the construction's folder: nothing is
+  // deleted, and the node stays so that the data can be mended.
+  if (!doc::IsPlainFolderName(strData) || !doc::IsPlainFolderName(strFolder)) {
     doc::ReportOutsidePath(pSubFolder->GetXmlNodePath() + " folder_name=" + strFolder + " data_name=" + strData);
     return 0;
   }
-  strData.MakeUpper();
-  CString strPath;
-  strPath.Format("%s\\%s\\%s", static_cast<LPCTSTR>(doc::ConstructionFolder(m_strDataPath, m_nConNum)),
-                 static_cast<LPCTSTR>(strData), static_cast<LPCTSTR>(strFolder));
-  std::string linux = doc::LinuxPath(strPath);
-  struct stat st;
-  if (!linux.empty() && lstat(linux.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveTree(linux);
+  // A sub-folder without a folder name (or under a binder without a data
+  // name) has no folder of its own: only its node goes.
+  if (!strData.IsEmpty() && !strFolder.IsEmpty()) {
+    strData.MakeUpper();
+    CString strPath;
+    strPath.Format("%s\\%s\\%s", static_cast<LPCTSTR>(doc::ConstructionFolder(m_strDataPath, m_nConNum)),
+                   static_cast<LPCTSTR>(strData), static_cast<LPCTSTR>(strFolder));
+    std::string linux = doc::LinuxPath(strPath);
+    struct stat st;
+    if (!linux.empty() && lstat(linux.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveTree(linux);
+  }
   if (pParent)
     pParent->DelChild(pSubFolder, 1);
   else

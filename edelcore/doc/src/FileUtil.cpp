@@ -407,20 +407,3 @@ BOOL ZipOneFile(const char* pszFile, const char* pszZip) {
   return FALSE;
 }
 
-BOOL CheckThemeActive() {
-  char szSys[MAX_PATH * 2] = {};
-  UINT n = GetSystemDirectory(szSys, sizeof szSys);
-  if (n > 260) {
-    AfxMessageBox(" 取得できません", MB_OK);
-    return 0;
-  }
-  CString strLib = StripTrailingSlashes(szSys) + "\\UxTheme.dll";
-  if (GetFileAttributes(strLib) == INVALID_FILE_ATTRIBUTES) return 0;
-  HMODULE h = LoadLibrary(strLib);
-  if (!h) return 0;
-  typedef BOOL (*IsThemeActiveFn)();
-  auto fn = reinterpret_cast<IsThemeActiveFn>(GetProcAddress(h, "IsThemeActive"));
-  BOOL b = fn ? fn() : 0;
-  FreeLibrary(h);
-  return b;
-}

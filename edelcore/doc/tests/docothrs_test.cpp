@@ -87,6 +87,37 @@ TEST_F(DlvDocTest, SubFoldersAreAddedFoundAndDeletedWithTheirFiles) {
   delete binder;
 }
 
+// A sub-folder without a folder name has no folder of its own: its node
+// goes without a word, and no folder of the binder or its siblings is
+// touched.
+TEST_F(DlvDocTest, SubFolderWithoutAFolderNameLosesOnlyItsNode) {
+  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
+  CNodeOb* binder = Parse("<その他資料 data_name=\"othrs\" item_type=\"binder\">"
+                          "<サブフォルダ情報><その他サブフォルダ日本語名>名前なし</その他サブフォルダ日本語名></サブフォルダ情報>"
+                          "<サブフォルダ情報 folder_name=\"\"><その他サブフォルダ日本語名>空</その他サブフォルダ日本語名></サブフォルダ情報>"
+                          "<サブフォルダ情報 folder_name=\"00001\"><その他サブフォルダ日本語名>残る</その他サブフォルダ日本語名></サブフォルダ情報>"
+                          "</その他資料>");
+  ASSERT_NE(nullptr, binder);
+  const std::string sibling = dir_ + "/documents/Dlv00012/OTHRS/00001/doc.pdf";
+  WriteBytes(sibling, "x");
+  AfxTestHook hook;
+  EXPECT_EQ(1, doc.FolderDel(binder->GetChild(0)));
+  EXPECT_EQ(1, doc.FolderDel(binder->GetChild(0)));
+  EXPECT_TRUE(hook.Shown().empty()) << hook.Shown()[0].text;
+  ASSERT_EQ(1, binder->GetChildCnt());
+  EXPECT_EQ(CString("残る"), Text(binder->GetChild(0), "その他サブフォルダ日本語名"));
+  EXPECT_EQ("x", ReadBytes(sibling));
+  // Under a binder without a data name the same.
+  CNodeOb* bare = Parse("<その他資料><サブフォルダ情報 folder_name=\"00001\"/></その他資料>");
+  ASSERT_NE(nullptr, bare);
+  EXPECT_EQ(1, doc.FolderDel(bare->GetChild(0)));
+  EXPECT_EQ(0, bare->GetChildCnt());
+  EXPECT_TRUE(hook.Shown().empty());
+  EXPECT_EQ("x", ReadBytes(sibling));
+  delete bare;
+  delete binder;
+}
+
 TEST_F(DlvDocTest, FixedFoldersAndOtherBlocks) {
   CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 1);
   CNodeOb parent(CString("p"), nullptr);

@@ -269,7 +269,7 @@ TEST_F(Files, PropertiesAndSystemTests) {
   EXPECT_EQ("report.txtのプロパティ", hook.Shown()[0].caption);
   EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("1 KB"));
 
-  EXPECT_FALSE(CheckThemeActive());
+  EXPECT_TRUE(CheckThemeActive()) << "the caption bands' answer";
   EXPECT_FALSE(GetFileTypeName("a.pdf").IsEmpty());
 }
 

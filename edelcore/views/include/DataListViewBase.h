@@ -193,6 +193,22 @@ class CDataListViewBase : public CFormView {
   // The clipboard text of the two copies.
   CString CopyText(int bCsv);
   int SendMailData();
+  // Command handlers a module's view may map to its own menu items, each
+  // with its enable rule (the frame handles the list menu's commands
+  // itself through the operations above).
+  void OnSendMailData() { SendMailData(); }
+  void OnUpdateSendMailData(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() > 0); }
+  void OnOpenFileData() { OpenFileData(); }
+  void OnUpdateOpenFileData(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() == 1); }
+  // Asks the document's file deletion question first.
+  void OnDelFileData();
+  void OnUpdateDelFileData(CCmdUI* pCmdUI) { pCmdUI->Enable(CanFileDel() == 1); }
+  void OnDatalistcopyCsv() { DataListCopyCsv(); }
+  void OnUpdateDatalistcopyCsv(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() > 0); }
+  void OnDatalistcopyExcel() { DataListCopyExcel(); }
+  void OnUpdateDatalistcopyExcel(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() > 0); }
+  void OnDelHyodaiData() { HyodaiDel(); }
+  void OnUpdateDelHyodaiData(CCmdUI* pCmdUI) { pCmdUI->Enable(CanHyodaiDel() == 1); }
   int UpdateHyoudailistSet();
   void HyoudaiListSet();
   int ListExactNum();
@@ -215,6 +231,10 @@ class CDataListViewBase : public CFormView {
   void AddTailViewData(int nCount);
   int InsertData(int nRow, CItemData* pItem);
   int InsertData(CItemData* pItem) { return InsertData(-1, pItem); }
+  // Inserts rows for the records of the list, in list order, from row nRow
+  // on (-1: at the end); each shows its first column until the timer fills
+  // it. The row of the first record, or -1 when none was inserted.
+  int InsertItemData(int nRow, CItemDataList* pList);
   void UpdateItemText(int nRow);
   void UpdateItemText();
   int FindItemData(CItemData* pItem);

@@ -16,6 +16,7 @@
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "ViewFrameLink.h"
+#include "XRegKey.h"
 #include "widgets/CoreUtil.h"
 #include "win/pathmap.h"
 
@@ -927,14 +928,25 @@ void CDataListViewBase::MoveItem(int nRow, CItemDataList* pList) {
     int r = FindItemData(pList->GetAt(i));
     if (r >= 0) m_pList->DeleteItem(r);
   }
-  int at = pAnchor ? FindItemData(pAnchor) : -1;
+  int at = InsertItemData(pAnchor ? FindItemData(pAnchor) : -1, pList);
+  for (int i = 0; at >= 0 && i < pList->GetCount(); ++i) m_pList->SetItemState(at + i, LVIS_SELECTED, LVIS_SELECTED);
+  m_bUpdating = 0;
+}
+
+int CDataListViewBase::InsertItemData(int nRow, CItemDataList* pList) {
+  if (!m_pList || !pList) return -1;
+  if (nRow < 0 || nRow > m_pList->GetItemCount()) nRow = m_pList->GetItemCount();
+  int first = -1;
   for (int i = 0; i < pList->GetCount(); ++i) {
     CItemData* p = pList->GetAt(i);
+    if (!p) continue;
     p->m_bFilled = 0;
-    int r = InsertData(at < 0 ? -1 : at + i, p);
-    m_pList->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    int r = InsertData(nRow, p);
+    if (r < 0) continue;
+    if (first < 0) first = r;
+    nRow = r + 1;
   }
-  m_bUpdating = 0;
+  return first;
 }
 
 void CDataListViewBase::UpMoveTop() {
@@ -1143,9 +1155,20 @@ CString CDataListViewBase::CopyText(int bCsv) {
 int CDataListViewBase::DataListCopyExcel() { return SetClipboardText(CopyText(0)); }
 int CDataListViewBase::DataListCopyCsv() { return SetClipboardText(CopyText(1)); }
 
+void CDataListViewBase::OnDelFileData() {
+  CBaseDoc* pDoc = GetDocument();
+  if (CanFileDel() != 1 || !pDoc || !pDoc->ShowDelFileDlg()) return;
+  DelFileData();
+}
+
 int CDataListViewBase::SendMailData() {
   CStringArray paths;
   if (GetSelectedFileAry(&paths) <= 0) return 0;
+  // The web mail client takes no attachments from a program.
+  if (IsSetToHotmail()) {
+    AfxMessageBox("Hotmailには対応していません。", MB_OK);
+    return 0;
+  }
   CIMapi mail;
   for (INT_PTR i = 0; i < paths.GetSize(); ++i)
     if (!mail.Attach(paths[i])) return 0;

@@ -56,6 +56,7 @@ class CTestListView : public CDataListViewBase {
   int deleteAll = 1;
   using CDataListViewBase::DeleteSelectedItems;
   using CDataListViewBase::GetInsertIndex;
+  using CDataListViewBase::InsertItemData;
   using CDataListViewBase::OnInitialUpdate;
   using CDataListViewBase::OnUpdate;
 };
@@ -593,6 +594,162 @@ TEST_F(DataListTest, MailAttachesTheSelectedFiles) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_NE(mails[0].find("plan.pdf"), std::string::npos);
   EXPECT_NE(mails[0].find("UERGREFUQQ"), std::string::npos) << "the file's bytes, base64";
+  unsetenv("NX_MAIL_PROGRAM");
+  unsetenv("NX_MAIL_OUTBOX");
+}
+
+// A module's list view that maps the base class's command handlers to its
+// menu items.
+class CMappedListView : public CTestListView {
+ public:
+  enum { kMail = 33001, kOpen, kDelFile, kCsv, kExcel, kDelTitle };
+  int canTitleDel = 0;
+  int CanHyodaiDel() override { return canTitleDel; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMappedListView, CTestListView)
+  ON_COMMAND(kMail, OnSendMailData)
+  ON_UPDATE_COMMAND_UI(kMail, OnUpdateSendMailData)
+  ON_COMMAND(kOpen, OnOpenFileData)
+  ON_UPDATE_COMMAND_UI(kOpen, OnUpdateOpenFileData)
+  ON_COMMAND(kDelFile, OnDelFileData)
+  ON_UPDATE_COMMAND_UI(kDelFile, OnUpdateDelFileData)
+  ON_COMMAND(kCsv, OnDatalistcopyCsv)
+  ON_UPDATE_COMMAND_UI(kCsv, OnUpdateDatalistcopyCsv)
+  ON_COMMAND(kExcel, OnDatalistcopyExcel)
+  ON_UPDATE_COMMAND_UI(kExcel, OnUpdateDatalistcopyExcel)
+  ON_COMMAND(kDelTitle, OnDelHyodaiData)
+  ON_UPDATE_COMMAND_UI(kDelTitle, OnUpdateDelHyodaiData)
+END_MESSAGE_MAP()
+
+TEST_F(DataListTest, MappedCommandHandlersFollowTheSelectionAndAskBeforeDeleting) {
+  namespace fs = std::filesystem;
+  frame_->DestroyWindow();
+  frame_ = new CMainFrameBase;
+  ASSERT_TRUE(frame_->Create(nullptr, "工事完成図書", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480)));
+  AfxGetApp()->m_pMainWnd = frame_;
+  auto* view = new CMappedListView;
+  view_ = view;
+  view->SetDataName("drawings");
+  doc_->AddView(view);
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, AFX_IDW_PANE_FIRST, nullptr));
+  view->OnInitialUpdate();
+  view->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  const std::string file = dir_ + "/documents/Dlv00012/DRAWINGS/a.pdf";
+  WriteBytes(file, "a");
+  Record("1", "a", "", "documents\\Dlv00012\\DRAWINGS\\a.pdf");
+  Record("2", "b", "");
+  Record("3", "c", "");
+  view->InitViewListData(binder_);
+
+  auto enabled = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(view, TRUE);
+    return ui.m_bEnabled ? 1 : 0;
+  };
+  struct Case {
+    std::vector<int> rows;
+    int titleDel;
+    int mail, open, delFile, csv, excel, delTitle;
+  } cases[] = {
+      {{}, 0, 0, 0, 0, 0, 0, 0},
+      {{0}, 0, 1, 1, 1, 1, 1, 0},
+      {{0, 2}, 1, 1, 0, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows.size()) + " rows");
+    Select(c.rows);
+    view->canTitleDel = c.titleDel;
+    EXPECT_EQ(enabled(CMappedListView::kMail), c.mail);
+    EXPECT_EQ(enabled(CMappedListView::kOpen), c.open);
+    EXPECT_EQ(enabled(CMappedListView::kDelFile), c.delFile);
+    EXPECT_EQ(enabled(CMappedListView::kCsv), c.csv);
+    EXPECT_EQ(enabled(CMappedListView::kExcel), c.excel);
+    EXPECT_EQ(enabled(CMappedListView::kDelTitle), c.delTitle);
+  }
+
+  // The copies put the rows' text on the clipboard.
+  auto clipboard = [&] {
+    CString text;
+    if (!::OpenClipboard(nullptr)) return text;
+    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(::GlobalLock(h));
+      ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+  };
+  Select({1, 2});
+  view->SendMessage(WM_COMMAND, CMappedListView::kCsv);
+  EXPECT_EQ(clipboard(), view->CopyText(1));
+  view->SendMessage(WM_COMMAND, CMappedListView::kExcel);
+  EXPECT_EQ(clipboard(), view->CopyText(0));
+
+  // File deletion asks first: No keeps the file and its row, Yes deletes.
+  Select({0});
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDCANCEL);
+    view->SendMessage(WM_COMMAND, CMappedListView::kDelFile);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, "選択されたファイルを削除します。よろしいですか？");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(view->GetListCtrl()->GetItemCount(), 3);
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    view->SendMessage(WM_COMMAND, CMappedListView::kDelFile);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"2", "3"}));
+  }
+
+  // Records put back where a row index says, in their list order.
+  CItemDataList moved(0);
+  for (int r : {1, 0}) moved.Add(reinterpret_cast<CItemData*>(view->GetListCtrl()->GetItemData(r)));
+  view->GetListCtrl()->DeleteAllItems();
+  EXPECT_EQ(view->InsertItemData(-1, &moved), 0);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3", "2"}));
+  CItemDataList again(0);
+  again.Add(moved.GetAt(1));
+  EXPECT_EQ(view->InsertItemData(1, &again), 1);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3", "2", "2"}));
+  EXPECT_EQ(view->InsertItemData(0, nullptr), -1);
+  view->GetListCtrl()->DeleteItem(1);
+}
+
+// With the web mail client as the default nothing is sent.
+TEST_F(DataListTest, MailRefusesTheWebMailClient) {
+  std::string outbox = dir_ + "/outbox";
+  std::filesystem::create_directories(outbox);
+  setenv("NX_MAIL_PROGRAM", "", 1);
+  setenv("NX_MAIL_OUTBOX", outbox.c_str(), 1);
+  WriteBytes(dir_ + "/documents/Dlv00012/DRAWINGS/plan.pdf", "PDFDATA");
+  Record("1", "t", "", "documents\\Dlv00012\\DRAWINGS\\plan.pdf");
+  view_->InitViewListData(binder_);
+  Select({0});
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail", &key), ERROR_SUCCESS);
+  const char client[] = "Windows Live Hotmail";
+  ASSERT_EQ(RegSetValueEx(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(client), sizeof client), ERROR_SUCCESS);
+  {
+    AfxTestHook hook;
+    EXPECT_EQ(view_->SendMailData(), 0);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, "Hotmailには対応していません。");
+    EXPECT_TRUE(std::filesystem::is_empty(outbox));
+  }
+  const char other[] = "Thunderbird";
+  RegSetValueEx(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+  {
+    AfxTestHook hook;
+    EXPECT_EQ(view_->SendMailData(), 1);
+    EXPECT_TRUE(hook.Shown().empty() || hook.Shown()[0].text != "Hotmailには対応していません。");
+    EXPECT_FALSE(std::filesystem::is_empty(outbox));
+  }
+  RegDeleteValue(key, "");
+  RegCloseKey(key);
   unsetenv("NX_MAIL_PROGRAM");
   unsetenv("NX_MAIL_OUTBOX");
 }

@@ -47,9 +47,11 @@ void DrawGradient(CDC* pDC, int nWidth, int nHeight, COLORREF clrFrom, COLORREF 
     }
 }
 
+// Whether visual styles are on. The one answer for every caption band and
+// settings dialog of the suite: the platform's controls are always drawn by
+// the desktop's style, so they are.
 BOOL CheckThemeActive()
 {
-    // The desktop styles of the platform always draw themed controls.
     return TRUE;
 }
 

@@ -795,6 +795,57 @@ TEST_P(D02Window, DailyFolderDragsCopyOrMoveIntoTheList) {
   page.DestroyWindow();
 }
 
+// A file of the daily management folder dragged with the mouse from the
+// page's list onto a binder's list: the press and the move past the drag
+// distance start the page's drag, and the binder gets the file.
+TEST_P(D02Window, DailyFolderFileDraggedWithTheMouseLandsInTheBinder) {
+  ASSERT_NE(nullptr, Open());
+  Click("drawings");
+  CDataListViewBase* pView = m_frame->GetDataListView("drawings");
+  ASSERT_NE(nullptr, pView);
+  CFilePage page;
+  ASSERT_TRUE(page.Create(IDD_EDEL_DAILYFOLDER, m_frame));
+  // Shown and enabled as the utility pane shows it (its template makes it
+  // disabled, as a property page's).
+  page.MoveWindow(CRect(0, 400, 700, 740));
+  page.EnableWindow(TRUE);
+  page.ShowWindow(SW_SHOW);
+  Pump();
+  const std::string daily = Con() + u8"/日常管理フォルダ";
+  const std::string file = daily + u8"/配置図.pdf";
+  WriteBytes(file, "%PDF-1.4");
+  page.m_explorer.ShowFile(nullptr, 1, 0);
+  CListCtrl& rows = page.m_list;
+  int row = -1;
+  for (int i = 0; i < rows.GetItemCount(); ++i)
+    if (S(rows.GetItemText(i, 0)) == "配置図.pdf") row = i;
+  ASSERT_GE(row, 0) << "the page lists the file";
+  CRect rc;
+  ASSERT_TRUE(rows.GetItemRect(row, &rc, LVIR_BOUNDS));
+  auto* list = static_cast<QAbstractItemView*>(AfxGetQWidget(rows.GetSafeHwnd()));
+  QWidget* port = list->viewport();
+  const QPoint from = port->mapFrom(list, QPoint(rc.left + 12, rc.CenterPoint().y));
+  const QPoint to = from + QPoint(QApplication::startDragDistance() + 20, 0);
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &e);
+  };
+  const int before = Binder("drawings")->GetChildCnt();
+  const int drags = AfxGetLastDrag().drags;
+  // Where the pointer lets go: the middle of the binder's list.
+  m_hook->AnswerDragDrop(pView->GetSafeHwnd(), ListCentre(pView), MK_LBUTTON);
+  mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  Pump();
+  ASSERT_EQ(drags + 1, AfxGetLastDrag().drags) << "one drag started";
+  EXPECT_EQ(std::vector<std::string>{file}, AfxGetLastDrag().files);
+  EXPECT_EQ(before + 1, Binder("drawings")->GetChildCnt()) << Messages();
+  EXPECT_EQ(before + 1, pView->GetListCtrl()->GetItemCount());
+  EXPECT_TRUE(fs::exists(file)) << "dragged without Shift: copied, the folder keeps it";
+  page.DestroyWindow();
+}
+
 // The binders of each module in the tree, its own drawing view, and the
 // fifth drawing page: the storage place's label, the descriptions' input
 // history where the module keeps it, and the typed text through a save.

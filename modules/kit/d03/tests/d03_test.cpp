@@ -25,6 +25,7 @@
 
 #include "D03Convert.h"
 #include "D03Doc.h"
+#include "D03Frame.h"
 #include "D03Module.h"
 #include "D03Option.h"
 #include "KitTestSupport.h"
@@ -244,6 +245,20 @@ TEST_P(D03, TheTemplateMakesTheModulesOwnDocument) {
   EXPECT_EQ(GetParam().facility ? 8 : 7, pDoc->GetDataCnt());
   EXPECT_TRUE(doc->OnNewDocument());  // no data tree file from a host: a new construction
   EXPECT_EQ(1, Shown((docClass + "::OnNewDocument()\n新規工事作成").c_str()));
+
+  // The frame and the view the template names are the module's own; the
+  // view is a scroll view that shows nothing (the frame builds the panes).
+  ASSERT_TRUE(tmpl->m_pFrameClass && tmpl->m_pViewClass);
+  EXPECT_EQ(std::string("CMainFrame") + GetParam().word, tmpl->m_pFrameClass->m_lpszClassName);
+  EXPECT_EQ(std::string("C") + GetParam().word + "View", tmpl->m_pViewClass->m_lpszClassName);
+  std::unique_ptr<CObject> frame(tmpl->m_pFrameClass->CreateObject());
+  ASSERT_NE(nullptr, frame);
+  EXPECT_NE(nullptr, dynamic_cast<CD03Frame*>(frame.get()));
+  EXPECT_EQ(tmpl->m_pFrameClass, frame->GetRuntimeClass());
+  std::unique_ptr<CObject> view(tmpl->m_pViewClass->CreateObject());
+  ASSERT_NE(nullptr, view);
+  EXPECT_NE(nullptr, dynamic_cast<CScrollView*>(view.get()));
+  EXPECT_EQ(tmpl->m_pViewClass, view->GetRuntimeClass());
 }
 
 // ---- Set-up files ---------------------------------------------------------------------------

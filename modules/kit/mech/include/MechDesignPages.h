@@ -89,3 +89,9 @@ class CMechDesignSheet : public CPropertySheet {
   int m_nWidth = 0;
   int m_nHeight = 0;
 };
+
+// The mechanical-works standards' names for the design-document sheet and
+// its two pages, one set for the family.
+using CMekan16Sheet = CMechDesignSheet;
+using CMekan16Page1 = CMechDesignPage1;
+using CMekan16Page2 = CMechDesignPage2;

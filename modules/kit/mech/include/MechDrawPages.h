@@ -173,6 +173,16 @@ class CMechDrawPage6 : public CMechAttrPage {
   bool ComparesNumber() const override { return true; }
 };
 
+// The mechanical-works standards' names for the six drawing pages: one
+// set of classes serves Mekan16 and AgrinMekan17, whose pages differ
+// only by their control definitions.
+using CDrawMekan16Page1 = CMechDrawPage1;
+using CDrawMekan16Page2 = CMechDrawPage2;
+using CDrawMekan16Page3 = CMechDrawPage3;
+using CDrawMekan16Page4 = CMechDrawPage4;
+using CDrawMekan16Page5 = CMechDrawPage5;
+using CDrawMekan16Page6 = CMechDrawPage6;
+
 namespace mech {
 
 // The six drawing pages in tab order, for the drawing sheet of the

@@ -29,6 +29,11 @@ class CMechDefaultsOp : public CMeetOpBase {
   BOOL OnInitDialog() override;
 };
 
+// The standards' names for the page: Mekan16's and AgrinMekan17's are the
+// one page of the family (the module's values come through its document).
+using CMekan16Op = CMechDefaultsOp;
+using CAgrinMekan17Op = CMechDefaultsOp;
+
 namespace mech {
 
 // Adds the module's four pages, in the module's order, with their captions

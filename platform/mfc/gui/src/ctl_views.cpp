@@ -109,8 +109,31 @@ class ListViewProc : public ControlProc {
   // rows, hit tests and cell rectangles follow the header.
   std::vector<int> order;
   bool ordering = false;
+  // A press on an item arms a drag: moved past the drag distance with the
+  // button still down, the owner gets LVN_BEGINDRAG (left) or
+  // LVN_BEGINRDRAG (right) for the pressed item, as the Windows control
+  // reports it. The release after a drag is no click.
+  UINT dragButton = 0;  // MK_LBUTTON or MK_RBUTTON while armed
+  int dragItem = -1;
+  QPoint dragFrom;
+  bool dragged = false;
+  // A plain press on one of several selected items keeps the selection
+  // until the release, so that all of them can be dragged; a release
+  // without a drag then selects that item alone.
+  int deferredSelect = -1;
+  bool pressTaken = false;  // the view never saw the press: it sees no release either
 
   LvRow* Row(int i) const { return static_cast<LvRow*>(tree->topLevelItem(i)); }
+  // Input the control takes itself: the view does not see it.
+  LRESULT Taken() {
+    self->defCalled = false;
+    return 0;
+  }
+  int SelectedCount() const {
+    int c = 0;
+    for (const LvItem& it : items) c += (it.state & LVIS_SELECTED) ? 1 : 0;
+    return c;
+  }
   void ShowRow(int i) {
     LvRow* q = Row(i);
     if (!q) return;
@@ -800,9 +823,68 @@ class ListViewProc : public ControlProc {
         ShowColumns();
         return TRUE;
       }
-      case WM_LBUTTONUP: Activate(NM_CLICK, lp); break;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN: {
+        const QPoint at((short)LOWORD(lp), (short)HIWORD(lp));
+        LVHITTESTINFO ht = {{at.x(), at.y()}, 0, -1, 0};
+        HitTest(&ht);
+        dragButton = ht.iItem >= 0 ? (msg == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON) : 0;
+        dragItem = ht.iItem;
+        dragFrom = at;
+        dragged = false;
+        deferredSelect = -1;
+        pressTaken = false;
+        if (msg == WM_LBUTTONDOWN && ht.iItem >= 0 && !(wp & (MK_SHIFT | MK_CONTROL)) &&
+            (items[ht.iItem].state & LVIS_SELECTED) && SelectedCount() > 1) {
+          deferredSelect = ht.iItem;
+          pressTaken = true;
+          tree->setFocus(Qt::MouseFocusReason);
+          return Taken();  // the view does not reselect on the press
+        }
+        break;
+      }
+      case WM_MOUSEMOVE:
+        if (dragButton && (wp & dragButton) &&
+            (QPoint((short)LOWORD(lp), (short)HIWORD(lp)) - dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+          const UINT code = dragButton == MK_LBUTTON ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
+          const int item = dragItem;
+          dragButton = 0;
+          dragged = true;
+          deferredSelect = -1;
+          if (item >= 0 && item < (int)items.size()) {
+            NMLISTVIEW nm = {};
+            nm.iItem = item;
+            nm.ptAction = {dragFrom.x(), dragFrom.y()};
+            nm.lParam = items[item].data;
+            HWND h = self->Handle();
+            NotifyParent(self, code, &nm.hdr);
+            if (!ImplOf(h)) return 0;  // the owner's drag closed the window
+          }
+          return Taken();  // the view does not drag-select meanwhile
+        }
+        if ((dragged || deferredSelect >= 0) && (wp & (MK_LBUTTON | MK_RBUTTON))) return Taken();
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP: {
+        const bool wasDrag = dragged;
+        const bool taken = pressTaken && msg == WM_LBUTTONUP;
+        const int reselect = deferredSelect;
+        dragButton = 0;
+        dragged = false;
+        deferredSelect = -1;
+        if (msg == WM_LBUTTONUP) pressTaken = false;
+        HWND h = self->Handle();
+        if (!wasDrag) {
+          if (reselect >= 0 && reselect < (int)items.size())
+            if (LvRow* q = Row(reselect))
+              tree->setCurrentItem(q, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          Activate(msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK, lp);
+          if (!ImplOf(h)) return 0;  // the click closed the window
+        }
+        if (taken) return Taken();
+        break;
+      }
       case WM_LBUTTONDBLCLK: Activate(NM_DBLCLK, lp); break;
-      case WM_RBUTTONUP: Activate(NM_RCLICK, lp); break;
       case WM_KEYDOWN: {
         NMLVKEYDOWN kd = {};
         kd.wVKey = (WORD)wp;

@@ -540,6 +540,15 @@ class EventBridge : public QObject {
     return true;
   }
   bool m_redelivery = false;
+  // The focus went to a popup of the window's own widget (its drop-down).
+  bool m_focusInOwnPopup = false;
+  static bool FocusInOwnPopup(CWnd::Impl* w) {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || !w->widget || !(now->window()->windowType() == Qt::Popup)) return false;
+    for (QWidget* p = now; p; p = p->parentWidget())
+      if (p == w->widget.data()) return true;
+    return false;
+  }
 
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (!m_w || !ImplOf(m_w->Handle()) || !m_w->widget) return false;
@@ -689,10 +698,23 @@ class EventBridge : public QObject {
         if (Hold(obj, e, WM_CHAR, (unsigned char)bytes[0], 1)) return true;
         return KeyMessages(0, 0, bytes, 1, obj, e);
       }
+      // A popup (a combo box's drop-down list, a menu) takes Qt's focus
+      // for as long as it is open; the window keeps the focus, as a Windows
+      // drop-down or menu leaves it, so that a cell editor that ends on
+      // losing the focus stays open while its list is.
       case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason || m_focusInOwnPopup) {
+          m_focusInOwnPopup = false;
+          return false;
+        }
         Translate(WM_SETFOCUS, 0, 0);
         return false;
       case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        if (FocusInOwnPopup(w)) {
+          m_focusInOwnPopup = true;
+          return false;
+        }
         Translate(WM_KILLFOCUS, 0, 0);
         return false;
       case QEvent::Resize: {

@@ -79,6 +79,8 @@ class Host : public CWnd {
   std::function<void(NMLVDISPINFO*)> dispInfo;
   // Answers custom draw when set.
   std::function<LRESULT(NMLVCUSTOMDRAW*)> customDraw;
+  // Called with a list's LVN_BEGINDRAG / LVN_BEGINRDRAG.
+  std::function<void(NMLISTVIEW*)> onBeginDrag;
   // The column of the last LVN_COLUMNCLICK / NM_CLICK.
   int clickedColumn = -1;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -105,6 +107,11 @@ class Host : public CWnd {
       auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
       n.item = lv->iItem;
       n.newState = lv->uNewState;
+    }
+    if (hdr->code == (UINT)LVN_BEGINDRAG || hdr->code == (UINT)LVN_BEGINRDRAG) {
+      auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
+      n.item = lv->iItem;
+      if (onBeginDrag) onBeginDrag(lv);
     }
     if (hdr->code == (UINT)TVN_DELETEITEM) n.item = (int)reinterpret_cast<NMTREEVIEW*>(lParam)->itemOld.lParam;
     if (hdr->code == (UINT)TVN_SELCHANGED || hdr->code == (UINT)TVN_SELCHANGING) {
@@ -844,6 +851,109 @@ TEST_F(Controls, ListViewClickSelectsWithChangingChangedThenClick) {
   for (POSITION pos = lv.GetFirstSelectedItemPosition(); pos;) sel.push_back(lv.GetNextSelectedItem(pos));
   EXPECT_EQ(sel, (std::vector<int>{1, 2}));
   EXPECT_EQ(lv.HitTest(CPoint(r.left + 5, r.CenterPoint().y)), 1);
+}
+
+// Press, moves and release of one button on a widget, as the pointer gives them.
+void Press(QWidget* target, QPoint at, Qt::MouseButton button) {
+  QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+}
+void MoveTo(QWidget* target, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+}
+void Release(QWidget* target, QPoint at, Qt::MouseButton button) {
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), QPointF(target->mapToGlobal(at)), button, Qt::NoButton,
+                Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+}
+
+TEST_F(Controls, ListViewPressAndMoveStartsADragOfThePressedItem) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 400, 300), &host, 906));
+  lv.InsertColumn(0, "名前", LVCFMT_LEFT, 120);
+  for (int i = 0; i < 4; ++i) {
+    lv.InsertItem(i, "row");
+    lv.SetItemData(i, 200 + i);
+  }
+  auto* view = static_cast<QAbstractItemView*>(W(&lv));
+  QWidget* port = view->viewport();
+  auto rowPoint = [&](int i) {
+    CRect r;
+    lv.GetItemRect(i, &r, LVIR_BOUNDS);
+    return port->mapFrom(view, QPoint(r.left + 8, r.CenterPoint().y));
+  };
+  auto selected = [&] {
+    std::vector<int> out;
+    for (int i = -1; (i = lv.GetNextItem(i, LVNI_SELECTED)) >= 0;) out.push_back(i);
+    return out;
+  };
+  auto count = [&](UINT code) {
+    int n = 0;
+    for (const Note& note : host.notes) n += note.code == code ? 1 : 0;
+    return n;
+  };
+  struct Begun {
+    int item;
+    LPARAM data;
+    CPoint at;
+    std::vector<int> selected;
+  };
+  std::vector<Begun> begun;
+  host.onBeginDrag = [&](NMLISTVIEW* nm) { begun.push_back({nm->iItem, nm->lParam, CPoint(nm->ptAction), selected()}); };
+  const int distance = QApplication::startDragDistance();
+
+  struct Case {
+    const char* what;
+    Qt::MouseButton button;
+    UINT code;
+  } cases[] = {{"left", Qt::LeftButton, (UINT)LVN_BEGINDRAG}, {"right", Qt::RightButton, (UINT)LVN_BEGINRDRAG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.notes.clear();
+    begun.clear();
+    const QPoint from = rowPoint(2);
+    Press(port, from, c.button);
+    // Within the drag distance: nothing yet.
+    MoveTo(port, from + QPoint(0, distance / 2), c.button);
+    EXPECT_TRUE(begun.empty());
+    MoveTo(port, from + QPoint(distance + 2, 0), c.button);
+    MoveTo(port, from + QPoint(distance + 30, 0), c.button);
+    Release(port, from + QPoint(distance + 30, 0), c.button);
+    ASSERT_EQ(begun.size(), 1u) << "one begin-drag for one press";
+    EXPECT_EQ(count(c.code), 1);
+    EXPECT_EQ(begun[0].item, 2);
+    EXPECT_EQ(begun[0].data, 202);
+    const QPoint client = port->mapTo(view, from);
+    EXPECT_EQ(begun[0].at, CPoint(client.x(), client.y())) << "where the button went down, in the list's client area";
+    EXPECT_EQ(count(c.button == Qt::LeftButton ? NM_CLICK : NM_RCLICK), 0) << "a drag is no click";
+  }
+
+  // A press below the rows, or a move without the button, starts nothing.
+  begun.clear();
+  const QPoint empty(40, port->height() - 5);
+  ASSERT_EQ(lv.HitTest(CPoint(port->mapTo(view, empty).x(), port->mapTo(view, empty).y())), -1);
+  Press(port, empty, Qt::LeftButton);
+  MoveTo(port, empty + QPoint(distance + 10, 0), Qt::LeftButton);
+  Release(port, empty + QPoint(distance + 10, 0), Qt::LeftButton);
+  MoveTo(port, rowPoint(1), Qt::NoButton);
+  MoveTo(port, rowPoint(1) + QPoint(distance + 10, 0), Qt::NoButton);
+  EXPECT_TRUE(begun.empty());
+
+  // Several selected rows stay selected when one of them is pressed and
+  // dragged; pressed and released in place, that row alone is selected.
+  for (int i = 0; i < 4; ++i) lv.SetItemState(i, (i == 1 || i == 3) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  Press(port, rowPoint(3), Qt::LeftButton);
+  MoveTo(port, rowPoint(3) + QPoint(distance + 5, 0), Qt::LeftButton);
+  Release(port, rowPoint(3) + QPoint(distance + 5, 0), Qt::LeftButton);
+  ASSERT_EQ(begun.size(), 1u);
+  EXPECT_EQ(begun[0].item, 3);
+  EXPECT_EQ(begun[0].selected, (std::vector<int>{1, 3}));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+  host.notes.clear();
+  Click(port, rowPoint(3));
+  EXPECT_EQ(selected(), (std::vector<int>{3}));
+  EXPECT_EQ(count(NM_CLICK), 1);
 }
 
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM) { return (int)(b - a); }
