@@ -1551,6 +1551,13 @@ BOOL CWnd::DestroyWindow() {
   if (g_capture == h) g_capture = nullptr;
   for (auto& t : w->timers) delete t.second;
   w->timers.clear();
+  // A program's main window takes its message loop with it: destroyed by
+  // any path (not only by closing), it leaves no process without a window.
+  if (CWinApp* app = AfxGetApp())
+    if (app->m_pMainWnd == this) {
+      app->m_pMainWnd = nullptr;
+      PostQuitMessage(0);
+    }
   ::SendMessage(h, WM_NCDESTROY, 0, 0);
   w = ImplOf(h);
   if (!w) return TRUE;

@@ -183,6 +183,31 @@ TEST(CommandLine, FlagsAndFileName) {
   }
 }
 
+// The main window destroyed by any path (a lost database connection
+// destroys it without closing) ends the program's loop.
+TEST(Program, DestroyingTheMainWindowEndsTheLoop) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "main"));
+  CWnd* saved = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = frame;
+  frame->DestroyWindow();
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+  MSG msg = {};
+  bool quit = false;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_QUIT) quit = true;
+  EXPECT_TRUE(quit) << "the loop goes on without its window";
+  // Another window's end leaves the loop alone.
+  CFrameWnd* other = new CFrameWnd;
+  ASSERT_TRUE(other->Create(nullptr, "other"));
+  other->DestroyWindow();
+  quit = false;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_QUIT) quit = true;
+  EXPECT_FALSE(quit);
+  theApp.m_pMainWnd = saved;
+}
+
 TEST(Program, WinMainRunsTheLoopUntilQuitAndReturnsItsCode) {
   const char* argv[] = {"/opt/suite/bin/PhotoBase", "-nologo", nullptr};
   ::PostQuitMessage(3);
