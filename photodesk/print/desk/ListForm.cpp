@@ -389,8 +389,12 @@ int CListFormFile::Load(const char* path)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-        // No file yet: it is written at the first save.
+        // No file yet: it is written at the first save. What is in memory
+        // is the whole list then; reading again later would add the forms
+        // that save wrote to those still held.
         m_strPath = path;
+        CFileStatus status;
+        if (!CFile::GetStatus(path, status)) m_bLoaded = 1;
         return 0;
     }
     CListFormFile read;

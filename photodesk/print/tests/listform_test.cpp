@@ -181,6 +181,21 @@ TEST_F(ListFormFileTest, SavedFileEqualsTheArchiveLayoutAndReadsBack)
     EXPECT_EQ(ReadAll(again), Fixture());
 }
 
+// A fresh home has no file: the forms made meanwhile are the whole list,
+// and the file they are saved to is not read over them again (the print
+// command reads it before a dialog when it has not been read).
+TEST_F(ListFormFileTest, AFormMadeBeforeTheFirstSaveIsListedOnce)
+{
+    fs::path p = m_dir / "none";
+    CListFormFile file;
+    EXPECT_FALSE(file.Load(p.c_str()));
+    Fill(file);
+    const int made = file.FormCount();
+    ASSERT_TRUE(file.Save(p.c_str()));
+    if (!file.m_bLoaded) file.Load(p.c_str());
+    EXPECT_EQ(file.FormCount(), made);
+}
+
 TEST_F(ListFormFileTest, AFormOfSchemaZeroHasOneLinePerRow)
 {
     Bytes b;
