@@ -132,11 +132,19 @@ void CRecMoveCtrl::PreSubclassWindow() {
 
 void CRecMoveCtrl::UpdateButtons() {
   if (!m_hWnd) return;
+  HWND focus = ::GetFocus();
+  bool focusLost = false;
   for (int i = 0; i < 4; ++i) {
     if (!m_buttons[i].m_hWnd) continue;
-    m_buttons[i].EnableWindow(i < 2 ? m_nPos > 1 : m_nPos < m_nCount);
+    BOOL enable = i < 2 ? m_nPos > 1 : m_nPos < m_nCount;
+    m_buttons[i].EnableWindow(enable);
+    if (!enable && focus == m_buttons[i].m_hWnd) focusLost = true;
   }
-  if (CWnd* parent = GetParent()) parent->SetFocus();
+  // Only a button that held the keyboard and is now disabled hands it to
+  // the parent; taken from anywhere else, the keyboard would leave the
+  // window a person is typing into (a cell editor of the same sheet).
+  if (focusLost)
+    if (CWnd* parent = GetParent()) parent->SetFocus();
 }
 
 void CRecMoveCtrl::Layout() {
@@ -184,6 +192,8 @@ void CRecMoveCtrl::OnPaint() {
   text.Format("%d/%d", m_nPos, m_nCount);
   CRect box = rc;
   if (!m_nOneRow) box.top = rc.Height() / 2;
+  // The counter's old text goes before the new one is drawn.
+  dc.FillSolidRect(&box, ::GetSysColor(COLOR_BTNFACE));
   dc.SetBkMode(TRANSPARENT);
   dc.DrawText(text, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (old) dc.SelectObject(old);

@@ -5,6 +5,10 @@
 
 #include <afxwin.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
 #include <vector>
 
 #include "PhotoCtrls.h"
@@ -93,6 +97,43 @@ TEST(RecordNavigator, ButtonsFollowPositionAndCount)
     EXPECT_EQ(n.parent.seen[before].code, -102);
     EXPECT_EQ(n.parent.seen[before + 1].code, -103);
     EXPECT_EQ(n.parent.seen[before + 1].count, 0);
+}
+
+// Moving the position leaves the keyboard where a person is typing; only a
+// button that held it and is now disabled hands it to the owner.
+TEST(RecordNavigator, TheKeyboardStaysWhereItIs)
+{
+    Navigator n(368, 27, 1);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 100, 200, 124), &n.parent, 2000));
+    n.nav.SetCount(5);
+    QWidget* top = static_cast<QWidget*>(AfxGetQWidget(n.parent.m_hWnd));
+    QApplication::setActiveWindow(top);
+    edit.SetFocus();
+    ASSERT_EQ(::GetFocus(), edit.m_hWnd);
+    n.nav.SetPos(3);
+    n.nav.SetCount(6);
+    EXPECT_EQ(::GetFocus(), edit.m_hWnd) << "the navigator took the keyboard from the editor";
+    n.nav.GetDlgItem(1003)->SetFocus();
+    n.nav.SetPos(6);
+    EXPECT_EQ(::GetFocus(), n.parent.m_hWnd);
+}
+
+// The counter paints its new text alone, not over the old one.
+TEST(RecordNavigator, TheCounterPaintsOnlyItsNewText)
+{
+    auto shot = [](Navigator& n) {
+        n.nav.UpdateWindow();
+        return static_cast<QWidget*>(AfxGetQWidget(n.nav.m_hWnd))->grab().toImage();
+    };
+    Navigator moved(368, 27, 1), fresh(368, 27, 1);
+    moved.nav.SetCount(88);
+    moved.nav.SetPos(88);
+    shot(moved);
+    moved.nav.SetPos(1);
+    fresh.nav.SetCount(88);
+    fresh.nav.SetPos(1);
+    EXPECT_EQ(shot(moved), shot(fresh));
 }
 
 TEST(RecordNavigator, OneRowAndTwoRowLayouts)
