@@ -399,6 +399,7 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
   std::mt19937 rng(69);
   std::map<std::string, uintmax_t> whole;  // the files of a delivery that ran to its end
   double span = 0;                         // seconds from the child's start of the delivery to its end
+  double first = 0;                        // ... to its first folder
   int torn = 0, indexWithoutFiles = 0, complete = 0, cut = 0, noIndex = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -412,6 +413,8 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
     if (pid == 0) {
       setenv("TMPDIR", scratch.c_str(), 1);
       setenv("MECH_KILL_READY", ready.c_str(), 1);
+      // The child lays out a program folder of its own from the build's.
+      setenv("SUITE_BIN_DIR", program.oldBin.c_str(), 1);
       execl(self, self, "--gtest_also_run_disabled_tests",
             "--gtest_filter=*MechKilledDelivery.DISABLED_DeliverUntilKilled*", static_cast<char*>(nullptr));
       _exit(127);
@@ -429,12 +432,22 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
     bool started = waitFor(ready);
     auto begun = std::chrono::steady_clock::now();
     if (started && round == 0) {
-      // The first delivery runs to its end: what a whole one holds and how
-      // long it takes.
-      EXPECT_TRUE(waitFor(ready + ".done"));
+      // The first delivery runs to its end: what a whole one holds, when
+      // its first folder appears and how long it takes.
+      const std::string folder = ReadText(ready);
+      for (int i = 0; i < 120000 && !fs::exists(ready + ".done"); ++i) {
+        if (first == 0 && !fs::is_empty(folder))
+          first = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        usleep(500);
+      }
+      EXPECT_TRUE(fs::exists(ready + ".done"));
       span = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     } else if (started) {
-      std::uniform_real_distribution<double> at(0.0, span * 1.1);
+      // The kills fall while the delivery writes: at a random moment after
+      // its first folder appeared, up to a little past its end.
+      const std::string folder = ReadText(ready);
+      for (int i = 0; i < 120000 && fs::is_empty(folder) && !fs::exists(ready + ".done"); ++i) usleep(200);
+      std::uniform_real_distribution<double> at(0.0, (span - first) * 1.1);
       usleep(static_cast<useconds_t>(at(rng) * 1e6));
     }
     if (pid > 0) {
@@ -479,9 +492,9 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
     }
     fs::remove_all(scratch);
   }
-  std::printf("[ kills ] %d rounds (delivery %.2f s): %d torn XML, %d index without its files; %d whole, "
+  std::printf("[ kills ] %d rounds (delivery %.2f s, writing from %.2f s): %d torn XML, %d index without its files; %d whole, "
               "%d cut before the index, %d killed before any file\n",
-              kRounds, span, torn, indexWithoutFiles, complete - 1, cut, noIndex);
+              kRounds, span, first, torn, indexWithoutFiles, complete - 1, cut, noIndex);
   EXPECT_EQ(0, torn);
   EXPECT_EQ(0, indexWithoutFiles);
   // The kills fell into the writing, or the test saw nothing.
