@@ -385,6 +385,13 @@ TEST_P(MechKilledDelivery, DISABLED_DeliverUntilKilled) {
   for (;;) pause();
 }
 
+// Whether the folder holds nothing (or is not there).
+bool Empty(const std::string& folder) {
+  std::error_code ec;
+  bool empty = fs::is_empty(folder, ec);
+  return ec || empty;
+}
+
 // The files of a delivery folder (relative) with their sizes.
 std::map<std::string, uintmax_t> FileSizes(const std::string& folder) {
   std::map<std::string, uintmax_t> sizes;
@@ -436,7 +443,7 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
       // its first folder appears and how long it takes.
       const std::string folder = ReadText(ready);
       for (int i = 0; i < 120000 && !fs::exists(ready + ".done"); ++i) {
-        if (first == 0 && !fs::is_empty(folder))
+        if (first == 0 && !Empty(folder))
           first = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         usleep(500);
       }
@@ -446,7 +453,7 @@ TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
       // The kills fall while the delivery writes: at a random moment after
       // its first folder appeared, up to a little past its end.
       const std::string folder = ReadText(ready);
-      for (int i = 0; i < 120000 && fs::is_empty(folder) && !fs::exists(ready + ".done"); ++i) usleep(200);
+      for (int i = 0; i < 120000 && Empty(folder) && !fs::exists(ready + ".done"); ++i) usleep(200);
       std::uniform_real_distribution<double> at(0.0, (span - first) * 1.1);
       usleep(static_cast<useconds_t>(at(rng) * 1e6));
     }
