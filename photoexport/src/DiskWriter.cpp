@@ -1,6 +1,7 @@
 // Writing the planned disks: removable disks asked for one by one, each
-// disk's folders, its files, then its folder texts and viewers (so that an
-// interrupted disk never carries a PHOTO.XML of photos it lacks).
+// disk's folders, its files, then its folder texts and viewers and the index
+// last (so that an interrupted disk never carries a PHOTO.XML of photos it
+// lacks, nor an index of folders it lacks).
 #include "XmlExpJob.h"
 
 #include <afxwin.h>
@@ -11,13 +12,8 @@
 #include "PeStrings.h"
 #include "StdFile.h"
 
-#include <win/pathmap.h>
 #include <win/savefile.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <vector>
 

@@ -2,9 +2,9 @@
 // the data.
 #include "BaseDoc.h"
 
+#include "DocUtil.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
-#include "DocUtil.h"
 #include "NodeOb.h"
 #include "rc/resources.h"
 
