@@ -1,6 +1,7 @@
 // Writing the planned disks: removable disks asked for one by one, each
-// disk's folders, its files, then its folder texts and viewers (so that an
-// interrupted disk never carries a PHOTO.XML of photos it lacks).
+// disk's folders, its files, then its folder texts and viewers and the index
+// last (so that an interrupted disk never carries a PHOTO.XML of photos it
+// lacks, nor an index of folders it lacks).
 #include "XmlExpJob.h"
 
 #include <afxwin.h>
@@ -11,13 +12,8 @@
 #include "PeStrings.h"
 #include "StdFile.h"
 
-#include <win/pathmap.h>
 #include <win/savefile.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -88,28 +84,10 @@ int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
     std::vector<char> bytes(static_cast<size_t>(text->GetLength()));
     text->SeekToBegin();
     if (text->Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) return 0;
-    // A name that is free in the folder (the delivery made it or cleared
-    // it) is created there, never through a link, and written whole; a
-    // failed write takes it away again. Nothing older stands to be kept.
-    std::string linux;
-    if (win::ToLinuxPath(path, linux)) {
-        int fd = open(linux.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            bool ok = true;
-            for (size_t done = 0; ok && done < bytes.size();) {
-                ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) ok = false;
-                else done += static_cast<size_t>(n);
-            }
-            if (close(fd) != 0) ok = false;
-            if (!ok) unlink(linux.c_str());
-            return ok ? 1 : 0;
-        }
-        if (errno != EEXIST) return 0;
-    }
-    // An older file of the name: the new one is written whole and synced
-    // before it replaces it.
+    // Every text goes to a new file beside its name, written whole and
+    // synced, and is renamed into place: a killed or failed write never
+    // leaves a cut or empty file under the delivered name (nor writes
+    // through a link standing there).
     win::SaveFile save(path);
     CFile out;
     if (!save.Begin() || !out.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
@@ -119,9 +97,14 @@ int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
         out.Close();
     } catch (CException* e) {
         e->Delete();
+        out.Abort();
         ok = false;
     }
-    return ok && save.Commit() ? 1 : 0;
+    if (!ok) {
+        save.Abandon();
+        return 0;
+    }
+    return save.Commit() ? 1 : 0;
 }
 
 int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
@@ -172,8 +155,11 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         if (!SetProgress(writtenCount)) return 0;
     }
 
+    // The index goes last, after every kind's text and file: a disk whose
+    // writing stops midway has no index naming what it lacks.
     int last = pe::LastTextKind(std);
-    for (int k = 0; k <= last; ++k) {
+    for (int step = 1; step <= last + 1; ++step) {
+        int k = step <= last ? step : 0;
         if (!p->kindPresent[k]) continue;
         if (k == pe::kKindSpec && std != 7) continue;
         if (k == 0) {
@@ -214,8 +200,13 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         }
         CString folder = folderPaths[k].IsEmpty() ? CString(diskRoot) : folderPaths[k];
         char buf[MAX_PATH];
+        if (k == 0 && !AttachDocViewer()) return 0;
         addpath(buf, folder, dtdName + ".DTD");
         if (hasXml && !WriteMemFile(buf, dtdText[k])) return 0;
+        if (k == 0 && std == 3 && !photoOnly) {
+            addpath(buf, diskRoot, "AQUOR_K.XML");
+            if (!WriteMemFile(buf, xmlText[8])) return 0;
+        }
         addpath(buf, folder, xmlName + ".XML");
         if (!WriteMemFile(buf, xmlText[k])) return 0;
         if (k == 0 && std == 4 && !photoOnly) {
@@ -226,11 +217,6 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
             addpath(buf, diskRoot, "INDEX_C.XML");
             if (!WriteMemFile(buf, xmlText[8])) return 0;
         }
-        if (k == 0 && std == 3 && !photoOnly) {
-            addpath(buf, diskRoot, "AQUOR_K.XML");
-            if (!WriteMemFile(buf, xmlText[8])) return 0;
-        }
-        if (k == 0 && !AttachDocViewer()) return 0;
         if (k == pe::kKindPhoto && std != 7 && !AttachPhotoViewer()) return 0;
     }
     return 1;

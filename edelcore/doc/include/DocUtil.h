@@ -32,6 +32,13 @@ void DeleteAllAtt(CNodeOb* pNode);
 void DeleteFilePath(CNodeOb* pNode);
 // The same for elements of any name.
 void DeleteNode(CNodeOb* pNode, CString strName);
+// Stamps a version element of manage_info ("dll_version", "dlv_version"):
+// the first element of the name takes the value (also when its text is
+// empty; an empty value leaves its text as it is), the element is added when
+// missing, and further elements of the name, which earlier stamps of empty
+// elements added, are removed, so that readers of the first one see the
+// value.
+void StampVersionElement(CNodeOb* pInfo, const char* pszName, const CString& strValue);
 
 // ---- CSV ----
 

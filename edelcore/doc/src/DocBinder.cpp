@@ -2,6 +2,7 @@
 // the data.
 #include "BaseDoc.h"
 
+#include "DocUtil.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
@@ -47,20 +48,6 @@ CString ModuleFileVersion(const CString& strModule) {
     n += nStep;
   }
   return strValue.Left(n);
-}
-
-// Replaces a version element's text, or adds a new element when its text is
-// empty (also when the element is missing).
-void StampVersion(CNodeOb* pInfo, const char* pszName, const CString& strValue) {
-  CString strCurrent;
-  pInfo->GetChildText(CString(pszName), &strCurrent);
-  if (!strCurrent.IsEmpty()) {
-    CNodeOb* pNode = pInfo->GetChild(pszName);
-    pNode->DelAllChild(1);
-    pNode->AddChild(strValue, static_cast<UINT>(CNodeOb::NODE_TEXT));
-  } else {
-    pInfo->AddChild(CString(pszName), strValue);
-  }
 }
 
 // The binder tree view of the thread's document frame (or the one the
@@ -167,6 +154,6 @@ void CBaseDoc::SetDllDlvVersion(CString strModulePath, CString strDlvVersion) {
   if (!m_pTreeData || strModulePath.IsEmpty() || strDlvVersion.IsEmpty()) return;
   CNodeOb* pInfo = m_pTreeData->GetChildByPath(kManageInfo);
   if (!pInfo) return;
-  StampVersion(pInfo, "dll_version", ModuleFileVersion(strModulePath));
-  StampVersion(pInfo, "dlv_version", strDlvVersion);
+  StampVersionElement(pInfo, "dll_version", ModuleFileVersion(strModulePath));
+  StampVersionElement(pInfo, "dlv_version", strDlvVersion);
 }

@@ -98,6 +98,25 @@ void DeleteFilePath(CNodeOb* pNode) { DeleteNamed(pNode, CString("file_path")); 
 
 void DeleteNode(CNodeOb* pNode, CString strName) { DeleteNamed(pNode, strName); }
 
+void StampVersionElement(CNodeOb* pInfo, const char* pszName, const CString& strValue) {
+  if (!pInfo || !pszName || !*pszName) return;
+  CNodeOb* pFirst = nullptr;
+  std::vector<CNodeOb*> extra;
+  for (int i = 0; i < pInfo->GetChildCnt(); ++i) {
+    CNodeOb* p = pInfo->GetChild(i);
+    if (!IsElement(p) || p->EleName() != pszName) continue;
+    if (pFirst)
+      extra.push_back(p);
+    else
+      pFirst = p;
+  }
+  for (CNodeOb* p : extra) pInfo->DelChild(p, 1);
+  if (!pFirst) pFirst = pInfo->AddChild(CString(pszName));
+  if (strValue.IsEmpty()) return;
+  pFirst->DelAllChild(1);
+  pFirst->AddChild(strValue, static_cast<UINT>(CNodeOb::NODE_TEXT));
+}
+
 CString GetCsvToken(CString strLine, int nIndex) {
   if (nIndex < 0) return CString();
   std::vector<char> copy(static_cast<size_t>(strLine.GetLength()) + 1);

@@ -128,17 +128,23 @@ TEST_F(DlvDocTest, VersionsAreReadAndStamped) {
     EXPECT_EQ(c.expected, d.doc.GetDllVersion()) << c.text;
     EXPECT_EQ(7u, d.doc.GetDlvVersion());
   }
-  // An empty element gets a second element beside it.
+  // An empty element is filled, not given a second one beside it; extra
+  // elements earlier stamps added go, so that the first one read is the
+  // stamp.
   LoadedDoc d(Dtd::k03, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><dlvdata><manage_info><dll_version/>"
-                        "<dlv_version>2</dlv_version></manage_info></dlvdata>");
+                        "<dlv_version>2</dlv_version><dll_version>1, 0, 0, 0</dll_version>"
+                        "<dlv_version>3</dlv_version></manage_info></dlvdata>");
   // The stamp is the module's own file version.
   d.doc.SetDllDlvVersion("edelcore_doc_tests", "5");
   CNodeList list(0);
   d.doc.GetTreeData()->GetChild("manage_info")->GetChildNodes("dll_version", &list);
-  ASSERT_EQ(2, list.GetSize());
+  ASSERT_EQ(1, list.GetSize());
   CString stamped;
-  list.GetObjectA(1)->GetChildText(&stamped);
+  list.GetObjectA(0)->GetChildText(&stamped);
   EXPECT_EQ(CString("6, 5, 0, 1"), stamped);
+  CNodeList layouts(0);
+  d.doc.GetTreeData()->GetChild("manage_info")->GetChildNodes("dlv_version", &layouts);
+  EXPECT_EQ(1, layouts.GetSize());
   EXPECT_EQ(5u, d.doc.GetDlvVersion());
   // A non-empty stamp is replaced in place.
   LoadedDoc again(Dtd::k03, TreeText(Dtd::k03, "MEKAN16"));

@@ -38,16 +38,6 @@ const char kOthrsInfo[] = "その他資料情報";
 const char kOrgFile[] = "オリジナルファイル情報";
 const char kNoSubName[] = "フォルダ名未入力";
 
-// Replaces a version element's non-empty text, otherwise adds an element
-// (as the document's own stamp does); an empty value changes no text.
-void StampVersion(CNodeOb* pInfo, const char* pszName, const CString& strValue) {
-  if (!ChildText(pInfo, pszName).IsEmpty()) {
-    if (!strValue.IsEmpty()) SetChildText(pInfo, pszName, strValue);
-    return;
-  }
-  AddText(pInfo, pszName, strValue);
-}
-
 CString SubJpName(CNodeOb* pItem) {
   CString s = ChildText(pItem, kSubJpName);
   return s.IsEmpty() ? CString(kNoSubName) : s;
@@ -129,8 +119,8 @@ void CFileConvert::SetDllDlvVersion(const char* pszModuleFile, const char* pszVe
   if (!pInfo) return;
   char szVersion[129] = {0};
   verutils::GetResourceVersionInfo(pszModuleFile, szVersion, "FileVersion");
-  StampVersion(pInfo, "dll_version", CString(szVersion));
-  StampVersion(pInfo, "dlv_version", CString(pszVersion));
+  StampVersionElement(pInfo, "dll_version", CString(szVersion));
+  StampVersionElement(pInfo, "dlv_version", CString(pszVersion));
 }
 
 int CFileConvert::Convert() {

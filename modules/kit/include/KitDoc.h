@@ -33,8 +33,10 @@ class CListWriter : public COutXml {
 // One line of a binder operation's report, under the binder's data name.
 void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText);
 
-// Writes strFolder\strName through `write`: 1 when it wrote something, 0
-// when the name is empty, the file cannot be made or nothing was written.
+// Writes strFolder\strName through `write`, into a new file beside it that
+// replaces the name once whole: 1 when it wrote something, 0 when the name
+// is empty, the file cannot be made or nothing was written (the name is then
+// left as it was).
 int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write);
 
 // The binder's XML and DTD as the writer makes them, into strFolder under

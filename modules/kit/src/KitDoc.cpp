@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 #include <win/module.h>
+#include <win/savefile.h>
 
 #include <map>
 #include <mutex>
@@ -52,11 +53,26 @@ void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CSt
 
 int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
   if (strName.IsEmpty()) return 0;
+  // The file is written beside its name and renamed into place once whole:
+  // a write that fails, writes nothing or is cut off by a kill leaves no
+  // cut or empty file under the name (an older one stays as it was).
+  win::SaveFile save(strFolder + "\\" + strName);
   CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
+  if (!save.Begin() || !f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
+  int n = 0;
+  try {
+    n = write(&f);
+    f.Close();
+  } catch (CException* e) {
+    e->Delete();
+    f.Abort();
+    n = 0;
+  }
+  if (n <= 0) {
+    save.Abandon();
+    return 0;
+  }
+  return save.Commit() ? 1 : 0;
 }
 
 int ExportKindXml(COutXml* pOut, const CString& strFolder, const CString& strFileName) {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "DLLwrapper.h"
+#include "KitDoc.h"
 #include "KitTestSupport.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
@@ -513,4 +514,38 @@ TEST_F(Kit, WindowEntriesActOnTheCallersFrame) {
   });
   thread.CreateThread();
   EXPECT_NE(nullptr, hFrame);
+}
+
+// A binder's file of the data export replaces the old one only when it was
+// written whole: a write that gives nothing or fails midway leaves the old
+// file, and no temporary is left beside it.
+TEST_F(Kit, BinderFileReplacesTheOldOneOnlyWhenWritten) {
+  const std::string folder = m_dir + "/export";
+  const std::string file = folder + "/MEET.XML";
+  struct Case {
+    const char* what;
+    std::function<int(CFile*)> write;
+    int result;
+    const char* left;
+  } cases[] = {
+      {"written", [](CFile* f) { f->Write("<new/>", 6); return 1; }, 1, "<new/>"},
+      {"nothing", [](CFile*) { return 0; }, 0, "<old/>"},
+      {"failed midway",
+       [](CFile* f) -> int {
+         f->Write("<cut", 4);
+         AfxThrowFileException(CFileException::diskFull);
+       },
+       0, "<old/>"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(file, "<old/>");
+    EXPECT_EQ(c.result, modkit::WriteBinderFile(kittest::Win(folder), "MEET.XML", c.write)) << c.what;
+    EXPECT_EQ(c.left, kittest::ReadBytes(file)) << c.what;
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(1, entries) << c.what;
+  }
 }

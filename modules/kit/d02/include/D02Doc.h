@@ -114,4 +114,8 @@ class CD02Doc : public CBaseDoc {
   const d02::D02Module& m_module;
   CString m_strSettingPath;
   CStringArray m_codes[kCodeTableCount];
+
+  // The save command (Ctrl+S) writes the data tree through the document
+  // base's save.
+  DECLARE_MESSAGE_MAP()
 };

@@ -212,4 +212,8 @@ class CRepraDoc : public CBaseDoc {
   CString KindFolder(const CString& strKind);
 
   CString m_strSettingPath;
+
+  // The save command (Ctrl+S) writes the data tree through the document
+  // base's save.
+  DECLARE_MESSAGE_MAP()
 };

@@ -21,6 +21,11 @@
 
 IMPLEMENT_DYNAMIC(CD02Doc, CBaseDoc)
 
+BEGIN_MESSAGE_MAP(CD02Doc, CBaseDoc)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
 namespace {
 
 const char kBinderList[] = "dlvdata\\完成図書データ";

@@ -19,6 +19,11 @@
 
 IMPLEMENT_DYNCREATE(CRepraDoc, CBaseDoc)
 
+BEGIN_MESSAGE_MAP(CRepraDoc, CBaseDoc)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
 namespace {
 
 const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";

@@ -241,6 +241,35 @@ TEST_F(RepraWindow, TitleAddFillsTheListAndTheDocument) {
   EXPECT_EQ(2, Binder("plan")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
 }
 
+// Ctrl+S on the window saves the data tree through the document's save:
+// the file on disk is whole XML holding the titles added since it opened
+// (as xmllint reads it), and no temporary is left beside it. A read-only
+// construction's file is not written.
+TEST_F(RepraWindow, CtrlSSavesTheDataTree) {
+  ASSERT_NE(nullptr, Open());
+  const std::string file = Con() + "/Dlv00001.dlv";
+  Click("plan");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("a.pdf"), Src("b.pdf")}});
+  Command(32773);
+  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
+  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ("", kittest::XmlLintComplaint(file));
+  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
+  EXPECT_EQ("REPRA", kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
+  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("c.pdf")}});
+  Command(32773);
+  m_doc->ReadOnlyCon(1);
+  const std::string before = kittest::ReadBytes(file);
+  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ(before, kittest::ReadBytes(file));
+  m_doc->ReadOnlyCon(0);
+  Close();
+}
+
 // Files dropped from the shell: a move adds nothing, a copy adds them at
 // the drop point, and a path too long for the item records is named and
 // left out while the others are added.

@@ -66,6 +66,8 @@ using kittest::ReadBytes;
 using kittest::Shown;
 using kittest::Win;
 using kittest::WriteBytes;
+using kittest::XmlLintComplaint;
+using kittest::XmlLintXPath;
 
 namespace {
 
@@ -565,6 +567,35 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
   }
   ASSERT_NE(nullptr, pAgain);
   EXPECT_EQ("Kickoff", S(ChildText(pAgain, "打合せ簿情報\\打合せ簿名称")));
+}
+
+// Ctrl+S on the window saves the data tree through the document's save:
+// the file on disk is whole XML holding the titles added since it opened
+// (as xmllint reads it), and no temporary is left beside it. A read-only
+// construction's file is not written.
+TEST_P(D02Window, CtrlSSavesTheDataTree) {
+  ASSERT_NE(nullptr, Open());
+  const std::string file = Con() + "/Dlv00001.dlv";
+  Click("meet");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
+  Command(32773);
+  ASSERT_EQ("0", XmlLintXPath(file, u8"count(//打合せ簿情報)"));
+  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ("", XmlLintComplaint(file));
+  EXPECT_EQ("2", XmlLintXPath(file, u8"count(//打合せ簿情報)"));
+  EXPECT_EQ(GetParam().code, XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
+  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m3.pdf")}});
+  Command(32773);
+  m_doc->ReadOnlyCon(1);
+  const std::string before = ReadBytes(file);
+  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ(before, ReadBytes(file));
+  m_doc->ReadOnlyCon(0);
+  Close();
 }
 
 // Files dropped on the original-file page join the shown title; a shell

@@ -175,4 +175,8 @@ class CD03Doc : public CBaseDoc, public CFacilityDocHost {
 
   const d03::D03Module& m_module;
   CString m_strSettingPath;
+
+  // The save command (Ctrl+S) writes the data tree through the document
+  // base's save.
+  DECLARE_MESSAGE_MAP()
 };

@@ -15,6 +15,11 @@
 
 IMPLEMENT_DYNAMIC(CD03Doc, CBaseDoc)
 
+BEGIN_MESSAGE_MAP(CD03Doc, CBaseDoc)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
 namespace d03 {
 
 int OpenDocuments(const D03Module& module) { return modkit::OpenDocuments(&module); }

@@ -642,6 +642,39 @@ TEST_P(D03, OldKindElementsAreRenamedAndTheTerrakStepsNeedManageInfo) {
   }
 }
 
+// Version elements that are there but empty are filled by the conversion,
+// not given a second pair beside them: every step runs on the first open,
+// and the next opens leave the one pair alone. A tree that earlier opens
+// left with extra pairs keeps only the first, filled.
+TEST_P(D03, EmptyVersionElementsAreFilledAndEveryStepRuns) {
+  std::string path = Con() + "/Dlv00001.dlv";
+  std::string empty = TreeText(GetParam().code, Binders(GetParam(), "x"), "", "");
+  std::string doubled = empty;
+  doubled.replace(doubled.find("</manage_info>"), 14,
+                  "<dll_version>7, 0, 1, 3</dll_version><dlv_version>1</dlv_version></manage_info>");
+  for (const std::string& text : {empty, doubled}) {
+    WriteBytes(path, text);
+    m_host.dlvFilePath = Win(path);
+    for (int open = 1; open <= 2; ++open) {
+      auto doc = NewDoc();
+      ASSERT_TRUE(doc->OnOpenDocument(Win(path))) << open;
+      CNodeOb* pInfo = doc->GetTreeData()->GetChildByPath("dlvdata\\manage_info");
+      ASSERT_NE(nullptr, pInfo);
+      EXPECT_EQ(1u, Kids(pInfo, "dll_version").size()) << open;
+      EXPECT_EQ(1u, Kids(pInfo, "dlv_version").size()) << open;
+      EXPECT_STREQ("6", TextOf(pInfo, "dlv_version")) << open;
+      EXPECT_STREQ("7, 0, 1, 3", TextOf(pInfo, "dll_version")) << open;
+      // The step from 3 to 4 gave the binders their type.
+      EXPECT_STREQ("binder", AttOf(doc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), "item_type"));
+      // The file on disk, as xmllint reads it.
+      EXPECT_EQ("1", XmlLintXPath(path, "count(/dlvdata/manage_info/dll_version)")) << open;
+      EXPECT_EQ("1", XmlLintXPath(path, "count(/dlvdata/manage_info/dlv_version)")) << open;
+      EXPECT_EQ("6", XmlLintXPath(path, "string(/dlvdata/manage_info/dlv_version)")) << open;
+      EXPECT_EQ("7, 0, 1, 3", XmlLintXPath(path, "string(/dlvdata/manage_info/dll_version)")) << open;
+    }
+  }
+}
+
 // ---- Checks ---------------------------------------------------------------------------------
 
 TEST_P(D03, ChecksGiveTheExpectedFindings) {

@@ -437,6 +437,35 @@ TEST_P(D03Window, TitleAddFillsTheSelectedBinderOrSubFolder) {
   EXPECT_FALSE(Enabled(32773));
 }
 
+// Ctrl+S on the window saves the data tree through the document's save:
+// the file on disk is whole XML holding the titles added since it opened
+// (as xmllint reads it), and no temporary is left beside it. A read-only
+// construction's file is not written.
+TEST_P(D03Window, CtrlSSavesTheDataTree) {
+  ASSERT_NE(nullptr, Open());
+  const std::string file = Con() + "/Dlv00001.dlv";
+  Click("meet");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
+  Command(32773);
+  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
+  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ("", kittest::XmlLintComplaint(file));
+  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
+  EXPECT_EQ(std::string(GetParam().code), kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
+  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m3.pdf")}});
+  Command(32773);
+  m_doc->ReadOnlyCon(1);
+  const std::string before = kittest::ReadBytes(file);
+  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+  kittest::CtrlKey(Tree(), 's');
+  EXPECT_EQ(before, kittest::ReadBytes(file));
+  m_doc->ReadOnlyCon(0);
+  Close();
+}
+
 // The folder commands on その他資料: the report and check folders once
 // each, a plain folder named at once, and the port folders replacing all
 // sub-folders after the question.

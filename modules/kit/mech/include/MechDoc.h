@@ -179,4 +179,8 @@ class CMechDoc : public CBaseDoc {
   const mech::MechModule& m_module;
   CString m_strSettingPath;
   CString m_strImportFile;
+
+  // The save command (Ctrl+S) writes the data tree through the document
+  // base's save.
+  DECLARE_MESSAGE_MAP()
 };

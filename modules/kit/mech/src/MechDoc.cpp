@@ -19,6 +19,11 @@
 
 IMPLEMENT_DYNAMIC(CMechDoc, CBaseDoc)
 
+BEGIN_MESSAGE_MAP(CMechDoc, CBaseDoc)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
 namespace mech {
 
 int LedgerKind(const MechModule& module, const CString& strPath) {

@@ -1,7 +1,8 @@
 // The document program opening a mechanical-works construction, run in
 // this process on the test database: its window is the module's frame, the
 // tree shows the binders, a click on a binder fills its list, and a title
-// added through the frame reaches the data tree file when the window closes.
+// added through the frame reaches the data tree file through Ctrl+S and when
+// the window closes.
 #include <afxtesthook.h>
 
 #include <BaseDoc.h>
@@ -123,8 +124,17 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [1]", S(t.GetItemText(pTree->SearchItem(pMeet, nullptr))));
 
-  // Closing the window saves the tree with the title.
+  // Ctrl+S saves the tree while the window stays open: the file on disk,
+  // as xmllint reads it, holds the title.
   std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+  EXPECT_EQ("0", kittest::XmlLintXPath(path, u8"count(//打合せ簿情報)"));
+  kittest::CtrlKey(pTree, 's');
+  EXPECT_EQ("", kittest::XmlLintComplaint(path));
+  EXPECT_EQ("1", kittest::XmlLintXPath(path, u8"count(//打合せ簿情報)"));
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  EXPECT_TRUE(pFrame->IsWindowEnabled());
+
+  // Closing the window saves the tree with the title.
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
   EXPECT_NE(std::string::npos, kittest::ReadBytes(path).find("打合せ簿情報")) << "the title was not saved";

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <win/pathmap.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,46 @@ CNodeOb* Load(const std::string& path) {
   CReadXml reader(0);
   if (!reader.ReadFileSax(Win(path), false)) return nullptr;
   return reader.GetObTree();
+}
+
+namespace {
+
+// The output of a command (stdout and stderr), trimmed at its end.
+std::string CommandOutput(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    if (pclose(p) != 0 && out.empty()) out = "(xmllint failed: " + cmd + ")";
+  } else {
+    out = "(xmllint did not start)";
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+std::string XmlLintComplaint(const std::string& path) {
+  if (!std::filesystem::exists(path)) return "(missing) " + path;
+  return CommandOutput("xmllint --noout " + Quoted(path) + " 2>&1");
+}
+
+std::string XmlLintXPath(const std::string& path, const std::string& xpath) {
+  std::string out;
+  if (FILE* p = popen(("xmllint --xpath " + Quoted(xpath) + " " + Quoted(path) + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
 }
 
 }  // namespace kittest

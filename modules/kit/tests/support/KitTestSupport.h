@@ -44,4 +44,11 @@ std::string TreeText(CNodeOb* pTree);
 // The XML file at a Linux path as a tree, or null.
 CNodeOb* Load(const std::string& path);
 
+// Reading a file as an outside reader does, with xmllint: what it says of a
+// file that is not well-formed XML ("" for a whole file), and the result of
+// an XPath expression (UTF-8, as xmllint reads its arguments; the result
+// trimmed, "" when it finds nothing or xmllint fails).
+std::string XmlLintComplaint(const std::string& path);
+std::string XmlLintXPath(const std::string& path, const std::string& xpath);
+
 }  // namespace kittest

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 namespace kittest {
 
 void Pump() {
@@ -30,6 +32,14 @@ void ClickItem(CTreeCtrl& t, HTREEITEM h) {
 
 void SendCommand(CWnd* pFrame, UINT nID) {
   pFrame->SendMessage(WM_COMMAND, nID);
+  Pump();
+}
+
+void CtrlKey(CWnd* pWnd, char cLetter) {
+  auto* q = static_cast<QWidget*>(AfxGetQWidget(pWnd->GetSafeHwnd()));
+  ASSERT_NE(nullptr, q);
+  QTest::keyClick(q, static_cast<Qt::Key>(Qt::Key_A + (std::toupper(static_cast<unsigned char>(cLetter)) - 'A')),
+                  Qt::ControlModifier);
   Pump();
 }
 

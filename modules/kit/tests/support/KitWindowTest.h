@@ -21,6 +21,9 @@ bool Shown(CWnd* pWnd);
 void ClickItem(CTreeCtrl& t, HTREEITEM h);
 // The frame's command, as its menu gives it.
 void SendCommand(CWnd* pFrame, UINT nID);
+// Ctrl and a letter key pressed and released on the window, as a user
+// types it (the frame's accelerators see it on its way).
+void CtrlKey(CWnd* pWnd, char cLetter);
 // Whether the frame enables a command now.
 bool Enabled(CCmdTarget* pFrame, UINT nID);
 

@@ -2,6 +2,9 @@
 // document manager.
 #include <afxwin.h>
 #include <afxdlgs.h>
+#include <win/savefile.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,26 +168,55 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
-  CFileException fe;
-  CFile* pFile = GetFile(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
-  if (!pFile) {
+  // The archive is written to a new file beside the document, which replaces
+  // it only once it is whole and synced: a failed or killed save leaves the
+  // old file as it was.
+  win::SaveFile save(lpszPathName);
+  if (!save.Begin()) {
+    CFileException fe;
+    fe.m_cause = CFileException::OsErrorToException(static_cast<LONG>(::GetLastError()));
+    if (fe.m_cause == CFileException::none) fe.m_cause = CFileException::genericException;
+    fe.m_strFileName = lpszPathName;
     ReportSaveLoadException(lpszPathName, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
     return FALSE;
   }
+  CFileException fe;
+  CFile* pFile = GetFile(save.TempPath(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+  if (!pFile) {
+    save.Abandon();
+    ReportSaveLoadException(lpszPathName, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+    return FALSE;
+  }
+  ULONGLONG nWritten = 0;
   try {
     CArchive ar(pFile, CArchive::store | CArchive::bNoFlushOnDelete);
     ar.m_pDocument = this;
     Serialize(ar);
     ar.Close();
+    nWritten = pFile->GetLength();
   } catch (CException* e) {
     ReleaseFile(pFile, TRUE);
-    // A half-written file is not left behind as if it were the document.
-    ::DeleteFile(lpszPathName);
+    save.Abandon();
     ReportSaveLoadException(lpszPathName, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
     e->Delete();
     return FALSE;
   }
   ReleaseFile(pFile, FALSE);
+  // A document whose Serialize writes nothing keeps its data elsewhere: its
+  // file is not replaced by an empty one.
+  struct stat st;
+  if (nWritten == 0 && ::stat(save.TargetLinuxPath().c_str(), &st) == 0 && st.st_size > 0) {
+    save.Abandon();
+    ReportSaveLoadException(lpszPathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return FALSE;
+  }
+  if (!save.Commit()) {
+    CFileException failed;
+    failed.m_cause = CFileException::OsErrorToException(static_cast<LONG>(::GetLastError()));
+    failed.m_strFileName = lpszPathName;
+    ReportSaveLoadException(lpszPathName, &failed, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return FALSE;
+  }
   SetModifiedFlag(FALSE);
   return TRUE;
 }

@@ -49,10 +49,15 @@ class CTestDoc : public CDocument {
   DECLARE_DYNCREATE(CTestDoc)
  public:
   CString m_text;
+  // How a save goes: written, nothing written (a document that keeps its
+  // data elsewhere), or a write that fails midway.
+  enum Store { kWrite, kNothing, kFail } m_store = kWrite;
   void Serialize(CArchive& ar) override {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
+      if (m_store == kNothing) return;
       ar << m_text;
-    else
+      if (m_store == kFail) AfxThrowArchiveException(CArchiveException::generic);
+    } else
       ar >> m_text;
   }
   void DeleteContents() override { m_text.Empty(); }
@@ -544,6 +549,29 @@ TEST_F(DocView, SaveCommandsWriteTheFile) {
   EXPECT_EQ(ReadDocFile(copy), "上書き");
   EXPECT_EQ(doc_->GetPathName(), copy.c_str());
   EXPECT_EQ(doc_->GetTitle(), copy.substr(copy.rfind('/') + 1).c_str());
+}
+
+// A save that writes nothing or fails midway leaves the file as it was,
+// says so and keeps the document modified; no temporary is left beside it.
+TEST_F(DocView, SaveThatWritesNothingOrFailsKeepsTheFile) {
+  for (CTestDoc::Store store : {CTestDoc::kNothing, CTestDoc::kFail}) {
+    AfxTestHook hook;
+    doc_->m_text = "新しい内容";
+    doc_->m_store = store;
+    doc_->SetModifiedFlag();
+    frame_->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    doc_->m_store = CTestDoc::kWrite;
+    EXPECT_EQ(ReadDocFile(path_), "工事写真") << store;
+    EXPECT_TRUE(doc_->IsModified()) << store;
+    ASSERT_NE(hook.Last(), nullptr) << store;
+    EXPECT_NE(hook.Last()->text.find("保存できませんでした"), std::string::npos) << hook.Last()->text;
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(TestFolder::s_dir)) {
+      ++entries;
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
+    EXPECT_EQ(entries, 1) << store;
+  }
 }
 
 TEST_F(DocView, FileOpenCommandAsksForTheFile) {

@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -357,6 +360,159 @@ TEST_P(MechEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
     EXPECT_EQ(13u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
   }
 }
+
+// ---- A delivery killed at any moment ----------------------------------------------------
+
+// A delivery written by a child process that is killed at a random moment
+// while it writes: every XML left in its folder is whole, and an index
+// stands only beside every file of the whole delivery.
+class MechKilledDelivery : public MechEndToEnd {};
+
+// Run as a child process by the test below: plants a construction, says
+// where it delivers, delivers once, says so and waits to be killed.
+TEST_P(MechKilledDelivery, DISABLED_DeliverUntilKilled) {
+  const char* ready = std::getenv("MECH_KILL_READY");
+  ASSERT_NE(nullptr, ready);
+  long con = NewConstruction(u8"機械中断");
+  Plant(con);
+  auto announce = [](const std::string& file, const std::string& text) {
+    WriteText(file + ".part", text);
+    fs::rename(file + ".part", file);
+  };
+  announce(ready, out.path);
+  int result = Deliver(con);
+  announce(std::string(ready) + ".done", std::to_string(result));
+  for (;;) pause();
+}
+
+// Whether the folder holds nothing (or is not there).
+bool Empty(const std::string& folder) {
+  std::error_code ec;
+  bool empty = fs::is_empty(folder, ec);
+  return ec || empty;
+}
+
+// The files of a delivery folder (relative) with their sizes.
+std::map<std::string, uintmax_t> FileSizes(const std::string& folder) {
+  std::map<std::string, uintmax_t> sizes;
+  for (const std::string& f : Tree(folder)) sizes[f] = fs::file_size(folder + "/" + f);
+  return sizes;
+}
+
+TEST_P(MechKilledDelivery, KilledDeliveryLeavesNoTornFiles) {
+  const int kRounds = std::getenv("MECH_KILL_ROUNDS") ? std::atoi(std::getenv("MECH_KILL_ROUNDS")) : 40;
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::mt19937 rng(69);
+  std::map<std::string, uintmax_t> whole;  // the files of a delivery that ran to its end
+  double span = 0;                         // seconds from the child's start of the delivery to its end
+  double first = 0;                        // ... to its first folder
+  int torn = 0, indexWithoutFiles = 0, complete = 0, cut = 0, noIndex = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The child's scratch folders (its database, program folder and
+    // delivery) lie below a folder of the round's own, gone with it.
+    const std::string scratch = out.path + "/round" + std::to_string(round);
+    fs::create_directories(scratch);
+    const std::string ready = scratch + "/ready";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("TMPDIR", scratch.c_str(), 1);
+      setenv("MECH_KILL_READY", ready.c_str(), 1);
+      // The child lays out a program folder of its own from the build's.
+      setenv("SUITE_BIN_DIR", program.oldBin.c_str(), 1);
+      execl(self, self, "--gtest_also_run_disabled_tests",
+            "--gtest_filter=*MechKilledDelivery.DISABLED_DeliverUntilKilled*", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto waitFor = [&](const std::string& file) {
+      for (int i = 0; i < 24000 && !fs::exists(file); ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+          pid = 0;
+          return false;
+        }
+        usleep(5000);
+      }
+      return fs::exists(file);
+    };
+    bool started = waitFor(ready);
+    auto begun = std::chrono::steady_clock::now();
+    if (started && round == 0) {
+      // The first delivery runs to its end: what a whole one holds, when
+      // its first folder appears and how long it takes.
+      const std::string folder = ReadText(ready);
+      for (int i = 0; i < 120000 && !fs::exists(ready + ".done"); ++i) {
+        if (first == 0 && !Empty(folder))
+          first = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        usleep(500);
+      }
+      EXPECT_TRUE(fs::exists(ready + ".done"));
+      span = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    } else if (started) {
+      // The kills fall while the delivery writes: at a random moment after
+      // its first folder appeared, up to a little past its end.
+      const std::string folder = ReadText(ready);
+      for (int i = 0; i < 120000 && Empty(folder) && !fs::exists(ready + ".done"); ++i) usleep(200);
+      std::uniform_real_distribution<double> at(0.0, (span - first) * 1.1);
+      usleep(static_cast<useconds_t>(at(rng) * 1e6));
+    }
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(started) << "the delivering child did not start";
+    const std::string delivered = ReadText(ready);
+    ASSERT_FALSE(delivered.empty());
+    if (round == 0) {
+      ASSERT_EQ("1", ReadText(ready + ".done"));
+      whole = FileSizes(delivered);
+      ASSERT_TRUE(whole.count("INDEX_C.XML"));
+      ASSERT_TRUE(whole.count("OTHRS/OTHRS.XML"));
+    }
+    // Every XML there is whole, as xmllint reads it.
+    bool roundTorn = false;
+    for (const std::string& xml : XmlFiles(delivered)) {
+      std::string complaint = kittest::XmlLintComplaint(xml);
+      if (!complaint.empty()) {
+        roundTorn = true;
+        ADD_FAILURE() << xml << ": " << complaint;
+      }
+    }
+    torn += roundTorn;
+    // An index stands only beside the whole delivery.
+    std::map<std::string, uintmax_t> now = FileSizes(delivered);
+    if (now.count("INDEX_C.XML")) {
+      bool all = true;
+      for (const auto& [name, size] : whole) {
+        auto it = now.find(name);
+        if (it == now.end() || it->second != size) {
+          all = false;
+          ADD_FAILURE() << "the index stands without " << name << " whole";
+        }
+      }
+      if (all) ++complete; else ++indexWithoutFiles;
+    } else if (now.empty()) {
+      ++noIndex;
+    } else {
+      ++cut;
+    }
+    fs::remove_all(scratch);
+  }
+  std::printf("[ kills ] %d rounds (delivery %.2f s, writing from %.2f s): %d torn XML, %d index without its files; %d whole, "
+              "%d cut before the index, %d killed before any file\n",
+              kRounds, span, first, torn, indexWithoutFiles, complete - 1, cut, noIndex);
+  EXPECT_EQ(0, torn);
+  EXPECT_EQ(0, indexWithoutFiles);
+  // The kills fell into the writing, or the test saw nothing.
+  EXPECT_GT(cut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mekan16, MechKilledDelivery,
+                         testing::Values(std::make_tuple(dbms::Engine::SQLite, 0)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>&) {
+                           return std::string("SQLite_Mekan16");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Modules, MechEndToEnd,
                          testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1)),
