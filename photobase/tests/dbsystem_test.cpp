@@ -357,6 +357,28 @@ TEST_P(DBSystemTest, AKilledClientHoldsNoBox)
     EXPECT_EQ(used.GetSize(), 0);
 }
 
+// A connection the server ended (a restart, an administrator) is known as
+// lost once a statement has met it, so that the program's once-a-second
+// poll notices it within seconds; the other client's stays.
+TEST_P(DBSystemTest, ALostServerConnectionIsNoticedByThePoll)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "the local database has no server to lose";
+    Client& a = Connect();
+    Client& b = Connect();
+    Use(a);
+    EXPECT_FALSE(CDBSystem::IsLinkLost());
+    std::string spid = std::string((LPCTSTR)a.id).substr(1, std::string((LPCTSTR)a.id).find(']') - 1);
+    dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).Exec("SELECT pg_terminate_backend(" + spid + ", 10000)");
+    CString text, from;
+    int kind = 0;
+    CDBSystem::GetUserMsg(text, from, kind, nullptr);
+    EXPECT_TRUE(CDBSystem::IsLinkLost());
+    Use(b);
+    CDBSystem::GetUserMsg(text, from, kind, nullptr);
+    EXPECT_FALSE(CDBSystem::IsLinkLost());
+    a.sys = nullptr;  // its connection is gone: nothing of it to end
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
 
 // The network edition asks for the login with the registration dialog, so
