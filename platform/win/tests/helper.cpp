@@ -127,6 +127,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "delete" && argc >= 3) return DeleteFile(argv[2]) ? 0 : (int)(GetLastError() & 0xFF);
+  if (cmd == "argv0" && argc >= 3) {
+    // argv0 <outfile>: writes the program's own name as it was given.
+    FILE* f = win_fopen(argv[2], "wb");
+    if (!f) return 10;
+    fprintf(f, "%s", argv[0]);
+    fclose(f);
+    return 0;
+  }
   if (cmd == "args" && argc >= 3) {
     // args <outfile> ...: writes the arguments, the working folder and NXTEST_VAR, one per line.
     FILE* f = win_fopen(argv[2], "wb");
