@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <win/codepage.h>
+#include <win/objectinfo.h>
 #include <unistd.h>
 
 CLanchChk::CLanchChk()

@@ -1,5 +1,6 @@
 // Mutexes, semaphores, events, waits, threads, critical sections and timing.
 #include "internal.h"
+#include "win/objectinfo.h"
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>

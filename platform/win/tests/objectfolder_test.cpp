@@ -20,6 +20,7 @@
 
 #include "testutil.h"
 #include "win/lockfile.h"
+#include "win/objectinfo.h"
 
 namespace {
 
