@@ -19,14 +19,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+// Removes the tree without following its links (a -> .. must not take the
+// scratch folder's parent with it).
 void RemoveTree(const std::string& dir) {
-  std::string cmd = "rm -rf '" + dir + "'";
-  if (system(cmd.c_str()) != 0) {
-  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
@@ -41,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string data_dir = fuzz::ScratchDir() + "/data";
   RemoveTree(data_dir);
   const std::string con = data_dir + "/documents/Dlv00001";
-  std::string cmd = "mkdir -p '" + con + "'";
-  if (system(cmd.c_str()) != 0) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(con, ec);
+  if (ec) return 0;
 
   const int shape = size ? data[0] % 4 : 0;
   const std::string text(reinterpret_cast<const char*>(data) + (size ? 1 : 0), size ? size - 1 : 0);

@@ -559,15 +559,20 @@ bool FindNamedObjectMaker(const char* kind, const char* name, NamedObjectMaker& 
   if (!kind || !name || !SplitName(name, parts)) return false;
   std::string folder = detail::ObjectFolder(parts.global);
   if (folder.empty()) return false;
-  std::string ref = folder + "/" + kind + "." + parts.file + ".ref";
-  // Held: somebody keeps the shared lock, so an exclusive one is refused.
-  int fd = OpenObjectFile(ref, O_RDONLY, parts.global ? 0666 : 0600, parts.global);
-  if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!held) flock(fd, LOCK_UN);
+  const std::string base = folder + "/" + kind + "." + parts.file;
+  const mode_t mode = parts.global ? 0666 : 0600;
+  // Under the object's guard, as an open looks: held when somebody keeps the
+  // shared lock, so that an exclusive one is refused.
+  int guard = OpenObjectFile(base + ".guard", O_RDONLY, mode, parts.global);
+  if (guard < 0) return false;
+  flock(guard, LOCK_EX);
+  int fd = OpenObjectFile(base + ".ref", O_RDONLY, mode, parts.global);
+  bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0 && !held) flock(fd, LOCK_UN);
   char buf[512];
   ssize_t n = held ? pread(fd, buf, sizeof buf - 1, 0) : 0;
-  close(fd);
+  if (fd >= 0) close(fd);
+  close(guard);
   if (n <= 0) return false;
   buf[n] = 0;
   std::string text(buf);
