@@ -71,7 +71,7 @@ bool SplitName(const char* name, NameParts& out) {
 }  // namespace
 
 // Why the object folder or one of its files was last refused in this thread.
-thread_local std::string t_folderRefusal;
+static thread_local std::string t_folderRefusal;
 
 namespace win {
 namespace detail {
