@@ -212,6 +212,22 @@ TEST(WinProcesses, StartedProgramGetsItsLinuxPathAsItsName) {
     CloseHandle(pi.hProcess);
     EXPECT_EQ(testutil::ReadText(out), real);
   }
+  // Seen from outside, as the system lists the running program.
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(win::CreateProcessArgs({upper, "sleep", "5000"}, 0, nullptr, nullptr, &si, &pi));
+  // Read once the program runs (its arguments are there then).
+  std::string cmdline;
+  for (int i = 0; i < 200 && cmdline.find("sleep") == std::string::npos; ++i) {
+    if (i) usleep(10000);
+    cmdline = testutil::ReadText("/proc/" + std::to_string(pi.dwProcessId) + "/cmdline");
+  }
+  TerminateProcess(pi.hProcess, 1);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(cmdline.substr(0, cmdline.find('\0')), real);
 }
 
 // A program named without a folder is never taken from the current folder.
