@@ -313,9 +313,10 @@ int CXmlExpJob::GatherEntries()
 
 // The data tree names each document file relative to the data folder; a
 // file is delivered only when it is a regular file inside the
-// construction's own folder. Anything else ("..\\x", a full path elsewhere,
-// a link out, a device or FIFO) is left out of the delivery and named; the
-// user may stop there. 0 when the user stops.
+// construction's own folder (or, for the DTDs a module adds, inside the
+// program's DTD set). Anything else ("..\\x", a full path elsewhere, a link
+// out, a device or FIFO) is left out of the delivery and named; the user
+// may stop there. 0 when the user stops.
 int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& names, CDWordArray& sizes)
 {
     if (paths.GetSize() == 0) return 1;
@@ -326,12 +327,14 @@ int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& n
         path::RemovePathDelimiter(data);
         folder.Format("%s\\documents\\Dlv%05ld", (LPCTSTR)data, plan->construction);
     }
+    const CString dtds = GetHomeDir() + "DtdFiles";
     CString refused;
     int nRefused = 0;
     for (INT_PTR i = paths.GetSize() - 1; i >= 0; --i) {
         std::string linux;
         win::InsideFault fault = win::ResolveFileInside(folder, paths[i], linux, win::kMaxDataFileBytes);
         if (fault == win::InsideFault::None) continue;
+        if (win::ResolveFileInside(dtds, paths[i], linux, win::kMaxDataFileBytes) == win::InsideFault::None) continue;
         CString line;
         line.Format("\n%s（%s）", (LPCTSTR)paths[i], win::InsideFaultText(fault));
         if (++nRefused <= 20) refused = line + refused;
