@@ -16,6 +16,8 @@
 #include <afxcmn.h>
 #include <win/pathmap.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,5 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::remove_all(Data() + "/documents", ec);
   hook.Clear();
+  // The windows the dialogs closed are deleted by the event loop, which a
+  // harness never runs: let it delete them now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
 }
