@@ -282,6 +282,7 @@ private:
     // Planning steps.
     int GatherEntries();
     int GatherKind(int kind);
+    int LeaveOutForeignFiles(int kind, CStringArray& paths, CStringArray& names, CDWordArray& sizes);
     int BuildPhotoEntries();
     int PhotoWalk(const CString& condition);
     int PlanRepairPhotos();

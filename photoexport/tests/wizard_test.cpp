@@ -377,10 +377,9 @@ TEST_P(WizardFlow, DocumentsPageSkipsThePhotosAndCancelWritesNothing)
     CConstruction* con = db->Open(id);
     ASSERT_NE(nullptr, con);
     // One meeting record from the standard module.
-    TempFolder docs("nxdocs");
     auto job = MakeJob(con, 0, out.Win(), NULL);
     job->module.SetCriterion(con->GetCriterionName());
-    DocumentsFor(manifest, *job, docs, 2);
+    DocumentsFor(manifest, *job, 2);
     SetXmlRegData("BKLNOut", "");
     std::vector<UINT> pages;
     hook.AnswerPropertySheet([&](CWnd* sheet) {
@@ -529,7 +528,6 @@ int ThroughTheWizard(CWnd* sheet, std::vector<UINT>* pages = nullptr)
 // against the DTD beside it.
 TEST_P(WizardFlow, EveryStandardThroughThePages)
 {
-    TempFolder docs("nxwizdocs");
     // Each delivery is kept in a folder named after its case, and every XML
     // of them checked in one xmllint run at the end.
     TempFolder kept("nxwizkept");
@@ -544,7 +542,7 @@ TEST_P(WizardFlow, EveryStandardThroughThePages)
             if (!photoOnly) {
                 auto job = MakeJob(con, 0, out.Win(), NULL);
                 job->module.SetCriterion(con->GetCriterionName());
-                DocumentsFor(manifest, *job, docs);
+                DocumentsFor(manifest, *job);
             }
             hook.Clear();
             hook.AnswerPropertySheet([](CWnd* sheet) { return ThroughTheWizard(sheet); });
