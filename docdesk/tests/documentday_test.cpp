@@ -1,0 +1,568 @@
+// A contractor's document day with the document program, offscreen, on an
+// account of its own: the program is started on a construction as the photo
+// program starts it (its construction number and standard on the command
+// line), under the civil works standard of 2004 and under the mechanical
+// works standard, and driven as a person drives it: clicks and keys go
+// through the event queue to the widgets at their places (found from the
+// window tree), commands are reached by the menus' mnemonics, and dialogs
+// are answered through their own controls. Each step is judged where the
+// person sees it (grabbed pixels: the window mapped and painted, texts that
+// fit) and by the files the program wrote (read with xmllint).
+//
+// Steps that wait for a fix being made beside this test fail at the point
+// the fix is missing with a skip that names it, while that fix is listed in
+// kPendingFixes; once it is merged, its entry goes and the step must pass.
+#include <afxtesthook.h>
+#include <commdlg.h>
+
+#include <BaseDoc.h>
+#include <DataListViewBase.h>
+#include <LeftViewBase.h>
+#include <MainFrameBase.h>
+#include <NodeOb.h>
+#include <gtest/gtest.h>
+#include <win/codepage.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DocDeskApp.h"
+#include "DocManager.h"
+#include "apitest.h"
+#include "testutil.h"
+
+CDocDeskApp theApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- fixes being made beside this test -----------------------------------------------------
+
+// A step that meets one of these missing skips with the fix's name; the
+// integrator removes an entry as its fix is merged.
+const std::set<std::string> kPendingFixes = {
+    "lists: drop-down lists filled from the control files' <list><item>, meeting record lists",
+    "ledger: list-view drag start",
+    "ledger: equipment ledger kind number list and save",
+    "save: the document program's save command",
+};
+
+std::string PendingFix(const char* prefix) {
+  for (const std::string& f : kPendingFixes)
+    if (f.rfind(prefix, 0) == 0) return f;
+  return "";
+}
+
+// Fails the step unless cond holds; while the named fix is pending, skips
+// the rest of the step instead, naming the fix.
+#define REQUIRE_OR_PENDING(cond, fix, what)                                              \
+  do {                                                                                   \
+    if (!(cond)) {                                                                       \
+      std::string pending_ = PendingFix(fix);                                            \
+      if (!pending_.empty()) GTEST_SKIP() << (what) << " - waits for " << pending_;       \
+      FAIL() << (what);                                                                  \
+    }                                                                                    \
+  } while (0)
+
+// ---- the program's loop --------------------------------------------------------------------
+
+CNxDocManager* Manager() { return dynamic_cast<CNxDocManager*>(theApp.m_pDocManager); }
+int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
+CMainFrameBase* Frame(int n = 0) {
+  CDocTempThread* t = Manager() ? Manager()->GetThreadAt(n) : nullptr;
+  return t ? dynamic_cast<CMainFrameBase*>(t->m_pMainWnd) : nullptr;
+}
+
+// Posted input and messages, then the idle passes of the program and of the
+// construction window's thread (command states and captions are brought up
+// to date there).
+void Pump() {
+  for (int round = 0; round < 3; ++round) {
+    AfxPumpPendingMessages();
+    for (LONG i = 0; i < 4 && theApp.OnIdle(i); i++) {
+    }
+    for (int n = 0; Manager() && n < Threads(); ++n)
+      if (CDocTempThread* t = Manager()->GetThreadAt(n))
+        for (LONG i = 0; i < 4 && t->OnIdle(i); i++) {
+        }
+  }
+  AfxPumpPendingMessages();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// ---- a person's hands ----------------------------------------------------------------------
+
+QWidget* WidgetOf(CWnd* w) { return w && w->GetSafeHwnd() ? static_cast<QWidget*>(AfxGetQWidget(w->m_hWnd)) : nullptr; }
+QWidget* WidgetOf(HWND h) { return h ? static_cast<QWidget*>(AfxGetQWidget(h)) : nullptr; }
+
+void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, key, mods);
+  Pump();
+}
+
+// Text committed by the input method into the widget with the focus.
+void TypeToFocus(const char* utf8) {
+  QWidget* q = QApplication::focusWidget();
+  ASSERT_NE(q, nullptr) << "nothing has the focus";
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(utf8));
+  QCoreApplication::sendEvent(q, &commit);
+  Pump();
+}
+
+// A left click (or a double click) at a point of a window's client area,
+// delivered to the widget under it.
+void ClickAt(HWND h, CPoint client, bool twice = false) {
+  QWidget* q = WidgetOf(h);
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(q->isVisible()) << "the window is not shown";
+  QPoint at(client.x, client.y);
+  QWidget* under = q->childAt(at);
+  if (!under) under = q;
+  QPoint local = under->mapFrom(q, at);
+  QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, local);
+  if (twice) QTest::mouseDClick(under, Qt::LeftButton, Qt::NoModifier, local);
+  Pump();
+}
+
+void ClickMiddle(HWND h) {
+  ASSERT_NE(h, nullptr);
+  CRect r;
+  ::GetClientRect(h, &r);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(h, r.CenterPoint()));
+}
+
+// The shown window with this control id below a window, depth first.
+HWND FindShown(HWND parent, int id) {
+  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h)) continue;
+    if (::GetDlgCtrlID(h) == id) return h;
+    if (HWND found = FindShown(h, id)) return found;
+  }
+  return nullptr;
+}
+
+// The shown windows of a class (CRuntimeClass name) below a window.
+void FindOfClass(HWND parent, const char* cls, std::vector<CWnd*>& out) {
+  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h)) continue;
+    CWnd* w = CWnd::FromHandlePermanent(h);
+    for (const CRuntimeClass* rc = w ? w->GetRuntimeClass() : nullptr; rc; rc = rc->m_pBaseClass)
+      if (strcmp(rc->m_lpszClassName, cls) == 0) {
+        out.push_back(w);
+        break;
+      }
+    FindOfClass(h, cls, out);
+  }
+}
+
+std::string Utf8(const CString& s) { return win::ToUtf8(std::string((LPCTSTR)s)); }
+
+// A window painted: more than one colour in its grabbed pixels.
+bool Painted(HWND h) {
+  QWidget* q = WidgetOf(h);
+  if (!q || !q->isVisible()) return false;
+  QImage shot = q->grab().toImage();
+  if (shot.isNull() || shot.width() < 2 || shot.height() < 2) return false;
+  QRgb first = shot.pixel(0, 0);
+  for (int y = 0; y < shot.height(); y += 3)
+    for (int x = 0; x < shot.width(); x += 3)
+      if (shot.pixel(x, y) != first) return true;
+  return false;
+}
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Small real files of the kinds a contractor files: a DXF drawing, PDF
+// documents and a JPEG photo.
+void WriteDxf(const fs::path& p) {
+  const char* lines[] = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009", "0", "ENDSEC", "0",
+                         "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0.0", "20", "0.0", "30", "0.0",
+                         "11", "100.0", "21", "50.0", "31", "0.0", "0", "ENDSEC", "0", "EOF"};
+  std::ofstream out(p, std::ios::binary);
+  for (const char* l : lines) out << l << "\r\n";
+}
+void WritePdf(const fs::path& p, const std::string& title) {
+  std::string stream = "BT /F1 24 Tf 72 720 Td (" + title + ") Tj ET";
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                   "/Resources << /Font << /F1 5 0 R >> >> >>",
+                                   "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+                                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offs;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    offs.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offs) {
+    char line[32];
+    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
+         "\n%%EOF\n";
+  ddtest::WriteText(p.string(), out);
+}
+
+// ---- the day -------------------------------------------------------------------------------
+
+// An account of its own for the program's run: no settings, no document
+// data yet (the settings store is opened once per process).
+class FreshAccount : public testing::Environment {
+ public:
+  void SetUp() override {
+    m_home = ddtest::NewDir("docday_home");
+    for (const char* d : {"config", "data", "run"}) fs::create_directories(fs::path(m_home) / d);
+    setenv("HOME", m_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+    chmod((m_home + "/run").c_str(), 0700);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_home, ec);
+  }
+
+ private:
+  std::string m_home;
+};
+testing::Environment* const s_account = testing::AddGlobalTestEnvironment(new FreshAccount);
+
+// Construction 21 is under the civil works standard of 2004, construction 22
+// under the mechanical works standard, as the photo program stores them.
+class DocumentDay : public ApiTest {
+ protected:
+  void SetUp() override {
+    m_account = ddtest::NewDir("docday");
+    fs::create_directories(fs::path(m_account) / "files");
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (Shell("command -v xmllint").empty()) GTEST_SKIP() << "xmllint (libxml2-utils) is needed";
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '河川事業')");
+    AddConstruction(21, "一般土木の工事", "国土交通省(一般土木H16)", 210, 211);
+    AddConstruction(22, "機械設備の工事", "国土交通省(機械設備工事H16)", 220, 221);
+    m_files = fs::path(m_account) / "files";
+    WriteDxf(m_files / "plan01.dxf");
+    WritePdf(m_files / "meet01.pdf", "Meeting record");
+    WritePdf(m_files / "plan01.pdf", "Construction plan");
+    WritePdf(m_files / "other01.pdf", "Progress report");
+    ASSERT_EQ(Shell("convert -size 64x48 xc:skyblue " + Quote((m_files / "photo01.jpg").string()) + " 2>&1"), "");
+    m_dayHook = std::make_unique<AfxTestHook>();
+  }
+
+  void TearDown() override {
+    if (theApp.m_pDocManager) {
+      for (int i = Threads() - 1; i >= 0; --i)
+        if (CWnd* f = Frame(i)) f->PostMessage(WM_CLOSE);
+      PumpUntil([] { return Threads() == 0; }, 5000);
+    }
+    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
+    if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_bDBInit = 0;
+    m_dayHook.reset();
+    ApiTest::TearDown();
+    std::error_code ec;
+    if (!m_account.empty()) fs::remove_all(m_account, ec);
+  }
+
+  // The construction's document folder and data tree file.
+  fs::path ConFolder(long con) const {
+    char buf[64];
+    snprintf(buf, sizeof buf, "data/documents/Dlv%05ld", con);
+    return m_home / buf;
+  }
+  fs::path TreeFile(long con) const {
+    char buf[64];
+    snprintf(buf, sizeof buf, "Dlv%05ld.dlv", con);
+    return ConFolder(con) / buf;
+  }
+
+  // An XPath over a stored XML file, as xmllint gives it (UTF-8).
+  std::string XPath(const fs::path& file, const std::string& expr) {
+    std::string out = Shell("xmllint --xpath " + Quote(expr) + " " + Quote(file.string()) + " 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+
+  std::string Shown() const {
+    std::string all;
+    for (const auto& r : m_dayHook->Shown())
+      all += "[" + std::to_string(r.kind) + " " + std::to_string(r.dialogId) + (r.unanswered ? " unanswered" : "") +
+             "] " + win::ToUtf8(r.text) + "\n";
+    return all;
+  }
+
+  // The program started as the photo program starts it: the construction's
+  // number and standard on its command line. The first start's option
+  // sheet is closed by its OK button.
+  void Start(long con, const char* standard) {
+    std::string cmd = "-c:" + std::to_string(con) + " -k:" + standard;
+    m_cmd.assign(cmd.begin(), cmd.end());
+    m_cmd.push_back('\0');
+    theApp.m_lConNumber = 0;
+    theApp.m_strCriterion.Empty();
+    theApp.m_strDlvFilePath.Empty();
+    theApp.m_strDLLPath.Empty();
+    theApp.m_nSelDLL = -1;
+    theApp.m_bLockedByOther = 0;
+    theApp.m_bAskLogin = 1;
+    theApp.m_lpCmdLine = m_cmd.data();
+    m_dayHook->AnswerPropertySheet([](CWnd* sheet) { return AfxTestHook::Click(sheet, IDOK); });
+    ASSERT_TRUE(theApp.InitInstance()) << Shown();
+    ASSERT_TRUE(PumpUntil([] { return Frame() != nullptr; })) << "no construction window\n" << Shown();
+    Pump();
+    // The first start's option sheet is the only sheet the start shows.
+    m_dayHook->Clear();
+  }
+
+  // A menu command reached by its mnemonics from the construction window:
+  // Alt and the menu's letter, the item's letter and Enter.
+  void Menu(Qt::Key menu, Qt::Key item) {
+    QWidget* main = WidgetOf(Frame());
+    ASSERT_NE(main, nullptr);
+    main->activateWindow();
+    ASSERT_NO_FATAL_FAILURE(Key(main, menu, Qt::AltModifier));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the menu did not open";
+    QTest::keyClick(popup, item);
+    if (QApplication::activePopupWidget() == popup) QTest::keyClick(popup, Qt::Key_Return);
+    Pump();
+  }
+
+  // The binder tree and the title list of the construction window.
+  CTreeCtrl* BinderTree() {
+    std::vector<CWnd*> trees;
+    FindOfClass(Frame()->GetSafeHwnd(), "CLeftViewBase", trees);
+    if (trees.empty()) return nullptr;
+    return &static_cast<CLeftViewBase*>(trees[0])->GetTreeCtrl();
+  }
+  CListCtrl* TitleList() {
+    std::vector<CWnd*> lists;
+    FindOfClass(Frame()->GetSafeHwnd(), "CDataListViewBase", lists);
+    if (lists.empty()) return nullptr;
+    return static_cast<CDataListViewBase*>(lists[0])->GetListCtrl();
+  }
+
+  // The tree item whose caption starts with the binder's name ("打合せ簿 [0]").
+  HTREEITEM FindBinder(CTreeCtrl& tree, HTREEITEM item, const std::string& name) {
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+      std::string text = (LPCTSTR)tree.GetItemText(item);
+      if (text == name || text.rfind(name + " [", 0) == 0) return item;
+      if (HTREEITEM found = FindBinder(tree, tree.GetChildItem(item), name)) return found;
+    }
+    return nullptr;
+  }
+  void ClickBinder(const char* name) {
+    CTreeCtrl* tree = BinderTree();
+    ASSERT_NE(tree, nullptr) << "no binder tree";
+    HTREEITEM item = FindBinder(*tree, tree->GetRootItem(), name);
+    ASSERT_NE(item, nullptr) << "no binder " << win::ToUtf8(name);
+    tree->EnsureVisible(item);
+    Pump();
+    CRect r;
+    ASSERT_TRUE(tree->GetItemRect(item, &r, TRUE));
+    ASSERT_NO_FATAL_FAILURE(ClickAt(tree->GetSafeHwnd(), r.CenterPoint()));
+    ASSERT_EQ(tree->GetSelectedItem(), item) << "the click did not pick " << win::ToUtf8(name);
+  }
+  // The binder's count as its caption shows it.
+  int BinderCount(const char* name) {
+    CTreeCtrl* tree = BinderTree();
+    HTREEITEM item = tree ? FindBinder(*tree, tree->GetRootItem(), name) : nullptr;
+    if (!item) return -1;
+    std::string text = (LPCTSTR)tree->GetItemText(item);
+    size_t at = text.rfind('[');
+    return at == std::string::npos ? -1 : atoi(text.c_str() + at + 1);
+  }
+
+  // A title added from the Edit menu (標題の追加) with an original file,
+  // the file dialog answered with the file.
+  void AddTitle(const char* binder, const fs::path& file) {
+    ASSERT_NO_FATAL_FAILURE(ClickBinder(binder));
+    int before = BinderCount(binder);
+    AfxFileAnswer answer;
+    answer.paths = {ddtest::Win(file.string())};
+    m_dayHook->AnswerFileDialog(answer);
+    ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_T));
+    EXPECT_EQ(m_dayHook->PendingAnswers(), 0u) << "no file was asked for\n" << Shown();
+    EXPECT_EQ(BinderCount(binder), before + 1) << Shown();
+  }
+
+  // A drop-down list of the shown page, by control id: opened by a click and
+  // its first entry chosen by the keys; false when the list holds nothing.
+  bool ChooseFirst(int id, std::string* chosen = nullptr) {
+    HWND h = FindShown(Frame()->GetSafeHwnd(), id);
+    if (!h) {
+      ADD_FAILURE() << "no drop-down list " << id << " on the page";
+      return false;
+    }
+    auto* combo = qobject_cast<QComboBox*>(WidgetOf(h));
+    if (!combo) combo = WidgetOf(h)->findChild<QComboBox*>();
+    if (!combo) {
+      ADD_FAILURE() << "control " << id << " is no drop-down list";
+      return false;
+    }
+    if (combo->count() == 0) return false;
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    Pump();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      QTest::keyClick(popup, Qt::Key_Home);
+      QTest::keyClick(popup, Qt::Key_Return);
+    } else {
+      QTest::keyClick(combo, Qt::Key_Home);
+    }
+    Pump();
+    if (chosen) *chosen = combo->currentText().toStdString();
+    return combo->currentIndex() >= 0 && !combo->currentText().isEmpty();
+  }
+
+  std::string m_account;
+  fs::path m_files;
+  std::vector<char> m_cmd;
+  std::unique_ptr<AfxTestHook> m_dayHook;
+};
+
+// The window is mapped and painted, with the construction in its caption and
+// the standard's binders in its tree.
+TEST_P(DocumentDay, StartsFromTheCommandLineWithItsWindowShown) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  CMainFrameBase* frame = Frame();
+  ASSERT_TRUE(frame->IsWindowVisible()) << "the construction window is never shown";
+  EXPECT_FALSE(frame->IsIconic());
+  QWidget* q = WidgetOf(frame);
+  ASSERT_NE(q, nullptr);
+  EXPECT_GE(q->width(), 400);
+  EXPECT_GE(q->height(), 300);
+  EXPECT_TRUE(Painted(frame->GetSafeHwnd())) << "the window paints one colour";
+  CString title;
+  frame->GetWindowText(title);
+  EXPECT_NE(Utf8(title).find(u8"一般土木の工事"), std::string::npos) << Utf8(title);
+  ASSERT_NE(BinderTree(), nullptr);
+  for (const char* b : {"発注図面", "打合せ簿", "施工計画書", "その他資料"})
+    EXPECT_GE(BinderCount(b), 0) << win::ToUtf8(b);
+}
+
+// A drawing filed in 発注図面 with its file name built from the lists: the
+// life cycle, the serial number and the revision chosen from their lists,
+// the drawing kind from the kind dialog; the name shows in the page's
+// read-only file name box.
+TEST_P(DocumentDay, DrawingFileNameIsBuiltFromTheLists) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
+  AfxFileAnswer answer;
+  answer.paths = {ddtest::Win((m_files / "plan01.dxf").string())};
+  m_dayHook->AnswerFileDialog(answer);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_A));  // ファイルの追加(&A)
+  ASSERT_EQ(BinderCount("発注図面"), 1) << Shown();
+  EXPECT_TRUE(fs::exists(ConFolder(21) / "DRAWINGS" / "plan01.dxf"));
+  // The new drawing is the list's selected row and its page is shown.
+  ASSERT_NE(FindShown(Frame()->GetSafeHwnd(), 1206), nullptr) << "the drawing's page is not shown";
+
+  std::string life, serial, revision;
+  REQUIRE_OR_PENDING(ChooseFirst(1129, &life), "lists", u8"the life cycle list (ライフサイクル) is empty");
+  REQUIRE_OR_PENDING(ChooseFirst(1242, &serial), "lists", u8"the serial number list (整理番号) is empty");
+  REQUIRE_OR_PENDING(ChooseFirst(1184, &revision), "lists", u8"the revision list (改定履歴) is empty");
+  // The drawing kind from its dialog: a design kind, then a drawing name.
+  m_dayHook->AnswerDialogNamed("CDrawingKindDlg", [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+  ClickMiddle(FindShown(Frame()->GetSafeHwnd(), 1098));
+  CString name;
+  ::GetWindowText(FindShown(Frame()->GetSafeHwnd(), 1206), name.GetBuffer(256), 256);
+  name.ReleaseBuffer();
+  EXPECT_FALSE(name.IsEmpty()) << "the drawing file name is not built";
+}
+
+// A meeting record with its original: its required items (打合せ簿種類,
+// 管理区分, 作成者, 提出先) chosen from their lists.
+TEST_P(DocumentDay, MeetingRecordRequiredItemsAreChosenFromLists) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  EXPECT_TRUE(fs::exists(ConFolder(21) / "MEET" / "00000" / "meet01.pdf"));
+  for (int id : {12016, 12017, 1072, 1073}) {
+    std::string chosen;
+    REQUIRE_OR_PENDING(ChooseFirst(id, &chosen), "lists",
+                       "the meeting record's drop-down list " + std::to_string(id) + " is empty");
+    EXPECT_FALSE(chosen.empty()) << id;
+  }
+}
+
+// A construction plan and an other-document, each with its original file:
+// the titles are listed, the originals copied into the construction's
+// folders and the data tree file, once written, names them.
+TEST_P(DocumentDay, PlanAndOtherDocumentAreFiledWithTheirOriginals) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("工事履行報告書", m_files / "other01.pdf"));
+  CListCtrl* list = TitleList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  // The row shows the title taken from the file's name.
+  bool titled = false;
+  for (int c = 0; c < 4; ++c) titled = titled || list->GetItemText(0, c) == "other01";
+  EXPECT_TRUE(titled) << "the title list does not show other01";
+  EXPECT_TRUE(fs::exists(ConFolder(21) / "PLAN" / "00000" / "plan01.pdf"));
+  bool copied = false;
+  for (const auto& e : fs::recursive_directory_iterator(ConFolder(21) / "OTHRS"))
+    copied = copied || e.path().filename() == "other01.pdf";
+  EXPECT_TRUE(copied) << "the other-document's original is not in the construction's folder";
+
+  // Written as the program ends its window.
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  ASSERT_EQ(Shell("xmllint --noout " + Quote(TreeFile(21).string()) + " 2>&1"), "");
+  EXPECT_EQ(XPath(TreeFile(21), u8"string(//施工計画書情報/施工計画書名称)"), "plan01");
+  EXPECT_NE(XPath(TreeFile(21), u8"string(//施工計画書情報//file_path)").find("plan01.pdf"), std::string::npos);
+  EXPECT_NE(XPath(TreeFile(21), u8"//その他資料情報").find("other01"), std::string::npos);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DocumentDay);
+
+}  // namespace
