@@ -18,6 +18,7 @@
 #include <BaseDoc.h>
 #include <DataListViewBase.h>
 #include <LeftViewBase.h>
+#include <edelres/EdelResId.h>
 #include <MainFrameBase.h>
 #include <NodeOb.h>
 #include <gtest/gtest.h>
@@ -183,6 +184,17 @@ void FindOfClass(HWND parent, const char* cls, std::vector<CWnd*>& out) {
         break;
       }
     FindOfClass(h, cls, out);
+  }
+}
+
+// The shown windows of a window class ("SysListView32") below a window.
+void FindShownOfWindowClass(HWND parent, const char* cls, std::vector<HWND>& out) {
+  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h)) continue;
+    char name[64] = "";
+    ::GetClassName(h, name, sizeof name);
+    if (strcmp(name, cls) == 0) out.push_back(h);
+    FindShownOfWindowClass(h, cls, out);
   }
 }
 
@@ -561,6 +573,184 @@ TEST_P(DocumentDay, PlanAndOtherDocumentAreFiledWithTheirOriginals) {
   EXPECT_EQ(XPath(TreeFile(21), u8"string(//施工計画書情報/施工計画書名称)"), "plan01");
   EXPECT_NE(XPath(TreeFile(21), u8"string(//施工計画書情報//file_path)").find("plan01.pdf"), std::string::npos);
   EXPECT_NE(XPath(TreeFile(21), u8"//その他資料情報").find("other01"), std::string::npos);
+}
+
+// A file of the daily management folder dragged into a binder: pressed in
+// the folder's list and moved out of it; the drop lands on the plan binder's
+// title list, which files it as a new title with the file as its original.
+TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  fs::path daily = ConFolder(21) / u8"日常管理フォルダ";
+  fs::create_directories(daily);
+  fs::copy_file(m_files / "photo01.jpg", daily / "photo01.jpg");
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("施工計画書"));
+  int before = BinderCount("施工計画書");
+  // 表示 > 日常管理フォルダ・ウィンドウ
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_V, Qt::Key_U));
+  CListCtrl* files = nullptr;
+  int row = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<HWND> lists;
+    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
+    for (HWND h : lists) {
+      auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+      for (int i = 0; i < l->GetItemCount(); ++i)
+        if (l->GetItemText(i, 0) == "photo01.jpg") files = l, row = i;
+    }
+    return files != nullptr;
+  }, 5000)) << "the daily management folder does not show photo01.jpg";
+  EXPECT_TRUE(Painted(files->GetSafeHwnd()));
+
+  // The drop goes to the middle of the title list of the binder.
+  CListCtrl* titles = TitleList();
+  ASSERT_NE(titles, nullptr);
+  CWnd* view = titles->GetParent();
+  CRect target;
+  titles->GetClientRect(&target);
+  titles->MapWindowPoints(view, &target);
+  m_dayHook->AnswerDragDrop(view->GetSafeHwnd(), target.CenterPoint());
+
+  CRect item;
+  ASSERT_TRUE(files->GetItemRect(row, &item, LVIR_LABEL));
+  QWidget* q = WidgetOf(files->GetSafeHwnd());
+  QWidget* viewport = q->childAt(item.CenterPoint().x, item.CenterPoint().y);
+  if (!viewport) viewport = q;
+  QPoint at = viewport->mapFrom(q, QPoint(item.CenterPoint().x, item.CenterPoint().y));
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  for (int step = 1; step <= 6; ++step) {
+    QPoint to = at + QPoint(step * 6, -step * 6);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    Pump();
+  }
+  bool started = m_dayHook->PendingAnswers() == 0;
+  if (!started) QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  Pump();
+  REQUIRE_OR_PENDING(started, "ledger: list-view drag start", "pressing and moving on a daily folder file starts no drag");
+  EXPECT_EQ(BinderCount("施工計画書"), before + 1) << "the drop filed nothing\n" << Shown();
+}
+
+// The required-items check (ツール > 入力チェック) after a plan, an
+// other-document and a meeting record were filed: the meeting record's kind
+// is left unchosen on purpose, and that one item is what the check finds,
+// without an error message.
+TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("工事履行報告書", m_files / "other01.pdf"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  m_dayHook->Clear();
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_T, Qt::Key_N));
+  for (const auto& r : m_dayHook->Shown())
+    EXPECT_NE(r.kind, AfxShownRecord::MessageBox) << "the check showed a message: " << win::ToUtf8(r.text);
+  HWND h = FindShown(Frame()->GetSafeHwnd(), IDC_EDEL_NOINPCHK_LIST);
+  ASSERT_NE(h, nullptr) << "the findings list is not shown";
+  EXPECT_TRUE(Painted(h));
+  auto* found = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+  std::string rows;
+  for (int i = 0; i < found->GetItemCount(); ++i) {
+    for (int c = 0; c < 6; ++c) rows += Utf8(found->GetItemText(i, c)) + " | ";
+    rows += "\n";
+  }
+  ASSERT_EQ(found->GetItemCount(), 1) << rows;
+  EXPECT_EQ(found->GetItemText(0, 1), "打合せ簿") << rows;
+  EXPECT_EQ(found->GetItemText(0, 2), "meet01") << rows;
+  EXPECT_EQ(found->GetItemText(0, 4), "打合せ簿種類") << rows;
+}
+
+// The save command (Ctrl+S) writes the data tree file while the window
+// stays open: the title filed since is in the file on disk, read by
+// xmllint.
+TEST_P(DocumentDay, SaveCommandWritesTheDataWhileTheWindowStaysOpen) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(Frame()), Qt::Key_S, Qt::ControlModifier));
+  ASSERT_EQ(Threads(), 1) << "the window went";
+  ASSERT_EQ(Shell("xmllint --noout " + Quote(TreeFile(21).string()) + " 2>&1"), "");
+  REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報/施工計画書名称)") == "plan01", "save",
+                     "after Ctrl+S the data tree file on disk lacks the plan filed before it");
+}
+
+// An equipment ledger of the mechanical works construction: a new ledger
+// file made in the ledger binder (編集 > ファイルの新規作成, 機器台帳), its
+// items typed into the editor's cells and its kind number chosen from its
+// list, then 保存: the ledger file is written and holds what was typed.
+TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(Start(22, "MEKAN16"));
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("D台帳"));
+  CListCtrl* titles = TitleList();
+  ASSERT_NE(titles, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClickMiddle(titles->GetSafeHwnd()));
+  m_dayHook->AnswerDialog(IDD_EDEL_LEDGERSELECT, [](CDialog* d) { return AfxTestHook::Click(d, 25164); });
+  bool typed = false, kindChosen = false, saved = false;
+  std::string editorFaults;
+  m_dayHook->AnswerDialog(1002, [&](CDialog* d) {
+    QApplication::setActiveWindow(WidgetOf(d));
+    EXPECT_TRUE(Painted(d->GetSafeHwnd())) << "the ledger editor paints one colour";
+    auto* list = static_cast<CListCtrl*>(d->GetDlgItem(4097));
+    if (!list) {
+      editorFaults = "no item list";
+      return IDCANCEL;
+    }
+    auto row = [&](const char* name) {
+      for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemText(i, 0) == name) return i;
+      return -1;
+    };
+    // A cell: clicked in its row, opened with F2, typed, closed with Enter.
+    auto typeInto = [&](const char* name, const char* utf8) {
+      int r = row(name);
+      if (r < 0) return false;
+      CRect rc;
+      list->GetItemRect(r, &rc, LVIR_BOUNDS);
+      ClickAt(list->GetSafeHwnd(), rc.CenterPoint());
+      Key(WidgetOf(list), Qt::Key_F2);
+      CWnd* edit = list->GetDlgItem(4660);
+      if (!edit) return false;
+      WidgetOf(edit)->setFocus();
+      TypeToFocus(utf8);
+      Key(WidgetOf(edit), Qt::Key_Return);
+      return true;
+    };
+    typed = typeInto("施設コード", "F001") && typeInto("機器コード", "K001") && typeInto("機器名称", u8"揚水ポンプ");
+    // The kind number from its list: the cell's drop-down list opened with F2.
+    int r = row("機器個別種類番号");
+    if (r >= 0) {
+      CRect rc;
+      list->GetItemRect(r, &rc, LVIR_BOUNDS);
+      ClickAt(list->GetSafeHwnd(), rc.CenterPoint());
+      Key(WidgetOf(list), Qt::Key_F2);
+      if (CWnd* choice = list->GetDlgItem(4661)) {
+        auto* combo = qobject_cast<QComboBox*>(WidgetOf(choice));
+        if (combo) {
+          for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i) != QString::fromUtf8(u8"なし")) {
+              combo->setFocus();
+              QTest::keyClick(combo, Qt::Key_Down);
+              Pump();
+              kindChosen = true;
+              break;
+            }
+          Key(combo, Qt::Key_Return);
+        }
+      }
+    }
+    AfxTestHook::Click(d, 1008);  // 保存
+    return IDCANCEL;
+  });
+  m_dayHook->AnswerMessageBox(IDYES, "破棄");
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_F));  // ファイルの新規作成(&F)
+  ASSERT_TRUE(editorFaults.empty()) << editorFaults << "\n" << Shown();
+  EXPECT_TRUE(typed) << "the editor's cells could not be typed into\n" << Shown();
+  REQUIRE_OR_PENDING(kindChosen, "ledger: equipment ledger kind number list", u8"the kind number list offers only なし");
+  fs::path ledger;
+  for (const auto& e : fs::recursive_directory_iterator(ConFolder(22)))
+    if (e.path().extension() == ".XML" || e.path().extension() == ".xml") ledger = e.path();
+  saved = !ledger.empty();
+  REQUIRE_OR_PENDING(saved, "ledger: equipment ledger kind number list and save", "保存 wrote no ledger file\n" + Shown());
+  EXPECT_EQ(Shell("xmllint --noout " + Quote(ledger.string()) + " 2>&1"), "");
+  EXPECT_EQ(XPath(ledger, u8"string(//機器名称)"), u8"揚水ポンプ");
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocumentDay);
