@@ -49,6 +49,7 @@
 #include "DocDeskApp.h"
 #include "DocManager.h"
 #include "apitest.h"
+#include "formwalk.h"
 #include "testutil.h"
 
 CDocDeskApp theApp;
@@ -66,6 +67,7 @@ const std::set<std::string> kPendingFixes = {
     "ledger: list-view drag start",
     "ledger: equipment ledger kind number list and save",
     "save: the document program's save command",
+    "docwin: clipped texts (the meeting record's input page cut below 発行日付)",
 };
 
 std::string PendingFix(const char* prefix) {
@@ -751,6 +753,64 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
   REQUIRE_OR_PENDING(saved, "ledger: equipment ledger kind number list and save", "保存 wrote no ledger file\n" + Shown());
   EXPECT_EQ(Shell("xmllint --noout " + Quote(ledger.string()) + " 2>&1"), "");
   EXPECT_EQ(XPath(ledger, u8"string(//機器名称)"), u8"揚水ポンプ");
+}
+
+// Each filed item's page as the window shows it, in both standards: every
+// text inside its control and every control painted where it stands.
+void ExpectFits(const std::vector<std::string>& faults) {
+  bool meetingOnly = !faults.empty();
+  for (const std::string& f : faults) meetingOnly = meetingOnly && f.rfind("the meeting record page:", 0) == 0;
+  if (meetingOnly) {
+    std::string pending = PendingFix("docwin: clipped texts");
+    if (!pending.empty()) GTEST_SKIP() << formwalk::Report(faults) << "waits for " << pending;
+  }
+  EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+}
+
+TEST_P(DocumentDay, ShownPagesOfTheCivilWorksStandardFitTheirTexts) {
+  std::vector<std::string> faults;
+  auto walk = [&](const char* what) {
+    Pump();
+    for (std::string& f : formwalk::WalkWindow(Frame()->GetSafeHwnd(), what)) faults.push_back(std::move(f));
+  };
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  walk("the window");
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
+  AfxFileAnswer answer;
+  answer.paths = {ddtest::Win((m_files / "plan01.dxf").string())};
+  m_dayHook->AnswerFileDialog(answer);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_A));
+  walk("the drawing page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  walk("the meeting record page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  walk("the plan page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("工事履行報告書", m_files / "other01.pdf"));
+  walk("the other-document page");
+  ExpectFits(faults);
+}
+
+TEST_P(DocumentDay, ShownPagesOfTheMechanicalWorksStandardFitTheirTexts) {
+  std::vector<std::string> faults;
+  auto walk = [&](const char* what) {
+    Pump();
+    for (std::string& f : formwalk::WalkWindow(Frame()->GetSafeHwnd(), what)) faults.push_back(std::move(f));
+  };
+  ASSERT_NO_FATAL_FAILURE(Start(22, "MEKAN16"));
+  walk("the window");
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
+  AfxFileAnswer answer;
+  answer.paths = {ddtest::Win((m_files / "plan01.dxf").string())};
+  m_dayHook->AnswerFileDialog(answer);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_A));
+  walk("the drawing page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  walk("the meeting record page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  walk("the plan page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle("B計算書", m_files / "other01.pdf"));
+  walk("the calculation page");
+  ExpectFits(faults);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocumentDay);
