@@ -525,13 +525,35 @@ TEST_P(DocumentDay, DrawingFileNameIsBuiltFromTheLists) {
   REQUIRE_OR_PENDING(ChooseFirst(1129, &life), "lists", u8"the life cycle list (ライフサイクル) is empty");
   REQUIRE_OR_PENDING(ChooseFirst(1242, &serial), "lists", u8"the serial number list (整理番号) is empty");
   REQUIRE_OR_PENDING(ChooseFirst(1184, &revision), "lists", u8"the revision list (改定履歴) is empty");
-  // The drawing kind from its dialog: a design kind, then a drawing name.
-  m_dayHook->AnswerDialogNamed("CDrawingKindDlg", [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
-  ClickMiddle(FindShown(Frame()->GetSafeHwnd(), 1098));
-  CString name;
-  ::GetWindowText(FindShown(Frame()->GetSafeHwnd(), 1206), name.GetBuffer(256), 256);
-  name.ReleaseBuffer();
-  EXPECT_FALSE(name.IsEmpty()) << "the drawing file name is not built";
+  // The drawing kind from its dialog (選択): the first design kind, then a
+  // drawing that needs no reference point (the third, 縦断図), clicked in
+  // their lists; the kind shows in the dialog before OK.
+  std::string kind;
+  m_dayHook->AnswerDialog(0, [&](CDialog* d) {
+    auto pick = [&](int id, int index) {
+      auto* box = static_cast<CListBox*>(d->GetDlgItem(id));
+      if (!box || box->GetCount() <= index) return false;
+      CRect r;
+      box->GetItemRect(index, &r);
+      ClickAt(box->GetSafeHwnd(), r.CenterPoint());
+      return box->GetCurSel() == index;
+    };
+    EXPECT_TRUE(pick(1182, 0)) << "no design kind to click";
+    EXPECT_TRUE(pick(1100, 2)) << "no third drawing to click";
+    kind = AfxTestHook::GetText(d, 1183);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  ASSERT_NO_FATAL_FAILURE(ClickMiddle(FindShown(Frame()->GetSafeHwnd(), 1098)));
+  EXPECT_EQ(m_dayHook->PendingAnswers(), 0u) << "the kind dialog did not open\n" << Shown();
+  EXPECT_FALSE(kind.empty()) << "the kind dialog shows no kind";
+  char name[256] = "";
+  ::GetWindowText(FindShown(Frame()->GetSafeHwnd(), 1206), name, sizeof name);
+  // The name is built from the parts chosen: life cycle, serial number, kind,
+  // drawing number and revision, with the drawing's extension.
+  std::string built = name;
+  EXPECT_FALSE(built.empty()) << "the drawing file name is not built";
+  EXPECT_NE(built.find(kind), std::string::npos) << built << " lacks the kind " << kind;
+  EXPECT_EQ(built.substr(0, 1), life.substr(0, 1)) << built << " does not start with the life cycle " << life;
 }
 
 // A meeting record with its original: its required items (打合せ簿種類,
