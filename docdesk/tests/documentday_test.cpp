@@ -67,7 +67,11 @@ const std::set<std::string> kPendingFixes = {
     "ledger: list-view drag start",
     "ledger: equipment ledger kind number list and save",
     "save: the document program's save command",
-    "docwin: clipped texts (the meeting record's input page cut below 発行日付)",
+    u8"docwin: clipped texts (the meeting record's input page cut below 発行日付)",
+    // Not under way: the machine code master ships with no rows (no
+    // published table), so the equipment code a ledger requires cannot be
+    // built and no equipment ledger can be saved.
+    "open: the machine code master is empty",
 };
 
 std::string PendingFix(const char* prefix) {
@@ -298,6 +302,10 @@ class DocumentDay : public ApiTest {
     Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '河川事業')");
     AddConstruction(21, "一般土木の工事", "国土交通省(一般土木H16)", 210, 211);
     AddConstruction(22, "機械設備の工事", "国土交通省(機械設備工事H16)", 220, 221);
+    // The facility the photo program's construction information gives the
+    // mechanical works construction.
+    Exec("INSERT INTO INSTITUTION (INS_RECNO, CON_RECNO, INS_PARENT, [施設名称], [施設識別コード]) "
+         "VALUES (1, 22, 0, '揚水機場', 'F001')");
     m_files = fs::path(m_account) / "files";
     WriteDxf(m_files / "plan01.dxf");
     WritePdf(m_files / "meet01.pdf", "Meeting record");
@@ -451,9 +459,12 @@ class DocumentDay : public ApiTest {
   }
 
   // A drop-down list of the shown page, by control id: opened by a click and
-  // its first entry chosen by the keys; false when the list holds nothing.
-  bool ChooseFirst(int id, std::string* chosen = nullptr) {
-    HWND h = FindShown(Frame()->GetSafeHwnd(), id);
+  // its first entry chosen by the keys; false when nothing was chosen, with
+  // empty set when the list holds nothing.
+  bool ChooseFirst(int id, std::string* chosen, bool* empty) { return PickFirst(Frame()->GetSafeHwnd(), id, chosen, empty); }
+  static bool PickFirst(HWND root, int id, std::string* chosen, bool* empty) {
+    *empty = false;
+    HWND h = FindShown(root, id);
     if (!h) {
       ADD_FAILURE() << "no drop-down list " << id << " on the page";
       return false;
@@ -464,18 +475,21 @@ class DocumentDay : public ApiTest {
       ADD_FAILURE() << "control " << id << " is no drop-down list";
       return false;
     }
-    if (combo->count() == 0) return false;
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    if (combo->count() == 0) {
+      *empty = true;
+      return false;
+    }
+    // Opened by a click; the first entry chosen in its list.
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
     Pump();
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-      QTest::keyClick(popup, Qt::Key_Home);
-      QTest::keyClick(popup, Qt::Key_Return);
-    } else {
-      QTest::keyClick(combo, Qt::Key_Home);
+    QAbstractItemView* view = combo->view();
+    // The open list takes the keys: its first entry, then Enter.
+    if (view && view->isVisible()) {
+      QTest::keyClick(view, Qt::Key_Home);
+      QTest::keyClick(view, Qt::Key_Return);
     }
     Pump();
-    if (chosen) *chosen = combo->currentText().toStdString();
+    *chosen = combo->currentText().toStdString();
     return combo->currentIndex() >= 0 && !combo->currentText().isEmpty();
   }
 
@@ -522,9 +536,19 @@ TEST_P(DocumentDay, DrawingFileNameIsBuiltFromTheLists) {
   ASSERT_NE(FindShown(Frame()->GetSafeHwnd(), 1206), nullptr) << "the drawing's page is not shown";
 
   std::string life, serial, revision;
-  REQUIRE_OR_PENDING(ChooseFirst(1129, &life), "lists", u8"the life cycle list (ライフサイクル) is empty");
-  REQUIRE_OR_PENDING(ChooseFirst(1242, &serial), "lists", u8"the serial number list (整理番号) is empty");
-  REQUIRE_OR_PENDING(ChooseFirst(1184, &revision), "lists", u8"the revision list (改定履歴) is empty");
+  struct Part {
+    int id;
+    std::string* chosen;
+    const char* what;
+  } parts[] = {{1129, &life, u8"the life cycle list (ライフサイクル)"},
+               {1242, &serial, u8"the serial number list (整理番号)"},
+               {1184, &revision, u8"the revision list (改定履歴)"}};
+  for (const Part& p : parts) {
+    bool empty = false;
+    bool chosen = ChooseFirst(p.id, p.chosen, &empty);
+    REQUIRE_OR_PENDING(!empty, "lists", std::string(p.what) + " is empty");
+    ASSERT_TRUE(chosen) << p.what << ": its first entry could not be chosen";
+  }
   // The drawing kind from its dialog (選択): the first design kind, then a
   // drawing that needs no reference point (the third, 縦断図), clicked in
   // their lists; the kind shows in the dialog before OK.
@@ -553,6 +577,10 @@ TEST_P(DocumentDay, DrawingFileNameIsBuiltFromTheLists) {
   std::string built = name;
   EXPECT_FALSE(built.empty()) << "the drawing file name is not built";
   EXPECT_NE(built.find(kind), std::string::npos) << built << " lacks the kind " << kind;
+  // The data tree file holds the built name once the window has gone.
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  EXPECT_EQ(XPath(TreeFile(21), u8"string(//図面情報/図面ファイル名)"), win::ToUtf8(built));
   EXPECT_EQ(built.substr(0, 1), life.substr(0, 1)) << built << " does not start with the life cycle " << life;
 }
 
@@ -562,12 +590,22 @@ TEST_P(DocumentDay, MeetingRecordRequiredItemsAreChosenFromLists) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
   EXPECT_TRUE(fs::exists(ConFolder(21) / "MEET" / "00000" / "meet01.pdf"));
+  std::vector<std::string> chosen;
   for (int id : {12016, 12017, 1072, 1073}) {
-    std::string chosen;
-    REQUIRE_OR_PENDING(ChooseFirst(id, &chosen), "lists",
-                       "the meeting record's drop-down list " + std::to_string(id) + " is empty");
-    EXPECT_FALSE(chosen.empty()) << id;
+    std::string text;
+    bool empty = false;
+    bool picked = ChooseFirst(id, &text, &empty);
+    REQUIRE_OR_PENDING(!empty, "lists", "the meeting record's drop-down list " + std::to_string(id) + " is empty");
+    ASSERT_TRUE(picked) << "the first entry of drop-down list " << id << " could not be chosen";
+    chosen.push_back(text);
   }
+  // The choices are the record's, as the data tree file holds them once the
+  // window has gone.
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  const char* items[] = {u8"打合せ簿種類", u8"管理区分", u8"作成者", u8"提出先"};
+  for (size_t i = 0; i < chosen.size(); ++i)
+    EXPECT_EQ(XPath(TreeFile(21), std::string(u8"string(//打合せ簿情報/") + items[i] + ")"), chosen[i]) << items[i];
 }
 
 // A construction plan and an other-document, each with its original file:
@@ -707,7 +745,7 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
   ASSERT_NE(titles, nullptr);
   ASSERT_NO_FATAL_FAILURE(ClickMiddle(titles->GetSafeHwnd()));
   m_dayHook->AnswerDialog(IDD_EDEL_LEDGERSELECT, [](CDialog* d) { return AfxTestHook::Click(d, 25164); });
-  bool typed = false, kindChosen = false, saved = false;
+  bool typed = false, kindChosen = false, saved = false, codeListsEmpty = false, codeBuilt = false;
   std::string editorFaults;
   m_dayHook->AnswerDialog(1002, [&](CDialog* d) {
     QApplication::setActiveWindow(WidgetOf(d));
@@ -737,42 +775,78 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
       Key(WidgetOf(edit), Qt::Key_Return);
       return true;
     };
-    typed = typeInto("施設コード", "F001") && typeInto("機器コード", "K001") && typeInto("機器名称", u8"揚水ポンプ");
-    // The kind number from its list: the cell's drop-down list opened with F2.
-    int r = row("機器個別種類番号");
-    if (r >= 0) {
+    // A cell opened with F2 after a click in its row.
+    auto open = [&](const char* name) {
+      int r = row(name);
+      if (r < 0) return false;
       CRect rc;
       list->GetItemRect(r, &rc, LVIR_BOUNDS);
       ClickAt(list->GetSafeHwnd(), rc.CenterPoint());
       Key(WidgetOf(list), Qt::Key_F2);
+      return true;
+    };
+    // The facility from the construction's facility list: its row clicked, OK.
+    m_dayHook->AnswerDialog(1047, [](CDialog* f) {
+      auto* rows = static_cast<CListCtrl*>(f->GetDlgItem(1066));
+      CRect rc;
+      if (!rows || !rows->GetItemRect(0, &rc, LVIR_BOUNDS)) return IDCANCEL;
+      ClickAt(rows->GetSafeHwnd(), rc.CenterPoint());
+      return AfxTestHook::Click(f, IDOK);
+    });
+    // The equipment code built in its dialog from the first entry of each
+    // list and the numbers typed.
+    m_dayHook->AnswerDialog(IDD_EDEL_MACHINECODE_MAKE, [&](CDialog* m) {
+      for (int id : {25268, 25269, 25234, 25271, 25273}) {
+        std::string text;
+        bool empty = false;
+        if (!PickFirst(m->GetSafeHwnd(), id, &text, &empty)) {
+          codeListsEmpty = codeListsEmpty || empty;
+          if (!empty) ADD_FAILURE() << "the first entry of code list " << id << " could not be chosen";
+        }
+      }
+      for (int id : {25270, 25272, 25274}) {
+        if (CWnd* e = m->GetDlgItem(id)) {
+          WidgetOf(e)->setFocus();
+          TypeToFocus("1");
+        }
+      }
+      return AfxTestHook::Click(m, IDOK);
+    });
+    typed = open("施設コード") && open("機器コード") && typeInto("機器名称", u8"揚水ポンプ");
+    EXPECT_EQ(Utf8(list->GetItemText(row("施設コード"), 2)), "F001") << "the facility was not taken";
+    codeBuilt = !list->GetItemText(row("機器コード"), 2).IsEmpty();
+    // The kind number from the cell's drop-down list (F2): the entry after
+    // なし, taken with Enter; the question that the kind's details are
+    // cleared is answered OK.
+    if (open("機器個別種類番号")) {
       if (CWnd* choice = list->GetDlgItem(4661)) {
         auto* combo = qobject_cast<QComboBox*>(WidgetOf(choice));
-        if (combo) {
-          for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemText(i) != QString::fromUtf8(u8"なし")) {
-              combo->setFocus();
-              QTest::keyClick(combo, Qt::Key_Down);
-              Pump();
-              kindChosen = true;
-              break;
-            }
-          Key(combo, Qt::Key_Return);
+        if (combo && combo->count() > 1) {
+          combo->setFocus();
+          QTest::keyClick(combo, Qt::Key_Down);
+          Pump();
+          kindChosen = combo->currentText() != QString::fromUtf8(u8"なし");
         }
+        if (combo) Key(combo, Qt::Key_Return);
       }
     }
     AfxTestHook::Click(d, 1008);  // 保存
     return IDCANCEL;
   });
+  m_dayHook->AnswerMessageBox(IDOK, "クリアされます");
   m_dayHook->AnswerMessageBox(IDYES, "破棄");
   ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_F));  // ファイルの新規作成(&F)
   ASSERT_TRUE(editorFaults.empty()) << editorFaults << "\n" << Shown();
   EXPECT_TRUE(typed) << "the editor's cells could not be typed into\n" << Shown();
   REQUIRE_OR_PENDING(kindChosen, "ledger: equipment ledger kind number list", u8"the kind number list offers only なし");
+  REQUIRE_OR_PENDING(!codeListsEmpty, "open: the machine code master",
+                     u8"the equipment code builder (機器コード) offers nothing to choose");
+  EXPECT_TRUE(codeBuilt) << "no equipment code was built";
   fs::path ledger;
   for (const auto& e : fs::recursive_directory_iterator(ConFolder(22)))
     if (e.path().extension() == ".XML" || e.path().extension() == ".xml") ledger = e.path();
   saved = !ledger.empty();
-  REQUIRE_OR_PENDING(saved, "ledger: equipment ledger kind number list and save", "保存 wrote no ledger file\n" + Shown());
+  REQUIRE_OR_PENDING(saved, "ledger: equipment ledger kind number list and save", u8"保存 wrote no ledger file\n" + Shown());
   EXPECT_EQ(Shell("xmllint --noout " + Quote(ledger.string()) + " 2>&1"), "");
   EXPECT_EQ(XPath(ledger, u8"string(//機器名称)"), u8"揚水ポンプ");
 }
