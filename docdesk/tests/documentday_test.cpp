@@ -292,6 +292,12 @@ testing::Environment* const s_account = testing::AddGlobalTestEnvironment(new Fr
 // Construction 21 is under the civil works standard of 2004, construction 22
 // under the mechanical works standard, as the photo program stores them.
 class DocumentDay : public ApiTest {
+ public:
+  // A construction under a standard, as the photo program stores it.
+  void AddStandardConstruction(long con, const char* stored) {
+    AddConstruction(con, "標準の工事", stored, con * 10, con * 10 + 1);
+  }
+
  protected:
   void SetUp() override {
     m_account = ddtest::NewDir("docday");
@@ -363,6 +369,8 @@ class DocumentDay : public ApiTest {
     return all;
   }
 
+
+ public:
   // The program started as the photo program starts it: the construction's
   // number and standard on its command line. The first start's option
   // sheet is closed by its OK button.
@@ -386,6 +394,8 @@ class DocumentDay : public ApiTest {
     m_dayHook->Clear();
   }
 
+
+ protected:
   // A menu command reached by its mnemonics from the construction window:
   // Alt and the menu's letter, the item's letter and Enter.
   void Menu(Qt::Key menu, Qt::Key item) {
@@ -400,6 +410,7 @@ class DocumentDay : public ApiTest {
     Pump();
   }
 
+ public:
   // The binder tree and the title list of the construction window.
   CTreeCtrl* BinderTree() {
     std::vector<CWnd*> trees;
@@ -407,6 +418,7 @@ class DocumentDay : public ApiTest {
     if (trees.empty()) return nullptr;
     return &static_cast<CLeftViewBase*>(trees[0])->GetTreeCtrl();
   }
+ protected:
   CListCtrl* TitleList() {
     std::vector<CWnd*> lists;
     FindOfClass(Frame()->GetSafeHwnd(), "CDataListViewBase", lists);
@@ -908,6 +920,53 @@ TEST_P(DocumentDay, ShownPagesOfTheMechanicalWorksStandardFitTheirTexts) {
   walk("the calculation page");
   ExpectFits(faults);
 }
+
+// Every standard's window as a person first meets it: the window of a
+// construction under the standard, and each binder of its tree clicked in
+// turn, every text inside its control and every control painted.
+void WalkStandard(DocumentDay* day, long con, const char* stored, const char* code) {
+  day->AddStandardConstruction(con, stored);
+  ASSERT_NO_FATAL_FAILURE(day->Start(con, code));
+  ASSERT_STREQ((LPCTSTR)theApp.m_strCriterion, code) << "the construction opened under another standard";
+  std::vector<std::string> faults = formwalk::WalkWindow(Frame()->GetSafeHwnd(), "the window");
+  CTreeCtrl* tree = day->BinderTree();
+  ASSERT_NE(tree, nullptr);
+  std::vector<HTREEITEM> binders;
+  std::function<void(HTREEITEM)> collect = [&](HTREEITEM item) {
+    for (; item; item = tree->GetNextSiblingItem(item)) {
+      binders.push_back(item);
+      collect(tree->GetChildItem(item));
+    }
+  };
+  collect(tree->GetRootItem());
+  ASSERT_FALSE(binders.empty());
+  for (HTREEITEM item : binders) {
+    tree->EnsureVisible(item);
+    Pump();
+    CRect r;
+    if (!tree->GetItemRect(item, &r, TRUE)) continue;
+    ASSERT_NO_FATAL_FAILURE(ClickAt(tree->GetSafeHwnd(), r.CenterPoint()));
+    std::string name = win::ToUtf8(std::string((LPCTSTR)tree->GetItemText(item)));
+    for (std::string& f : formwalk::WalkWindow(Frame()->GetSafeHwnd(), "binder " + name)) faults.push_back(std::move(f));
+  }
+  EXPECT_TRUE(faults.empty()) << code << "\n" << formwalk::Report(faults);
+}
+
+#define WALK_STANDARD(Name, stored, code) \
+  TEST_P(DocumentDay, EveryBinderOf##Name##FitsItsTexts) { WalkStandard(this, 30, stored, code); }
+WALK_STANDARD(Landor, "国土交通省(一般土木)", "LANDOR")
+WALK_STANDARD(Terrak, "国土交通省(一般土木H16)", "TERRAK")
+WALK_STANDARD(Harbo, "国土交通省港湾局", "HARBO")
+WALK_STANDARD(HarboTerrak, "国土交通省港湾局(H16)", "HARBOTERRAK")
+WALK_STANDARD(Voltra, "国土交通省(電気通信設備)", "VOLTRA")
+WALK_STANDARD(Voltra16, "国土交通省(電気通信設備H16)", "VOLTRA16")
+WALK_STANDARD(Mekan16, "国土交通省(機械設備工事H16)", "MEKAN16")
+WALK_STANDARD(Repra, "国土交通省(営繕工事)", "REPRA")
+WALK_STANDARD(Agrin, "農林水産省", "AGRIN")
+WALK_STANDARD(AgrinTerrak, "農林水産省(一般土木H16)", "AGRINTERRAK")
+WALK_STANDARD(AgrinMekan17, "農林水産省(機械設備H17)", "AGRINMEKAN17")
+WALK_STANDARD(AgrinVoltra17, "農林水産省(電気通信設備H16)", "AGRINVOLTRA17")
+WALK_STANDARD(Aquor, "水資源機構", "AQUOR")
 
 INSTANTIATE_ON_BOTH_ENGINES(DocumentDay);
 
