@@ -278,6 +278,9 @@ class FreshAccount : public testing::Environment {
     setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
     chmod((m_home + "/run").c_str(), 0700);
+    // A machine of its own: the program's machine-wide signals do not meet
+    // another session's document program running beside the tests.
+    setenv("NX_GLOBAL_OBJECT_DIR", m_home.c_str(), 1);
   }
   void TearDown() override {
     std::error_code ec;
@@ -470,6 +473,29 @@ class DocumentDay : public ApiTest {
     EXPECT_EQ(BinderCount(binder), before + 1) << Shown();
   }
 
+  // The drawing kind from its dialog (選択 on the drawing's page): the first
+  // design kind, then a drawing that needs no reference point (the third,
+  // 縦断図), clicked in their lists; the kind shows in the dialog before OK.
+  void ChooseDrawingKind(std::string* kind) {
+    m_dayHook->AnswerDialog(0, [&](CDialog* d) {
+      auto pick = [&](int id, int index) {
+        auto* box = static_cast<CListBox*>(d->GetDlgItem(id));
+        if (!box || box->GetCount() <= index) return false;
+        CRect r;
+        box->GetItemRect(index, &r);
+        ClickAt(box->GetSafeHwnd(), r.CenterPoint());
+        return box->GetCurSel() == index;
+      };
+      EXPECT_TRUE(pick(1182, 0)) << "no design kind to click";
+      EXPECT_TRUE(pick(1100, 2)) << "no third drawing to click";
+      *kind = AfxTestHook::GetText(d, 1183);
+      return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMiddle(FindShown(Frame()->GetSafeHwnd(), 1098)));
+    EXPECT_EQ(m_dayHook->PendingAnswers(), 0u) << "the kind dialog did not open\n" << Shown();
+    EXPECT_FALSE(kind->empty()) << "the kind dialog shows no kind";
+  }
+
   // A drop-down list of the shown page, by control id: opened by a click and
   // its first entry chosen by the keys; false when nothing was chosen, with
   // empty set when the list holds nothing.
@@ -561,27 +587,8 @@ TEST_P(DocumentDay, DrawingFileNameIsBuiltFromTheLists) {
     REQUIRE_OR_PENDING(!empty, "lists", std::string(p.what) + " is empty");
     ASSERT_TRUE(chosen) << p.what << ": its first entry could not be chosen";
   }
-  // The drawing kind from its dialog (選択): the first design kind, then a
-  // drawing that needs no reference point (the third, 縦断図), clicked in
-  // their lists; the kind shows in the dialog before OK.
   std::string kind;
-  m_dayHook->AnswerDialog(0, [&](CDialog* d) {
-    auto pick = [&](int id, int index) {
-      auto* box = static_cast<CListBox*>(d->GetDlgItem(id));
-      if (!box || box->GetCount() <= index) return false;
-      CRect r;
-      box->GetItemRect(index, &r);
-      ClickAt(box->GetSafeHwnd(), r.CenterPoint());
-      return box->GetCurSel() == index;
-    };
-    EXPECT_TRUE(pick(1182, 0)) << "no design kind to click";
-    EXPECT_TRUE(pick(1100, 2)) << "no third drawing to click";
-    kind = AfxTestHook::GetText(d, 1183);
-    return AfxTestHook::Click(d, IDOK);
-  });
-  ASSERT_NO_FATAL_FAILURE(ClickMiddle(FindShown(Frame()->GetSafeHwnd(), 1098)));
-  EXPECT_EQ(m_dayHook->PendingAnswers(), 0u) << "the kind dialog did not open\n" << Shown();
-  EXPECT_FALSE(kind.empty()) << "the kind dialog shows no kind";
+  ASSERT_NO_FATAL_FAILURE(ChooseDrawingKind(&kind));
   char name[256] = "";
   ::GetWindowText(FindShown(Frame()->GetSafeHwnd(), 1206), name, sizeof name);
   // The name is built from the parts chosen: life cycle, serial number, kind,
@@ -706,14 +713,30 @@ TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
 }
 
 // The required-items check (ツール > 入力チェック) after a plan, an
-// other-document and a meeting record were filed: the meeting record's kind
-// is left unchosen on purpose, and that one item is what the check finds,
-// without an error message.
+// other-document, a meeting record and a drawing were filed: the meeting
+// record's kind is left unchosen on purpose, and that one item is what the
+// check finds, without an error message (a drawing of a kind that needs no
+// reference point is not asked for one).
 TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("工事履行報告書", m_files / "other01.pdf"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  // A drawing of a kind that needs no reference point, its file name parts
+  // from the lists where they offer any.
+  ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
+  AfxFileAnswer answer;
+  answer.paths = {ddtest::Win((m_files / "plan01.dxf").string())};
+  m_dayHook->AnswerFileDialog(answer);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_A));
+  bool listsEmpty = false;
+  for (int id : {1129, 1242, 1184}) {
+    std::string text;
+    bool empty = false;
+    if (!ChooseFirst(id, &text, &empty)) listsEmpty = listsEmpty || empty;
+  }
+  std::string kind;
+  ASSERT_NO_FATAL_FAILURE(ChooseDrawingKind(&kind));
   m_dayHook->Clear();
   ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_T, Qt::Key_N));
   for (const auto& r : m_dayHook->Shown())
@@ -727,10 +750,16 @@ TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
     for (int c = 0; c < 6; ++c) rows += Utf8(found->GetItemText(i, c)) + " | ";
     rows += "\n";
   }
-  ASSERT_EQ(found->GetItemCount(), 1) << rows;
-  EXPECT_EQ(found->GetItemText(0, 1), "打合せ簿") << rows;
-  EXPECT_EQ(found->GetItemText(0, 2), "meet01") << rows;
-  EXPECT_EQ(found->GetItemText(0, 4), "打合せ簿種類") << rows;
+  // The drawing's file name stays unbuilt while its lists are empty.
+  int expected = 1;
+  for (int i = 0; i < found->GetItemCount(); ++i)
+    if (found->GetItemText(i, 4) == "図面ファイル名" && listsEmpty) ++expected;
+  ASSERT_EQ(found->GetItemCount(), expected) << rows;
+  int meeting = found->GetItemText(0, 1) == "打合せ簿" ? 0 : found->GetItemCount() - 1;
+  EXPECT_EQ(found->GetItemText(meeting, 1), "打合せ簿") << rows;
+  EXPECT_EQ(found->GetItemText(meeting, 2), "meet01") << rows;
+  EXPECT_EQ(found->GetItemText(meeting, 4), "打合せ簿種類") << rows;
+  REQUIRE_OR_PENDING(expected == 1, "lists", "the drawing's file name could not be built from its empty lists");
 }
 
 // The save command (Ctrl+S) writes the data tree file while the window

@@ -1,8 +1,10 @@
 // The required-items check over the check configurations the suite
-// installs: for every standard and every data kind, a record holding only
-// its name is examined without an error message, each required item it
-// lacks is found and named by the record, and a record that has every
-// required item filled gives no finding for them.
+// installs: for every standard and every data kind, a record as the program
+// makes it (every element there, empty) is examined without an error
+// message, a required item left empty is found and named by the record, and
+// a record with its required items filled gives no finding of an empty item
+// (the optional groups the program always writes, such as a drawing's
+// reference point, stay empty).
 #include "NoInpChk.h"
 #include "ReadXml.h"
 
@@ -49,17 +51,20 @@ CString Att(CNodeOb* n, const char* name) {
   return v;
 }
 
-// A data tree with one binder of the kind and one record in it that holds
-// its name element; with filled, every element the record definition marks
-// required (at any depth) is there with a text.
-void Fill(CNodeOb* record, CNodeOb* def) {
+// A record as the program makes it: every element its definition names,
+// empty, except the optional groups a person adds (repeated ones, such as a
+// folder's documents, and those not filled up); with filled, each required
+// element (one whose ancestors in the record are required too) holds a text.
+void Build(CNodeOb* record, CNodeOb* def, bool filled, bool required) {
   for (int i = 0; i < def->GetChildCnt(); ++i) {
     CNodeOb* d = def->GetChild(i);
-    if (Att(d, "important") != "1") continue;
+    bool optional = Att(d, "important") != "1";
+    if (optional && d->GetChildCnt() && (Att(d, "repeat") != "1" || Att(d, "fillup") == "0")) continue;
     CNodeOb* n = record->AddChild(d->EleName());
+    bool req = required && Att(d, "important") == "1";
     if (d->GetChildCnt())
-      Fill(n, d);
-    else
+      Build(n, d, filled, req);
+    else if (filled && req)
       n->AddChild("x", CNodeOb::NODE_TEXT);
   }
 }
@@ -105,9 +110,9 @@ TEST(InstalledChecks, EveryKindOfEveryStandardIsExaminedAndItsEmptyRequiredItems
         CNodeOb* binder = data.AddChild("完成図書データ")->AddChild("binder");
         binder->AddAtt("data_name", k.name);
         CNodeOb* record = binder->AddChild(k.record);
-        if (filled) Fill(record, k.recordDef);
-        if (!record->GetChild(static_cast<LPCTSTR>(k.dataname)))
-          record->AddChild(k.dataname)->AddChild("rec", CNodeOb::NODE_TEXT);
+        Build(record, k.recordDef, filled, true);
+        record->DelChild(k.dataname, 1);
+        record->AddChild(k.dataname)->AddChild("rec", CNodeOb::NODE_TEXT);
 
         MessageCapture capture;
         CNoInpList found;
