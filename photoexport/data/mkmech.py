@@ -173,7 +173,7 @@ def dtd_text(root, item):
 
 # The element that names a record in the required-item check's findings:
 # the first of these among the record's own children; a record without
-# children (the special specifications) is named by its file.
+# children (特記仕様書) is named by its file.
 RECORD_NAMES = ["件名", "図面名", "図面名称", "打合せ簿名称", "施工計画書名称", "設備図書名称", "資料名称", "資料名",
                 "その他サブフォルダ日本語名"]
 
