@@ -251,9 +251,11 @@ int CXmlExpJob::PlanDisks()
     int photos = photoIds ? (int)photoIds->GetSize() : 0;
     OpenCancel(3 * photos + kinds);
     StepCancel();
+    planNeedsCorrection = false;
     if (!GatherEntries() || !BuildFolderTexts()) {
         CloseCancel();
-        return -1;
+        // An entry to correct was named to the user: the wizard stays open.
+        return planNeedsCorrection ? 0 : -1;
     }
     int split = SplitPlannedEntries();
     if (split <= 0) {

@@ -201,6 +201,9 @@ public:
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;
+    // Planning stopped at an entry the user has to correct (a photo without
+    // its shooting date): the wizard stays where it is, nothing is written.
+    bool planNeedsCorrection = false;
     CMapStringToString tiffSeen;
     unsigned criterion = 12;
     CLibFolderArray indexXmlDefs;
