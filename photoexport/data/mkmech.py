@@ -191,7 +191,10 @@ def record_name(item):
 def chk_element(e, indent):
     pad = " " * indent
     if True:
-        important = "1" if e["occ"] in ("", "+") else "2"
+        # The reference point's items are asked for by the check's own
+        # drawing-kind rule (LC, PL, GV), not as required items: the
+        # documents always carry the empty groups.
+        important = "1" if e["occ"] in ("", "+") and e["name"] not in BASEPOINT else "2"
         repeat = e["repeat"] if e["repeat"] is not None else (1 if e["occ"] in ("", "?") else -1)
         attrs = f' important="{important}" repeat="{repeat}" fillup="{1 if e["fill"] else 0}"'
     if not e["children"]:
