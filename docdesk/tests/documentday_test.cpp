@@ -63,10 +63,6 @@ namespace {
 // A step that meets one of these missing skips with the fix's name; the
 // integrator removes an entry as its fix is merged.
 const std::set<std::string> kPendingFixes = {
-    "lists: drop-down lists filled from the control files' <list><item>, meeting record lists",
-    "ledger: list-view drag start",
-    "ledger: equipment ledger kind number list and save",
-    "save: the document program's save command",
     u8"docwin: clipped texts (the meeting record's input page cut below 発行日付)",
     // Not under way: the machine code master ships with no rows (no
     // published table), so the equipment code a ledger requires cannot be
