@@ -20,6 +20,10 @@ public:
     CString GetCode() const { return m_strCode; }
 
     CString BuildCode();
+    // Whether a code typed whole (when the master has no symbols) has the
+    // machine code's form: 14 half-width letters and digits, its three
+    // class numbers digits.
+    static BOOL IsTypedCode(const CString& code);
     void SplitCode();
     void ShowCode();
     void LoadWorksKinds();

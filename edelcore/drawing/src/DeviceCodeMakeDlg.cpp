@@ -93,6 +93,28 @@ BOOL CDeviceCodeMakeDlg::OnInitDialog()
     m_mst.Init();
     LoadWorksKinds();
     SplitCode();
+    // A master without symbols builds no code: the code is typed whole
+    // then, as the owner's code table gives it.
+    if (m_cmbWorksKind.GetCount() == 0) {
+        m_edtCode.SetReadOnly(FALSE);
+        m_edtCode.LimitText(14);
+        m_edtCode.SetFocus();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDeviceCodeMakeDlg::IsTypedCode(const CString& code)
+{
+    // Seven pairs: major and minor class, equipment number, machine, its
+    // number, detail, its number; the numbers are digits.
+    if (code.GetLength() != 14) return FALSE;
+    for (int i = 0; i < 14; ++i) {
+        char c = code[i];
+        bool digit = c >= '0' && c <= '9';
+        bool number = i == 4 || i == 5 || i == 8 || i == 9 || i == 12 || i == 13;
+        if (number ? !digit : !(digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return FALSE;
+    }
     return TRUE;
 }
 
@@ -227,6 +249,19 @@ void CDeviceCodeMakeDlg::OnNumberKillFocus(UINT id)
 void CDeviceCodeMakeDlg::OnOK()
 {
     CString code = BuildCode();
+    if (code.IsEmpty() && m_cmbWorksKind.GetCount() == 0) {
+        m_edtCode.GetWindowText(code);
+        code.TrimLeft();
+        code.TrimRight();
+        if (!IsTypedCode(code)) {
+            CString title;
+            GetWindowText(title);
+            MessageBox("機器コードの記号表がないため、機器コードを半角英数字14文字で入力してください。", title,
+                       MB_ICONINFORMATION);
+            return;
+        }
+        code.MakeUpper();
+    }
     if (code.IsEmpty()) {
         CString title;
         GetWindowText(title);
