@@ -554,6 +554,38 @@ TEST_P(SafeKeepTest, InterruptedBackupIsRestoredOnlyWhenConfirmed)
     }
 }
 
+// A backup and an export into folders below a hidden folder (a name that
+// starts with a dot), with spaces and Japanese in their names, land there,
+// never in the hidden folder's parent.
+TEST_P(SafeKeepTest, BackupAndExportBelowAHiddenFolderLandThere)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    const fs::path backup = m_out / fs::u8path(u8".データ 1/控え 2"), exported = m_out / fs::u8path(u8"現場 A/.箱/出力");
+    fs::create_directories(backup);
+    fs::create_directories(exported);
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(Backup(f.con, backup, [](CDialog* d) {
+                  Check(d, IDC_NAMEFOLDER, false);
+                  Check(d, IDC_SPLIT, false);
+              }),
+              1)
+        << ShownText();
+    Pick(IDD_EXPORTDEST, exported, [](CDialog* d) { Check(d, IDC_NAMEFOLDER, false); });
+    Transfer();
+    m_hook->AnswerMessageBox(IDOK, "写真箱のエクスポート処理は正常に終了しました。");
+    ASSERT_EQ(lib.Get<PFN_DtExport>("DtExport")(f.con, f.a->ID()), 1) << ShownText();
+    EXPECT_TRUE(fs::exists(backup / "Disk1" / "BACKUP.INF"));
+    EXPECT_TRUE(fs::exists(exported / "Export1" / "Export.INF"));
+    // Nothing anywhere else.
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(m_out)) top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{u8".データ 1", u8"現場 A"}));
+    EXPECT_EQ(Dirs(backup.parent_path()), std::vector<std::string>{u8"控え 2"});
+    EXPECT_EQ(Dirs(exported.parent_path()), std::vector<std::string>{u8"出力"});
+}
+
 // A set that lost one photo file is refused before anything is restored:
 // the message names the missing file and the database stays as it was
 // (counted by the engine's own client program).
