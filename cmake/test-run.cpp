@@ -54,7 +54,23 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: test-run PROGRAM [ARGS...]\n");
         return 99;
     }
-    const std::string base = Env("XDG_RUNTIME_DIR") ? Env("XDG_RUNTIME_DIR") : "/tmp";
+    std::string base = Env("XDG_RUNTIME_DIR") ? Env("XDG_RUNTIME_DIR") : "/tmp";
+    // A build folder whose path holds a space or letters outside ASCII keeps
+    // the tests' own folders in a hidden folder of the user's under /tmp:
+    // many tests join such a folder, as the file system gives it (UTF-8), to
+    // names of the suite (code page 932). The programs, libraries and data
+    // of the build stay where they are.
+    bool plain = true;
+    for (unsigned char c : base) plain = plain && c > ' ' && c < 0x80;
+    if (!plain) {
+        base = "/tmp/.suite-tests-" + std::to_string((unsigned long)getuid());
+        mkdir(base.c_str(), 0700);
+        struct stat st;
+        if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077)) {
+            fprintf(stderr, "test-run: %s is not a private folder of this user\n", base.c_str());
+            return 99;
+        }
+    }
     MakePath(base);
     std::string dir = base + "/t.XXXXXX";
     if (!mkdtemp(&dir[0])) {

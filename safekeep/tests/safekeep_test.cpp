@@ -35,8 +35,10 @@ struct Library {
     HMODULE module = NULL;
     Library()
     {
+        // The folder's name as the file system gives it (UTF-8), in the
+        // suite's code page.
         const char* bin = getenv("SUITE_BIN_DIR");
-        module = LoadLibrary((std::string(bin ? bin : ".") + "/SafeKeep.DLL").c_str());
+        module = LoadLibrary(win::FromUtf8(std::string(bin ? bin : ".") + "/SafeKeep.DLL").c_str());
     }
     ~Library()
     {
