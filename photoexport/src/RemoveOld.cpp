@@ -160,8 +160,8 @@ int CXmlExpJob::RemoveOldDelivery(const char* root, int ask)
             return 0;
         }
     }
-    // Disk folders of an earlier split delivery.
-    int askDisk = found ? 0 : ask;
+    // Disk folders of an earlier split delivery: the first one asks again.
+    int askDisk = ask;
     CFileFind find;
     BOOL more = find.FindFile(Join(root, "*.*"));
     std::vector<CString> diskFolders;

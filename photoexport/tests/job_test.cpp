@@ -390,6 +390,7 @@ TEST_P(Job, EarlierDeliveryGoesToTheTrashOnlyWhenTheUserAgrees)
     hook.AnswerMessageBox(IDOK, "既存のデータを削除後");
     hook.AnswerMessageBox(IDOK, "既存のデータを削除後");  // the first disk folder asks again
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
     EXPECT_FALSE(fs::exists(out.path + "/PHOTO/OLD.XML"));
     EXPECT_FALSE(fs::exists(out.path + "/DISK10"));
     EXPECT_TRUE(fs::exists(out.path + "/KEEP/note.txt"));
