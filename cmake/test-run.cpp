@@ -54,7 +54,23 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: test-run PROGRAM [ARGS...]\n");
         return 99;
     }
-    const std::string base = Env("XDG_RUNTIME_DIR") ? Env("XDG_RUNTIME_DIR") : "/tmp";
+    std::string base = Env("XDG_RUNTIME_DIR") ? Env("XDG_RUNTIME_DIR") : "/tmp";
+    // A build folder whose path holds a space or letters outside ASCII keeps
+    // the tests' own folders in a hidden folder of the user's under /tmp:
+    // many tests join such a folder, as the file system gives it (UTF-8), to
+    // names of the suite (code page 932). The programs, libraries and data
+    // of the build stay where they are.
+    bool plain = true;
+    for (unsigned char c : base) plain = plain && c > ' ' && c < 0x80;
+    if (!plain) {
+        base = "/tmp/.suite-tests-" + std::to_string((unsigned long)getuid());
+        mkdir(base.c_str(), 0700);
+        struct stat st;
+        if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077)) {
+            fprintf(stderr, "test-run: %s is not a private folder of this user\n", base.c_str());
+            return 99;
+        }
+    }
     MakePath(base);
     std::string dir = base + "/t.XXXXXX";
     if (!mkdtemp(&dir[0])) {
@@ -83,12 +99,24 @@ int main(int argc, char** argv)
     setenv("NX_GLOBAL_OBJECT_DIR", (dir + "/global").c_str(), 1);
     // Writes are not flushed to the disk (libtest-nosync.so beside this
     // program): waiting for the disk is no part of what a test checks.
+    // The loader splits its preload list at spaces and colons, with no way
+    // to quote them: a build folder whose path holds one is reached through
+    // a link in a private folder of its own, removed with the test's.
     char self[PATH_MAX];
+    std::string linkDir;
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string lib = std::string(self, (size_t)n);
         lib = lib.substr(0, lib.rfind('/') + 1) + "libtest-nosync.so";
-        if (access(lib.c_str(), R_OK) == 0) {
+        if (access(lib.c_str(), R_OK) == 0 && lib.find_first_of(" :\t") != std::string::npos) {
+            std::string link = "/tmp/test-nosync.XXXXXX";
+            if (mkdtemp(&link[0])) {
+                linkDir = link;
+                link += "/libtest-nosync.so";
+            }
+            lib = !linkDir.empty() && symlink(lib.c_str(), link.c_str()) == 0 ? link : std::string();
+        }
+        if (!lib.empty() && access(lib.c_str(), R_OK) == 0) {
             const char* old = Env("LD_PRELOAD");
             setenv("LD_PRELOAD", (old ? lib + ":" + old : lib).c_str(), 1);
         }
@@ -115,5 +143,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "test-run: cannot start %s: %s\n", argv[1], strerror(errno));
     }
     nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!linkDir.empty()) nftw(linkDir.c_str(), RemoveEntry, 4, FTW_DEPTH | FTW_PHYS);
     return rc;
 }

@@ -41,6 +41,10 @@ TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
       const std::vector<int> ids = fullledger::Ids(kind, criterion);
       ASSERT_GT(ids.size(), 1u) << "settings of kind " << kind << ", criterion " << criterion;
       const fs::path dtds = bin / fullledger::DtdFolder(kind, criterion);
+      // xmllint's --path is a list split at spaces: the folder is named
+      // through a link of the test's own folder.
+      const fs::path dtdLink = work / ("dtd" + std::to_string(criterion) + std::to_string(kind));
+      fs::create_directory_symlink(dtds, dtdLink);
       for (int id : ids) {
         SCOPED_TRACE("criterion " + std::to_string(criterion) + " kind " + std::to_string(kind) + " id " +
                      std::to_string(id));
@@ -57,7 +61,7 @@ TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
         EXPECT_TRUE(fs::exists(dtds / want)) << (dtds / want);
         char message[DL_MESSAGE_SIZE] = {0};
         EXPECT_EQ(ValidateDLXML(path.c_str(), message, criterion), 1) << message;
-        const std::string cmd = "xmllint --valid --noout --path '" + dtds.string() + "' '" + file.string() + "'";
+        const std::string cmd = "xmllint --valid --noout --path '" + dtdLink.string() + "' '" + file.string() + "'";
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
 
         // The version attributes left to the DTD, whose #FIXED default gives
@@ -68,7 +72,7 @@ TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
         for (size_t at; (at = text.find(version)) != std::string::npos;) text.erase(at, version.size());
         const fs::path bare = work / ("bare" + file.filename().string());
         WriteAll(bare, text);
-        const std::string bareCmd = "xmllint --valid --noout --path '" + dtds.string() + "' '" + bare.string() + "'";
+        const std::string bareCmd = "xmllint --valid --noout --path '" + dtdLink.string() + "' '" + bare.string() + "'";
         EXPECT_EQ(system(bareCmd.c_str()), 0) << bareCmd;
         char bareMessage[DL_MESSAGE_SIZE] = {0};
         EXPECT_EQ(ValidateDLXML(win::ToWindowsPath(bare.string()).c_str(), bareMessage, criterion), 1) << bareMessage;

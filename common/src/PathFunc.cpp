@@ -28,8 +28,9 @@ int LastSingle(const char* s, int end, char ch, bool slashToo = false) {
   return found;
 }
 
-// The platform splitter's rules: drive "X:", directory up to and including
-// the last backslash or slash, extension from the last dot of the rest.
+// The one path splitter of this file: drive "X:", directory up to and
+// including the last backslash or slash, extension from the last dot of the
+// name that follows (never a dot of a folder further up the path).
 struct Split {
   CString drive, dir, name, ext;
 };
@@ -38,7 +39,7 @@ Split SplitPath(const char* path) {
   Split r;
   if (!path) return r;
   const char* p = path;
-  if (p[0] && p[1] == ':') {
+  if (p[0] && uchar(p[0]) < 0x80 && p[1] == ':') {
     r.drive = CString(p, 2);
     p += 2;
   }
@@ -63,46 +64,31 @@ Split SplitPath(const char* path) {
 
 // ---- CStrExt splitter and joiner --------------------------------------------
 
+// The splitter of the free functions below, with the bounds of its fixed
+// buffers: a folder or a name of 255 bytes or more gives -1.
 int CStrExt::fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
   if (drive) *drive = '\0';
   if (dir) *dir = '\0';
   if (name) *name = '\0';
   if (ext) *ext = '\0';
   if (!path || !*path) return 0;
+  Split s = SplitPath(path);
   int flags = 0;
-  const char* p = path;
-  if (uchar(p[0]) < 0x80 && p[1] == ':') {
-    if (drive) {
-      drive[0] = p[0];
-      drive[1] = ':';
-      drive[2] = '\0';
-    }
+  if (!s.drive.IsEmpty()) {
     flags |= 1;
-    p += 2;
+    if (drive) strcpy(drive, s.drive);
   }
-  int n = int(strlen(p));
-  int sep = LastSingle(p, n, '\\');
-  if (sep >= 0) {
-    if (sep >= 255) return -1;
-    if (dir) {
-      memcpy(dir, p, size_t(sep + 1));
-      dir[sep + 1] = '\0';
-    }
+  if (!s.dir.IsEmpty()) {
+    if (s.dir.GetLength() >= 255) return -1;
     flags |= 2;
-    p += sep + 1;
-    n -= sep + 1;
+    if (dir) strcpy(dir, s.dir);
   }
-  if (n > 0) flags |= 4;
-  int dot = LastSingle(p, n, '.');
-  int nameLen = dot >= 0 ? dot : n;
-  if (nameLen >= 255) return -1;
-  if (name) {
-    memcpy(name, p, size_t(nameLen));
-    name[nameLen] = '\0';
-  }
-  if (dot >= 0) {
+  if (!s.name.IsEmpty() || !s.ext.IsEmpty()) flags |= 4;
+  if (s.name.GetLength() >= 255) return -1;
+  if (name) strcpy(name, s.name);
+  if (!s.ext.IsEmpty()) {
     flags |= 8;
-    if (ext) knjcpy(ext, p + dot, 255);
+    if (ext) knjcpy(ext, s.ext, 255);
   }
   return flags;
 }

@@ -256,9 +256,7 @@ HTREEITEM CShellFolderTree::FindChild(HTREEITEM item, const CString& name)
     for (HTREEITEM c = GetChildItem(item); c; c = GetNextSiblingItem(c)) {
         FolderInfo* info = GetItemInfo(c);
         if (!info) continue;
-        // The whole last name: the file-name helpers keep three characters of an extension.
-        std::vector<CString> parts = Components(info->path);
-        CString own = info->kind == kDrive ? info->path.Left(2) : parts.empty() ? CString() : parts.back();
+        CString own = info->kind == kDrive ? info->path.Left(2) : splitename(info->path);
         if (own.CompareNoCase(name) == 0) return c;
     }
     return NULL;
@@ -311,12 +309,14 @@ void CShellFolderTree::SyncBranch(HTREEITEM item)
             HTREEITEM next = GetNextSiblingItem(c);
             FolderInfo* ci = GetItemInfo(c);
             if (ci && ci->kind == kFolder) {
-                CString name = CStrExt::GetFileNameSpec(ci->path);
+                CString name = splitename(ci->path);
                 auto f = std::find_if(names.begin(), names.end(), [&](const CString& n) { return n == name; });
-                if (f == names.end()) {
+                // A hidden folder is not listed, but one that a chosen path
+                // went through stays while it is there.
+                if (f == names.end() && !IsFolder(ci->path)) {
                     DeleteItem(c);
                 } else {
-                    names.erase(f);
+                    if (f != names.end()) names.erase(f);
                     TVITEM tv = {};
                     tv.mask = TVIF_HANDLE | TVIF_CHILDREN;
                     tv.hItem = c;
@@ -408,6 +408,12 @@ int CShellFolderTree::SelectPath(const char* path, BOOL bSpecial)
             SyncBranch(cur);
             Expand(cur, TVE_EXPAND);
             next = FindChild(cur, part);
+        }
+        // A hidden folder (a name that starts with a dot) is not listed, but
+        // a path through it is selected to its end, never cut at its parent.
+        if (!next && info->kind != kMyComputer && IsFolder(Join(info->path, part))) {
+            next = InsertFolder(cur, kFolder, Join(info->path, part), part);
+            SortChildrenByName(cur);
         }
         if (!next) break;
         cur = next;

@@ -8,6 +8,7 @@
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -92,6 +93,30 @@ TEST_F(FolderTree, SelectPathCutsBackAndUsesTheDesktop)
     fs::create_directories(base / "drive" / "t.2024xyz" / "photos.old");
     ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "t.2024xyz" / "photos.old").c_str(), FALSE));
     EXPECT_EQ(CString(Win(base / "drive" / "t.2024xyz" / "photos.old").c_str()), tree->GetSelectedPath());
+}
+
+// A path through hidden folders (names that start with a dot), with spaces
+// and Japanese in its names, is selected to its end, never cut back to the
+// parent of a hidden folder; hidden folders off the path stay unlisted, and
+// those on it stay through a refresh.
+TEST_F(FolderTree, PathsThroughHiddenFoldersAreSelectedToTheirEnd)
+{
+    fs::create_directories(base / "drive" / ".unlisted");
+    const char* const paths[] = {u8".データ 1/提出", u8".a/.b c/写真 2", u8"x y/.z", u8".only"};
+    for (const char* rel : paths) {
+        SCOPED_TRACE(rel);
+        fs::path folder = base / "drive" / fs::u8path(rel);
+        fs::create_directories(folder);
+        ASSERT_EQ(1, tree->SelectPath(Win(folder).c_str(), FALSE));
+        EXPECT_EQ(CString(Win(folder).c_str()), tree->GetSelectedPath());
+        ASSERT_EQ(1, tree->Refresh());
+        EXPECT_EQ(CString(Win(folder).c_str()), tree->GetSelectedPath());
+    }
+    HTREEITEM drive = tree->GetParentItem(tree->GetSelectedItem());
+    std::vector<CString> names;
+    for (HTREEITEM c = tree->GetChildItem(drive); c; c = tree->GetNextSiblingItem(c)) names.push_back(tree->GetItemText(c));
+    EXPECT_EQ(std::count(names.begin(), names.end(), CString(".unlisted")), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), CString(".only")), 1);
 }
 
 TEST_F(FolderTree, RefreshFollowsTheDiskAndKeepsTheSelection)

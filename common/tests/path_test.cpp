@@ -38,6 +38,42 @@ TEST(Fnsplit, TrailByteBackslashStaysInTheDirectory) {
   EXPECT_EQ(0, CStrExt::fnsplit("", drive, dir, name, ext));
 }
 
+// Paths with dot-folders, spaces and Japanese, with either separator: the
+// extension is only ever the last name's, as the run-time library's
+// splitter has it.
+TEST(Fnsplit, DotFoldersSpacesAndJapaneseWithEitherSeparator) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"/home/u/.local/share/工事 1/DISK1", "/home/u/.local/share/工事 1/", "DISK1", ""},
+      {"C:\\w\\.ビルド 1\\tests\\out", "\\w\\.ビルド 1\\tests\\", "out", ""},
+      {"C:/a/.データ 1/写真 2.jpeg", "/a/.データ 1/", "写真 2", ".jpeg"},
+      {"/a/.b/c.d/.e", "/a/.b/c.d/", "", ".e"},
+      {".ビルド 1", "", "", ".ビルド 1"},
+      {"x y\\表.JPG", "x y\\", "表", ".JPG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    char dir[MAX_PATH], name[MAX_PATH], ext[MAX_PATH];
+    CStrExt::fnsplit(c.path, nullptr, dir, name, ext);
+    EXPECT_STREQ(c.dir, dir);
+    EXPECT_STREQ(c.name, name);
+    EXPECT_STREQ(c.ext, ext);
+    char rdir[_MAX_DIR], rname[_MAX_FNAME], rext[_MAX_EXT];
+    _splitpath(c.path, nullptr, rdir, rname, rext);
+    EXPECT_STREQ(rdir, dir);
+    EXPECT_STREQ(rname, name);
+    EXPECT_STREQ(rext, ext);
+    EXPECT_EQ(std::string(c.name) + c.ext, S(splitename(c.path)));
+    char folder[MAX_PATH];
+    ASSERT_TRUE(spltpath(folder, c.path));
+    EXPECT_EQ(std::string(c.path, strlen(c.path) - strlen(c.name) - strlen(c.ext)), folder);
+  }
+}
+
 TEST(Fnmerge, JoinsWithOneBackslashAndShortExtension) {
   char out[MAX_PATH];
   std::string dir = std::string("\\a\\") + kHyou;  // ends in a trail byte 0x5C

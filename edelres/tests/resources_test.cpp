@@ -4,6 +4,7 @@
 #include <afxwin.h>
 #include <afxext.h>
 #include <rc/resources.h>
+#include <win/codepage.h>
 #include <win/module.h>
 
 #include <gtest/gtest.h>
@@ -733,17 +734,17 @@ TEST(EdelResLoad, ALibraryWhoseStartFailsIsRefused)
 {
     // The same start-up over tables that lack the document tools' resources.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_LIB").c_str()));
+    EXPECT_EQ(nullptr, LoadLibrary(win::FromUtf8(TestPath("EDELRES_BROKEN_LIB")).c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
     // Its start-up is not tried again to let a second load through.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_LIB").c_str()));
+    EXPECT_EQ(nullptr, LoadLibrary(win::FromUtf8(TestPath("EDELRES_BROKEN_LIB")).c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
-    EXPECT_EQ(nullptr, GetModuleHandle(TestPath("EDELRES_BROKEN_LIB").c_str()));
+    EXPECT_EQ(nullptr, GetModuleHandle(win::FromUtf8(TestPath("EDELRES_BROKEN_LIB")).c_str()));
 
     // Nor is a module that links it.
     SetLastError(0);
-    EXPECT_EQ(nullptr, LoadLibrary(TestPath("EDELRES_BROKEN_USER").c_str()));
+    EXPECT_EQ(nullptr, LoadLibrary(win::FromUtf8(TestPath("EDELRES_BROKEN_USER")).c_str()));
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
 
     // A program that links it does not start; one that links the real

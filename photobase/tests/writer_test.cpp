@@ -1,5 +1,6 @@
 // Backup and export into data set folders, driven as the backup library
 // drives them: folders, index files, a byte budget per folder, stops.
+#include <win/codepage.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -578,6 +579,16 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
                 char name[64];
                 long rows = 0;
                 long long size = 0;
+                unsigned crc = 0;
+                int at = 0;
+                // A photo or document file of the set: its size, checksum and name.
+                if (sscanf(lines[i].c_str(), "FILE,%lld,%8X,%n", &size, &crc, &at) == 2 && at > 0) {
+                    std::string rel = win::ToUtf8(lines[i].substr(at));
+                    std::replace(rel.begin(), rel.end(), '\\', '/');
+                    const fs::path file = folder / rel;
+                    if (!fs::exists(file) || (long long)fs::file_size(file) != size) return false;
+                    continue;
+                }
                 if (sscanf(lines[i].c_str(), "%63[^,],%ld,%lld,", name, &rows, &size) != 3) return false;
                 if (!fs::exists(folder / name) || (long long)fs::file_size(folder / name) != size) return false;
                 if (rows >= 0 && (long)Lines(folder / name).size() - 1 != rows && !(rows == 0 && size == 0))

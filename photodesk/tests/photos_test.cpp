@@ -508,7 +508,8 @@ TEST(ListEditorFile, LevelsAreWrittenAndOpened)
     ASSERT_NE(hook.Last(), nullptr);
     EXPECT_EQ(hook.Last()->text, "以下の項目が最大文字数32（全角16）文字を超えました。超えた文字は切り捨てられます。\n『" +
                                      std::string(longName) + "』\n");
-    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i) usleep(20000);
+    // The opener runs on its own: its file is there once it holds the line.
+    for (int i = 0; i < 100 && ReadFile(opened).empty(); ++i) usleep(20000);
     EXPECT_EQ(ReadFile(opened), (dir.path / "tree.mta").string() + "\n");
 
     // No program for the file.

@@ -450,6 +450,8 @@ TEST_P(Job, EarlierDeliveryGoesToTheTrashOnlyWhenTheUserAgrees)
     long con = db->Construction(0, u8"再提出工事");
     CArray<long, long&> ids;
     IdList(Photos(*db, con, 1), ids);
+    // An earlier delivery: its index and a file of it.
+    WriteText(out.path + "/PHOTO/PHOTO.XML", "old");
     WriteText(out.path + "/PHOTO/OLD.XML", "old");
     WriteText(out.path + "/DISK10/PHOTO/PHOTO.XML", "old");
     WriteText(out.path + "/KEEP/note.txt", "mine");
@@ -461,10 +463,48 @@ TEST_P(Job, EarlierDeliveryGoesToTheTrashOnlyWhenTheUserAgrees)
     hook.AnswerMessageBox(IDOK, "既存のデータを削除後");
     hook.AnswerMessageBox(IDOK, "既存のデータを削除後");  // the first disk folder asks again
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
     EXPECT_FALSE(fs::exists(out.path + "/PHOTO/OLD.XML"));
     EXPECT_FALSE(fs::exists(out.path + "/DISK10"));
     EXPECT_TRUE(fs::exists(out.path + "/KEEP/note.txt"));
     EXPECT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO.XML"));
+}
+
+// Clearing an earlier delivery takes only what a delivery of ours wrote:
+// its names exactly, beside its own index. A user's folders and files that
+// share a name in another case, a disk folder without a delivery, and
+// everything in a folder that holds no delivery stay.
+TEST_P(Job, ClearingAnEarlierDeliveryLeavesTheUsersFoldersAlone)
+{
+    long con = db->Construction(0, u8"再提出工事");
+    CArray<long, long&> ids;
+    IdList(Photos(*db, con, 1), ids);
+    // The user's own, beside where deliveries go.
+    const std::vector<std::string> users = {"photoscope/main.cpp", "Autorun.inf", "notes.xml", "index_c.xml",
+                                            "DISK2/mine.txt", "disk3/PHOTO/PHOTO.XML", u8"写真/PHOTO/x.txt"};
+    for (const std::string& f : users) WriteText(out.path + "/" + f, "mine");
+    // No delivery of ours here yet: nothing is asked and nothing goes.
+    auto job = Planned(con, ids, 1, [](CXmlExpJob& j) { j.attachAutorun = 0; });
+    ASSERT_EQ(1, planResult);
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_TRUE(hook.Shown().empty()) << Shown();
+    // A delivery of ours with the viewer's folder beside it, delivered again.
+    WriteText(out.path + "/PHOTOSCOPE/README.TXT", "viewer");
+    WriteText(out.path + "/AUTORUN.INF", "ours");
+    WriteText(out.path + "/PHOTO/OLD.JPG", "earlier");
+    ASSERT_EQ(1, job->PlanDisks());
+    hook.AnswerMessageBox(IDOK, "既存のデータを削除後");
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+    for (const std::string& f : users) EXPECT_EQ("mine", ReadText(out.path + "/" + f)) << f;
+    EXPECT_FALSE(fs::exists(out.path + "/PHOTOSCOPE"));
+    EXPECT_FALSE(fs::exists(out.path + "/AUTORUN.INF"));
+    EXPECT_FALSE(fs::exists(out.path + "/PHOTO/OLD.JPG"));
+    EXPECT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO.XML"));
+    // What went is in the user's trash, where it can be taken back.
+    const char* data = getenv("XDG_DATA_HOME");
+    ASSERT_NE(nullptr, data);
+    EXPECT_TRUE(fs::exists(std::string(data) + "/Trash/files/PHOTOSCOPE/README.TXT"));
 }
 
 TEST_P(Job, ViewersAndAutorunAreCopiedInCapitals)

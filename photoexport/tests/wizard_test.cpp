@@ -409,6 +409,39 @@ TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
     EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
 }
 
+// A delivery folder below hidden folders (names that start with a dot),
+// with spaces and Japanese in their names, is where the delivery lands:
+// never the parent of a hidden folder.
+TEST_P(WizardFlow, DeliveryIntoAFolderBelowAHiddenFolderLandsThere)
+{
+    const char* const targets[] = {u8".データ 1/提出 先", u8"現場 A/.hidden/出力"};
+    for (const char* rel : targets) {
+        SCOPED_TRACE(rel);
+        EmptyFolder(out.path);
+        fs::create_directories(out.path + "/" + rel);
+        SetXmlDirsRegData(out.Win(rel).c_str(), "ExPath");
+        CConstruction* con = db->Open(Construction(0, u8"点工事"));
+        ASSERT_NE(nullptr, con);
+        hook.Clear();
+        hook.AnswerPropertySheet([&](CWnd* sheet) {
+            auto* w = static_cast<CXmlExpWizard*>(sheet);
+            w->PressButton(CPropertySheet::PSBTN_NEXT);
+            w->PressButton(CPropertySheet::PSBTN_NEXT);
+            EXPECT_EQ((UINT)IDD_XMLPREVIEW, Page(w)) << Shown();
+            w->PressButton(CPropertySheet::PSBTN_FINISH);
+            return IDCANCEL;
+        });
+        LetTheCopyRun();
+        hook.AnswerMessageBox(IDOK, "正常に終了");
+        EXPECT_EQ(1, XmlExp(con, 1, NULL)) << Shown();
+        std::vector<std::string> all = pet::Tree(out.path);
+        EXPECT_EQ(5u, all.size()) << Shown();   // PHOTO.XML, its DTD and the three photos
+        for (const std::string& f : all) EXPECT_EQ(0u, f.rfind(rel, 0)) << f;
+        EXPECT_TRUE(fs::exists(out.path + "/" + rel + "/PHOTO/PHOTO.XML"));
+        EXPECT_EQ(CString(out.Win(rel).c_str()), GetXmlDirsRegData("ExPath"));
+    }
+}
+
 TEST_P(WizardFlow, DocumentsPageSkipsThePhotosAndCancelWritesNothing)
 {
     manifest.SetCode(StandardCode(0));

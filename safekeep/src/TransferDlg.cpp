@@ -232,7 +232,16 @@ int CDiskSetWriter::WaitDisk()
     }
 }
 
-int CDiskSetWriter::WriteInf(int state)
+int CDiskSetWriter::OnIndex(void* ctx, const char* folder, int state)
+{
+    CDiskSetWriter* w = static_cast<CDiskSetWriter*>(ctx);
+    // A drive whose free space could not be read stopped the run.
+    if (w->m_bSpaceFailed) state = -1;
+    w->m_bIndexed = w->WriteInf(state, folder) != 0;
+    return w->m_bIndexed ? 1 : 0;
+}
+
+int CDiskSetWriter::WriteInf(int state, const char* folder)
 {
     CString text, line;
     text.Format("%d,%08X,%d\r\n", m_nDisk, m_nSetId, state);
@@ -241,10 +250,10 @@ int CDiskSetWriter::WriteInf(int state)
         text += line;
     }
     text += "Ver7.5\r\n";
-    CString path = m_strFolder;
+    CString path = folder;
     path::AddPathDelimiter(path);
     path += m_bBackup ? "BACKUP.INF" : "Export.INF";
-    // Replaced whole: a kill leaves the folder's earlier index or this one.
+    // Written whole and synced with the set; the set is swapped in after it.
     win::SaveFile save(path);
     if (!save.Begin()) return 0;
     CFile f;
@@ -277,10 +286,14 @@ int CDiskSetWriter::Run()
             Message("ディレクトリーの作成に失敗しました", MB_OK | MB_ICONSTOP);
             return 0;
         }
-        int r = m_bBackup ? StartBackUp(this, m_strFolder, Fits, IsRunning, OnProgress, OnStatus, OnAnimate)
-                          : StartExport(this, m_strFolder, Fits, IsRunning, OnProgress, OnStatus, OnAnimate);
+        // The engine builds the disk's set beside its folder and swaps it in
+        // whole, this index file inside; a run that wrote no set (declined,
+        // failed before its end) leaves the folder as it was.
+        m_bIndexed = false;
+        int r = m_bBackup ? StartBackUp(this, m_strFolder, Fits, IsRunning, OnProgress, OnStatus, OnAnimate, OnIndex)
+                          : StartExport(this, m_strFolder, Fits, IsRunning, OnProgress, OnStatus, OnAnimate, OnIndex);
         if (m_bSpaceFailed) r = -1;
-        if (!WriteInf(r) || r != 0) return r == 1;
+        if (!m_bIndexed || r != 0) return r == 1 && m_bIndexed;
         if (!m_bBackup || m_nSplitClusters) continue;
         Animate(false);
         if (Message("ディスクがいっぱいです。\nアクセスランプが消えてから\n交換して下さい。", MB_OKCANCEL | MB_ICONEXCLAMATION) !=
@@ -416,7 +429,7 @@ int CDiskSetReader::CheckFolders()
         CString folder = Numbered(m_strBase, m_kind == kImport ? "Export%d" : "Disk%d", n);
         DWORD attr = GetFileAttributes(folder);
         if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return 1;
-        char problem[512] = "";
+        char problem[4096] = "";
         if (CheckDataSet(folder, problem, sizeof problem)) continue;
         CString text;
         text.Format(m_kind == kImport ? "EXPORT%dのエクスポートデータが壊れているため、読み込めません。\n%s"

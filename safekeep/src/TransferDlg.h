@@ -76,7 +76,11 @@ public:
     int FreeSpace();
     int WaitDisk();
     int FitsBytes(long long a, long long b, long long c, long long d) override;
-    int WriteInf(int state);
+    // The index file of the current disk (BACKUP.INF, Export.INF), written
+    // into folder: the engine's new data set, before it takes the disk
+    // folder's name.
+    int WriteInf(int state, const char* folder);
+    static int OnIndex(void* ctx, const char* folder, int state);
 
     int m_bBackup;
     int m_options[4];
@@ -89,6 +93,7 @@ public:
     long long m_nLastRequest = 0;
     long long m_nSplitClusters = 0;
     bool m_bSpaceFailed = false;   // the free space of the drive could not be read
+    bool m_bIndexed = false;       // the current disk's index file was written
     CString m_strFolder, m_strBase;
     char m_szRoot[MAX_PATH] = "";
 };

@@ -1,6 +1,11 @@
 // The six entries, bound by name as their callers bind them, on both
 // engines: folder dialogs, disk sets and the progress dialog answered by
 // the test hook.
+#include <random>
+#include <chrono>
+#include <signal.h>
+#include <sys/wait.h>
+#include "Transfer.h"
 #include <win/codepage.h>
 #include <win/module.h>
 
@@ -30,8 +35,10 @@ struct Library {
     HMODULE module = NULL;
     Library()
     {
+        // The folder's name as the file system gives it (UTF-8), in the
+        // suite's code page.
         const char* bin = getenv("SUITE_BIN_DIR");
-        module = LoadLibrary((std::string(bin ? bin : ".") + "/SafeKeep.DLL").c_str());
+        module = LoadLibrary(win::FromUtf8(std::string(bin ? bin : ".") + "/SafeKeep.DLL").c_str());
     }
     ~Library()
     {
@@ -546,6 +553,265 @@ TEST_P(SafeKeepTest, InterruptedBackupIsRestoredOnlyWhenConfirmed)
             ASSERT_GT(con, 0);
             EXPECT_EQ(Photos(db2, con).size(), 4u);
         }
+    }
+}
+
+// A backup and an export into folders below a hidden folder (a name that
+// starts with a dot), with spaces and Japanese in their names, land there,
+// never in the hidden folder's parent.
+TEST_P(SafeKeepTest, BackupAndExportBelowAHiddenFolderLandThere)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    const fs::path backup = m_out / fs::u8path(u8".データ 1/控え 2"), exported = m_out / fs::u8path(u8"現場 A/.箱/出力");
+    fs::create_directories(backup);
+    fs::create_directories(exported);
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(Backup(f.con, backup, [](CDialog* d) {
+                  Check(d, IDC_NAMEFOLDER, false);
+                  Check(d, IDC_SPLIT, false);
+              }),
+              1)
+        << ShownText();
+    Pick(IDD_EXPORTDEST, exported, [](CDialog* d) { Check(d, IDC_NAMEFOLDER, false); });
+    Transfer();
+    m_hook->AnswerMessageBox(IDOK, "写真箱のエクスポート処理は正常に終了しました。");
+    ASSERT_EQ(lib.Get<PFN_DtExport>("DtExport")(f.con, f.a->ID()), 1) << ShownText();
+    EXPECT_TRUE(fs::exists(backup / "Disk1" / "BACKUP.INF"));
+    EXPECT_TRUE(fs::exists(exported / "Export1" / "Export.INF"));
+    // Nothing anywhere else.
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(m_out)) top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{u8".データ 1", u8"現場 A"}));
+    EXPECT_EQ(Dirs(backup.parent_path()), std::vector<std::string>{u8"控え 2"});
+    EXPECT_EQ(Dirs(exported.parent_path()), std::vector<std::string>{u8"出力"});
+}
+
+// A set that lost one photo file is refused before anything is restored:
+// the message names the missing file and the database stays as it was
+// (counted by the engine's own client program).
+TEST_P(SafeKeepTest, ARestoreOfASetMissingAFileNamesItAndChangesNothing)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(Backup(f.con, m_out, [](CDialog* d) {
+                  Check(d, IDC_NAMEFOLDER, false);
+                  Check(d, IDC_SPLIT, false);
+              }),
+              1);
+    std::vector<fs::path> photos;
+    for (const auto& e : fs::directory_iterator(m_out / "Disk1")) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext) c = (char)toupper((unsigned char)c);
+        if (e.is_regular_file() && ext == ".JPG") photos.push_back(e.path());
+    }
+    std::sort(photos.begin(), photos.end());
+    ASSERT_GE(photos.size(), 4u);   // the photos and the drawings
+    fs::remove(photos[1]);
+
+    UseFreshDatabase();
+    CDBSystem sys(m_dsn + "_2", &db2, 1, 0, 0);
+    sys.Init();
+    auto count = [&](const char* table) { return Rows(*m_test2, std::string("SELECT COUNT(*) FROM ") + table); };
+    const auto pictures = count("PICTURE"), boxes = count("CABINET"), cons = count("CONSTRUCTION");
+    Pick(IDD_RESTORESRC, m_out);
+    Transfer();
+    m_hook->AnswerMessageBox(IDOK, "バックアップデータが壊れているため");
+    m_hook->AnswerMessageBox(IDOK, "処理は中断されました");
+    long ent = 0, con = 0;
+    EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), 0) << ShownText();
+    EXPECT_EQ(con, 0);
+    const AfxShownRecord* told = Shown("バックアップデータが壊れているため");
+    ASSERT_NE(told, nullptr) << ShownText();
+    const std::string missing = win::FromUtf8(photos[1].filename().string());
+    EXPECT_NE(told->text.find(missing + " がありません。"), std::string::npos) << win::ToUtf8(told->text.c_str());
+    EXPECT_EQ(Shown("以下の内容のバックアップデータを回復します。"), nullptr);
+    EXPECT_EQ(count("PICTURE"), pictures);
+    EXPECT_EQ(count("CABINET"), boxes);
+    EXPECT_EQ(count("CONSTRUCTION"), cons);
+}
+
+// Backups and exports killed at random moments while the disk set writer
+// replaces the set of its folder: after every kill the folder holds the
+// earlier set or the new one, whole and with its index file (the set's
+// identifier and state), so that it can be restored from the folder. The
+// counts of each outcome are recorded with the test.
+TEST_P(SafeKeepTest, KilledBackupsAndExportsLeaveAWholeSetWithItsIndex)
+{
+    Fixture one = Build("工事甲"), two = Build("工事乙");
+    ASSERT_TRUE(one.ok && two.ok);
+    const long ids[2] = {one.con->ID(), two.con->ID()};
+    std::mt19937 random((unsigned)GetParam() * 7919 + 69);
+    const int kKills = 100;
+    for (bool exporting : {false, true}) {
+        SCOPED_TRACE(exporting ? "export" : "backup");
+        const fs::path root = m_out / (exporting ? "e" : "b");
+        const fs::path folder = root / (exporting ? "Export1" : "Disk1");
+        fs::create_directories(root);
+        const char* question = exporting ? "既にエクスポートデータが存在します" : "既にバックアップデータが存在します";
+        // One run of the disk set writer as the library starts it, on the
+        // calling thread.
+        auto run = [&](CConstruction* con) {
+            m_hook->AnswerMessageBox(IDYES, question);
+            CCabinet* box = exporting ? con->RootCab()->ItemCab(0) : con->RootCab();
+            static const int options[4] = {1, 0, 1, 0};
+            if (exporting)
+                InitExport(box, 0);
+            else
+                InitBackUp(box, options[0], options[1], options[2], options[3]);
+            CDiskSetWriter writer(exporting ? 0 : 1, Win(root).c_str(), 0, exporting ? nullptr : options);
+            writer.m_link = std::make_shared<sk::Link>();
+            int r = writer.Run();
+            if (exporting)
+                ExitExport();
+            else
+                ExitBackUp();
+            return r;
+        };
+        // The set of the folder: every file but the index files, a table's
+        // rows in any order.
+        auto snapshot = [&] {
+            std::map<std::string, std::string> files;
+            if (!fs::exists(folder)) return files;
+            for (auto& e : fs::recursive_directory_iterator(folder)) {
+                std::string name = e.path().filename();
+                if (!e.is_regular_file() || name == "BACKUP.INF" || name == "Export.INF" || name == "TABLES.INF")
+                    continue;
+                std::string bytes = ReadFile(e.path());
+                if (std::all_of(name.begin(), name.end(), [](char c) { return isupper((unsigned char)c) || c == '_'; })) {
+                    std::vector<std::string> lines = Lines(e.path());
+                    if (!lines.empty()) std::sort(lines.begin() + 1, lines.end());
+                    bytes.clear();
+                    for (const std::string& line : lines) bytes += line + "\n";
+                }
+                files[fs::relative(e.path(), folder)] = bytes;
+            }
+            return files;
+        };
+        // What a restore or import checks before it reads the folder: its
+        // index file of a whole first disk, and the table index.
+        auto restorable = [&] {
+            AfxTestHook quiet;
+            CDiskSetReader reader(exporting ? CDiskSetReader::kImport : CDiskSetReader::kRestore, Win(root).c_str(), 1);
+            reader.m_nDisk = 1;
+            reader.m_strFolder = Win(folder).c_str();
+            char problem[4096] = "";
+            return reader.ReadInf() == 1 && (exporting || reader.m_nState == 1) &&
+                   CheckDataSet(Win(folder).c_str(), problem, sizeof problem) == 1;
+        };
+        std::map<std::string, std::string> sets[2];
+        std::chrono::steady_clock::duration shortest = std::chrono::hours(1);
+        for (int k : {0, 1}) {
+            CConstruction* con = k ? two.con : one.con;
+            for (int twice = 0; twice < 2; ++twice) {
+                const auto start = std::chrono::steady_clock::now();
+                ASSERT_EQ(run(con), 1) << ShownText();
+                shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
+            }
+            sets[k] = snapshot();
+            ASSERT_TRUE(restorable());
+        }
+        long span = 20000 + 4 * (long)std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
+        int seen[2] = {0, 0}, withoutIndex = 0, mixed = 0;
+        struct Child {
+            pid_t pid = -1;
+            int ready = -1, go = -1;
+        };
+        auto spawn = [&] {
+            Child c;
+            int ready[2], go[2];
+            if (pipe(ready) != 0) return c;
+            if (pipe(go) != 0) {
+                close(ready[0]);
+                close(ready[1]);
+                return c;
+            }
+            c.pid = fork();
+            if (c.pid == 0) {
+                close(ready[0]);
+                close(go[1]);
+                CDatabase own;
+                OpenClient(own, PB_APP_NAME);
+                Become(own);
+                CEnterprise ent(1, &own);
+                ent.Init(0);
+                CConstruction* cons[2] = {ent.FindByID(ids[0]), ent.FindByID(ids[1])};
+                if (!cons[0] || !cons[1]) _exit(3);
+                for (CConstruction* c : cons) c->Init(1, 1);
+                if (write(ready[1], "r", 1) != 1) _exit(4);
+                char told = 0;
+                ssize_t n;
+                while ((n = read(go[0], &told, 1)) < 0 && errno == EINTR) {
+                }
+                if (n != 1) _exit(0);
+                for (int k = 0;; ++k) run(cons[k % 2]);
+            }
+            close(ready[1]);
+            close(go[0]);
+            c.ready = ready[0];
+            c.go = go[1];
+            return c;
+        };
+        auto end = [](Child& c) {
+            if (c.pid > 0) {
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, nullptr, 0);
+            }
+            if (c.ready >= 0) close(c.ready);
+            if (c.go >= 0) close(c.go);
+            c = Child();
+        };
+        struct Ender {
+            std::function<void()> f;
+            ~Ender() { f(); }
+        };
+        Child next = spawn();
+        Ender ender{[&] { end(next); }};
+        for (int i = 0; i < kKills; ++i) {
+            Child child = next;
+            next = Child();
+            ASSERT_GT(child.pid, 0);
+            Ender childEnder{[&] { end(child); }};
+            char started = 0;
+            ssize_t n;
+            while ((n = read(child.ready, &started, 1)) < 0 && errno == EINTR) {
+            }
+            ASSERT_EQ(n, 1) << "the child ended in its start-up";
+            next = spawn();
+            ASSERT_EQ(write(child.go, "g", 1), 1);
+            usleep(std::uniform_int_distribution<long>(0, span)(random));
+            const pid_t pid = child.pid;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            child.pid = -1;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+            std::map<std::string, std::string> now = snapshot();
+            const int which = now == sets[0] ? 0 : now == sets[1] ? 1 : -1;
+            if (which < 0)
+                ++mixed;
+            else if (!restorable())
+                ++withoutIndex;
+            else
+                ++seen[which];
+            if ((i + 1) % 20 == 0 && !(seen[0] && seen[1])) span += span / 2;
+        }
+        end(next);
+        RecordProperty(exporting ? "export_kills" : "backup_kills", kKills);
+        RecordProperty(exporting ? "export_without_index" : "backup_without_index", withoutIndex);
+        RecordProperty(exporting ? "export_mixed" : "backup_mixed", mixed);
+        printf("%s: %d kills, earlier set %d, new set %d, a set without its index %d, mixed %d\n",
+               exporting ? "export" : "backup", kKills, seen[0], seen[1], withoutIndex, mixed);
+        EXPECT_EQ(withoutIndex, 0);
+        EXPECT_EQ(mixed, 0);
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        // The set the folder is left with is restored or imported whole.
+        ASSERT_EQ(run(one.con), 1);
+        EXPECT_TRUE(restorable());
+        EXPECT_EQ(snapshot(), sets[0]);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 const char* const CDeviceCodeMst::s_szDsn = "DEVICECODE_MASTER";
@@ -92,7 +93,9 @@ CDeviceCodeMst::CDeviceCodeMst()
     if (MasterExists()) {
         std::string path;
         win::ResolvePath(MasterPath(), path);
-        dbms::AddDataSource(s_szDsn, kDriver, {"Database=" + path});
+        // Attributes are texts of the suite (code page 932); the file
+        // system's name is UTF-8.
+        dbms::AddDataSource(s_szDsn, kDriver, {"Database=" + win::FromUtf8(path)});
     }
 }
 

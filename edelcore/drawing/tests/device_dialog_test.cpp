@@ -195,7 +195,7 @@ TEST_F(DeviceCodeDialogTest, AnotherProgramBuildsACodeByName)
     // library looks the builder up.
     std::filesystem::create_symlink(installed_ + "/libEdelCore.so", dir_.Path() + "/bin/libEdelCore.so");
     std::string caller = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "edeldrawing_code_caller";
-    FILE* p = popen((caller + " EdelCore.dll GetDeviceCode 25158 GD0205TB02MG03").c_str(), "r");
+    FILE* p = popen(("'" + caller + "' EdelCore.dll GetDeviceCode 25158 GD0205TB02MG03").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, p);

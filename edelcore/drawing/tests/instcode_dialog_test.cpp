@@ -180,7 +180,7 @@ TEST_F(InstCodeTest, AnotherProgramFindsTheBuilderInTheCoreLibrary)
     for (const char* lib : {"libEdelCore.so"})
         std::filesystem::create_symlink(installed_ + "/" + lib, bin_ + "/" + lib);
     std::string caller = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "edeldrawing_code_caller";
-    FILE* p = popen((caller + " EdelCore.dll GetInstCode 25157 ab12cd3420123p045").c_str(), "r");
+    FILE* p = popen(("'" + caller + "' EdelCore.dll GetInstCode 25157 ab12cd3420123p045").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, p);

@@ -118,7 +118,7 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
   {
     AfxTestHook hook;
     AfxFileAnswer answer;
-    answer.paths.push_back(file);
+    answer.paths.push_back(win::ToWindowsPath(file));   // the suite's form of the file's name
     hook.AnswerFileDialog(answer);
     hook.AnswerMessageBox(IDNO);  // should the new album ask to be saved
     frame->SendMessage(WM_COMMAND, ID_FILE_OLD_ALBUM, 0);
@@ -132,7 +132,7 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
   // Reference only: the edit lock cannot be switched off.
   frame->SendMessage(WM_COMMAND, ID_EDIT_LOCK, 0);
   EXPECT_TRUE(theApp.IsEditLocked());
-  EXPECT_EQ(std::string((LPCSTR)theApp.GetProfileString("Env", "OldAlbName")), file);
+  EXPECT_EQ(std::string((LPCSTR)theApp.GetProfileString("Env", "OldAlbName")), win::ToWindowsPath(file));
 
   // Print settings on the page shown: OK keeps the edits and the start
   // number, and closing the window stores them.

@@ -19,6 +19,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "net/net.h"
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 namespace {
@@ -226,8 +227,10 @@ int ChangeDataSource(const char* path)
     // The local database's data source has the empty name.
     std::string error;
     if (!dbms::RemoveDataSource("", &error)) return 0;
+    // The file's name on the file system, in the suite's code page as every
+    // attribute.
     std::string file = win::ToLinuxPath(path);
-    if (file.empty()) file = path;
+    file = file.empty() ? std::string(path) : win::FromUtf8(file);
     return dbms::AddDataSource("", (LPCTSTR)LocalDriver(),
                                {"Database=" + file, std::string("DBQ=") + path, "Timeout=30000"}, &error)
                ? 1

@@ -8,6 +8,7 @@
 
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 const char* const CCorinsMst::s_szDsn = "HOLLOMASTER";
@@ -95,7 +96,9 @@ void CCorinsMst::RegisterDsn()
     RemoveDsn();
     std::string path = win::ProgramFolder() + "/" + kMasterFile;
     if (GetFileAttributes(win::ToWindowsPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    dbms::AddDataSource(s_szDsn, kDriver, {"Database=" + path});
+    // Attributes are texts of the suite (code page 932); the file system's
+    // name is UTF-8.
+    dbms::AddDataSource(s_szDsn, kDriver, {"Database=" + win::FromUtf8(path)});
 }
 
 void CCorinsMst::Init()

@@ -26,18 +26,26 @@ typedef void (*XFER_PROGRESS)(void* ctx, int percent);
 typedef void (*XFER_STATUS)(void* ctx, const char* text);
 // pause: 0 before the engine asks the user something, 1 after it.
 typedef void (*XFER_PAUSE)(void* ctx, int run);
+// index: the caller writes its own index file of the folder (BACKUP.INF,
+// Export.INF) into the new data set, given as folder, before the set takes
+// the folder's name: a kill then leaves the earlier set or the new one, each
+// with its index. state is what Start is about to return (1, 0 or -1);
+// nonzero when the file was written, else the new set is dropped.
+typedef int (*XFER_INDEX)(void* ctx, const char* folder, int state);
 
 // Writers. Start is called once per folder ("Disk1", "Disk2", ... of the
 // backup, "Export1", ... of the export): 1 everything written, 0 the folder
 // is full (call again with a new folder), -1 failed, declined or stopped.
 PHOTOBASE_API void InitBackUp(CCabinet* box, int albums, int reserved, int tables, int structure);
 PHOTOBASE_API int StartBackUp(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
-                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause);
+                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause,
+                              XFER_INDEX index = nullptr);
 PHOTOBASE_API void ExitBackUp();
 
 PHOTOBASE_API void InitExport(CCabinet* box, int treeOnly);
 PHOTOBASE_API int StartExport(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
-                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause);
+                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause,
+                              XFER_INDEX index = nullptr);
 PHOTOBASE_API void ExitExport();
 
 // Whether a transfer is running in this process (a Start has not returned);
@@ -57,9 +65,10 @@ PHOTOBASE_API void InitRestore(void* dbSystem, int);
 PHOTOBASE_API int CheckRestore(const char* folder);
 PHOTOBASE_API int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
                                XFER_STATUS status, XFER_PAUSE pause, int lastDisk);
-// Whether a data set folder is whole: every table its table index names,
-// with the rows, size and checksum recorded there (a folder written before
-// the index existed passes). 0 with the fault in problem otherwise.
+// Whether a data set folder is whole: every table and every photo, drawing
+// and document file its table index names, with the rows, size and checksum
+// recorded there (a folder written before the index existed passes). 0 with
+// the fault in problem otherwise (the missing files named).
 PHOTOBASE_API int CheckDataSet(const char* folder, char* problem, int size);
 // The business and construction the restore wrote (0 for one not restored).
 PHOTOBASE_API void GetEntConID(long& business, long& construction);

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,58 @@ const char kTableIndex[] = "TABLES.INF";
 namespace {
 
 struct Entry {
-    CString name;
-    long rows = -1;   // -1: not a table (schema.ini)
+    CString name;     // a file below the folder: its relative path ("\\" separated)
+    long rows = -1;   // -1: not a table (schema.ini, the photo and document files)
     long long size = 0;
     unsigned crc = 0;
+    bool file = false;   // a FILE line: a photo, drawing or document file of the set
 };
+
+// A relative path of the index: plain names joined by backslashes, never
+// leaving the folder.
+bool IsSetPath(const CString& rel)
+{
+    if (rel.IsEmpty()) return false;
+    int start = 0;
+    for (;;) {
+        int cut = rel.Find('\\', start);
+        CString part = cut < 0 ? rel.Mid(start) : rel.Mid(start, cut - start);
+        if (!IsPlainName(part)) return false;
+        if (cut < 0) return true;
+        start = cut + 1;
+    }
+}
+
+// The index files themselves, written after the index or being it.
+bool IsIndexFile(const CString& name)
+{
+    return name.CompareNoCase(kTableIndex) == 0 || name.CompareNoCase("BACKUP.INF") == 0 ||
+           name.CompareNoCase("Export.INF") == 0;
+}
+
+// Every file below the folder that is not a table, schema.ini or an index
+// file, as relative paths: the photos, drawings and documents the set
+// carries.
+void OtherFiles(const CString& folder, const CString& rel, const std::set<CString>& tables, std::vector<CString>& out)
+{
+    CFileFind find;
+    BOOL more = find.FindFile(Join(folder, rel.IsEmpty() ? CString("*.*") : rel + "\\*.*"));
+    std::vector<CString> names, folders;
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots()) continue;
+        CString name = find.GetFileName();
+        if (find.IsDirectory())
+            folders.push_back(name);
+        else if (!rel.IsEmpty() || (!IsIndexFile(name) && name != "schema.ini" && !tables.count(name)))
+            names.push_back(name);
+    }
+    find.Close();
+    std::sort(names.begin(), names.end());
+    std::sort(folders.begin(), folders.end());
+    for (const CString& n : names) out.push_back(rel.IsEmpty() ? n : rel + "\\" + n);
+    for (const CString& f : folders) OtherFiles(folder, rel.IsEmpty() ? f : rel + "\\" + f, tables, out);
+}
 
 unsigned Crc32(unsigned crc, const unsigned char* p, size_t n)
 {
@@ -116,9 +165,25 @@ bool WriteTableIndex(const CString& folder)
         if (e.rows < 0) return false;
         entries.push_back(e);
     }
+    // The files the rows name come after the tables, each with its size and
+    // checksum; the name ends the line (it may hold commas).
+    std::set<CString> tableNames(tables.begin(), tables.end());
+    std::vector<CString> files;
+    OtherFiles(folder, CString(), tableNames, files);
+    for (const CString& name : files) {
+        Entry e;
+        e.name = name;
+        e.file = true;
+        if (!Measure(Join(folder, name), e.size, e.crc)) return false;
+        entries.push_back(e);
+    }
     CString text;
-    for (const Entry& e : entries)
-        text.AppendFormat("%s,%ld,%lld,%08X\r\n", (LPCTSTR)e.name, e.rows, e.size, e.crc);
+    for (const Entry& e : entries) {
+        if (e.file)
+            text.AppendFormat("FILE,%lld,%08X,%s\r\n", e.size, e.crc, (LPCTSTR)e.name);
+        else
+            text.AppendFormat("%s,%ld,%lld,%08X\r\n", (LPCTSTR)e.name, e.rows, e.size, e.crc);
+    }
     text.AppendFormat("END,%d\r\n", (int)entries.size());
     CFile f;
     if (!f.Open(Join(folder, kTableIndex), CFile::modeCreate | CFile::modeWrite)) return false;
@@ -159,6 +224,17 @@ bool CheckTableIndex(const CString& folder, CString& problem)
                 if (!ended) break;
                 continue;
             }
+            int at = 0;
+            if (sscanf(line, "FILE,%lld,%8X,%n", &size, &crc, &at) == 2 && at > 0 && size >= 0 &&
+                IsSetPath(line.Mid(at))) {
+                Entry e;
+                e.name = line.Mid(at);
+                e.size = size;
+                e.crc = crc;
+                e.file = true;
+                entries.push_back(e);
+                continue;
+            }
             if (line.GetLength() >= (int)sizeof name ||
                 sscanf(line, "%255[^,],%ld,%lld,%8X%c", name, &rows, &size, &crc, &tail) != 4 || size < 0 ||
                 rows < -1 || !IsPlainName(name)) {
@@ -178,11 +254,23 @@ bool CheckTableIndex(const CString& folder, CString& problem)
         problem.Format("%s が壊れています。", kTableIndex);
         return false;
     }
+    // Every file the index names is there before anything else is looked
+    // at; the message names those missing (the first ones of many).
+    std::vector<CString> missing;
+    for (const Entry& e : entries)
+        if (GetFileAttributes(Join(folder, e.name)) == INVALID_FILE_ATTRIBUTES) missing.push_back(e.name);
+    if (!missing.empty()) {
+        const size_t shown = std::min<size_t>(missing.size(), 10);
+        for (size_t i = 0; i < shown; ++i) problem.AppendFormat("%s%s", i ? "\n" : "", (LPCTSTR)missing[i]);
+        if (missing.size() > shown) problem.AppendFormat("\nほか %d 件", (int)(missing.size() - shown));
+        problem += missing.size() == 1 ? " がありません。" : "\nがありません。";
+        return false;
+    }
     for (const Entry& e : entries) {
         long long size = 0;
         unsigned crc = 0;
         if (!Measure(Join(folder, e.name), size, crc)) {
-            problem.Format("%s がありません。", (LPCTSTR)e.name);
+            problem.Format("%s を読み込めません。", (LPCTSTR)e.name);
             return false;
         }
         if (e.rows >= 0) {
@@ -201,7 +289,7 @@ bool CheckTableIndex(const CString& folder, CString& problem)
     // the index records, so this holds unless the index was made by hand).
     for (const CString& t : Sections(folder)) {
         bool listed = false;
-        for (const Entry& e : entries) listed = listed || (e.rows >= 0 && e.name == t);
+        for (const Entry& e : entries) listed = listed || (!e.file && e.rows >= 0 && e.name == t);
         if (!listed) {
             problem.Format("%s が記録されていません。", (LPCTSTR)t);
             return false;

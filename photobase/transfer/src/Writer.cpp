@@ -201,9 +201,10 @@ int CWriterEngine::Message(const char* text, UINT type)
 }
 
 int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
-                         XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause)
+                         XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause, XFER_INDEX index)
 {
     m_cb.Set(ctx, space, cont, progress, status, pause);
+    m_index = index;
     m_strTarget = folder ? folder : "";
     m_strFolder = m_strTarget;
     m_nResult = W_FAILED;
@@ -240,7 +241,8 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
     m_pBatch = NULL;
     // What was written is the folder's data set from now on, also after a
     // stop (its index file then says so).
-    if (!FinishSet()) {
+    const int code = ok ? W_DONE : m_nResult;
+    if (!FinishSet(code == W_DONE ? 1 : code == W_FULL ? 0 : -1)) {
         DWORD code = GetLastError();
         DiscardSet();
         Message(SystemText(code ? code : ERROR_WRITE_FAULT), MB_OK);
@@ -385,12 +387,18 @@ void CWriterEngine::DiscardSet()
     m_strFolderLinux = m_strTargetLinux;
 }
 
-bool CWriterEngine::FinishSet()
+bool CWriterEngine::FinishSet(int state)
 {
     const std::string temp = m_strFolderLinux;
     std::string parent, base;
     if (!SplitFolder(m_strTargetLinux, parent, base)) return false;
     if (!WriteTableIndex(m_strFolder)) return false;
+    // The caller's index file goes in last, still inside the new set.
+    SetLastError(0);
+    if (m_index && !m_index(m_cb.ctx, m_strFolder, state)) {
+        if (!GetLastError()) SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
     // Everything of the data set (the copies made by other threads too) is
     // on the disk before the folder takes the caller's name.
     if (!SyncPath(temp, true)) return false;
@@ -1301,12 +1309,12 @@ void InitBackUp(CCabinet* box, int albums, int, int tables, int structure)
 }
 
 int StartBackUp(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
-                XFER_STATUS status, XFER_PAUSE pause)
+                XFER_STATUS status, XFER_PAUSE pause, XFER_INDEX index)
 {
     CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pBackUp) return -1;
-    return WriterResult(s_pBackUp->Start(ctx, folder, space, cont, progress, status, pause));
+    return WriterResult(s_pBackUp->Start(ctx, folder, space, cont, progress, status, pause, index));
 }
 
 void ExitBackUp()
@@ -1328,12 +1336,12 @@ void InitExport(CCabinet* box, int treeOnly)
 }
 
 int StartExport(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
-                XFER_STATUS status, XFER_PAUSE pause)
+                XFER_STATUS status, XFER_PAUSE pause, XFER_INDEX index)
 {
     CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pExport) return -1;
-    return WriterResult(s_pExport->Start(ctx, folder, space, cont, progress, status, pause));
+    return WriterResult(s_pExport->Start(ctx, folder, space, cont, progress, status, pause, index));
 }
 
 void ExitExport()

@@ -57,7 +57,7 @@ public:
 
     // Start of one folder: the engine code.
     int Start(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
-              XFER_STATUS status, XFER_PAUSE pause);
+              XFER_STATUS status, XFER_PAUSE pause, XFER_INDEX index = nullptr);
     void CloseRecset();
 
 protected:
@@ -98,7 +98,8 @@ protected:
     // swaps it in, the earlier data set then going to the trash; Discard
     // removes it.
     bool BeginSet();
-    bool FinishSet();
+    // state: what Start returns (1, 0, -1), for the caller's index file.
+    bool FinishSet(int state);
     void DiscardSet();
     // The earlier data set (in its sibling after the swap) leaves: what of
     // the folder is not the data set's goes back into the folder, the rest
@@ -135,6 +136,7 @@ protected:
     CRecset* m_pRecset;
     int m_nTodo;
     Callbacks m_cb;
+    XFER_INDEX m_index = nullptr;   // the caller's index file, written into the new set
     CString m_strFolder;            // where this Start writes (the hidden sibling)
     std::string m_strFolderLinux;   // the folder on the file system, for the file copies
     CString m_strTarget;            // the caller's folder

@@ -316,9 +316,11 @@ public:
                           << dbms::ToUtf8(failed->message);
         }
     }
+    // Connect texts are code page 932, as every text inside the suite; the
+    // file's name (Name()) is the file system's UTF-8.
     std::string Connect() const
     {
-        return m_engine == dbms::Engine::SQLite ? dbms::SQLiteConnect(m_name) : PgConnect(m_name);
+        return m_engine == dbms::Engine::SQLite ? dbms::SQLiteConnect(dbms::FromUtf8(m_name)) : PgConnect(m_name);
     }
     const std::string& Name() const { return m_name; }
     dbms::Engine Engine() const { return m_engine; }
@@ -399,7 +401,7 @@ private:
         if (!fs::exists(file, ec)) {
             fs::path part = dir / (TemplateName(t) + "." + std::to_string(getpid()) + ".part");
             fs::remove(part, ec);
-            bool built = t.build(dbms::SQLiteConnect(part.string()));
+            bool built = t.build(dbms::SQLiteConnect(dbms::FromUtf8(part.string())));
             if (built) {
                 fs::rename(part, file, ec);
                 // Templates of earlier builds go.
