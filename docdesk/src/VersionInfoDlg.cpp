@@ -46,8 +46,9 @@ void CVersionInfoDlg::CollectFacts() {
   GetSysInfoMemory(m_strMemory);
   GetSysInfoWinDir(m_strWinDir);
   GetSysInfoScreen(m_strScreen);
-  // There is no browser of the platform to report: the value stays empty.
-  m_strIE.Empty();
+  // The desktop's default web browser stands where the browser's version
+  // is reported.
+  GetSysInfoIE(m_strIE);
   char buf[512] = {0};
   m_strDataPath.Empty();
   if (GetDBPath(buf, sizeof buf)) m_strDataPath = buf;
