@@ -195,7 +195,11 @@ BOOL CDocTempThread::InitInstance() {
     m_pMainWnd = nullptr;
     return FALSE;
   }
-  if (m_strFileName.IsEmpty()) pFrame->ActivateFrame(SW_HIDE);
+  // The frame the template has just shown stays shown while it moves to its
+  // restored placement below. Hiding it here and showing it again at once
+  // would race the X window manager: a window mapped again before the
+  // manager has taken in its withdrawal is left unmapped, and the
+  // construction's window never appeared.
 
   // The frame's end is this thread's end.
   auto* pWatch = new CFrameWatch(this);
