@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <QtGui/QClipboard>
@@ -91,7 +92,9 @@ TEST_P(AboutBox, ShowsAndCopiesTheSystemBlock) {
   EXPECT_EQ(lines[0].rfind("OS\t\t\t : ", 0), 0u);
   EXPECT_EQ(lines[1], "Internet Explorer\t : Webby (webby.desktop)");
   EXPECT_EQ(lines[2].rfind("ﾒﾓﾘの容量\t\t : ", 0), 0u);
-  EXPECT_EQ(lines[5], "ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : " + dataPath);
+  // The data folder as the file system names it, not in the suite's "C:\" form.
+  EXPECT_EQ(lines[5], "ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : " + win::FromUtf8(win::ToLinuxPath(dataPath.c_str())));
+  EXPECT_EQ(lines[5].find('\\'), std::string::npos) << lines[5];
   EXPECT_EQ(lines[6].rfind(std::string((LPCTSTR)GetSysInfoDrive(dataPath.c_str())).substr(0, 1) + ":ﾄﾞﾗｲﾌﾞの容量\t\t : ", 0),
             0u)
       << lines[6];
