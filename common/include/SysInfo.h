@@ -7,6 +7,13 @@
 // The system's name and release ("Debian GNU/Linux 12 (bookworm) / Linux 6.1.0"),
 // from os-release and the kernel.
 int GetSysInfoOS(CString& text);
+// The desktop's default web browser, as the browser line of an about box
+// shows it: the name its desktop entry gives, with the version when the
+// entry states one (an AppImage's does), and the entry's id ("Firefox ESR (firefox-esr.desktop)").
+// Read from the freedesktop default-application lists (the handler of
+// https, else http, else HTML) and the entry itself; no program is run.
+// 0 with an empty text when no default browser is set.
+int GetSysInfoIE(CString& text);
 // "%d / %d MB": available and total physical memory.
 int GetSysInfoMemory(CString& text);
 // "%d x %d Pixel": the primary screen.

@@ -7,13 +7,18 @@
 #include "XRegKey.h"
 #include "PathFunc.h"
 #include "ShellErrors.h"
+#include "SysInfo.h"
 #include "child.h"
 
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
+#include <sys/stat.h>
 #include <regex>
 #include <string>
 #include <pwd.h>
@@ -354,4 +359,89 @@ TEST(ShellErrors, PdfManualMessages) {
                "指定されたファイル拡張子に関連付けられたアプリケーションがありません。\n"
                "アクロバットリーダーをインストールしてください。");
   EXPECT_STREQ(PdfOpenErrorText(-1), "不明なエラーが発生しました。");
+}
+
+// The browser line of the about boxes: the desktop's default browser from
+// the freedesktop lists, as a desktop written by hand would give it.
+TEST(SysInfo, DefaultBrowserFromTheDesktopLists) {
+  char tmpl[] = "/tmp/browser_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string root = tmpl;
+  // The variables the lookup reads, put back afterwards: the user's config
+  // folder also holds the settings store of the other tests.
+  const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* n : names) {
+    if (const char* v = getenv(n)) saved.emplace_back(n, v);
+    unsetenv(n);
+  }
+  auto write = [&](const std::string& rel, const std::string& text) {
+    std::string path = root + "/" + rel;
+    for (size_t i = 1; i < path.size(); ++i)
+      if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
+    std::ofstream(path) << text;
+  };
+  auto remove = [&](const std::string& rel) { unlink((root + "/" + rel).c_str()); };
+  setenv("XDG_CONFIG_HOME", (root + "/home/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/home/data").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (root + "/etc").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (root + "/usr").c_str(), 1);
+  write("usr/applications/webby.desktop",
+        u8"[Desktop Entry]\nType=Application\nName=Webby\nName[ja]=ウェビー\nExec=webby %u\n"
+        "[Desktop Action new]\nName=New\n");
+  write("usr/applications/vendor/surf.desktop", "[Desktop Entry]\nName=Surf\nX-AppImage-Version=2.1\n");
+  write("home/data/applications/mine.desktop", "[Desktop Entry]\nExec=mine\n");
+
+  CString text = "old";
+  EXPECT_EQ(0, GetSysInfoIE(text)) << "no list names a browser";
+  EXPECT_EQ("", std::string((LPCTSTR)text));
+
+  struct Case {
+    const char* what;
+    const char* userList;    // the user's mimeapps.list, null: none
+    const char* systemList;  // the system's, null: none
+    const char* desktop;     // XDG_CURRENT_DESKTOP, null: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"system https handler, its first installed entry", nullptr,
+       "[Default Applications]\nx-scheme-handler/https=gone.desktop;webby.desktop;\n", nullptr,
+       "ウェビー (webby.desktop)"},
+      {"the user's list counts first", "[Default Applications]\nx-scheme-handler/http=vendor-surf.desktop\n",
+       "[Default Applications]\nx-scheme-handler/https=webby.desktop\n", nullptr, "Surf 2.1 (vendor-surf.desktop)"},
+      {"only http, in another group first",
+       "[Added Associations]\nx-scheme-handler/https=webby.desktop\n[Default Applications]\n"
+       "x-scheme-handler/http=webby.desktop\n",
+       nullptr, nullptr, "ウェビー (webby.desktop)"},
+      {"an entry without a name shows its id", "[Default Applications]\ntext/html=mine.desktop\n", nullptr,
+       nullptr, "mine.desktop"},
+      {"the desktop's own list", nullptr, "[Default Applications]\nx-scheme-handler/https=webby.desktop\n", "X-Test",
+       "Surf 2.1 (vendor-surf.desktop)"},
+  };
+  for (const Case& c : cases) {
+    remove("home/config/mimeapps.list");
+    remove("etc/mimeapps.list");
+    remove("etc/x-test-mimeapps.list");
+    if (c.userList) write("home/config/mimeapps.list", c.userList);
+    if (c.systemList) write("etc/mimeapps.list", c.systemList);
+    if (c.desktop) {
+      setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+      write("etc/x-test-mimeapps.list", "[Default Applications]\nx-scheme-handler/https=vendor-surf.desktop\n");
+    } else {
+      unsetenv("XDG_CURRENT_DESKTOP");
+    }
+    EXPECT_EQ(1, GetSysInfoIE(text)) << c.what;
+    EXPECT_EQ(std::string(c.expected), std::string((LPCTSTR)text)) << c.what;
+  }
+  // A named entry that is not installed is no browser.
+  remove("etc/x-test-mimeapps.list");
+  unsetenv("XDG_CURRENT_DESKTOP");
+  write("home/config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=../../etc/passwd;gone.desktop\n");
+  remove("etc/mimeapps.list");
+  EXPECT_EQ(0, GetSysInfoIE(text));
+
+  for (const char* n : names) unsetenv(n);
+  for (const auto& kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+  std::string cmd = "rm -rf '" + root + "'";
+  EXPECT_EQ(0, system(cmd.c_str()));
 }

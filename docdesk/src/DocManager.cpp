@@ -36,6 +36,20 @@ class CFrameWatch : public CWnd {
   CDocTempThread* m_pThread;
 };
 
+// The window a construction opens with is always seen: a module's answer
+// that would hide or minimise it shows it normally.
+int VisibleShowCommand(int nCmdShow) {
+  switch (nCmdShow) {
+    case SW_SHOWMAXIMIZED:
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+    case SW_RESTORE:
+      return nCmdShow;
+    default:
+      return SW_SHOWNORMAL;
+  }
+}
+
 CNxDocManager* ProgramManager() {
   CWinApp* pApp = AfxGetApp();
   return pApp ? dynamic_cast<CNxDocManager*>(pApp->m_pDocManager) : nullptr;
@@ -181,7 +195,11 @@ BOOL CDocTempThread::InitInstance() {
     m_pMainWnd = nullptr;
     return FALSE;
   }
-  if (m_strFileName.IsEmpty()) pFrame->ActivateFrame(SW_HIDE);
+  // The frame the template has just shown stays shown while it moves to its
+  // restored placement below. Hiding it here and showing it again at once
+  // would race the X window manager: a window mapped again before the
+  // manager has taken in its withdrawal is left unmapped, and the
+  // construction's window never appeared.
 
   // The frame's end is this thread's end.
   auto* pWatch = new CFrameWatch(this);
@@ -193,12 +211,18 @@ BOOL CDocTempThread::InitInstance() {
   if (m_pDLLwrapper) {
     // Every module kept at start-up exports these two.
     m_pDLLwrapper->DLLSetBC_MENU();
-    pFrame->ShowWindow(m_pDLLwrapper->DLLRestoreWindow());
-    pFrame->UpdateWindow();
-    if (m_pDLLwrapper->DLLStartProcess) m_pDLLwrapper->DLLStartProcess();
+    pFrame->ShowWindow(VisibleShowCommand(m_pDLLwrapper->DLLRestoreWindow()));
   } else {
     pFrame->ShowWindow(SW_SHOW);
   }
+  // The frame is on the screen, in front and active before the module's
+  // start-up work: the dialogs that work may open (the option settings of a
+  // new construction) come up over it, not behind the program that started
+  // this one.
+  pFrame->UpdateWindow();
+  pFrame->BringWindowToTop();
+  pFrame->SetForegroundWindow();
+  if (m_pDLLwrapper && m_pDLLwrapper->DLLStartProcess) m_pDLLwrapper->DLLStartProcess();
   if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->BringWindowToTop();
   return TRUE;
 }

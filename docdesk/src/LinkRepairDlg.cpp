@@ -1,6 +1,8 @@
 // The broken-link repair list and its file chooser.
 #include "LinkRepairDlg.h"
 
+#include <widgets/PathDelim.h>
+
 #include <NodeOb.h>
 #include <SmallDlgs.h>
 #include <win/codepage.h>
@@ -81,7 +83,7 @@ BOOL CLinkRepairDlg::OnInitDialog() {
     int row = 0;
     for (auto& entry : *m_pList) {
       m_List.InsertItem(row, entry->binder);
-      m_List.SetItemText(row, 1, entry->path);
+      m_List.SetItemText(row, 1, path::DisplayPath(entry->path));
       m_List.SetItemData(row, reinterpret_cast<DWORD_PTR>(entry.get()));
       ++row;
     }
@@ -174,7 +176,7 @@ void CLinkRepairDlg::OnChange() {
   }
   pEntry->path = chosen;
   pEntry->chosen = true;
-  m_List.SetItemText(row, 1, chosen);
+  m_List.SetItemText(row, 1, path::DisplayPath(chosen));
   if (pEntry->node) pEntry->node->SetChildText("file_path", chosen);
   m_List.Invalidate();
 }

@@ -10,6 +10,7 @@
 #include <KeyPath.h>
 #include <FrameHostQuery.h>
 #include <NodeOb.h>
+#include <PathFunc.h>
 #include <SiteFieldsDlgs.h>
 #include <WriteXml.h>
 #include <shellapi.h>
@@ -70,6 +71,18 @@ HWND FirstWindowWithProp(const char* name) {
   return search.found;
 }
 
+// File dialogs given no folder open in the current folder. Started from the
+// photo program or a desktop launcher, that is the program folder or the
+// file system's root: the user's documents folder serves the user instead.
+void StartInDocumentsFolder() {
+  char cwd[4096] = {0};
+  if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+  std::string current = cwd;
+  if (!current.empty() && current != "/" && current != win::ProgramFolder()) return;
+  char docs[MAX_PATH] = {0};
+  if (GetMyDocumentFolder(docs)) ::SetCurrentDirectory(docs);
+}
+
 void RestoreWindowWithProp(const char* name) {
   HWND hWnd = FirstWindowWithProp(name);
   if (!hWnd) return;
@@ -111,6 +124,7 @@ BOOL CDocDeskApp::InitInstance() {
     }
   }
   ReadCommandLine();
+  StartInDocumentsFolder();
   Enable3dControls();
   SetRegistryKey(kRegistryKey);
 

@@ -5,6 +5,7 @@
 #include <PathFunc.h>
 #include <SysInfo.h>
 #include <widgets/CoreUtil.h>
+#include <widgets/PathDelim.h>
 
 namespace {
 
@@ -44,10 +45,12 @@ CVersionInfoDlg::CVersionInfoDlg(CWnd* pParent)
 void CVersionInfoDlg::CollectFacts() {
   GetSysInfoOS(m_strOS);
   GetSysInfoMemory(m_strMemory);
-  GetSysInfoWinDir(m_strWinDir);
+  // Folders as this system names them.
+  if (GetSysInfoWinDir(m_strWinDir)) m_strWinDir = path::DisplayPath(m_strWinDir);
   GetSysInfoScreen(m_strScreen);
-  // There is no browser of the platform to report: the value stays empty.
-  m_strIE.Empty();
+  // The desktop's default web browser stands where the browser's version
+  // is reported.
+  GetSysInfoIE(m_strIE);
   char buf[512] = {0};
   m_strDataPath.Empty();
   if (GetDBPath(buf, sizeof buf)) m_strDataPath = buf;
@@ -57,6 +60,7 @@ void CVersionInfoDlg::CollectFacts() {
     CString letter = GetSysInfoDrive(m_strDataPath);
     if (!letter.IsEmpty()) m_strDrive = letter.Left(1) + ":";
     GetSysInfoDisk(m_strDataPath, m_strDriveSize);
+    m_strDataPath = path::DisplayPath(m_strDataPath);
   }
 }
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -57,8 +59,26 @@ TEST_P(AboutBox, ShowsAndCopiesTheSystemBlock) {
     AfxTestHook::Click(dlg, 1004);
     return AfxTestHook::Click(dlg, IDOK);
   });
+  // The desktop's default browser: a system list naming an installed entry.
+  char tmpl[] = "/tmp/about_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string root = tmpl;
+  mkdir((root + "/etc").c_str(), 0700);
+  mkdir((root + "/share").c_str(), 0700);
+  mkdir((root + "/share/applications").c_str(), 0700);
+  std::ofstream(root + "/etc/mimeapps.list") << "[Default Applications]\nx-scheme-handler/https=webby.desktop\n";
+  std::ofstream(root + "/share/applications/webby.desktop") << "[Desktop Entry]\nName=Webby\nExec=webby %u\n";
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* n : {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+    if (const char* v = getenv(n)) saved.emplace_back(n, v);
+  setenv("XDG_CONFIG_DIRS", (root + "/etc").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (root + "/share").c_str(), 1);
   QGuiApplication::clipboard()->clear();
   theApp.OnAppAbout();
+  unsetenv("XDG_CONFIG_DIRS");
+  unsetenv("XDG_DATA_DIRS");
+  for (const auto& kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+  std::filesystem::remove_all(root);
   EXPECT_EQ(hook.PendingAnswers(), 0u);
   ASSERT_GE(hook.Shown().size(), 2u);
   EXPECT_EQ(hook.Shown()[0].caption, "図書管理ツールのバージョン情報");
@@ -70,9 +90,11 @@ TEST_P(AboutBox, ShowsAndCopiesTheSystemBlock) {
   std::vector<std::string> lines = Split(shown, "\n");
   ASSERT_EQ(lines.size(), 7u) << shown;
   EXPECT_EQ(lines[0].rfind("OS\t\t\t : ", 0), 0u);
-  EXPECT_EQ(lines[1], "");  // no browser to report
+  EXPECT_EQ(lines[1], "Internet Explorer\t : Webby (webby.desktop)");
   EXPECT_EQ(lines[2].rfind("ﾒﾓﾘの容量\t\t : ", 0), 0u);
-  EXPECT_EQ(lines[5], "ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : " + dataPath);
+  // The data folder as the file system names it, not in the suite's "C:\" form.
+  EXPECT_EQ(lines[5], "ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : " + win::FromUtf8(win::ToLinuxPath(dataPath.c_str())));
+  EXPECT_EQ(lines[5].find('\\'), std::string::npos) << lines[5];
   EXPECT_EQ(lines[6].rfind(std::string((LPCTSTR)GetSysInfoDrive(dataPath.c_str())).substr(0, 1) + ":ﾄﾞﾗｲﾌﾞの容量\t\t : ", 0),
             0u)
       << lines[6];
@@ -86,7 +108,7 @@ TEST_P(AboutBox, ShowsAndCopiesTheSystemBlock) {
   std::vector<std::string> out = Split(copied, "\n");
   ASSERT_EQ(out.size(), 9u) << copied;
   EXPECT_EQ(out[1].rfind("OS : ", 0), 0u);
-  EXPECT_EQ(out[2], "Internet Explorer : ");
+  EXPECT_EQ(out[2], "Internet Explorer : Webby (webby.desktop)");
   EXPECT_EQ(out[3].rfind(u8"ﾒﾓﾘの容量 : ", 0), 0u);
   EXPECT_EQ(out[4].rfind(u8"Windowsﾃﾞｨﾚｸﾄﾘ : ", 0), 0u);
   EXPECT_EQ(out[5].rfind(u8"ﾃﾞｨｽﾌﾟﾚｲ解像度 : ", 0), 0u);

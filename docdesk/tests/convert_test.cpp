@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <QtGui/QImage>
@@ -35,6 +36,9 @@ std::string NewDir() { return ddtest::NewDir("docdesk_conv"); }
 using ddtest::Exists;
 using ddtest::ReadText;
 using ddtest::Win;
+
+// A path of the suite as the list shows it: the file system's path.
+std::string Shown(const std::string& winPath) { return win::FromUtf8(win::ToLinuxPath(winPath.c_str())); }
 using ddtest::WriteText;
 
 // The file references of an archive with all six binders.
@@ -260,7 +264,9 @@ TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {
     return AfxTestHook::Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(theApp.ConvertLgcFile(12), 0);
-  EXPECT_EQ(rows, (std::vector<std::string>{"打合せ簿|" + longPath, "施工計画書|..\\outside.doc"}));
+  // The paths as the file system names them.
+  EXPECT_EQ(rows, (std::vector<std::string>{"打合せ簿|" + win::FromUtf8(s.src + "/" + std::string(300, 'a') + ".doc"),
+                                            "施工計画書|../outside.doc"}));
   EXPECT_EQ(hook.PendingAnswers(), 0u);
   // The climbing reference is named before the list; the long one is only
   // missing. No message after giving up.
@@ -417,7 +423,7 @@ TEST_P(LinkRepair, ChangeRefuseDuplicateDeleteAndFinish) {
     CListCtrl* list = static_cast<CListCtrl*>(dlg->GetDlgItem(1005));
     EXPECT_EQ(list->GetItemCount(), 2);
     EXPECT_STREQ((LPCTSTR)list->GetItemText(0, 0), "打合せ簿");
-    EXPECT_EQ((LPCTSTR)list->GetItemText(0, 1), s.refs.meeting[0]);
+    EXPECT_EQ((LPCTSTR)list->GetItemText(0, 1), Shown(s.refs.meeting[0]));
     EXPECT_FALSE(dlg->GetDlgItem(25140)->IsWindowEnabled());
     int redAtStart = RedPixels(dlg);
     EXPECT_GT(redAtStart, 0);
@@ -433,7 +439,7 @@ TEST_P(LinkRepair, ChangeRefuseDuplicateDeleteAndFinish) {
     pick.paths = {Win(s.src + "/m1.doc")};
     hook.AnswerFileDialog(pick);
     AfxTestHook::Click(dlg, 25140);
-    EXPECT_EQ((LPCTSTR)list->GetItemText(0, 1), Win(s.src + "/m1.doc"));
+    EXPECT_EQ((LPCTSTR)list->GetItemText(0, 1), win::FromUtf8(s.src + "/m1.doc"));
     int redAfterOne = RedPixels(dlg);
     EXPECT_GT(redAfterOne, 0);
     EXPECT_LT(redAfterOne, redAtStart);
@@ -446,7 +452,7 @@ TEST_P(LinkRepair, ChangeRefuseDuplicateDeleteAndFinish) {
     hook.AnswerFileDialog(same);
     hook.AnswerMessageBox(IDOK, "同じﾌｧｲﾙが既に存在します。");
     AfxTestHook::Click(dlg, 25140);
-    EXPECT_EQ((LPCTSTR)list->GetItemText(1, 1), s.refs.meeting[1]);
+    EXPECT_EQ((LPCTSTR)list->GetItemText(1, 1), Shown(s.refs.meeting[1]));
 
     // Delete without a selection asks for one; with it, the row goes.
     Select(dlg, -1);

@@ -6,6 +6,8 @@
 #include <commdlg.h>
 
 #include <BaseDoc.h>
+#include <MainFrameBase.h>
+#include <afxdesk.h>
 #include <NodeOb.h>
 #include <gtest/gtest.h>
 #include <win/atom.h>
@@ -399,6 +401,81 @@ TEST_P(StartUp, FileDialogOfAConstructionOffersItsModulesFiles) {
   ASSERT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
   EXPECT_EQ(hook.Last()->filter.find("*.dlv"), std::string::npos) << hook.Last()->filter;
   probe.DestroyWindow();
+}
+
+// The construction window as the start shows it, whatever placement the
+// settings hold: a new account's none, an empty record, one off the screen,
+// one from a larger screen; the window is shown, not minimised, wholly in
+// the work area and of a usable size.
+TEST_P(StartUp, TheWindowIsShownWholeWhateverPlacementIsStored) {
+  CRect work;
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  const CRect standard = CMainFrameBase::DefaultWindowRect();
+  EXPECT_EQ(standard.Width(), std::min(work.Width(), 1024));
+  EXPECT_EQ(standard.Height(), std::min(work.Height(), 738));
+  EXPECT_EQ(standard.CenterPoint().x, work.CenterPoint().x);
+  const CPoint mid = standard.CenterPoint();
+  struct Case {
+    const char* what;
+    UINT bytes;  // 0: nothing stored
+    UINT show;
+    CRect stored, expected;
+  };
+  const UINT full = sizeof(WINDOWPLACEMENT);
+  const Case cases[] = {
+      {"nothing stored", 0, SW_SHOWNORMAL, CRect(), standard},
+      {"an empty placement", full, 0, CRect(), standard},
+      {"a short record", 20, SW_SHOWNORMAL, CRect(40, 30, 560, 430), standard},
+      {"on the screen", full, SW_SHOWNORMAL, CRect(40, 30, 560, 430), CRect(40, 30, 560, 430)},
+      {"minimised", full, SW_SHOWMINIMIZED, CRect(40, 30, 560, 430), CRect(40, 30, 560, 430)},
+      {"wholly off the screen", full, SW_SHOWNORMAL, CRect(3000, 2000, 3500, 2400),
+       CRect(mid.x - 250, mid.y - 200, mid.x + 250, mid.y + 200)},
+      {"from a larger screen", full, SW_SHOWNORMAL,
+       CRect(work.left + 100, work.top + 50, work.right + 300, work.bottom + 200), work},
+      {"beyond the right and bottom", full, SW_SHOWNORMAL,
+       CRect(work.right - 100, work.bottom - 50, work.right + 400, work.bottom + 350),
+       CRect(work.right - 500, work.bottom - 400, work.right, work.bottom)},
+      {"too small to use", full, SW_SHOWNORMAL, CRect(10, 10, 60, 40), CRect(10, 10, 490, 370)},
+  };
+  theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof wp;
+    wp.showCmd = c.show;
+    wp.rcNormalPosition = c.stored;
+    theApp.WriteProfileBinary("Placement", "Placement", c.bytes ? reinterpret_cast<LPBYTE>(&wp) : nullptr, c.bytes);
+    AfxTestHook hook;
+    ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+    ASSERT_EQ(Threads(), 1);
+    CWnd* pFrame = FrameOf(0);
+    ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd());
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(pFrame->IsWindowVisible());
+    EXPECT_FALSE(pFrame->IsIconic());
+    CRect rc;
+    pFrame->GetWindowRect(&rc);
+    auto text = [](const CRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+             std::to_string(r.bottom);
+    };
+    // The size exactly; the place within the two pixels of window frame the
+    // offscreen platform keeps on its screen when a window touches an edge.
+    EXPECT_EQ(rc.Size(), c.expected.Size()) << text(rc) << " for " << text(c.expected);
+    EXPECT_LE(std::abs(rc.left - c.expected.left), 2) << text(rc) << " for " << text(c.expected);
+    EXPECT_LE(std::abs(rc.top - c.expected.top), 2) << text(rc) << " for " << text(c.expected);
+    // Closing stores the placement the next case replaces; the lock and
+    // the signals go with the program's end.
+    pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+    theApp.ExitInstance();
+    if (!theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    TakeQuit();
+  }
+  theApp.WriteProfileBinary("Placement", "Placement", nullptr, 0);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(StartUp);

@@ -71,6 +71,9 @@ protected:
     void LoadSettings();
     void SaveSettings();
     void ResetOpenCon();
+    // Widens the standard column to its longest text, taking the room from
+    // the name column while that keeps a usable width.
+    void FitStandardColumn();
     void ChangeEnt();
     int SetConstList(CEnterprise* pEnt);
     void ReadSessions();
@@ -108,6 +111,9 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSizing(UINT nSide, LPRECT lpRect);
     afx_msg void OnInitMenu(CMenu* pMenu);
+    // The dialog's menu as a pop-up menu of the list: the class library shows
+    // no menu bar on a dialog.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnDblclkList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnItemchangedList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnColumnclickList(NMHDR* pNMHDR, LRESULT* pResult);

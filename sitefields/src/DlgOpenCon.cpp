@@ -2,6 +2,8 @@
 // pane, its settings, the menu state and the way a choice is returned.
 #include "DlgOpenCon.h"
 
+#include <algorithm>
+
 #include "ApiFuncs.h"
 #include "DBSystem.h"
 #include "ApiDataSource.h"
@@ -69,6 +71,7 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_SIZING()
 ON_WM_INITMENU()
+ON_WM_CONTEXTMENU()
 ON_NOTIFY(NM_DBLCLK, IDC_SF_LIST_CON, OnDblclkList)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_SF_LIST_CON, OnItemchangedList)
 ON_NOTIFY(LVN_COLUMNCLICK, IDC_SF_LIST_CON, OnColumnclickList)
@@ -199,7 +202,7 @@ BOOL CDlgOpenCon::OnInitDialog()
     SetWindowText("工事一覧");
     sfdlg::AttachHeader(m_header, this, "工事一覧",
                         "工事一覧を表示します。\n"
-                        "工事の削除や提出データ作成、工事データバックアップ作成などの処理は工事一覧のメニューから選択して行うことができます。",
+                        "工事の削除や提出データ作成、工事データバックアップ作成などは、一覧の右クリックで表示されるメニューから行います。",
                         IDI_SF_CONLIST, 80);
     GetWindowRect(&m_rcWindow);
     m_rcInitial = m_rcWindow;
@@ -216,6 +219,9 @@ BOOL CDlgOpenCon::OnInitDialog()
     m_listCon.GetClientRect(&client);
     static const char* const kTitles[] = {"工事名称", "適用区分", "写真ユーザ", "図書ユーザ"};
     static const int kDefaults[] = {0, 220, 100, 100};
+    // A standard column of the default width is widened to its texts once
+    // the list is filled; a width the user set is kept.
+    bool fitStandard = false;
     for (int c = 0; c < 4; ++c) {
         int width = m_colWidth[c];
         if (width < 0 || width > client.Width()) {
@@ -225,6 +231,7 @@ BOOL CDlgOpenCon::OnInitDialog()
             int rest = client.Width() - 420 - GetSystemMetrics(SM_CXVSCROLL);
             if (c == 0) width = rest > 0 ? rest : 120;
         }
+        if (c == 1) fitStandard = width == kDefaults[1];
         m_listCon.InsertColumn(c, kTitles[c], LVCFMT_LEFT, width);
     }
 
@@ -237,7 +244,21 @@ BOOL CDlgOpenCon::OnInitDialog()
     m_bFilling = 1;
     ResetOpenCon();
     m_bFilling = 0;
+    if (fitStandard) FitStandardColumn();
     return FALSE;
+}
+
+void CDlgOpenCon::FitStandardColumn()
+{
+    const int kMinName = 200, kMargin = 14;
+    int need = m_listCon.GetStringWidth("適用区分") + kMargin;
+    for (int i = 0; i < m_listCon.GetItemCount(); ++i)
+        need = std::max(need, m_listCon.GetStringWidth(m_listCon.GetItemText(i, 1)) + kMargin);
+    int have = m_listCon.GetColumnWidth(1), name = m_listCon.GetColumnWidth(0);
+    int more = std::min(need - have, name - kMinName);
+    if (more <= 0) return;
+    m_listCon.SetColumnWidth(0, name - more);
+    m_listCon.SetColumnWidth(1, have + more);
 }
 
 BOOL CDlgOpenCon::PreTranslateMessage(MSG* pMsg)
@@ -585,6 +606,22 @@ int CDlgOpenCon::GetCategory(long nEnt, long nCon)
     }
     ent->Exit();
     return category;
+}
+
+void CDlgOpenCon::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    HMENU bar = ::GetMenu(m_hWnd);
+    if (!bar || !pWnd || pWnd->m_hWnd != m_listCon.m_hWnd) {
+        CSizingDlg::OnContextMenu(pWnd, point);
+        return;
+    }
+    // From the keyboard: at the list's corner.
+    if (point.x == -1 && point.y == -1) {
+        CRect rc;
+        m_listCon.GetWindowRect(&rc);
+        point = rc.TopLeft();
+    }
+    ::TrackPopupMenu(bar, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, NULL);
 }
 
 void CDlgOpenCon::OnInitMenu(CMenu* pMenu)

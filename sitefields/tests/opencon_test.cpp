@@ -255,6 +255,31 @@ TEST_P(OpenConTest, PlacementWidthsAndBusinessAreKept)
         ent, con);
 }
 
+// The dialog's menu (no menu bar is shown on a dialog) comes up as the
+// list's right-click menu, which the header band names.
+TEST_P(OpenConTest, TheListsRightClickMenuIsTheDialogsMenu)
+{
+    long a = Business("本社");
+    NewConstruction(a, "護岸工事", 0);
+    long ent = 0, con = 0;
+    std::string header;
+    Run(
+        [&](CDlgOpenCon* d) {
+            m_hook->AnswerPopupMenu(0);
+            CRect rc;
+            d->m_listCon.GetWindowRect(&rc);
+            d->SendMessage(WM_CONTEXTMENU, (WPARAM)d->m_listCon.GetSafeHwnd(),
+                           MAKELPARAM(rc.left + 10, rc.top + 10));
+            return AfxTestHook::Click(d, IDCANCEL);
+        },
+        ent, con);
+    const AfxShownRecord* menu = nullptr;
+    for (const AfxShownRecord& r : m_hook->Shown())
+        if (r.kind == AfxShownRecord::PopupMenu) menu = &r;
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ("ファイル(&F)\n提出用標準データ(&X)\n工事のバックアップ(&B)", menu->text);
+}
+
 TEST_P(OpenConTest, ASecondListClosesItselfAndLeavesTheSettings)
 {
     dbms_testing::Peer other(sftest::PeerProgram(), {"window", "工事一覧", "Dialog", "DB_OpenConstruction", "-", "0"});

@@ -485,7 +485,10 @@ void CFolderExplorer::InitListView() {
   m_pList->InsertColumn(0, "名前", LVCFMT_LEFT, 160);
   m_pList->InsertColumn(1, "サイズ", LVCFMT_RIGHT, 100);
   m_pList->InsertColumn(2, "ファイルの種類", LVCFMT_LEFT, 100);
-  m_pList->InsertColumn(3, "更新日付", LVCFMT_LEFT, 120);
+  // The date column takes a whole date and time in the list's font (its
+  // digits are wider than the ones the design's 120 pixels were made for).
+  int nDate = m_pList->GetStringWidth("0000/00/00 00:00:00") + 16;
+  m_pList->InsertColumn(3, "更新日付", LVCFMT_LEFT, nDate > 120 ? nDate : 120);
 }
 
 CFileListItem* CFolderExplorer::RowData(int nRow) const {

@@ -188,6 +188,11 @@ class CMainFrameBase : public CFrameWnd {
   void SaveWindowSize();
   // The standard rectangle on this screen.
   static CRect DefaultWindowRect();
+  // A stored normal rectangle made fit for this desktop: kept where it lies
+  // wholly in a screen's work area; otherwise shrunk to that work area and
+  // moved into it, or, when it shows on no screen at all, placed at the
+  // standard place. A rectangle without area gives the standard one.
+  static CRect FitWindowRect(const CRect& rcStored);
   // The heights of a data kind's list row and input row.
   int SetViewHeight(CString strDataName);
   int SaveViewHeight(CString strDataName);
@@ -375,6 +380,15 @@ class CMainFrameBase : public CFrameWnd {
   CBitmap m_bmpServer;
   // The data source pane's picture: a picture window over the pane.
   CStatic m_wndSourceBitmap;
+  // The data source's server name as the status bar shows it. Asking the
+  // module reads the data source files; the idle update asks often, so the
+  // answer is kept for a few seconds.
+  const CString& PaneServerName();
+  CString m_strPaneServer;
+  DWORD m_dwPaneServerTick = 0;
+  bool m_bPaneServerRead = false;
+  // The blanks before the server name, measured once for the bar's font.
+  CString m_strPaneBlanks;
   // The utility row was shown by a check command and is hidden again when
   // the check finds nothing.
   int m_bShownByCheck = 0;

@@ -1,5 +1,7 @@
 #include "DlvFilePropDlg.h"
 
+#include "widgets/PathDelim.h"
+
 #include <win/fileapi.h>
 #include <win/pathmap.h>
 
@@ -117,7 +119,7 @@ BOOL CDlvFilePropDlg::OnInitDialog() {
     _splitpath(m_strPath, drive, dir, name, ext);
     CString s;
     s.Format("%s%s", drive, dir);
-    m_editFolder.SetWindowText(s);
+    m_editFolder.SetWindowText(path::DisplayPath(s));
     s.Format("%s%s", name, ext);
     m_editFileName.SetWindowText(s);
     SetFileInfo(m_strPath);

@@ -1,10 +1,13 @@
 #include "MainFrameBase.h"
 
+#include <afxdesk.h>
 #include <win/registry.h>
 #include <win/regtxn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "BCMenu.h"
 #include "FrameHostQuery.h"
@@ -270,18 +273,71 @@ int CMainFrameBase::GetWindowSnapFlg() {
   return dwValue != 0 ? 1 : 0;
 }
 
+namespace {
+
+struct WorkAreas {
+  std::vector<CRect> rects;
+};
+
+BOOL CALLBACK AddWorkArea(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam) {
+  MONITORINFO mi = {};
+  mi.cbSize = sizeof mi;
+  if (::GetMonitorInfo(hMonitor, &mi)) reinterpret_cast<WorkAreas*>(lParam)->rects.push_back(CRect(mi.rcWork));
+  return TRUE;
+}
+
+// The work areas of the desktop's screens, the primary one first.
+std::vector<CRect> DesktopWorkAreas() {
+  CRect rcPrimary;
+  if (!::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcPrimary, 0) || rcPrimary.IsRectEmpty())
+    rcPrimary.SetRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  WorkAreas areas;
+  areas.rects.push_back(rcPrimary);
+  ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas.rects;
+}
+
+// The frame is never smaller than this (or its work area, when that is
+// smaller still): its bars and panes need the room.
+const int kMinFrameWidth = 480, kMinFrameHeight = 360;
+
+}  // namespace
+
 CRect CMainFrameBase::DefaultWindowRect() {
-  int cx = ::GetSystemMetrics(SM_CXMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CXFRAME);
-  int cy = ::GetSystemMetrics(SM_CYMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CYFRAME);
-  int left = 0, top = 0;
-  if (cx > 1024) {
-    left = (cx - 1024) / 2;
-    cx = 1024;
+  // Centred in the primary work area, at most 1024 x 738 and never larger
+  // than the work area.
+  CRect rcWork = DesktopWorkAreas().front();
+  int cx = std::min(rcWork.Width(), 1024), cy = std::min(rcWork.Height(), 738);
+  int left = rcWork.left + (rcWork.Width() - cx) / 2, top = rcWork.top + (rcWork.Height() - cy) / 2;
+  return CRect(left, top, left + cx, top + cy);
+}
+
+CRect CMainFrameBase::FitWindowRect(const CRect& rcStored) {
+  CRect rc(rcStored);
+  rc.NormalizeRect();
+  if (rc.Width() <= 0 || rc.Height() <= 0) return DefaultWindowRect();
+  // The screen the rectangle lies on most; none (a placement from a screen
+  // that is gone, or from a larger one) gives the primary screen.
+  std::vector<CRect> areas = DesktopWorkAreas();
+  CRect rcWork = areas.front();
+  long long best = 0;
+  for (const CRect& area : areas) {
+    CRect hit;
+    if (!hit.IntersectRect(&rc, &area)) continue;
+    long long size = static_cast<long long>(hit.Width()) * hit.Height();
+    if (size > best) best = size, rcWork = area;
   }
-  if (cy > 738) {
-    top = (cy - 738) / 2;
-    cy = 738;
+  if (best == 0) {
+    // Nothing of it is visible: the stored size at the standard place.
+    CPoint ptDef = DefaultWindowRect().CenterPoint(), ptOwn = rc.CenterPoint();
+    rc.OffsetRect(ptDef.x - ptOwn.x, ptDef.y - ptOwn.y);
   }
+  // No larger than the work area, no smaller than the frame needs, and
+  // wholly inside the work area.
+  int cx = std::min(std::max(rc.Width(), std::min(kMinFrameWidth, rcWork.Width())), rcWork.Width());
+  int cy = std::min(std::max(rc.Height(), std::min(kMinFrameHeight, rcWork.Height())), rcWork.Height());
+  int left = std::max(rcWork.left, std::min(rc.left, rcWork.right - cx));
+  int top = std::max(rcWork.top, std::min(rc.top, rcWork.bottom - cy));
   return CRect(left, top, left + cx, top + cy);
 }
 
@@ -296,13 +352,13 @@ int CMainFrameBase::RestoreWindow() {
       bool bValid = nBytes == sizeof wp;
       if (bValid) memcpy(&wp, pData, sizeof wp);
       delete[] pData;
-      if (bValid) {
-        CRect rc(wp.rcNormalPosition);
-        // A stored rectangle without area would leave the frame unreachable.
-        if (rc.Width() > 0 && rc.Height() > 0) {
-          MoveWindow(rc, FALSE);
-          return wp.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-        }
+      CRect rc(wp.rcNormalPosition);
+      // A stored rectangle without area (an empty or foreign value) is no
+      // placement; one that lies off the screens of this desktop, or that
+      // came from a larger screen, is brought onto them.
+      if (bValid && rc.Width() > 0 && rc.Height() > 0) {
+        MoveWindow(FitWindowRect(rc), FALSE);
+        return wp.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
       }
     }
   }
@@ -380,6 +436,9 @@ void CMainFrameBase::ChangeToolBar(int bWithText) {
 
 void CMainFrameBase::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CFrameWnd::OnSettingChange(uFlags, lpszSection);
+  // The bar's font or the data source may have changed with the settings.
+  m_strPaneBlanks.Empty();
+  m_bPaneServerRead = false;
   if (!m_wndToolBar.GetSafeHwnd()) return;
   m_wndToolBar.InitToolBarText(kToolBarText, static_cast<int>(sizeof kToolBarText / sizeof kToolBarText[0]),
                                CSize(34, 27));
@@ -413,27 +472,43 @@ void CMainFrameBase::OnUpdateStandard(CCmdUI* pCmdUI) {
   pCmdUI->SetText(pDoc ? pDoc->ShowCriterion() : CString());
 }
 
+const CString& CMainFrameBase::PaneServerName() {
+  // The data source's settings change rarely (a data source dialog of the
+  // photo program): a few seconds late is soon enough for the pane.
+  const DWORD kKeepMs = 5000;
+  DWORD dwNow = ::GetTickCount();
+  if (!m_bPaneServerRead || dwNow - m_dwPaneServerTick >= kKeepMs) {
+    CString strServer;
+    GetServerName(strServer);
+    m_strPaneServer = strServer;
+    m_dwPaneServerTick = dwNow;
+    m_bPaneServerRead = true;
+  }
+  return m_strPaneServer;
+}
+
 void CMainFrameBase::OnUpdateDataSource(CCmdUI* pCmdUI) {
-  CString strServer;
-  GetServerName(strServer);
+  const CString& strServer = PaneServerName();
   // Six blanks keep the name clear of the pane's picture; where the bar's
   // font has narrower blanks, as many more as the picture needs.
-  CString strBlanks = "      ";
-  BITMAP bm = {};
-  if (m_bmpLocal.GetSafeHandle() && m_wndStatusBar.GetSafeHwnd() && m_bmpLocal.GetBitmap(&bm)) {
-    CClientDC dc(&m_wndStatusBar);
-    CFont* pOld = dc.SelectObject(m_wndStatusBar.GetFont());
-    while (dc.GetTextExtent(strBlanks).cx < bm.bmWidth + 8 && strBlanks.GetLength() < 40) strBlanks += " ";
-    dc.SelectObject(pOld);
+  if (m_strPaneBlanks.IsEmpty()) {
+    CString strBlanks = "      ";
+    BITMAP bm = {};
+    if (m_bmpLocal.GetSafeHandle() && m_wndStatusBar.GetSafeHwnd() && m_bmpLocal.GetBitmap(&bm)) {
+      CClientDC dc(&m_wndStatusBar);
+      CFont* pOld = dc.SelectObject(m_wndStatusBar.GetFont());
+      while (dc.GetTextExtent(strBlanks).cx < bm.bmWidth + 8 && strBlanks.GetLength() < 40) strBlanks += " ";
+      dc.SelectObject(pOld);
+    }
+    m_strPaneBlanks = strBlanks;
   }
-  pCmdUI->SetText(strBlanks + strServer);
+  pCmdUI->SetText(m_strPaneBlanks + strServer);
 }
 
 void CMainFrameBase::DrawDataSourcePane() {
   int nIndex = m_wndStatusBar.CommandToIndex(ID_PANE_DATASOURCE);
   if (nIndex < 0) return;
-  CString strServer;
-  GetServerName(strServer);
+  const CString& strServer = PaneServerName();
   CBitmap* pBitmap = strServer == "(ローカル)" ? &m_bmpLocal : &m_bmpServer;
   if (!pBitmap->GetSafeHandle()) return;
   // The panes after the stretching first one keep their widths from the

@@ -17,6 +17,7 @@
 #include "FileDialogs.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "widgets/PathDelim.h"
 #include "NewFileDataDlg.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
@@ -129,13 +130,14 @@ CString Extension(const CString& strPath) {
 
 void NotFound(CWnd* pOwner, const CString& strPath) {
   CString strMsg;
-  strMsg.Format("『%s』は\n存在しません。", static_cast<LPCTSTR>(strPath));
+  strMsg.Format("『%s』は\n存在しません。", static_cast<LPCTSTR>(path::DisplayPath(strPath)));
   pOwner->MessageBox(strMsg, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void RefuseRunnable(CWnd* pOwner, const CString& strPath) {
   CString strMsg;
-  strMsg.Format("『%s』はプログラムとして実行されるファイルなので開きません。", static_cast<LPCTSTR>(strPath));
+  strMsg.Format("『%s』はプログラムとして実行されるファイルなので開きません。",
+                static_cast<LPCTSTR>(path::DisplayPath(strPath)));
   pOwner->MessageBox(strMsg, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 }  // namespace
@@ -226,7 +228,9 @@ void CMainFrameBase::AddFileNew(CString strFileName, int nRun) {
     data.szPathName[sizeof data.szPathName - 1] = '\0';
     strCreated = data.szPathName;
   }
-  if (!strCreated.IsEmpty() && nRun) RunApli(strCreated);
+  // A path that names no file means nothing was made (the user cancelled
+  // the name check): there is nothing to open and no error to report.
+  if (!strCreated.IsEmpty() && nRun && ExistsFile(strCreated)) RunApli(strCreated);
 }
 
 // The new-file dialog: a file of the chosen type, from its template when the
@@ -258,7 +262,9 @@ void CMainFrameBase::AddFileFromTemplate(CString strFileName, CString strTemplat
     data.szPathName[sizeof data.szPathName - 1] = '\0';
     strCreated = data.szPathName;
   }
-  if (!strCreated.IsEmpty() && nRun) RunApli(strCreated);
+  // A path that names no file means nothing was made (the user cancelled
+  // the name check): there is nothing to open and no error to report.
+  if (!strCreated.IsEmpty() && nRun && ExistsFile(strCreated)) RunApli(strCreated);
 }
 
 // The binder tree makes a data list's new record: an empty file, or a copy

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ipc/ipc.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <win/registry.h>
 #include <win/regtxn.h>
 
@@ -146,4 +149,54 @@ TEST(FramePlacement, ClosingStoresWhereTheNextFrameOpens) {
   EXPECT_EQ(1, pNext->RestoreWindow());
   EXPECT_EQ("70,60,570,460", WindowRect(pNext));
   pNext->DestroyWindow();
+}
+
+// An idle program does next to no work: the idle passes (tens a second,
+// with the list timers running) neither ask the data source again for the
+// status bar's server name nor list the window registry folder again while
+// nothing changes. Counted with a hook on the server name and with inotify
+// on the registry folder.
+namespace {
+class CCountingFrame : public CMainFrameBase {
+ public:
+  int m_nAsked = 0;
+  long GetServerName(CString& strName) override {
+    ++m_nAsked;
+    strName = "(ローカル)";
+    return 1;
+  }
+};
+}  // namespace
+
+TEST(FrameIdle, IdlePassesReadNothingThatHasNotChanged) {
+  AfxGetApp()->InitInstance();
+  auto* pFrame = new CCountingFrame;
+  ASSERT_TRUE(pFrame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(5, 5, 405, 305)));
+  pFrame->ShowWindow(SW_SHOW);
+  const std::string dir = ipc::RuntimeDir();
+  ASSERT_FALSE(dir.empty());
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, dir.c_str(), IN_OPEN), 0);
+  auto opens = [fd] {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      ssize_t len = read(fd, buf, sizeof buf);
+      if (len <= 0) return n;
+      for (char* p = buf; p < buf + len; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) ++n;
+    }
+  };
+  // The first pass may read; then fifty more, as about two idle seconds
+  // bring.
+  AfxGetApp()->OnIdle(0);
+  int nFirst = pFrame->m_nAsked;
+  EXPECT_GE(nFirst, 1) << "the status bar shows the server name";
+  opens();
+  for (int i = 0; i < 50; ++i) AfxGetApp()->OnIdle(0);
+  EXPECT_EQ(nFirst, pFrame->m_nAsked) << "asked again within seconds";
+  EXPECT_EQ(0, opens()) << "the registry folder or its files were read again";
+  EXPECT_NE(std::string::npos, std::string((LPCTSTR)pFrame->GetStatusBar().GetPaneText(4)).find("(ローカル)"));
+  close(fd);
+  pFrame->DestroyWindow();
 }

@@ -189,6 +189,10 @@ BOOL CSettingsDialog::OnInitDialog() {
   InitTreeCtrl();
   ExpandTree();
   if (m_pInfo.GetSize() > 0) ShowPage(GetPage(0));
+  // Opened by a program's own start-up as well as by a command: in front of
+  // every other window and active either way.
+  BringWindowToTop();
+  SetForegroundWindow();
   return TRUE;
 }
 

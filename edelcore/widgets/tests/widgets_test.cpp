@@ -9,6 +9,9 @@
 #include <string>
 
 #include "widgets/PathDelim.h"
+#include <win/codepage.h>
+#include <win/pathmap.h>
+#include <sys/stat.h>
 #include "widgets/ResizingDialog.h"
 #include "widgets/ToolBar24.h"
 
@@ -216,6 +219,36 @@ TEST(PathDelim, SeparatorsAndSplitting) {
   CString s;
   EXPECT_EQ(FormatByteSize(s, 1234567), CString("1,234,567 バイト"));
   EXPECT_EQ(FormatByteSize(s, 999), CString("999 バイト"));
+}
+
+// What a person reads: the file system's own path for a path of the suite,
+// whichever separators and drive it was written with; a path the file layer
+// cannot map keeps its names (a trail byte 0x5C is no separator).
+TEST(PathDelim, DisplayPathIsTheFileSystemsPath) {
+  char tmpl[] = "/tmp/display_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string dir = std::string(tmpl) + u8"/表 ソ";
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  const std::string linuxFile = dir + "/a.txt";
+  const std::string winFile = win::ToWindowsPath(linuxFile);
+  ASSERT_EQ(winFile.find('/'), std::string::npos) << winFile;
+  struct Case {
+    std::string in, shown;
+  } cases[] = {
+      {winFile, win::FromUtf8(linuxFile)},
+      {win::ToWindowsPath(dir) + "\\", win::FromUtf8(dir)},
+      {"Data\\documents\\表\\ソ", "Data/documents/表/ソ"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown = (LPCTSTR)path::DisplayPath(c.in.c_str());
+    // Without its trailing separator, the folder as the file system names it.
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    EXPECT_EQ(shown, c.shown) << c.in;
+    EXPECT_EQ(shown.find(':'), std::string::npos) << shown;
+  }
+  rmdir(dir.c_str());
+  rmdir(tmpl);
 }
 
 TEST(PointerList, NullsAndIndexesOutsideTheList) {

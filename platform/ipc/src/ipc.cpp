@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -510,10 +512,41 @@ void Shutdown() {
   if (!dir.empty()) unlink(RegistryPath((uint32_t)getpid()).c_str());
 }
 
-std::vector<WindowInfo> Windows(bool includeSelf) {
+namespace {
+
+// What the last look at the registry folder found. Programs ask for the
+// other processes' windows on every idle pass (tens of times a second):
+// the folder is listed again only when it changed (a registry file is
+// replaced by a rename, which changes the folder), a file is read again
+// only when it is another file or changed or its writer has ended, and the
+// writers' start times are checked again at most once a second, which finds
+// within a second a writer that is a zombie or whose number another process
+// has taken.
+struct ScanCache {
+  struct Entry {
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    off_t size = 0;
+    std::vector<WindowInfo> windows;
+  };
+  std::string dir;
+  struct timespec dirMtime = {};
+  ino_t dirIno = 0;
+  bool listed = false;
   std::vector<uint32_t> pids;
-  std::string dir = RuntimeDir();
-  if (dir.empty()) return {};
+  std::map<uint32_t, Entry> entries;
+  std::chrono::steady_clock::time_point checked;
+};
+std::mutex g_scanMutex;
+ScanCache g_scan;
+constexpr auto kLivenessCheck = std::chrono::seconds(1);
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::vector<uint32_t> ListRegistry(const std::string& dir) {
+  std::vector<uint32_t> pids;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       const char* n = e->d_name;
@@ -527,9 +560,32 @@ std::vector<WindowInfo> Windows(bool includeSelf) {
     closedir(d);
   }
   std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+}  // namespace
+
+std::vector<WindowInfo> Windows(bool includeSelf) {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return {};
   uint32_t self = (uint32_t)getpid();
   std::vector<WindowInfo> all;
-  for (uint32_t pid : pids) {
+  std::lock_guard<std::mutex> scanLock(g_scanMutex);
+  ScanCache& c = g_scan;
+  auto now = std::chrono::steady_clock::now();
+  bool recheck = !c.listed || c.dir != dir || now - c.checked >= kLivenessCheck;
+  struct stat dst;
+  bool dirKnown = stat(dir.c_str(), &dst) == 0;
+  if (recheck || !dirKnown || dst.st_ino != c.dirIno || !SameTime(dst.st_mtim, c.dirMtime)) {
+    c.pids = ListRegistry(dir);
+    c.dir = dir;
+    c.listed = dirKnown;
+    c.dirIno = dirKnown ? dst.st_ino : 0;
+    c.dirMtime = dirKnown ? dst.st_mtim : timespec{};
+  }
+  if (recheck) c.checked = now;
+  std::map<uint32_t, ScanCache::Entry> kept;
+  for (uint32_t pid : c.pids) {
     if (pid == self) {
       if (includeSelf) {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -537,8 +593,27 @@ std::vector<WindowInfo> Windows(bool includeSelf) {
       }
       continue;
     }
-    ReadRegistry(pid, &all);
+    struct stat fst;
+    if (stat(RegistryPath(pid).c_str(), &fst) != 0) continue;
+    auto it = c.entries.find(pid);
+    // A writer that has ended is seen at once (kill sends nothing with
+    // signal 0): its file is read again, which clears it away.
+    bool running = kill((pid_t)pid, 0) == 0 || errno == EPERM;
+    if (!recheck && running && it != c.entries.end() && it->second.ino == fst.st_ino &&
+        it->second.size == fst.st_size && SameTime(it->second.mtime, fst.st_mtim)) {
+      all.insert(all.end(), it->second.windows.begin(), it->second.windows.end());
+      kept[pid] = std::move(it->second);
+      continue;
+    }
+    ScanCache::Entry e;
+    if (!ReadRegistry(pid, &e.windows)) continue;
+    e.ino = fst.st_ino;
+    e.mtime = fst.st_mtim;
+    e.size = fst.st_size;
+    all.insert(all.end(), e.windows.begin(), e.windows.end());
+    kept[pid] = std::move(e);
   }
+  c.entries = std::move(kept);
   return all;
 }
 

@@ -11,6 +11,12 @@ namespace path {
 char* RemoveFileSpec(char* s);
 // folder: up to 259 bytes and its NUL; name: up to 255 bytes and its NUL.
 void SplitFileSpec(const char* s, char* folder, char* name);
+// A path of the suite as a person reads it on this system: the file
+// system's own path ("/home/user/..."), with drive letters and "\"
+// separators mapped by the file layer. A path the file layer cannot map
+// keeps its names, with "/" separators. Every path shown in a message, a
+// field or a status text goes through here.
+CString DisplayPath(const char* s);
 }  // namespace path
 
 // "12,345 バイト".

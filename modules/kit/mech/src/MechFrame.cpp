@@ -236,7 +236,8 @@ void CMechFrame::AddFileNew(CString strFileName, int nRun) {
     // A path that fills its field has lost its end: it names no file made.
     if (std::memchr(request.szPathName, '\0', sizeof request.szPathName)) strCreated = request.szPathName;
   }
-  if (!strCreated.IsEmpty() && nRun) RunApli(strCreated);
+  // No file at the path: nothing was made (a cancel), nothing to open.
+  if (!strCreated.IsEmpty() && nRun && ExistsFile(strCreated)) RunApli(strCreated);
 }
 
 // ---- Opening files ---------------------------------------------------------------------------

@@ -534,7 +534,8 @@ TEST_P(MechWindow, AddFileFolderFollowsTheBinderWhenAsked) {
 
 // A new file made through the input view: the request names the file and
 // whether the kind carries a device code; a name too long for the request
-// is refused with a message, and a path that filled its field is not used.
+// is refused with a message, and a path that filled its field or names no
+// file is not opened.
 TEST_P(MechWindow, NewFileRequestToTheInputView) {
   ASSERT_NE(nullptr, Open());
   CTestInputView::s_answer = "C:\\made\\a.doc";
@@ -556,9 +557,11 @@ TEST_P(MechWindow, NewFileRequestToTheInputView) {
   CTestInputView::s_answer = "C:\\" + std::string(300, 'p') + ".doc";
   m_frame->AddFileNew("x.doc", 1);
   EXPECT_EQ(0, MessagesWith("存在しません"));
+  // A path that names no file: nothing was made (the user cancelled the
+  // name check), so nothing opens and no error is reported.
   CTestInputView::s_answer = "C:\\gone\\x.doc";
   m_frame->AddFileNew("x.doc", 1);
-  EXPECT_EQ(1, MessagesWith("存在しません"));
+  EXPECT_EQ(0, MessagesWith("存在しません"));
 }
 
 // The check pages' lines select the binder and the row: the drawing-name
