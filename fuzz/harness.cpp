@@ -70,6 +70,24 @@ bool HoldsSecret(const char* text, size_t size) {
   return false;
 }
 
+void CheckCopiedFiles(const std::string& dir, size_t maxSize) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::file_status st = it->symlink_status(ec);
+    if (ec) Fail("an entry of the copies' folder vanished");
+    if (std::filesystem::is_directory(st)) continue;
+    if (!std::filesystem::is_regular_file(st)) Fail("a copy that is no regular file (a link, FIFO or device)");
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string bytes;
+    bytes.resize(maxSize + 1);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.size() > maxSize) Fail("a copy larger than any file the harness planted");
+    if (HoldsSecret(bytes.data(), bytes.size())) Fail("a file from outside its folder was copied");
+  }
+}
+
 void Fail(const char* what) {
   fprintf(stderr, "fuzz: %s\n", what);
   abort();

@@ -29,6 +29,11 @@ void PlantSecret();
 // it into an input.
 bool HoldsSecret(const char* text, size_t size);
 
+// Stops the process unless every entry below the folder is a folder or a
+// regular file of at most maxSize bytes without the secret: for readers
+// that copy files named by their input into a folder.
+void CheckCopiedFiles(const std::string& dir, size_t maxSize);
+
 // Stops the process with a message: for harness checks that find a fault the
 // sanitizers cannot see (a reader that took in a file it must never read).
 [[noreturn]] void Fail(const char* what);

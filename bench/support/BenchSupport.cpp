@@ -26,6 +26,7 @@ namespace bench {
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+
 const char* Env(const char* name)
 {
     const char* v = getenv(name);

@@ -9,21 +9,99 @@
 #include <cstdio>
 #include <cstring>
 #include <grp.h>
+#include <pwd.h>
+#include <win/codepage.h>
+#include <win/objectinfo.h>
 #include <unistd.h>
 
-CLanchChk::CLanchChk() : m_bXP(IsWindosXP()), m_bLocal(0), m_hLocal(nullptr), m_hGlobal(nullptr) {}
+CLanchChk::CLanchChk()
+    : m_bXP(IsWindosXP()), m_bLocal(0), m_hLocal(nullptr), m_hGlobal(nullptr), m_nHolderPlace(kHeldHere) {}
 
 CLanchChk::~CLanchChk() { LetAnotherInstanceRun(); }
 
+namespace {
+
+// The display of this process ("" when it has none).
+CString OwnDisplay() {
+  const char* d = getenv("DISPLAY");
+  if (!d || !*d) d = getenv("WAYLAND_DISPLAY");
+  return d ? CString(d) : CString();
+}
+
+CString AccountName(unsigned uid) {
+  if (const struct passwd* pw = getpwuid(uid)) return CString(win::FromUtf8(pw->pw_name).c_str());
+  CString text;
+  text.Format("uid %u", uid);
+  return text;
+}
+
+}  // namespace
+
+// Learns who holds a name this check found taken: its account and display,
+// and from them where it runs.
+void CLanchChk::FindHolder(const CString& name, bool global) {
+  m_strHolderAccount.Empty();
+  m_strHolderDisplay.Empty();
+  win::NamedObjectMaker maker;
+  if (!win::FindNamedObjectMaker("mutex", name, maker)) {
+    // A name held in this login's own folder is this login's, as before.
+    m_nHolderPlace = global ? kHeldUnknown : kHeldHere;
+    if (!global) m_strHolderAccount = AccountName(geteuid());
+    return;
+  }
+  m_strHolderAccount = AccountName(maker.uid);
+  m_strHolderDisplay = maker.display.c_str();
+  if (maker.uid != geteuid())
+    m_nHolderPlace = kHeldOtherAccount;
+  else if (global)
+    m_nHolderPlace = kHeldOtherLogin;
+  else
+    m_nHolderPlace = m_strHolderDisplay == OwnDisplay() ? kHeldHere : kHeldOtherDisplay;
+}
+
+CString CLanchChk::RunningElsewhereText(LPCTSTR product) const {
+  CString text;
+  CString display = m_strHolderDisplay.IsEmpty() ? CString("画面なし") : "画面 " + m_strHolderDisplay;
+  switch (m_nHolderPlace) {
+    case kHeldHere:
+      break;
+    case kHeldOtherDisplay:
+    case kHeldOtherLogin:
+      text.Format("同じアカウント（%s）の別のログイン（%s）で%sが稼動中のため、起動できません。\n"
+                  "そちらの%sを終了してから起動してください。",
+                  (LPCTSTR)m_strHolderAccount, (LPCTSTR)display, product, product);
+      break;
+    case kHeldOtherAccount:
+      text.Format("他のアカウント（%s、%s）で%sが稼動中のため、起動できません。", (LPCTSTR)m_strHolderAccount,
+                  (LPCTSTR)display, product);
+      break;
+    case kHeldUnknown:
+      text.Format("別のログインで%sが稼動中のため、起動できません。", product);
+      break;
+    case kCheckRefused:
+      text.Format("%sの起動の確認に使うフォルダが安全でないため、起動できません。\n%s", product,
+                  (LPCTSTR)m_strRefusal);
+      break;
+  }
+  return text;
+}
+
 int CLanchChk::IsAppAlreadyRunning(int bGlobal) {
   bool global = bGlobal && m_bXP;
+  m_nHolderPlace = kHeldHere;
+  m_strRefusal.Empty();
   CString local = global ? CString("Local\\") + m_strAppName : m_strAppName;
   if (local.GetLength() > 259) local = local.Left(259);
   HANDLE h = CreateMutex(nullptr, FALSE, local);
-  if (!h) return 1;
+  if (!h) {
+    m_nHolderPlace = kCheckRefused;
+    m_strRefusal = win::FromUtf8(win::ObjectFolderRefusal().c_str()).c_str();
+    return 1;
+  }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(h);
     m_bLocal = 1;
+    FindHolder(local, false);
     return 1;
   }
   m_hLocal = h;
@@ -31,9 +109,13 @@ int CLanchChk::IsAppAlreadyRunning(int bGlobal) {
     CString name = CString("Global\\") + m_strAppName + " is global";
     if (name.GetLength() > 259) name = name.Left(259);
     HANDLE g = CreateMutex(nullptr, FALSE, name);
-    if (g && GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (!g) {
+      m_nHolderPlace = kCheckRefused;
+      m_strRefusal = win::FromUtf8(win::ObjectFolderRefusal().c_str()).c_str();
+    } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
       CloseHandle(g);
       g = nullptr;
+      FindHolder(name, true);
     }
     m_hGlobal = g;
     if (!g) return 1;

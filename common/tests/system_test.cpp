@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <regex>
+#include <string>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +29,10 @@ struct HolderRole {
     if (ChildRole() != "holder") return;
     const char* name = getenv("COMMON_TEST_APP");
     const char* global = getenv("COMMON_TEST_GLOBAL");
+    // Another account: its own uid and runtime folder (set up by the test).
+    if (const char* uid = getenv("COMMON_TEST_UID")) {
+      if (setgid((gid_t)atoi(uid)) != 0 || setuid((uid_t)atoi(uid)) != 0) _exit(90);
+    }
     CLanchChk chk;
     chk.SetAppName(name ? name : "");
     int running = chk.IsAppAlreadyRunning(global && *global == '1');
@@ -86,6 +94,105 @@ TEST(LanchChk, AnotherLogonIsSeenThroughTheGlobalName) {
   EXPECT_EQ(1, chk.IsAppAlreadyRunning(1));
   EXPECT_EQ(0, chk.IsLocal());
   CloseHandle(other);
+}
+
+// Where a second start finds the first: the same display (brought to the
+// front, no message), another display or login of the same account, or
+// another account, each named with its account and display.
+TEST(LanchChk, TheHolderIsNamedWithItsAccountAndDisplay) {
+  struct Saved {
+    std::map<std::string, std::string> vars;
+    Saved() {
+      for (const char* v : {"DISPLAY", "XDG_RUNTIME_DIR", "NX_GLOBAL_OBJECT_DIR"})
+        if (const char* x = getenv(v)) vars[v] = x;
+    }
+    ~Saved() {
+      for (const char* v : {"DISPLAY", "XDG_RUNTIME_DIR", "NX_GLOBAL_OBJECT_DIR", "COMMON_TEST_UID"}) unsetenv(v);
+      for (auto& kv : vars) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+    }
+  } saved;
+  const std::string me = getpwuid(geteuid()) ? getpwuid(geteuid())->pw_name : "";
+  char tmpl[] = "/tmp/nxlanch_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  chmod(root.c_str(), 0755);
+  const std::string shared = root + "/global";
+  mkdir(shared.c_str(), 0755);
+  setenv("NX_GLOBAL_OBJECT_DIR", shared.c_str(), 1);
+  const std::string myRun = root + "/run-mine", otherRun = root + "/run-other", theirRun = root + "/run-theirs";
+  for (const std::string& d : {myRun, otherRun, theirRun}) mkdir(d.c_str(), 0700);
+  const unsigned otherUid = 40000 + (unsigned)getpid() % 20000;
+
+  struct Case {
+    const char* name;
+    const char* holderDisplay;
+    bool holderOwnRuntime;  // the holder's login has a runtime folder of its own
+    bool otherAccount;
+    int place;
+    const char* words[3];  // in the message ("" for none)
+  };
+  const Case cases[] = {
+      {"same display", ":64", false, false, CLanchChk::kHeldHere, {"", "", ""}},
+      {"another display of the same login", ":65", false, false, CLanchChk::kHeldOtherDisplay,
+       {"同じアカウント", ":65", "Norvix"}},
+      {"another login of the same account", ":66", true, false, CLanchChk::kHeldOtherLogin,
+       {"同じアカウント", ":66", "Norvix"}},
+      {"another account", ":67", true, true, CLanchChk::kHeldOtherAccount, {"他のアカウント", ":67", "uid"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherAccount && geteuid() != 0) {
+      // Acting as another account needs root.
+      continue;
+    }
+    const std::string name = UniqueName("CommonTestPlace") + std::to_string(c.place);
+    setenv("DISPLAY", c.holderDisplay, 1);
+    setenv("XDG_RUNTIME_DIR", c.otherAccount ? theirRun.c_str() : c.holderOwnRuntime ? otherRun.c_str() : myRun.c_str(),
+           1);
+    if (c.otherAccount) {
+      chown(theirRun.c_str(), otherUid, otherUid);
+      setenv("COMMON_TEST_UID", std::to_string(otherUid).c_str(), 1);
+    }
+    int pid = StartHolder(name, true);
+    unsetenv("COMMON_TEST_UID");
+    setenv("DISPLAY", ":64", 1);
+    setenv("XDG_RUNTIME_DIR", myRun.c_str(), 1);
+    CLanchChk chk;
+    chk.SetAppName(name.c_str());
+    EXPECT_EQ(1, chk.IsAppAlreadyRunning(1));
+    EXPECT_EQ(c.place, chk.HolderPlace());
+    CString text = chk.RunningElsewhereText("Norvix");
+    if (c.place == CLanchChk::kHeldHere) {
+      EXPECT_TRUE(text.IsEmpty()) << (LPCTSTR)text;
+    } else {
+      for (const char* w : c.words) EXPECT_NE(-1, text.Find(w)) << w << " in " << (LPCTSTR)text;
+      if (!c.otherAccount) EXPECT_NE(-1, text.Find(me.c_str())) << (LPCTSTR)text;
+    }
+    kill(pid_t(pid), SIGKILL);
+    WaitChild(pid);
+  }
+  std::string cmd = "rm -rf '" + root + "'";
+  EXPECT_EQ(0, system(cmd.c_str()));
+}
+
+// A check whose folder is another account's says so instead of ending
+// without a word.
+TEST(LanchChk, AFolderOfAnotherAccountIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a folder of another account needs root";
+  const char* old = getenv("XDG_RUNTIME_DIR");
+  const std::string keep = old ? old : "";
+  char tmpl[] = "/tmp/nxlanchf_XXXXXX";
+  const std::string run = mkdtemp(tmpl);
+  chown(run.c_str(), 40000 + (unsigned)getpid() % 20000, 0);
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  CLanchChk chk;
+  chk.SetAppName(UniqueName("CommonTestRefused").c_str());
+  EXPECT_EQ(1, chk.IsAppAlreadyRunning(1));
+  EXPECT_EQ(CLanchChk::kCheckRefused, chk.HolderPlace());
+  CString text = chk.RunningElsewhereText("Norvix");
+  EXPECT_NE(-1, text.Find(run.c_str())) << (LPCTSTR)text;
+  if (old) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  rmdir(run.c_str());
 }
 
 TEST(LanchChk, WithoutGlobalCheckTheBareNameIsUsed) {

@@ -9,7 +9,10 @@
 #include <ConLock.h>
 #include <LanchChk.h>
 
+#include <win/pathinside.h>
+
 #include <memory>
+#include <set>
 #include <vector>
 
 class DLLwrapper;
@@ -38,6 +41,7 @@ struct NoLinkEntry {
   CString binder;   // the binder's element name, as shown
   CString path;     // the path the data refers to
   CNodeOb* node;    // the node whose "file_path" child holds the path
+  bool chosen = false;  // the path is a file the user chose in the repair list
 };
 using NoLinkList = std::vector<std::unique_ptr<NoLinkEntry>>;
 
@@ -132,9 +136,14 @@ class CDocDeskApp : public CWinApp {
   int CopyBinderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
   int CopyDataFolderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
   int CopyOrgFile(CNodeOb* pPath, CString strFolder);
-  // The archive's path as a file of this machine: relative paths are taken
-  // from the data folder; empty when the path leaves it.
-  CString SourcePathOf(const CString& strText) const;
+  // The archive's path as a regular file of this machine inside the data
+  // folder (relative paths are taken from it, full paths must lie below
+  // it); empty when the path is refused, pFault then holds the reason
+  // (Missing for a file that is simply not there).
+  CString SourcePathOf(const CString& strText, win::InsideFault* pFault = nullptr) const;
+  // A file the user chose in the repair list, taken where it is when it is
+  // a regular file; empty otherwise.
+  static CString ChosenPathOf(const CString& strText);
 
   // ---- Commands and thread messages ---------------------------------------------
   afx_msg void OnAppAbout();
@@ -160,6 +169,9 @@ class CDocDeskApp : public CWinApp {
   CImageList m_SysImageList;
   int m_bLockedByOther;
   CString m_strDataPath;
+  // The archive's nodes whose file the user chose in the repair list of the
+  // conversion under way.
+  std::set<const CNodeOb*> m_chosenNodes;
   CString m_strEnterName;
   int m_bKeepPhotoWindows;
   int m_bAskLogin;

@@ -9,12 +9,17 @@
 
 #include <BaseDoc.h>
 
+#include <sys/stat.h>
+#include <win/pathmap.h>
+
 #include "DocDeskApp.h"
 #include "LinkRepairDlg.h"
 
 namespace {
 
 const char kDataPath[] = "dlvdata\\完成図書データ\\";
+// The refused references a message names one by one.
+const int kMaxNamed = 20;
 
 bool FileExists(const CString& path) {
   if (path.IsEmpty()) return false;
@@ -30,11 +35,6 @@ bool FolderExists(const CString& path) {
 CString WithoutTrailingSlash(CString path) {
   while (!path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/")) path = path.Left(path.GetLength() - 1);
   return path;
-}
-
-bool IsAbsolute(const CString& path) {
-  if (path.GetLength() >= 2 && path[1] == ':') return true;
-  return !path.IsEmpty() && (path[0] == '\\' || path[0] == '/');
 }
 
 // A name taken from the archive that must stay one folder level.
@@ -72,20 +72,24 @@ const BinderInfo kBinders[] = {
 
 }  // namespace
 
-CString CDocDeskApp::SourcePathOf(const CString& strText) const {
-  if (strText.IsEmpty()) return CString();
-  if (IsAbsolute(strText)) return strText;
-  // Relative references are the data folder's; none may climb out of it.
-  CString rest = strText;
-  rest.Replace('/', '\\');
-  int start = 0;
-  while (start <= rest.GetLength()) {
-    int end = rest.Find('\\', start);
-    if (end < 0) end = rest.GetLength();
-    if (rest.Mid(start, end - start) == "..") return CString();
-    start = end + 1;
-  }
-  return m_strDataPath + "\\" + strText;
+CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFault) const {
+  // An archive names files relative to the data folder or by full paths;
+  // either must lead to a regular file inside the data folder. A device, a
+  // FIFO, a link out of the folder or a file of another place is never
+  // copied into the construction.
+  std::string linux;
+  win::InsideFault fault = win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
+  if (pFault) *pFault = fault;
+  return fault == win::InsideFault::None ? CString(win::ToWindowsPath(linux).c_str()) : CString();
+}
+
+CString CDocDeskApp::ChosenPathOf(const CString& strText) {
+  struct stat st;
+  std::string linux;
+  if (strText.IsEmpty() || !win::ToLinuxPath(strText, linux) || stat(linux.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > win::kMaxDataFileBytes)
+    return CString();
+  return strText;
 }
 
 int CDocDeskApp::ConvertLgcFile(long lConNumber) {
@@ -103,6 +107,7 @@ int CDocDeskApp::ConvertLgcFile(long lConNumber) {
   if (created) CreateFolder(conFolder);
 
   int result = 0;
+  m_chosenNodes.clear();
   if (MoveOrgFiles(pTree, conFolder) == 1) {
     // The writer goes through a temporary file renamed into place.
     CWriteXml writer(pTree, CString());
@@ -112,6 +117,7 @@ int CDocDeskApp::ConvertLgcFile(long lConNumber) {
     }
   }
   if (!result && created) DeleteFolder(conFolder);
+  m_chosenNodes.clear();
   delete pTree;
   return result;
 }
@@ -138,8 +144,37 @@ int CDocDeskApp::MoveOrgFiles(CNodeOb* pTree, CString strConFolder) {
       FindNoLinkFiles(names[i], binders[i], broken);
   }
   if (!broken.empty()) {
+    // References that lead out of the data folder or to no regular file
+    // are named first: they are not copied unless the user points them to
+    // a file or deletes them in the repair list.
+    CString refused;
+    int nRefused = 0;
+    for (const auto& entry : broken) {
+      win::InsideFault fault;
+      SourcePathOf(entry->path, &fault);
+      if (fault == win::InsideFault::Missing) continue;
+      if (++nRefused <= kMaxNamed) {
+        CString line;
+        line.Format("\n%s: %s（%s）", (LPCTSTR)entry->binder, (LPCTSTR)entry->path, win::InsideFaultText(fault));
+        refused += line;
+      }
+    }
+    if (nRefused) {
+      CString text;
+      text.Format("次のﾌｧｲﾙはﾃﾞｰﾀﾌｫﾙﾀﾞの外を指しているか通常のﾌｧｲﾙではないため、取り込みません。"
+                  "ﾘﾝｸ先を変更するか、削除してください。\n%s",
+                  (LPCTSTR)refused);
+      if (nRefused > kMaxNamed) {
+        CString more;
+        more.Format("\nほか %d 件", nRefused - kMaxNamed);
+        text += more;
+      }
+      AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     CLinkRepairDlg dlg(&broken, nullptr);
     if (dlg.DoModal() == IDCANCEL) return 0;
+    for (const auto& entry : broken)
+      if (entry->chosen && entry->node) m_chosenNodes.insert(entry->node);
   }
 
   for (int i = 0; i < n; ++i) {
@@ -161,7 +196,7 @@ int CDocDeskApp::FindNoLinkFiles(CString strBinder, CNodeOb* pBinder, docdesk::N
     CString text;
     if (!pItem->GetChild("file_path")) continue;
     pItem->GetChildText("file_path", &text);
-    if (!FileExists(SourcePathOf(text)))
+    if (SourcePathOf(text).IsEmpty())
       list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pItem}));
   }
   return 1;
@@ -177,7 +212,7 @@ int CDocDeskApp::FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk
       if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報" || !pOrg->GetChild("file_path")) continue;
       CString text;
       pOrg->GetChildText("file_path", &text);
-      if (!FileExists(SourcePathOf(text)))
+      if (SourcePathOf(text).IsEmpty())
         list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pOrg}));
     }
   }
@@ -231,7 +266,8 @@ int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, CString strFolder) {
   if (!pPath || strFolder.IsEmpty()) return 0;
   CString text;
   pPath->GetChildText(&text);
-  CString source = SourcePathOf(text);
+  // The source as the archive names it, or the file the user chose for it.
+  CString source = m_chosenNodes.count(pPath->GetParentPtr()) ? ChosenPathOf(text) : SourcePathOf(text);
   CString name = FileNameOf(source);
   if (source.IsEmpty() || !IsPlainName(name)) return 0;
   CString dest;

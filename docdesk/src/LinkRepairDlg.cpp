@@ -45,11 +45,11 @@ CLinkRepairDlg::CLinkRepairDlg(docdesk::NoLinkList* pList, CWnd* pParent)
 
 bool CLinkRepairDlg::IsBroken(const docdesk::NoLinkEntry* pEntry) {
   if (!pEntry) return false;
+  // A file the user chose is taken where it is; the archive's own paths
+  // must lead to a regular file inside the data folder.
+  if (pEntry->chosen) return CDocDeskApp::ChosenPathOf(pEntry->path).IsEmpty();
   CDocDeskApp* pApp = dynamic_cast<CDocDeskApp*>(AfxGetApp());
-  CString path = pApp ? pApp->SourcePathOf(pEntry->path) : pEntry->path;
-  if (path.IsEmpty()) return true;
-  DWORD attrs = ::GetFileAttributes(path);
-  return attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY);
+  return !pApp || pApp->SourcePathOf(pEntry->path).IsEmpty();
 }
 
 docdesk::NoLinkEntry* CLinkRepairDlg::EntryOf(int nRow) const {
@@ -173,6 +173,7 @@ void CLinkRepairDlg::OnChange() {
     }
   }
   pEntry->path = chosen;
+  pEntry->chosen = true;
   m_List.SetItemText(row, 1, chosen);
   if (pEntry->node) pEntry->node->SetChildText("file_path", chosen);
   m_List.Invalidate();

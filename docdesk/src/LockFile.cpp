@@ -4,6 +4,9 @@
 
 #include <ApiFuncs.h>
 #include <afxdesk.h>
+#include <win/lockfile.h>
+
+#include <string>
 
 CString CDocDeskApp::OwnerText() {
   char buf[512] = {0};
@@ -22,18 +25,19 @@ int CDocDeskApp::ReadLockOwner(CString strDlvPath, CString& strOwner) {
   CString lockPath = docdesk::LockPathOf(strDlvPath);
   if (lockPath.IsEmpty()) return 0;
   DWORD attrs = ::GetFileAttributes(lockPath);
-  if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-  HANDLE h = ::CreateFile(lockPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CString text;
-    if (conlock::ReadAll(h, text)) {
-      int end = text.FindOneOf("\r\n");
-      strOwner = end >= 0 ? text.Left(end) : text;
-    }
-    ::CloseHandle(h);
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  // Read without following a link, without waiting on a FIFO and only as
+  // far as a lock's text goes; whatever lies under the name counts as a lock.
+  std::string text;
+  switch (win::ReadLockFileAt(lockPath, text)) {
+    case win::LockFileState::Missing:
+      return 0;
+    case win::LockFileState::Read:
+      strOwner = win::LockTextFirstLine(text).c_str();
+      return 1;
+    default:
+      return 1;
   }
-  return 1;
 }
 
 int CDocDeskApp::CreateLockFile(CString strDlvPath) {

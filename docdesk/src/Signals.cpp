@@ -17,7 +17,9 @@ BOOL CALLBACK FindDocDeskFrame(HWND hWnd, LPARAM lParam) {
 
 int CDocDeskApp::CheckSingleInstance() {
   if (!m_LanchChk.IsAppAlreadyRunning(1)) return 1;
-  if (!m_LanchChk.IsXP() || m_LanchChk.IsLocal()) {
+  // Another display, login or account is named with its account and display.
+  CString text = m_LanchChk.RunningElsewhereText("図書管理ツール");
+  if (text.IsEmpty()) {
     // The running instance on this desktop comes to the front instead.
     HWND found = nullptr;
     ::EnumWindows(FindDocDeskFrame, reinterpret_cast<LPARAM>(&found));
@@ -28,7 +30,7 @@ int CDocDeskApp::CheckSingleInstance() {
     }
     m_bKeepPhotoWindows = 1;
   } else {
-    AfxMessageBox("他のアカウントで図書管理ツールが稼動中のため、起動できません。", MB_OK);
+    AfxMessageBox(text, MB_OK);
   }
   return 0;
 }
@@ -36,10 +38,11 @@ int CDocDeskApp::CheckSingleInstance() {
 int CDocDeskApp::CheckUtility() {
   int ok = 1;
   if (m_UtilChk.IsAppAlreadyRunning(1)) {
-    if (!m_UtilChk.IsXP() || m_UtilChk.IsLocal())
+    CString text = m_UtilChk.RunningElsewhereText("ユーティリティ");
+    if (text.IsEmpty())
       AfxMessageBox(61450, MB_OK | MB_ICONERROR);
     else
-      AfxMessageBox("他のアカウントでユーティリティが稼動中のため、起動できません。", MB_OK);
+      AfxMessageBox(text, MB_OK);
     ok = 0;
   }
   // Only a test: the utility may start while we run.

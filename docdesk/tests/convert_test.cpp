@@ -5,6 +5,7 @@
 
 #include <BaseDoc.h>
 #include <NodeOb.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -248,6 +251,7 @@ TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {
   s.refs.meeting = {longPath, Win(s.src + "/m2.doc")};
   WriteText(s.data + "/Lgc00012.lgc", Archive(s.refs));
   AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "施工計画書: ..\\outside.doc（");
   std::vector<std::string> rows;
   hook.AnswerDialog(25013, [&](CDialog* dlg) {
     CListCtrl* list = static_cast<CListCtrl*>(dlg->GetDlgItem(1005));
@@ -257,9 +261,120 @@ TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {
   });
   EXPECT_EQ(theApp.ConvertLgcFile(12), 0);
   EXPECT_EQ(rows, (std::vector<std::string>{"打合せ簿|" + longPath, "施工計画書|..\\outside.doc"}));
-  EXPECT_EQ(hook.Shown().size(), 1u);  // no message after giving up
+  EXPECT_EQ(hook.PendingAnswers(), 0u);
+  // The climbing reference is named before the list; the long one is only
+  // missing. No message after giving up.
+  ASSERT_EQ(hook.Shown().size(), 2u);
+  EXPECT_EQ(hook.Shown()[0].text.find(longPath), std::string::npos);
   EXPECT_FALSE(Exists(s.con()));
   EXPECT_TRUE(Exists(s.data + "/Lgc00012.lgc"));
+}
+
+// An archive that names a device, a file beside the data folder by its
+// full path, a climbing path, a link out of the folder and a FIFO: none of
+// them is read or copied; each is named with its reason and listed for
+// repair. The file the user then chooses is taken where it is.
+TEST_P(ConvertArchive, PathsOutsideTheDataFolderAreNamedAndNeverCopied) {
+  Site s = MakeSite();
+  const std::string outside = NewDir();
+  WriteText(outside + "/id_rsa", "PRIVATE KEY");
+  WriteText(outside + "/chosen.pdf", "chosen");
+  ASSERT_EQ(0, symlink((outside + "/id_rsa").c_str(), (s.src + "/link_out").c_str()));
+  ASSERT_EQ(0, mkfifo((s.src + "/fifo").c_str(), 0600));
+  s.refs.drawing = "/dev/zero";
+  s.refs.spec = Win(outside + "/id_rsa");
+  s.refs.completed = "src\\link_out";
+  s.refs.plan = "..\\x";
+  s.refs.meeting = {"src\\fifo", Win(s.src + "/m2.doc")};
+  WriteText(s.data + "/Lgc00012.lgc", Archive(s.refs));
+
+  AfxTestHook hook;
+  std::string named;
+  hook.AnswerMessageBox(
+      [&](const std::string& text) {
+        named = text;
+        return IDOK;
+      },
+      "取り込みません");
+  std::vector<std::string> rows;
+  hook.AnswerDialog(25013, [&](CDialog* dlg) {
+    CListCtrl* list = static_cast<CListCtrl*>(dlg->GetDlgItem(1005));
+    for (int i = 0; i < list->GetItemCount(); ++i) rows.push_back((LPCTSTR)list->GetItemText(i, 1));
+    EXPECT_GT(RedPixels(dlg), 0);
+    // 完了 is refused while refused references remain.
+    hook.AnswerMessageBox(IDOK, "ﾘﾝｸ切れのﾌｧｲﾙはﾘﾝｸ先を変更するか");
+    EXPECT_EQ(AfxTestHook::Click(dlg, IDOK), -1);
+    // The specification goes to a file the user chooses outside the data
+    // folder; every other refused row is deleted.
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      if (std::string((LPCTSTR)list->GetItemText(i, 0)) == "特記仕様書") {
+        Select(dlg, i);
+        AfxFileAnswer pick;
+        pick.paths = {outside + "/chosen.pdf"};
+        hook.AnswerFileDialog(pick);
+        AfxTestHook::Click(dlg, 25140);
+      }
+    for (int i = list->GetItemCount() - 1; i >= 0; --i) {
+      if (std::string((LPCTSTR)list->GetItemText(i, 0)) == "特記仕様書") continue;
+      Select(dlg, i);
+      hook.AnswerMessageBox(IDOK, "選択されたﾌｧｲﾙを削除します。");
+      AfxTestHook::Click(dlg, 1006);
+    }
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  ASSERT_EQ(theApp.ConvertLgcFile(12), 1);
+  EXPECT_EQ(hook.PendingAnswers(), 0u);
+
+  // Named with the binder and the reason, in the order of the list.
+  const std::vector<std::string> refused = {"/dev/zero", Win(outside + "/id_rsa"), "src\\fifo", "..\\x",
+                                            "src\\link_out"};
+  EXPECT_EQ(rows, refused);
+  size_t at = 0;
+  for (const std::string& r : refused) {
+    size_t next = named.find(r, at);
+    EXPECT_NE(next, std::string::npos) << r << " in " << named;
+    if (next != std::string::npos) at = next;
+  }
+  for (const char* reason : {"フォルダの外を指しています", "通常のファイルではありません", "フォルダの外へのリンクです"})
+    EXPECT_NE(named.find(reason), std::string::npos) << reason;
+
+  // Only the chosen file and the meeting's good one were copied; no file
+  // of the construction holds a byte of the refused ones.
+  std::unique_ptr<CNodeOb> tree(LoadXmlFile(Win(s.dlv()).c_str()));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(FilePaths(tree.get(), "dlvdata\\完成図書データ\\特記仕様書"),
+            (std::vector<std::string>{"documents\\Dlv00012\\SPEC\\chosen.pdf"}));
+  EXPECT_EQ(FilePaths(tree.get(), "dlvdata\\完成図書データ\\打合せ簿"),
+            (std::vector<std::string>{"documents\\Dlv00012\\MEET\\00000\\m2.doc"}));
+  EXPECT_TRUE(FilePaths(tree.get(), "dlvdata\\完成図書データ\\発注図面").empty());
+  EXPECT_TRUE(FilePaths(tree.get(), "dlvdata\\完成図書データ\\完成図面").empty());
+  std::vector<std::string> copied;
+  std::vector<std::string> todo = {s.con()};
+  while (!todo.empty()) {
+    std::string dir = todo.back();
+    todo.pop_back();
+    DIR* d = opendir(dir.c_str());
+    ASSERT_TRUE(d) << dir;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    for (const std::string& name : names) {
+      std::string p = dir + "/" + name;
+      struct stat st;
+      ASSERT_EQ(0, lstat(p.c_str(), &st)) << p;
+      if (S_ISDIR(st.st_mode)) {
+        todo.push_back(p);
+      } else {
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << p;
+        if (name != "Dlv00012.dlv") EXPECT_LT(st.st_size, 100) << p;  // no device was read
+        EXPECT_EQ(ReadText(p).find("PRIVATE"), std::string::npos) << p;
+        copied.push_back(name);
+      }
+    }
+  }
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"Dlv00012.dlv", "chosen.pdf", "m2.doc"}));
 }
 
 TEST_P(ConvertArchive, AFailedCopyLeavesNoFolder) {

@@ -37,7 +37,7 @@ const char kMe[] = "[WS01]yamada";
 
 // Every starting state of a lock and what taking it gives.
 TEST(ConstructionLock, TableOfStartingStates) {
-  enum Setup { None, Text, HeldText, Folder };
+  enum Setup { None, Text, HeldText, Folder, Fifo, ZeroLink, FileLink };
   struct Case {
     const char* name;
     Setup setup;
@@ -55,6 +55,10 @@ TEST(ConstructionLock, TableOfStartingStates) {
       {"own text, held by another program", HeldText, kMe, LockResult::OtherOwner, kMe, kMe},
       {"empty, held by another program", HeldText, "", LockResult::OtherOwner, "", ""},
       {"unreadable lock", Folder, "", LockResult::Unreadable, "", nullptr},
+      // Crafted in the lock's place: refused at once, never read or replaced.
+      {"FIFO", Fifo, "", LockResult::Unreadable, "", nullptr},
+      {"link to /dev/zero", ZeroLink, "", LockResult::Unreadable, "", nullptr},
+      {"link to an own lock's text", FileLink, kMe, LockResult::Unreadable, "", nullptr},
   };
   ddtest::OtherProgram other;
   for (const Case& c : cases) {
@@ -63,14 +67,23 @@ TEST(ConstructionLock, TableOfStartingStates) {
     pid_t holder = 0;
     if (c.setup == Text || c.setup == HeldText) WriteText(lock, c.text);
     if (c.setup == Folder) mkdir(lock.c_str(), 0700);
+    if (c.setup == Fifo) mkfifo(lock.c_str(), 0666);
+    if (c.setup == ZeroLink) symlink("/dev/zero", lock.c_str());
+    if (c.setup == FileLink) {
+      WriteText(dir + "/target.txt", c.text);
+      symlink((dir + "/target.txt").c_str(), lock.c_str());
+    }
     if (c.setup == HeldText) {
       holder = Start({"hold", Win(lock), dir + "/ready"});
       ASSERT_TRUE(WaitForFile(dir + "/ready"));
     }
     CFile* held = nullptr;
     CString text;
+    auto t0 = std::chrono::steady_clock::now();
     LockResult r = docdesk::TakeLock(Win(dir + "/Dlv00012.dlv").c_str(), kMe, &held, &text);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(static_cast<int>(r), static_cast<int>(c.expected));
+    if (c.setup == FileLink) EXPECT_EQ(ReadText(dir + "/target.txt"), kMe);
     EXPECT_EQ(held != nullptr, r == LockResult::Created || r == LockResult::Adopted);
     if (r == LockResult::OtherOwner) {
       EXPECT_STREQ((LPCTSTR)text, c.holder);
@@ -150,6 +163,18 @@ TEST(ConstructionLock, ApplicationTakesAndReleases) {
   // Another's lock is not ours to release.
   EXPECT_EQ(app.ReleaseLockFile(app.m_strDlvFilePath), 0);
   EXPECT_EQ(ReadText(lock), "[WS02]suzuki");
+
+  // Crafted in the lock's place: a lock of nobody known, read at once.
+  for (const char* crafted : {"fifo", "zero"}) {
+    SCOPED_TRACE(crafted);
+    unlink(lock.c_str());
+    if (std::string(crafted) == "fifo") mkfifo(lock.c_str(), 0666);
+    else symlink("/dev/zero", lock.c_str());
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.ReadLockOwner(app.m_strDlvFilePath, owner), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_STREQ((LPCTSTR)owner, "");
+  }
 
   unlink(lock.c_str());
   EXPECT_EQ(app.ReadLockOwner(app.m_strDlvFilePath, owner), 0);

@@ -193,6 +193,11 @@ class CNodeOb : public CObject {
   // Attributes.
   CNodeOb* AddAtt(CString strText);
   CNodeOb* AddAtt(CString strName, CString strValue);
+  // Appends attribute texts in order, as AddAtt one by one would: a text
+  // equal to one the node has, or to an earlier one of the list, is left
+  // out. Linear in the number of attributes however many the node has (the
+  // texts are moved from the list).
+  void AddAtts(std::vector<CString>& texts);
   int GetAttCnt() const;
   CNodeOb* GetAttOb(UINT nIndex) const;
   int GetAtt(UINT nIndex, CString* pstrText) const;

@@ -36,6 +36,7 @@ class CSaxTreeHandler : public pfxml::SaxContentHandler {
   CNodeOb* m_pRoot;
   CNodeOb* m_pCurrent;
   CString m_strText;
+  std::vector<CString> m_atts;  // the attribute texts of the element being started
 };
 
 class CSaxParseDriver {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -597,6 +599,12 @@ int CNodeOb::DelChildByPath(CString) { return 0; }
 // ---------------------------------------------------------------------------
 // Attributes
 
+namespace {
+// Up to this many attributes a list is looked through for a text already
+// there; past it AddAtts keeps a set of the texts.
+constexpr size_t kAttScanLimit = 16;
+}  // namespace
+
 CNodeOb* CNodeOb::AddAtt(CString strText) {
   if (!m_pAtts) m_pAtts = new CNodeList(1);
   for (CNodeOb* a : m_pAtts->Items())
@@ -605,6 +613,34 @@ CNodeOb* CNodeOb::AddAtt(CString strText) {
   p->m_nNodeType = NODE_ATTRIBUTE;
   m_pAtts->Items().push_back(p);
   return p;
+}
+
+void CNodeOb::AddAtts(std::vector<CString>& texts) {
+  if (texts.empty()) return;
+  if (!m_pAtts) m_pAtts = new CNodeList(1);
+  CNodeVec& items = m_pAtts->Items();
+  const size_t total = items.size() + texts.size();
+  // A short list is looked through as AddAtt does; a long one through a
+  // set of the texts, so that each attribute costs the same however many
+  // come before it.
+  if (total <= kAttScanLimit) {
+    for (CString& t : texts) AddAtt(std::move(t));
+    return;
+  }
+  auto view = [](const CString& s) {
+    return std::string_view(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
+  };
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(total);
+  for (CNodeOb* a : items) seen.insert(view(a->m_strName));
+  items.reserve(total);
+  for (CString& t : texts) {
+    if (seen.count(view(t))) continue;
+    CNodeOb* p = new CNodeOb(std::move(t), this);
+    p->m_nNodeType = NODE_ATTRIBUTE;
+    items.push_back(p);
+    seen.insert(view(p->m_strName));  // the node's own text: it stays where it is
+  }
 }
 
 CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
@@ -753,8 +789,12 @@ CNodeOb* CNodeOb::CreateClon() const {
     p->Children()->Items().reserve(m_children.Items().size());
     for (CNodeOb* c : m_children.Items()) p->AppendChild(c->CreateClon());
   }
-  if (m_pAtts)
-    for (CNodeOb* a : m_pAtts->Items()) p->AddAtt(a->m_strName);
+  if (m_pAtts) {
+    std::vector<CString> texts;
+    texts.reserve(m_pAtts->Items().size());
+    for (CNodeOb* a : m_pAtts->Items()) texts.push_back(a->m_strName);
+    p->AddAtts(texts);
+  }
   return p;
 }
 

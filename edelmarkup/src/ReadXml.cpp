@@ -39,12 +39,16 @@ void CSaxTreeHandler::StartElement(const std::string& localName, const std::stri
     pNode = m_pCurrent = m_pCurrent->AddChild(std::move(strName));
   }
   if (!pNode) return;
-  // Each attribute as name="value", the value as the parser unescaped it.
+  // Each attribute as name="value", the value as the parser unescaped it,
+  // handed over in one list: an element of many attributes is read in time
+  // linear in their number.
   std::string att;
+  m_atts.clear();
   for (const pfxml::SaxAttribute& a : attributes) {
     att.assign(a.localName).append("=\"", 2).append(a.value).append(1, '"');
-    pNode->AddAtt(CString(att.data(), static_cast<int>(att.size())));
+    m_atts.emplace_back(att.data(), static_cast<int>(att.size()));
   }
+  pNode->AddAtts(m_atts);
 }
 
 void CSaxTreeHandler::Characters(const char* text, size_t length) {

@@ -293,3 +293,38 @@ TEST(NodeList, OwnershipAndLookup) {
 }
 
 }  // namespace
+
+// Attributes appended as a list end as AddAtt one at a time leaves them, on
+// either side of the length where the list stops being looked through and a
+// set of the texts takes over: in order, a text already there or earlier in
+// the list left out, a second attribute of a name with another value kept.
+TEST(NodeTree, AttributesAddedAsAListMatchOneByOne) {
+  for (int count : {3, 15, 16, 17, 40, 5000}) {
+    SCOPED_TRACE(count);
+    std::vector<CString> texts;
+    for (int i = 0; i < count; ++i) {
+      CString t;
+      t.Format("a%d=\"%d\"", i % (count / 3 + 1), i % 2);  // repeats of whole texts and of names
+      texts.push_back(t);
+    }
+    CNodeOb one("e", nullptr), many("e", nullptr);
+    one.AddAtt(CString("a0=\"0\""));
+    many.AddAtt(CString("a0=\"0\""));
+    for (const CString& t : texts) one.AddAtt(t);
+    std::vector<CString> list = texts;
+    many.AddAtts(list);
+    ASSERT_EQ(one.GetAttCnt(), many.GetAttCnt());
+    EXPECT_EQ(one.GetEleName(1), many.GetEleName(1));
+    // Lookups and removal work on the appended list.
+    CString v;
+    EXPECT_EQ(one.GetAttValue("a1", &v), many.GetAttValue("a1", &v));
+    EXPECT_EQ(1, many.DelAtt("a0", 1));
+    // A clone carries the same list.
+    std::unique_ptr<CNodeOb> clone(one.CreateClon());
+    EXPECT_EQ(one.GetEleName(1), clone->GetEleName(1));
+  }
+  CNodeOb empty("e", nullptr);
+  std::vector<CString> none;
+  empty.AddAtts(none);
+  EXPECT_EQ(0, empty.GetAttCnt());
+}

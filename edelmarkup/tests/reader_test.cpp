@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "ReadXml.h"
@@ -246,3 +248,52 @@ TEST(XmlReaders, DomSaveWritesPlainFile) {
 }
 
 }  // namespace
+
+namespace {
+// What xmllint says of an XPath expression over a file; empty when it fails.
+std::string Xpath(const std::string& file, const std::string& expr) {
+  std::string cmd = "xmllint --xpath '" + expr + "' '" + file + "' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return std::string();
+  std::string out;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return pclose(p) == 0 ? out : std::string();
+}
+}  // namespace
+
+// An element of many attributes reads whole: every attribute, in the order
+// of the file, with its value; written back, xmllint finds them all again.
+// Two attributes of one name stay an error of the file, as they always were.
+TEST(XmlReaders, ElementOfManyAttributesReadsWholeAndInOrder) {
+  if (system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  const int kCount = 20000;
+  std::string dir = testutil::TempDir();
+  std::string xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<data><item";
+  for (int i = 1; i <= kCount; ++i) xml += " a" + std::to_string(i) + "=\"v" + std::to_string(kCount - i) + "\"";
+  xml += "/></data>\n";
+  const std::string path = dir + "/many.xml";
+  WriteBytes(path, xml);
+  CReadXml reader(1);
+  ASSERT_EQ(1, reader.ReadFileSax(path.c_str()));
+  CNodeOb* item = reader.GetObTree()->GetChild("item");
+  ASSERT_NE(nullptr, item);
+  ASSERT_EQ(kCount, item->GetAttCnt());
+  for (int i = 1; i <= kCount; ++i) {
+    CString name, value;
+    ASSERT_EQ(1, item->GetAttName(static_cast<UINT>(i - 1), &name));
+    ASSERT_EQ(1, item->GetAttValue(static_cast<UINT>(i - 1), &value));
+    ASSERT_EQ("a" + std::to_string(i), std::string(name));
+    ASSERT_EQ("v" + std::to_string(kCount - i), std::string(value));
+  }
+  const std::string out = dir + "/written.xml";
+  CWriteXml writer(reader.GetObTree(), CString());
+  ASSERT_TRUE(writer.WriteFile(out.c_str(), 0));
+  EXPECT_EQ(std::to_string(kCount), Xpath(out, "count(/data/item/@*)"));
+  EXPECT_EQ("v0", Xpath(out, "string(/data/item/@a" + std::to_string(kCount) + ")"));
+
+  WriteBytes(path, "<data><item a=\"1\" b=\"2\" a=\"3\"/></data>");
+  testutil::MessageCapture capture;
+  EXPECT_EQ(0, reader.ReadFileSax(path.c_str()));
+}

@@ -10,6 +10,7 @@ namespace {
 const char kBinderRoot[] = "完成図書データ";
 const char kMsgNoInput[] = "ﾃﾞｰﾀが入力されていません";
 const char kOrgFileInfo[] = "オリジナルファイル情報";
+const char kMsgNotChecked[] = "入力チェックができませんでした(チェック設定に記録の名前の項目がありません)";
 
 CString Att(CNodeOb* pNode, const char* pszName) {
   CString v;
@@ -104,6 +105,10 @@ int CNoInpChk::CheckData(CNodeOb* pKind, CNodeOb* pKindDef, CNoInpList* pList) {
     CString strDataName = Att(pRecordDef, "dataname");
     if (strDataName.IsEmpty()) {
       AfxReportErrorText("error : CNoInpChk::CheckData", 0 /* MB_OK */);
+      // The binder was not checked: the list says so under the binder's
+      // name, so that a list without findings never stands for a check
+      // that could not run.
+      pList->AddTail(SetErrNode(pKind, pKind, pKind->EleName(), kMsgNotChecked));
       return 0;
     }
     CNodeOb* pNameNode = x->GetChild(static_cast<LPCTSTR>(strDataName));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -373,6 +374,13 @@ TEST(UnenteredCheck, DeepPathAndDefinitionWithoutDataName) {
   AfxSetReportErrorHook(previous);
   ASSERT_EQ(1u, shown.size());
   EXPECT_EQ("error : CNoInpChk::CheckData", shown[0]);
+  // The list names the binder that was not checked: it never reads as
+  // "nothing missing".
+  ASSERT_EQ(2, list.GetSize());
+  EXPECT_STREQ("k", list.GetObjectA(1)->szDataName);
+  EXPECT_NE(nullptr, std::strstr(list.GetObjectA(1)->szMessage, "入力チェックができませんでした"));
+  EXPECT_EQ(kind, list.GetObjectA(1)->pDataNode);
+  EXPECT_EQ(nullptr, list.GetObjectA(1)->pNode[0]);
   EXPECT_EQ(1, CNoInpChk(&data, &def).CheckData(kind, Add(&def, "nochk"), &list));
 }
 

@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "PathFunc.h"
@@ -128,27 +130,17 @@ BOOL MakeTempZipPath(CString& folder, CString& path) {
   char buffer[MAX_PATH + 1] = {0};
   const DWORD length = GetTempPath(sizeof buffer, buffer);
   if (length == 0 || length > MAX_PATH || !buffer[0]) return FALSE;
-  CString temp = buffer;
-  path::AddPathDelimiter(temp);
-  // A folder that did not exist before: nobody else can have put a file or
-  // a link under the zip's predictable name.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    CString f;
-    f.Format("%sALBZIP_%lu_%u_%d", (LPCSTR)temp, (unsigned long)GetCurrentProcessId(), (unsigned)GetTickCount(), attempt);
-    if (!CreateDirectory(f, nullptr)) continue;
-    for (int n = 1; n <= 9998; ++n) {
-      CString p;
-      p.Format("%s\\%s%04d.ZIP", (LPCSTR)f, "ALB_", n);
-      if (GetFileAttributes(p) == INVALID_FILE_ATTRIBUTES) {
-        folder = f;
-        path = p;
-        return TRUE;
-      }
-    }
-    RemoveDirectory(f);
-    return FALSE;
-  }
-  return FALSE;
+  std::string temp = win::ToLinuxPath(buffer);
+  if (temp.empty()) return FALSE;
+  if (temp.back() != '/') temp += '/';
+  // A new folder only this account may enter (mkdtemp: unique, mode 0700):
+  // nobody else can read the album in it, nor have put a file or a link
+  // under the zip's name.
+  std::string tmpl = temp + "ALBZIP_XXXXXX";
+  if (!mkdtemp(&tmpl[0])) return FALSE;
+  folder = win::ToWindowsPath(tmpl).c_str();
+  path = folder + "\\ALB_0001.ZIP";
+  return TRUE;
 }
 
 int ZipAlbumFile(const char* zipPath, const char* filePath) {

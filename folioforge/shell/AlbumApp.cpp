@@ -106,12 +106,14 @@ BOOL CAlbumApp::UtilityAllowsStart() {
   CLanchChk probe;
   probe.SetAppName("NXUTL");
   if (probe.IsAppAlreadyRunning(TRUE)) {
-    if (probe.IsLocal() || !probe.IsXP()) {
+    // Another display, login or account is named with its account and display.
+    CString text = probe.RunningElsewhereText("ユーティリティ");
+    if (text.IsEmpty()) {
       CString msg;
       msg.LoadString(IDS_UTILITY_RUNNING);
       AfxMessageBox(msg, MB_OK | MB_ICONSTOP);
     } else {
-      AfxMessageBox("他のアカウントでユーティリティが稼動中のため、起動できません。", MB_OK);
+      AfxMessageBox(text, MB_OK);
     }
     return FALSE;
   }

@@ -2,6 +2,7 @@
 // both engines.
 #include "ApiDataSource.h"
 #include "DBSystem.h"
+#include "FileFuncs.h"
 #include "RegLayout.h"
 #include "apitest.h"
 
@@ -125,3 +126,39 @@ TEST_P(ApiConnectTest, RemovingTheTemporaryDataSourceGivesBackTheSavedOne)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ApiConnectTest);
+
+// The connection's login goes into the connect text through its quoting: a
+// password with characters the driver would otherwise decode ("+", "%41")
+// or take as the end of the value ("=", blanks at its ends) reaches the
+// server as it is.
+TEST_P(ApiConnectTest, PasswordsReachTheServerAsTheyAre)
+{
+    if (GetParam() == dbms::Engine::SQLite) GTEST_SKIP() << "a local database has no logins";
+    const std::string login = dbms_testing::UniqueName("nxpw");
+    const char* const passwords[] = {"pw+%41=x", " lead and trail ", "a=b%2B"};
+    for (const char* pw : passwords) {
+        SCOPED_TRACE(pw);
+        DropSqlLogin(&db, login.c_str());
+        ASSERT_EQ(AddSqlLogin(&db, login.c_str(), pw), 0);
+        bool wrongRefused = false;
+        try {
+            delete OpenApiDatabase(login.c_str(), "not-the-password");
+        } catch (CException* e) {
+            e->Delete();
+            wrongRefused = true;
+        }
+        if (!wrongRefused) {
+            DropSqlLogin(&db, login.c_str());
+            GTEST_SKIP() << "the test server takes any password";
+        }
+        CDatabase* opened = nullptr;
+        try {
+            opened = OpenApiDatabase(login.c_str(), pw);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        EXPECT_NE(opened, nullptr) << "the password was not taken as it is";
+        delete opened;
+    }
+    DropSqlLogin(&db, login.c_str());
+}

@@ -7,6 +7,9 @@
 #include "Institution.h"
 #include "rectest.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -197,9 +200,22 @@ TEST_P(ConListsTest, DocumentFilesAndTheirLock)
 
     CString holder = "none";
     EXPECT_EQ(con.IsDlvFileLocked(holder), 0);
-    DataFile("documents/Dlv00005/Dlv00005.lck", "PC-12\r\nmore\r\n");
+    std::filesystem::path lock = DataFile("documents/Dlv00005/Dlv00005.lck", "PC-12\r\nmore\r\n");
     EXPECT_EQ(con.IsDlvFileLocked(holder), 1);
     EXPECT_STREQ(holder, "PC-12");
+
+    // Crafted in the lock's place: counted as a lock of nobody known, at once
+    // (a FIFO is not waited on, a device not read).
+    for (int crafted = 0; crafted < 2; ++crafted) {
+        std::filesystem::remove(lock);
+        if (crafted == 0) ASSERT_EQ(mkfifo(lock.c_str(), 0666), 0);
+        else std::filesystem::create_symlink("/dev/zero", lock);
+        holder = "none";
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(con.IsDlvFileLocked(holder), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        EXPECT_STREQ(holder, "none");
+    }
 }
 
 TEST_P(ConListsTest, UnsortedConstructionGetsOneRootPerUser)

@@ -7,7 +7,11 @@
 
 #include <afxtesthook.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -357,6 +361,28 @@ TEST_P(DBSystemTest, AKilledClientHoldsNoBox)
     EXPECT_EQ(used.GetSize(), 0);
 }
 
+// A connection the server ended (a restart, an administrator) is known as
+// lost once a statement has met it, so that the program's once-a-second
+// poll notices it within seconds; the other client's stays.
+TEST_P(DBSystemTest, ALostServerConnectionIsNoticedByThePoll)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "the local database has no server to lose";
+    Client& a = Connect();
+    Client& b = Connect();
+    Use(a);
+    EXPECT_FALSE(CDBSystem::IsLinkLost());
+    std::string spid = std::string((LPCTSTR)a.id).substr(1, std::string((LPCTSTR)a.id).find(']') - 1);
+    dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).Exec("SELECT pg_terminate_backend(" + spid + ", 10000)");
+    CString text, from;
+    int kind = 0;
+    CDBSystem::GetUserMsg(text, from, kind, nullptr);
+    EXPECT_TRUE(CDBSystem::IsLinkLost());
+    Use(b);
+    CDBSystem::GetUserMsg(text, from, kind, nullptr);
+    EXPECT_FALSE(CDBSystem::IsLinkLost());
+    a.sys = nullptr;  // its connection is gone: nothing of it to end
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
 
 // The network edition asks for the login with the registration dialog, so
@@ -643,3 +669,43 @@ TEST_P(SmallQueryTest, DocumentLockFilesOfOtherComputers)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(SmallQueryTest);
+
+// The walk for document locks meets what a user can put in the documents
+// folder: a FIFO or a link to a device in a lock's place, folder links that
+// lead back up (a -> .., b -> ..). Each gives its answer at once.
+TEST(DocumentLockWalk, CraftedLocksAndFolderLoopsAnswerPromptly)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("nxwalk_" + std::to_string(getpid()));
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        int found;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"lock of a host", [](const std::filesystem::path& d) { std::ofstream(d / "Dlv1" / "Dlv00001.lck") << "PC-7\r\n"; },
+         1, "PC-7"},
+        {"FIFO", [](const std::filesystem::path& d) { mkfifo((d / "Dlv1" / "Dlv00001.lck").c_str(), 0666); }, 1, ""},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& d) { std::filesystem::create_symlink("/dev/zero", d / "Dlv1" / "Dlv00001.lck"); },
+         1, ""},
+        {"folder links back up, no lock",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_directory_symlink("..", d / "Dlv1" / "a");
+             std::filesystem::create_directory_symlink("..", d / "Dlv1" / "b");
+         },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Dlv1");
+        c.make(root);
+        CString host;
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(CDBSystem::SearchDlvTree(root.c_str(), host, 0), c.found);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        EXPECT_STREQ(host, c.host);
+    }
+    std::filesystem::remove_all(root);
+}

@@ -211,7 +211,8 @@ TEST_P(PicturesTest, TitlesOfAddedPhotos)
 // Photos whose names code page 932 cannot hold (an accent; a folder named
 // with an emoji) are added, as the add dialog walks a folder and its
 // sub-folders, by the short aliases the folder listing gives them; each
-// copy in the data folder has the suite's own name and the photo's bytes.
+// copy in the data folder has the suite's own name and the photo's bytes,
+// and each photo keeps its own name as its original name.
 TEST_P(PicturesTest, PhotosNamedOutsideTheCodePageAreAdded)
 {
     const fs::path trip = m_src / u8"旅行😀";
@@ -247,6 +248,10 @@ TEST_P(PicturesTest, PhotosNamedOutsideTheCodePageAreAdded)
     for (const auto& p : photos) want.insert(p.second);
     EXPECT_EQ(got, want);
     for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    // The stored original names are the files' own, as code page 932 holds
+    // them best, never the aliases that reached them ("CA36AF~1.JPG").
+    EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
+              (std::multiset<std::string>{"cafe.jpg", "naive.jpg", "plain.jpg"}));
     EXPECT_EQ(DataFiles(), 3u);
 }
 

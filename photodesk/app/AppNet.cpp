@@ -87,6 +87,13 @@ void CQvDBMainApp::CloseOpenDialog() {
 // ---- Timer 103 ---------------------------------------------------------------------
 void CQvDBMainApp::OnUserMessageTimer() {
   StopFrameTimer(PD_TIMER_USERMSG);
+  // The poll's statement is the first to meet a lost server connection:
+  // the main window is told at once, not at the next recordset a person's
+  // action opens, and the poll stops.
+  if (g_pDBSystem && CDBSystem::IsLinkLost()) {
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->PostMessage(WM_USER + 4, 0, 0);
+    return;
+  }
   if (g_pDBSystem && !ShowQueuedMessage() && m_bStarted) {
     CString id, mess;
     CDBSystem::GetCurUser(id);

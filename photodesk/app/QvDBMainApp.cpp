@@ -127,28 +127,34 @@ static BOOL CALLBACK FindHolloDatabase(HWND hWnd, LPARAM lParam) {
   return TRUE;
 }
 
-void CQvDBMainApp::ActivateRunningInstance() {
+bool CQvDBMainApp::ActivateRunningInstance() {
   HWND found = nullptr;
   ::EnumWindows(FindHolloDatabase, (LPARAM)&found);
-  if (!found) return;
+  if (!found) return false;
   if (::IsIconic(found)) ::ShowWindow(found, SW_RESTORE);
   ::SetForegroundWindow(found);
+  return true;
 }
 
+// A second start never ends without a word: the running instance on this
+// display comes to the front; one of another display, login or account is
+// named with its account and display.
 int CQvDBMainApp::CheckSingleInstance() {
   m_lanchChk.SetAppName("PhotoDesk");
   if (m_lanchChk.IsAppAlreadyRunning(1)) {
-    if (m_lanchChk.IsXP() && !m_lanchChk.IsLocal())
-      AfxMessageBox("他のアカウントでNorvixが稼動中のため、起動できません。", MB_OK);
-    ActivateRunningInstance();
+    CString text = m_lanchChk.RunningElsewhereText("Norvix");
+    if (text.IsEmpty() && !ActivateRunningInstance())
+      text = "Norvixは既に起動しています（まだ画面が表示されていません）。しばらくしてからお試しください。";
+    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
     return 0;
   }
   m_utilChk.SetAppName("NXUTL");
   if (m_utilChk.IsAppAlreadyRunning(1)) {
-    if (!m_utilChk.IsXP() || m_utilChk.IsLocal())
+    CString text = m_utilChk.RunningElsewhereText("ユーティリティ");
+    if (text.IsEmpty())
       AfxMessageBox(IDS_UTIL_RUNNING, MB_OK | MB_ICONSTOP);
     else
-      AfxMessageBox("他のアカウントでユーティリティが稼動中のため、起動できません。", MB_OK);
+      AfxMessageBox(text, MB_OK);
     m_utilChk.LetAnotherInstanceRun();
     m_lanchChk.LetAnotherInstanceRun();
     return 0;

@@ -181,7 +181,7 @@ class CQvDBMainApp : public CWinApp, public CConnectHost {
   int CreateDBSystem(int nUseStoredLogin);
   void PushOptions();
   BOOL ReadSavedPlacement();
-  void ActivateRunningInstance();
+  bool ActivateRunningInstance();  // false when no window of it is found
 
  private:
   int ShowQueuedMessage();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 CString DefaultPrinterName()
@@ -30,12 +31,43 @@ HDC CreateProgramPrinterDC()
     return hdc;
 }
 
+namespace {
+
+// The folder of this process's previews: made once, private (mkdtemp, mode
+// 0700) in the user's temporary folder, and removed with every preview in
+// it when the program ends (the desktop's viewer shows a preview after the
+// print has returned, so a preview lives as long as the program).
+std::string PreviewFolder()
+{
+    static const std::string folder = [] {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) dir = "/tmp";
+        std::string tmpl = (dir / "photodesk-XXXXXX").string();
+        if (!mkdtemp(&tmpl[0])) return std::string();
+        static const std::string* keep = new std::string(tmpl);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*keep, ignored);
+        });
+        return tmpl;
+    }();
+    return folder;
+}
+
+}  // namespace
+
 CString PreviewFileName()
 {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    return (dir / ("photodesk-preview-" + std::to_string(getpid()) + ".pdf")).string().c_str();
+    std::string folder = PreviewFolder();
+    if (folder.empty()) return CString();
+    // A new file of its own (mkstemps, mode 0600): no name to guess, nothing
+    // another account could have put there first.
+    std::string tmpl = folder + "/preview-XXXXXX.pdf";
+    int fd = mkstemps(&tmpl[0], 4);
+    if (fd < 0) return CString();
+    close(fd);
+    return tmpl.c_str();
 }
 
 BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
@@ -54,6 +86,10 @@ BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
     if (AfxIsPdfPrinterDC(hdc) && output.IsEmpty()) {
         if (info->m_bPreview) {
             output = PreviewFileName();
+            if (output.IsEmpty()) {
+                AfxMessageBox("印刷プレビューの一時ファイルを作成できませんでした。", MB_ICONEXCLAMATION);
+                return FALSE;
+            }
         } else {
             CFileDialog dlg(FALSE, "pdf", CString(title) + ".pdf", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
                             "PDF ファイル (*.pdf)|*.pdf||", AfxGetMainWnd());

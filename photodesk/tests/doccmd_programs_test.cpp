@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "test_paths.h"
@@ -108,6 +109,22 @@ TEST_F(ProgramFolderTest, ArgumentsWithQuotesAndBlanksStayOneArgumentEach)
     auto starts = Starts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0], (std::vector<std::string>{"-c:12", u8"-k:土木 \"案\" & x"}));
+}
+
+// The document program started as the photo program starts it gets its
+// real path as its own name (its window class and X11 names come from it),
+// not the Windows form of the name it was started by.
+TEST_F(ProgramFolderTest, AStartedProgramIsNamedByItsRealPath)
+{
+    const fs::path named = m_dir / "argv0.txt";
+    setenv("PD_TEST_ARGV0", named.c_str(), 1);
+    ASSERT_TRUE(pdprog::StartProgram("DocDesk.exe", {"-c:12"}, NULL));
+    std::error_code ec;
+    for (int i = 0; i < 200 && (Starts().empty() || fs::file_size(named, ec) == 0 || ec); i++) usleep(10000);
+    unsetenv("PD_TEST_ARGV0");
+    std::ifstream in(named);
+    std::string argv0((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(argv0, (m_dir / "bin" / "DocDesk").string());
 }
 
 TEST_F(ProgramFolderTest, AMissingProgramIsReportedAndNotLookedForElsewhere)

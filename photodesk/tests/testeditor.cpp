@@ -1,5 +1,6 @@
 // A stand-in for programs the photo management program starts. It appends
-// its arguments to the file PD_TEST_LOG (one per line, then "--"), and ends
+// its arguments to the file PD_TEST_LOG (one per line, then "--"), its own
+// name (argv[0]) to PD_TEST_ARGV0 when that is set, and ends
 // with the code PD_TEST_EXIT. Told PD_TEST_IMAGE, it plays the image editor:
 // code 1 writes that picture over the work file (its first argument), code 2
 // writes it beside the work file as a ".jpg".
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; i++) out << argv[i] << "\n";
         out << "--\n";
     }
+    if (const char* name = getenv("PD_TEST_ARGV0")) std::ofstream(name, std::ios::trunc) << argv[0];
     int code = getenv("PD_TEST_EXIT") ? atoi(getenv("PD_TEST_EXIT")) : 0;
     const char* image = getenv("PD_TEST_IMAGE");
     if (image && argc > 1) {

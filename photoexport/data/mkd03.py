@@ -200,12 +200,12 @@ def xmlchk(code, electrical):
         item = item_of(kind, electrical)
         lines.append(f'  <{kind} chk_node="{item["name"]}">')
         if item["children"]:
-            lines.append(f'    <{item["name"]}>')
+            lines.append(f'    <{item["name"]} dataname="{mkmech.record_name(item)}">')
             for c in item["children"]:
                 lines += chk_element(c, 6)
             lines.append(f'    </{item["name"]}>')
         else:
-            lines.append(f'    <{item["name"]}/>')
+            lines.append(f'    <{item["name"]} dataname="{mkmech.record_name(item)}"/>')
         lines.append(f"  </{kind}>")
     lines.append("  <index_c/>")
     lines.append("</xmlchk>")

@@ -160,6 +160,14 @@ FOLDERS_MECH = ["発注図面フォルダ名", "特記仕様書オリジナル�
                 "台帳フォルダ名", "D実施仕様書フォルダ名", "D計算書フォルダ名", "D施工図面フォルダ名", "D機器図フォルダ名",
                 "D施工管理記録書フォルダ名", "D取扱説明書フォルダ名"]
 
+# The folders the mechanical works' writer makes, in the order of
+# FOLDERS_MECH: the books (B_*) lie in K_BOOK, the drawings (D_*) in K_DRAW.
+MECH_FOLDERS = ["DRAWINGS", "DRAWINGS/SPEC", "MEET", "MEET/ORG", "PLAN", "PLAN/ORG", "PHOTO", "OTHRS", "OTHRS/ORG",
+                "K_BOOK", "K_BOOK/B_SPC", "K_BOOK/B_CHECK", "K_BOOK/B_INST", "K_BOOK/B_DEVICE", "K_BOOK/B_EXAM",
+                "K_BOOK/B_MANUAL", "K_DRAW", "K_DRAW/D_LDR", "K_DRAW/D_SPC", "K_DRAW/D_CHECK", "K_DRAW/D_DRAWF",
+                "K_DRAW/D_DEVICE", "K_DRAW/D_EXAM", "K_DRAW/D_MANUAL"]
+assert len(MECH_FOLDERS) == len(FOLDERS_MECH)
+
 # Templates: (root, basic elements with their sample texts, software block).
 MEDIA = [("メディア番号", "1"), ("メディア総枚数", "1")]
 TEMPLATES = {
@@ -173,7 +181,7 @@ TEMPLATES = {
         "DRAWINGS", "DRAWINGS/SPEC", "MEET", "MEET/ORG", "PLAN", "PLAN/ORG", "DRAWINGF", "PHOTO", "OTHRS"])] +
         [("設備図書フォルダ名", "FACILITY"), ("設備図書オリジナルファイルフォルダ名", "FACILITY/ORG")], False,
         ["その他オリジナルフォルダ情報"]),
-    "mekan16": ("constdata", MEDIA + [("適用要領基準", "機械200406-01")] + [(n, n.replace("フォルダ名", "")) for n in FOLDERS_MECH],
+    "mekan16": ("constdata", MEDIA + [("適用要領基準", "機械200406-01")] + [(n, f) for n, f in zip(FOLDERS_MECH, MECH_FOLDERS)],
                 False, []),
     "photojh": ("constdata", MEDIA + [("写真フォルダ名", "PHOTO")], True, []),
 }

@@ -171,10 +171,30 @@ def dtd_text(root, item):
 # import creates the element when it is missing.
 
 
+# The element that names a record in the required-item check's findings:
+# the first of these among the record's own children; a record without
+# children (特記仕様書) is named by its file.
+RECORD_NAMES = ["件名", "図面名", "図面名称", "打合せ簿名称", "施工計画書名称", "設備図書名称", "資料名称", "資料名",
+                "その他サブフォルダ日本語名"]
+
+
+def record_name(item):
+    if not item["children"]:
+        return "図面ファイル名"
+    names = [c["name"] for c in item["children"]]
+    for n in RECORD_NAMES:
+        if n in names:
+            return n
+    raise SystemExit(f"no element names the records of {item['name']}: {names}")
+
+
 def chk_element(e, indent):
     pad = " " * indent
     if True:
-        important = "1" if e["occ"] in ("", "+") else "2"
+        # The reference point's items are asked for by the check's own
+        # drawing-kind rule (LC, PL, GV), not as required items: the
+        # documents always carry the empty groups.
+        important = "1" if e["occ"] in ("", "+") and e["name"] not in BASEPOINT else "2"
         repeat = e["repeat"] if e["repeat"] is not None else (1 if e["occ"] in ("", "?") else -1)
         attrs = f' important="{important}" repeat="{repeat}" fillup="{1 if e["fill"] else 0}"'
     if not e["children"]:
@@ -193,12 +213,12 @@ def xmlchk(code):
         lines.append(f'  <{kind} chk_node="{item["name"]}">')
         # The item's own definition carries no occurrence: it only orders.
         if item["children"]:
-            lines.append(f'    <{item["name"]}>')
+            lines.append(f'    <{item["name"]} dataname="{record_name(item)}">')
             for c in item["children"]:
                 lines += chk_element(c, 6)
             lines.append(f'    </{item["name"]}>')
         else:
-            lines.append(f'    <{item["name"]}/>')
+            lines.append(f'    <{item["name"]} dataname="{record_name(item)}"/>')
         lines.append(f"  </{kind}>")
     lines.append("  <index_c/>")
     lines.append("</xmlchk>")

@@ -108,7 +108,7 @@ def xmlchk():
     for kind, *_ in KINDS:
         item = item_of(kind)
         lines.append(f'  <{kind} chk_node="{item["name"]}">')
-        lines.append(f'    <{item["name"]}>')
+        lines.append(f'    <{item["name"]} dataname="{mkmech.record_name(item)}">')
         for c in item["children"]:
             lines += chk_element(c, 6)
         lines.append(f'    </{item["name"]}>')

@@ -140,6 +140,7 @@ void CXmlExpJob::SetUp(CXmlExpSettings& s, CConstruction* con)
     writtenCount = 0;
     skippedDrawings = 0;
     skippedTiff = 0;
+    planNeedsCorrection = false;
     drawingNameByGuid.RemoveAll();
     titleCounter.RemoveAll();
     tiffSeen.RemoveAll();

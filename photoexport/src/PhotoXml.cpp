@@ -161,13 +161,17 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     bool gen2004 = pe::Gen2004(std) || photo05;
     CString guid = F("写真GUID");
     if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
+        // The photo as its card shows it: its title, else the name of the
+        // file it was registered from; the stored file's own name last.
         CString title = F("写真タイトル");
+        if (title.IsEmpty()) title = F("写真ファイル日本語名");
         if (title.IsEmpty()) title = splitename(F("PIC_SAVEPATH"));
         CString text;
         CString number = F("PIC_RECNO");
         number.Trim();
         text.Format(pe::kMsgNoShootingDate, (LPCTSTR)title, (LPCTSTR)number);
         ShowMessage(text, MB_OK | MB_ICONSTOP);
+        planNeedsCorrection = true;
         return -1;
     }
 

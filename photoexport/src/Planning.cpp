@@ -5,6 +5,7 @@
 
 #include <afxcmn.h>
 #include <dbms/odbc.h>
+#include <win/pathinside.h>
 
 #include <algorithm>
 #include <climits>
@@ -250,9 +251,11 @@ int CXmlExpJob::PlanDisks()
     int photos = photoIds ? (int)photoIds->GetSize() : 0;
     OpenCancel(3 * photos + kinds);
     StepCancel();
+    planNeedsCorrection = false;
     if (!GatherEntries() || !BuildFolderTexts()) {
         CloseCancel();
-        return -1;
+        // An entry to correct was named to the user: the wizard stays open.
+        return planNeedsCorrection ? 0 : -1;
     }
     int split = SplitPlannedEntries();
     if (split <= 0) {
@@ -310,6 +313,47 @@ int CXmlExpJob::GatherEntries()
     return 1;
 }
 
+// The data tree names each document file relative to the data folder; a
+// file is delivered only when it is a regular file inside the
+// construction's own folder (or, for the DTDs a module adds, inside the
+// program's DTD set). Anything else ("..\\x", a full path elsewhere, a link
+// out, a device or FIFO) is left out of the delivery and named; the user
+// may stop there. 0 when the user stops.
+int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& names, CDWordArray& sizes)
+{
+    if (paths.GetSize() == 0) return 1;
+    char dataFolder[MAX_PATH * 2] = "";
+    CString folder;
+    if (GetDBPath(dataFolder, sizeof dataFolder)) {
+        CString data = dataFolder;
+        path::RemovePathDelimiter(data);
+        folder.Format("%s\\documents\\Dlv%05ld", (LPCTSTR)data, plan->construction);
+    }
+    const CString dtds = GetHomeDir() + "DtdFiles";
+    CString refused;
+    int nRefused = 0;
+    for (INT_PTR i = paths.GetSize() - 1; i >= 0; --i) {
+        std::string linux;
+        win::InsideFault fault = win::ResolveFileInside(folder, paths[i], linux, win::kMaxDataFileBytes);
+        if (fault == win::InsideFault::None) continue;
+        if (win::ResolveFileInside(dtds, paths[i], linux, win::kMaxDataFileBytes) == win::InsideFault::None) continue;
+        CString line;
+        line.Format("\n%s（%s）", (LPCTSTR)paths[i], win::InsideFaultText(fault));
+        if (++nRefused <= 20) refused = line + refused;
+        paths.RemoveAt(i);
+        if (i < names.GetSize()) names.RemoveAt(i);
+        if (i < sizes.GetSize()) sizes.RemoveAt(i);
+    }
+    if (!nRefused) return 1;
+    CString kindName = pe::KindName(module.m_strCriterion, k), text;
+    kindName.MakeUpper();
+    text.Format("「%s」の次のファイルは工事のフォルダの外を指しているか通常のファイルではないため、出力しません。%s%s\n\n"
+                "処理を中止してもよろしいですか。",
+                (LPCTSTR)kindName, (LPCTSTR)refused, nRefused > 20 ? "\n…" : "");
+    static const char* const buttons[] = {"はい(&Y)", "継続(&C)"};
+    return MessageDlg(text, "XML出力", MB_OKCANCEL | MB_ICONEXCLAMATION, NULL, buttons) == IDOK ? 0 : 1;
+}
+
 int CXmlExpJob::GatherKind(int k)
 {
     CString kindName = pe::KindName(module.m_strCriterion, k);
@@ -324,6 +368,7 @@ int CXmlExpJob::GatherKind(int k)
         if ((criterion == 8 || criterion == 9) && k == 6) module.GetSubFolderName(0, &othrsFolders);
     }
     module.Exit();
+    if (!LeaveOutForeignFiles(k, paths, names, sizes)) return 0;
     if (criterion == 7 && k == 8) {
         auto add = [&](const CString& source, const char* name) {
             if (source.IsEmpty()) return;

@@ -201,6 +201,9 @@ public:
     CMapStringToString titleCounter;
     int skippedDrawings = 0;
     int skippedTiff = 0;
+    // Planning stopped at an entry the user has to correct (a photo without
+    // its shooting date): the wizard stays where it is, nothing is written.
+    bool planNeedsCorrection = false;
     CMapStringToString tiffSeen;
     unsigned criterion = 12;
     CLibFolderArray indexXmlDefs;
@@ -282,6 +285,7 @@ private:
     // Planning steps.
     int GatherEntries();
     int GatherKind(int kind);
+    int LeaveOutForeignFiles(int kind, CStringArray& paths, CStringArray& names, CDWordArray& sizes);
     int BuildPhotoEntries();
     int PhotoWalk(const CString& condition);
     int PlanRepairPhotos();

@@ -27,6 +27,7 @@ extern "C" {
 #include "DBSystem.h"
 #include "Enterprise.h"
 #include "FolderTables.h"
+#include "KeyPath.h"
 #include "RegLayout.h"
 #include "XmlExpJob.h"
 #include "../../photobase/tests/phototables.h"
@@ -559,8 +560,13 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
 
 // Gives the test module one document for every folder kind the standard
 // gathers, under the DTD name the delivery writes for that kind.
-void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& src, int onlyKind)
+void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, int onlyKind)
 {
+    char data[MAX_PATH * 2] = "";
+    EXPECT_TRUE(GetDBPath(data, sizeof data));
+    char con[32];
+    snprintf(con, sizeof con, "/documents/Dlv%05ld/", job.construction ? job.construction->ID() : 0L);
+    const std::string folder = win::ToLinuxPath(data) + con;
     int std = (int)job.criterion;
     int kinds[pe::kMaxKinds];
     int n = pe::GatherKinds(std, kinds);
@@ -575,7 +581,10 @@ void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& s
         CString dtd = job.DtdNameFor(row.xml);
         if (dtd.IsEmpty()) dtd = row.dtd;
         if (*row.xml) manifest.Dtd(name, dtd);
-        std::string file = src.path + "/" + (LPCTSTR)name + ".pdf";
+        CString upper = name;
+        upper.MakeUpper();
+        fs::create_directories(folder + (LPCTSTR)upper);
+        std::string file = folder + (LPCTSTR)upper + "/" + (LPCTSTR)name + ".pdf";
         WriteText(file, "%PDF-1.4 " + std::string((LPCTSTR)name));
         // Delivery names are relative to the kind's folder.
         CString under = *row.sub ? CString(row.sub) + "\\" : CString();

@@ -141,7 +141,10 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
 
 // Gives the test module one document for every folder kind the standard
 // gathers (or for one kind), under the DTD name the delivery writes for it.
-void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& src, int onlyKind = -1);
+// The documents lie in the construction's own folder of the data folder, as
+// the document program keeps them (the delivery takes no file from
+// elsewhere).
+void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, int onlyKind = -1);
 
 }  // namespace pet
 

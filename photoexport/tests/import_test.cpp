@@ -236,7 +236,7 @@ protected:
         int flags[22] = {};
         flags[2] = flags[5] = 1;
         job->SetFolderOn(flags);
-        if (!photoOnly) DocumentsFor(manifest, *job, docs, 2);
+        if (!photoOnly) DocumentsFor(manifest, *job, 2);
         EXPECT_TRUE(job->CheckDrive() && job->GetCapacity());
         EXPECT_EQ(1, job->PlanDisks());
         EXPECT_EQ(1, job->WriteDisks());
@@ -291,7 +291,6 @@ protected:
     ModuleManifest manifest;
     std::unique_ptr<PhotoDb> db;
     TempFolder out{"nximp"};
-    TempFolder docs{"nximpdocs"};
     AfxTestHook hook;
 };
 

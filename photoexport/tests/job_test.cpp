@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "Construction.h"
 #include "FSExifToolKit.h"
+#include "FolderTables.h"
+#include "KeyPath.h"
 #include "PeStrings.h"
 #include "RegLayout.h"
 #include "StdFile.h"
@@ -221,7 +224,6 @@ INSTANTIATE_ON_BOTH_ENGINES(Job);
 
 TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
 {
-    TempFolder src("nxdocs");
     // Each delivery is kept in a folder named after its case, and every XML
     // of them checked in one xmllint run at the end.
     TempFolder kept("nxkept");
@@ -247,7 +249,7 @@ TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
             int flags[22];
             for (int& f : flags) f = 1;
             job->SetFolderOn(flags);
-            if (!photoOnly) DocumentsFor(manifest, *job, src);
+            if (!photoOnly) DocumentsFor(manifest, *job);
             ASSERT_TRUE(job->CheckDrive());
             ASSERT_TRUE(job->GetCapacity());
             ASSERT_EQ(1, job->PlanDisks()) << Shown();
@@ -263,6 +265,77 @@ TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
         }
     }
     for (const auto& [f, complaint] : XmlLintEach(XmlFiles(kept.path))) EXPECT_EQ("", complaint) << f;
+}
+
+// The documents a data tree names outside the construction's folder (a
+// full path elsewhere, a ".." step, a link out, a FIFO) are named before the
+// delivery is planned: stopping there plans nothing; going on leaves them
+// out, and nothing of them reaches the delivery.
+TEST_P(Job, DocumentsOutsideTheConstructionAreNamedAndLeftOut)
+{
+    TempFolder outside("nxoutside");
+    WriteText(outside.path + "/secret.pdf", "%PDF-1.4 SECRET");
+    for (int stop : {1, 0}) {
+        SCOPED_TRACE(stop ? "stopped" : "went on");
+        hook.Clear();
+        EmptyFolder(out.path);
+        manifest.Reset(StandardCode(0));
+        long con = db->Construction(0, stop ? u8"外止" : u8"外続");
+        CConstruction* c = db->Open(con);
+        ASSERT_NE(nullptr, c);
+        auto job = MakeJob(c, 0, out.Win(), NULL);
+        job->module.SetCriterion(c->GetCriterionName());
+        int flags[22] = {};
+        flags[2] = 1;
+        job->SetFolderOn(flags);
+        DocumentsFor(manifest, *job, 2);
+        char data[MAX_PATH * 2] = "";
+        ASSERT_TRUE(GetDBPath(data, sizeof data));
+        char own[32];
+        snprintf(own, sizeof own, "/documents/Dlv%05ld", con);
+        const std::string folder = win::ToLinuxPath(data) + own;
+        ASSERT_EQ(0, symlink((outside.path + "/secret.pdf").c_str(), (folder + "/link_out.pdf").c_str()));
+        ASSERT_EQ(0, mkfifo((folder + "/fifo.pdf").c_str(), 0600));
+        // As the module names them (the suite's path form; the ".." step as
+        // a data tree's "..\\" joined to the data folder leaves it).
+        const std::vector<std::string> refused = {
+            win::ToWindowsPath(outside.path + "/secret.pdf"), win::ToWindowsPath(folder) + "\\..\\..\\secret.pdf",
+            win::ToWindowsPath(folder + "/link_out.pdf"), win::ToWindowsPath(folder + "/fifo.pdf")};
+        CString kind = pe::KindName(job->module.m_strCriterion, 2);
+        const pe::FolderRow& row = pe::Row(0, 2);
+        for (size_t i = 0; i < refused.size(); ++i)
+            std::ofstream(manifest.dir.path + "/" + (LPCTSTR)kind + ".lst", std::ios::app)
+                << refused[i] << "|" << (*row.sub ? std::string(row.sub) + "\\" : "") << (LPCTSTR)kind << "000"
+                << i + 2 << ".PDF\n";
+        // The question is the library's message dialog (template 1000): its
+        // texts are read, and はい stops, 継続 goes on.
+        std::string shown;
+        hook.AnswerDialog(1000, [&](CDialog* dlg) {
+            for (CWnd* w = dlg->GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+                CString text;
+                w->GetWindowText(text);
+                shown += std::string((LPCTSTR)text) + "\n";
+            }
+            return stop ? IDOK : IDCANCEL;
+        });
+        ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+        EXPECT_EQ(stop ? -1 : 1, job->PlanDisks()) << Shown();
+        EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+        EXPECT_NE(std::string::npos, shown.find("工事のフォルダの外を指している")) << Utf8(shown);
+        for (const std::string& r : refused) EXPECT_NE(std::string::npos, shown.find(r)) << r;
+        for (const char* reason : {"フォルダの外を指しています", "「.」や「..」でフォルダの外を指しています",
+                                   "フォルダの外へのリンクです", "通常のファイルではありません"})
+            EXPECT_NE(std::string::npos, shown.find(reason)) << reason;
+        if (stop) continue;
+        ASSERT_EQ(1, job->WriteDisks()) << Shown();
+        int pdfs = 0;
+        for (const std::string& f : Tree(out.path)) {
+            if (f.size() < 4 || f.compare(f.size() - 4, 4, ".PDF") != 0) continue;
+            ++pdfs;
+            EXPECT_EQ(std::string::npos, ReadText(out.path + "/" + f).find("SECRET")) << f;
+        }
+        EXPECT_EQ(1, pdfs) << "only the document inside the construction's folder";
+    }
 }
 
 namespace {

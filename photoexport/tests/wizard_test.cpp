@@ -370,6 +370,45 @@ TEST_P(WizardFlow, PhotoDeliveryThroughThePagesKeepsItsNumbers)
     EXPECT_EQ(CString(out.Win().c_str()), GetXmlDirsRegData("ExPath"));
 }
 
+// A photo without its shooting date is named as its card shows it (its
+// title, else the file it was registered from) when Next asks for the
+// preview; the wizard stays on the page before, and nothing is written.
+TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
+{
+    long id = Construction(0, u8"日付工事");
+    long box = db->Box(id, db->RootBox(id), u8"付帯工");
+    PhotoSpec noDate = Spec("");
+    noDate.fields[u8"撮影年月日"] = "";
+    noDate.fields[u8"写真ファイル日本語名"] = u8"現場写真１.jpg";
+    db->Photo(id, box, noDate);
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    std::vector<UINT> pages;
+    bool stillOpen = false;
+    int planned = -1;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        pages.push_back(Page(w));
+        w->PressButton(CPropertySheet::PSBTN_NEXT);  // to the preview: the check stops it
+        pages.push_back(Page(w));
+        stillOpen = ::IsWindow(w->GetSafeHwnd()) && w->GetActivePage() != nullptr;
+        planned = (int)w->m_pJob->disks.GetSize();
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    hook.AnswerMessageBox(IDOK, "撮影年月日が入力されていません");
+    EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ((std::vector<UINT>{IDD_CABSELECT, IDD_CABSELECT}), pages) << Shown();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(0, planned);
+    std::string shown = Shown();
+    EXPECT_NE(std::string::npos, shown.find(u8"写真『現場写真１.jpg』")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(".JPG』")) << shown;  // not the stored file's name
+    EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
+    EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
+}
+
 TEST_P(WizardFlow, DocumentsPageSkipsThePhotosAndCancelWritesNothing)
 {
     manifest.SetCode(StandardCode(0));
@@ -377,10 +416,9 @@ TEST_P(WizardFlow, DocumentsPageSkipsThePhotosAndCancelWritesNothing)
     CConstruction* con = db->Open(id);
     ASSERT_NE(nullptr, con);
     // One meeting record from the standard module.
-    TempFolder docs("nxdocs");
     auto job = MakeJob(con, 0, out.Win(), NULL);
     job->module.SetCriterion(con->GetCriterionName());
-    DocumentsFor(manifest, *job, docs, 2);
+    DocumentsFor(manifest, *job, 2);
     SetXmlRegData("BKLNOut", "");
     std::vector<UINT> pages;
     hook.AnswerPropertySheet([&](CWnd* sheet) {
@@ -529,7 +567,6 @@ int ThroughTheWizard(CWnd* sheet, std::vector<UINT>* pages = nullptr)
 // against the DTD beside it.
 TEST_P(WizardFlow, EveryStandardThroughThePages)
 {
-    TempFolder docs("nxwizdocs");
     // Each delivery is kept in a folder named after its case, and every XML
     // of them checked in one xmllint run at the end.
     TempFolder kept("nxwizkept");
@@ -544,7 +581,7 @@ TEST_P(WizardFlow, EveryStandardThroughThePages)
             if (!photoOnly) {
                 auto job = MakeJob(con, 0, out.Win(), NULL);
                 job->module.SetCriterion(con->GetCriterionName());
-                DocumentsFor(manifest, *job, docs);
+                DocumentsFor(manifest, *job);
             }
             hook.Clear();
             hook.AnswerPropertySheet([](CWnd* sheet) { return ThroughTheWizard(sheet); });

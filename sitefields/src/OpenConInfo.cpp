@@ -14,6 +14,7 @@
 #include "dbms/odbc.h"
 
 #include <string.h>
+#include <win/lockfile.h>
 
 #include <map>
 #include <string>
@@ -89,20 +90,17 @@ bool IsHeld(const CString& path)
     return false;
 }
 
+// The lock's first line. The lock is read without following a link, without
+// waiting on a FIFO and only as far as a lock's text goes; opened is false
+// when what lies under the name is no regular file or cannot be read.
 bool ReadFirstLine(const CString& path, CString& line, bool& opened)
 {
-    CStdFile file;
-    opened = file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText) != FALSE;
+    line.Empty();
+    std::string text;
+    opened = win::ReadLockFileAt(path, text) == win::LockFileState::Read;
     if (!opened) return false;
-    BOOL read = FALSE;
-    try {
-        read = file.ReadString(line);
-    } catch (CException* e) {
-        e->Delete();
-    }
-    file.Close();
-    line.TrimRight("\r\n");
-    return read != FALSE;
+    line = win::LockTextFirstLine(text).c_str();
+    return !text.empty();
 }
 
 // A line "[computer]user": the computer's name, and the line becomes the user.

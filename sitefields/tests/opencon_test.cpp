@@ -4,6 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 
 #include "DBSystem.h"
@@ -112,6 +115,19 @@ TEST_P(OpenConTest, StaleLocksGoAndHeldOnesStay)
     memset(small, 'x', sizeof small);
     CDlgOpenCon::IsValidDlvLockFile((int)held, small, sizeof small);
     EXPECT_STREQ("田", small);
+
+    // Crafted in the lock's place: in force, by nobody known, said at once
+    // (a FIFO is not waited on, a device not read).
+    for (int crafted = 0; crafted < 2; ++crafted) {
+        fs::remove(staleFile);
+        if (crafted == 0) ASSERT_EQ(0, mkfifo(staleFile.c_str(), 0666));
+        else fs::create_symlink("/dev/zero", staleFile);
+        user[0] = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(1, CDlgOpenCon::IsValidDlvLockFile((int)stale, user));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        EXPECT_STREQ("", user);
+    }
 }
 
 TEST_P(OpenConTest, AnotherSessionOfThisUserIsRememberedNotShown)

@@ -245,8 +245,12 @@ class CMeet03View : public CWriteXml::View {
  private:
   // Attributes copied as a clone copies them.
   static void CopyAtts(const CNodeOb* pFrom, CNodeOb& to) {
-    if (const CNodeList* pAtts = pFrom->AttList())
-      for (CNodeOb* a : pAtts->Items()) to.AddAtt(a->EleName());
+    const CNodeList* pAtts = pFrom->AttList();
+    if (!pAtts) return;
+    std::vector<CString> texts;
+    texts.reserve(pAtts->Items().size());
+    for (CNodeOb* a : pAtts->Items()) texts.push_back(a->EleName());
+    to.AddAtts(texts);
   }
   // A serial number keeps its attributes; the one of each record has its
   // links given as record numbers.

@@ -15,6 +15,10 @@ namespace {
 
 class ExportTest : public DlvDocTest {};
 
+// The files a construction's data names lie in its own folder: the export
+// takes no file from elsewhere.
+const char kOwn[] = "/data/documents/Dlv00001/";
+
 struct Line {
   std::string data, text;
   int pos, total, flag;
@@ -54,12 +58,12 @@ class CExportDoc : public CTestModuleDoc {
 }  // namespace
 
 TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
-  WriteBytes(TestDir() + "/data/a.pdf", "first");
-  WriteBytes(TestDir() + "/data/c.jpg", std::string(3000, 'c'));
-  chmod((TestDir() + "/data/c.jpg").c_str(), 0444);  // its copy is written with normal attributes
+  WriteBytes(TestDir() + kOwn + "a.pdf", "first");
+  WriteBytes(TestDir() + kOwn + "c.jpg", std::string(3000, 'c'));
+  chmod((TestDir() + kOwn + "c.jpg").c_str(), 0444);  // its copy is written with normal attributes
   CNodeOb* pTree = TreeFrom(Dlv("<打合せ簿 data_name=\"meet\"><基礎情報/></打合せ簿>"));
   CTestOutXml w(pTree, SuitePath(TestDir() + "/data"));
-  for (const char* p : {"a.pdf", "missing.pdf", "c.jpg"}) w.m_paths.Add(SuitePath(TestDir() + "/data/" + p));
+  for (const char* p : {"a.pdf", "missing.pdf", "c.jpg"}) w.m_paths.Add(SuitePath(TestDir() + kOwn + p));
   for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\M0001_02.PDF", "ORG\\M0002_01.JPG"}) w.m_names.Add(n);
   CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
   WriteBytes(TestDir() + "/out/.keep", "");
@@ -93,12 +97,12 @@ TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
 // An export into a folder holding an earlier one replaces its files, found
 // without regard to the case of their names, and makes no second ones.
 TEST_F(ExportTest, EarlierCopiesAreReplacedWhateverTheCaseOfTheirNames) {
-  WriteBytes(TestDir() + "/data/a.pdf", "first");
-  WriteBytes(TestDir() + "/data/b.pdf", "second");
+  WriteBytes(TestDir() + kOwn + "a.pdf", "first");
+  WriteBytes(TestDir() + kOwn + "b.pdf", "second");
   WriteBytes(TestDir() + "/out/org/m0001_01.pdf", "old");
   WriteBytes(TestDir() + "/out/org/M0002_01.PDF", "old too");
   CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
-  for (const char* p : {"a.pdf", "b.pdf"}) w.m_paths.Add(SuitePath(TestDir() + "/data/" + p));
+  for (const char* p : {"a.pdf", "b.pdf"}) w.m_paths.Add(SuitePath(TestDir() + kOwn + p));
   for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\M0002_01.PDF"}) w.m_names.Add(n);
   CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
   EXPECT_EQ(2, doc.DataExportCom("spec", SuitePath(TestDir() + "/out/ORG"), &w, nullptr, 0));
@@ -112,9 +116,9 @@ TEST_F(ExportTest, EarlierCopiesAreReplacedWhateverTheCaseOfTheirNames) {
 }
 
 TEST_F(ExportTest, SpecFilesLandDirectlyUnderTheirOwnNames) {
-  WriteBytes(TestDir() + "/data/s.pdf", "spec");
+  WriteBytes(TestDir() + kOwn + "s.pdf", "spec");
   CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
-  w.m_paths.Add(SuitePath(TestDir() + "/data/s.pdf"));
+  w.m_paths.Add(SuitePath(TestDir() + kOwn + "s.pdf"));
   w.m_names.Add("SPEC\\SPEC01.PDF");
   CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
   g_lines.clear();

@@ -16,20 +16,30 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <win/lockfile.h>
 #include <win/pathmap.h>
+#include <win/filecopy.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace conlock {
 
-// Reads an open file from its start; false when a read fails.
+// Reads an open lock file from its start, up to a lock text's limit; false
+// when a read fails or the handle is not a regular file (a device under the
+// lock's name would never end).
 bool ReadAll(HANDLE h, CString& text) {
+  text.Empty();
+  int fd = win::FileHandleFd(h);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::string bytes;
-  char buf[4096];
-  for (;;) {
+  char buf[1024];
+  while (bytes.size() < win::kLockTextLimit) {
+    DWORD want = static_cast<DWORD>(std::min(sizeof buf, win::kLockTextLimit - bytes.size()));
     DWORD got = 0;
-    if (!::ReadFile(h, buf, sizeof buf, &got, nullptr)) return false;
+    if (!::ReadFile(h, buf, want, &got, nullptr)) return false;
     if (got == 0) break;
     bytes.append(buf, got);
   }
@@ -94,6 +104,14 @@ class CHeldLock : public CFile {
 
 CFile* HeldFile(HANDLE h) { return new CHeldLock(h); }
 
+// Whether an open handle is the file a look by name found.
+bool SameFile(HANDLE h, const struct stat& looked) {
+  struct stat st;
+  int fd = win::FileHandleFd(h);
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == looked.st_dev &&
+         st.st_ino == looked.st_ino;
+}
+
 }  // namespace
 
 CString LockPathOf(const CString& dlvPath) {
@@ -128,8 +146,17 @@ LockResult TakeLock(const CString& dlvPath, const CString& owner, CFile** held, 
       continue;  // somebody was quicker: look at their lock
     }
 
+    // Only a regular file is a lock: a link, FIFO or device under the
+    // lock's name was put there by hand and is neither read nor replaced.
+    if (!S_ISREG(st.st_mode)) return LockResult::Unreadable;
+
     // An existing lock: opened exclusively, it is nobody's at the moment.
     HANDLE h = ::CreateFile(lockPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE && !SameFile(h, st)) {
+      // The name changed between the look and the open (a link put in).
+      ::CloseHandle(h);
+      return LockResult::Unreadable;
+    }
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = ::GetLastError();
       if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) continue;
@@ -137,12 +164,9 @@ LockResult TakeLock(const CString& dlvPath, const CString& owner, CFile** held, 
       // Held by a running program: respected whatever it says.
       if (holder) {
         holder->Empty();
-        HANDLE r = ::CreateFile(lockPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-        if (r != INVALID_HANDLE_VALUE) {
-          ReadAll(r, *holder);
-          ::CloseHandle(r);
-        }
+        std::string text;
+        if (win::ReadLockFile(lockLinux, text) == win::LockFileState::Read)
+          *holder = CString(text.data(), static_cast<int>(text.size()));
       }
       return LockResult::OtherOwner;
     }

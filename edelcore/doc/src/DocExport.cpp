@@ -8,6 +8,7 @@
 #include <string>
 
 #include <win/filecopy.h>
+#include <win/pathinside.h>
 #include <win/pathmap.h>
 
 #include "DeliveryUtil.h"
@@ -76,19 +77,31 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
   INT_PTR nFiles = paths.GetSize() < names.GetSize() ? paths.GetSize() : names.GetSize();
   int nCopied = 0;
   std::set<std::string> madeFolders;
+  const CString strConFolder = doc::ConstructionFolder(m_strDataPath, m_nConNum);
   for (INT_PTR i = 0; i < nFiles; ++i) {
     // Names come from the data tree: one that would leave the export
-    // folder is not copied and is reported as failed.
+    // folder is not copied and is reported as failed. So is a source that
+    // is no regular file inside the construction's folder ("..\\x", a full
+    // path elsewhere, a link out, a device): its reason is named.
     CString strName = bSpec ? dlv::FileNamePart(names[i]) : names[i];
     CString strDest;
     int nOk = 0;
-    if (dlv::IsInsideName(strName)) {
+    std::string source;
+    win::InsideFault fault = win::ResolveFileInside(strConFolder, paths[i], source, win::kMaxDataFileBytes);
+    if (!dlv::IsInsideName(strName)) fault = win::InsideFault::Outside;
+    if (fault == win::InsideFault::None) {
       strDest = strFolder + "\\" + strName;
-      nOk = CopyOne(paths[i], strDest, madeFolders);
+      nOk = CopyOne(win::ToWindowsPath(source).c_str(), strDest, madeFolders);
     }
     if (nOk) ++nCopied;
     nLast = nOk;
-    Report(pProc, lUser, strDataName, "%s の出力...OK\n", "%s の出力...NG\n", dlv::FileNamePart(names[i]),
+    CString strNg = "%s の出力...NG\n";
+    if (fault != win::InsideFault::None && fault != win::InsideFault::Missing) {
+      CString strShown = paths[i];
+      strShown.Replace("%", "%%");  // the line is a format of the report
+      strNg.Format("%%s の出力...NG（%s: %s）\n", win::InsideFaultText(fault), static_cast<LPCTSTR>(strShown));
+    }
+    Report(pProc, lUser, strDataName, "%s の出力...OK\n", strNg, dlv::FileNamePart(names[i]),
            static_cast<int>(i + 1), static_cast<int>(nFiles), nOk);
   }
   if (pProc) {

@@ -138,16 +138,22 @@ class CDrawingsOut : public COutXml {
   CStringArray paths, names, m_none;
 };
 
-// A module document whose export runs the core's driver over that writer.
+// A module document whose export runs the core's driver over that writer;
+// the files are the data folder joined to each "file_path", as the
+// delivery's file lists make them.
 class CDriverDoc : public CExchangeDoc {
  public:
+  void SetConstruction(const CString& strDataPath, int nConNum) {
+    m_strDataPath = strDataPath;
+    m_nConNum = nConNum;
+  }
   int DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,
                  long lUser) override {
     busyDuringRun = frame && frame->IsBusy();
     CDrawingsOut out;
     for (INT_PTR i = 0; i < items.GetSize(); ++i) {
       CNodeOb* p = ItemRefToNode(items[i]);
-      out.paths.Add(Text(p, "file_path"));
+      out.paths.Add(m_strDataPath + "\\" + Text(p, "file_path"));
       out.names.Add(Text(p, "図面ファイル名"));
     }
     return DataExportCom(strDataName, strFolder, &out, pProc, lUser);
@@ -442,22 +448,31 @@ TEST_F(ExchangeTest, OutputRunChecksTheFolderBeforeExporting) {
 
 // Through the core's driver: the chosen drawings' files land in the output
 // folder under their delivered names, the driver's lines reach the log, and
-// a second run over the existing folder asks first and starts afresh.
+// a second run over the existing folder asks first and starts afresh. A
+// drawing whose file_path leads out of the construction's folder is not
+// copied: its line names the path and the reason.
 TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
   CDriverDoc doc;
   doc.m_bAutoDelete = FALSE;
   doc.frame = frame_;
   doc.SetLists(ParseTree(dir_, kListDef), nullptr);
-  fs::create_directories(dir_ + "/src");
-  std::ofstream(dir_ + "/src/a.pdf") << "drawing a";
-  std::ofstream(dir_ + "/src/b.pdf") << "drawing b";
+  const std::string con = dir_ + "/data/documents/Dlv00007/DRAWINGS";
+  fs::create_directories(con);
+  doc.SetConstruction(Win(dir_ + "/data"), 7);
+  std::ofstream(con + "/a.pdf") << "drawing a";
+  std::ofstream(con + "/b.pdf") << "drawing b";
+  std::ofstream(dir_ + "/secret.txt") << "secret";
+  std::ofstream(dir_ + "/data/other.pdf") << "another construction's";
   std::unique_ptr<CNodeOb> binder(ParseTree(
       dir_, "<図面 data_name=\"drawings\">"
-            "<i><図面名>平面図</図面名><図面ファイル名>D0PL001Z.PDF</図面ファイル名><file_path>" +
-                std::string(win::ToWindowsPath(dir_ + "/src/a.pdf")) +
-                "</file_path></i>"
-                "<i><図面名>断面図</図面名><図面ファイル名>D0PL002Z.PDF</図面ファイル名><file_path>" +
-                std::string(win::ToWindowsPath(dir_ + "/src/b.pdf")) + "</file_path></i></図面>"));
+            "<i><図面名>平面図</図面名><図面ファイル名>D0PL001Z.PDF</図面ファイル名>"
+            "<file_path>documents\\Dlv00007\\DRAWINGS\\a.pdf</file_path></i>"
+            "<i><図面名>断面図</図面名><図面ファイル名>D0PL002Z.PDF</図面ファイル名>"
+            "<file_path>documents\\Dlv00007\\DRAWINGS\\b.pdf</file_path></i>"
+            "<i><図面名>外</図面名><図面ファイル名>D0PL003Z.PDF</図面ファイル名>"
+            "<file_path>..\\secret.txt</file_path></i>"
+            "<i><図面名>他</図面名><図面ファイル名>D0PL004Z.PDF</図面ファイル名>"
+            "<file_path>other.pdf</file_path></i></図面>"));
   ASSERT_NE(nullptr, binder);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
@@ -486,6 +501,14 @@ TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
     EXPECT_TRUE(fs::exists(dir_ + "/out/DRAWINGS/D0PL002Z.PDF"));
     EXPECT_FALSE(fs::exists(dir_ + "/out/DRAWINGS/stale.txt"));
     EXPECT_NE(std::string::npos, log.find("D0PL002Z.PDF の出力...OK\r\n"));
+    EXPECT_NE(std::string::npos, log.find("D0PL003Z.PDF の出力...NG（「.」や「..」でフォルダの外を指しています: " +
+                                          Win(dir_ + "/data") + "\\..\\secret.txt）\r\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("D0PL004Z.PDF の出力...NG（フォルダの外を指しています: " +
+                                          Win(dir_ + "/data") + "\\other.pdf）\r\n"))
+        << log;
+    EXPECT_FALSE(fs::exists(dir_ + "/out/DRAWINGS/D0PL003Z.PDF"));
+    EXPECT_FALSE(fs::exists(dir_ + "/out/DRAWINGS/D0PL004Z.PDF"));
     EXPECT_NE(std::string::npos, log.find("2 個のﾌｧｲﾙを出力しました。\r\n"));
     EXPECT_NE(std::string::npos, log.find("ﾃﾞｰﾀの出力が完了しました。\r\n"));
   }

@@ -41,7 +41,12 @@ const Kind kKinds[] = {
 // A module document whose XML step writes the kind's binder through the writer.
 class CRoundTripDoc : public CBaseDoc {
  public:
-  explicit CRoundTripDoc(CNodeOb* pTree) : m_pTree(pTree) {}
+  // The construction's data folder and number: its files are taken from its
+  // own folder only.
+  CRoundTripDoc(CNodeOb* pTree, const CString& strData, int nCon) : m_pTree(pTree) {
+    m_strDataPath = strData;
+    m_nConNum = nCon;
+  }
   int ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) override {
     for (const Kind& k : kKinds) {
       if (strDataName != k.data || !k.writer) continue;
@@ -60,7 +65,7 @@ class CRoundTripDoc : public CBaseDoc {
 // Names the files of a construction's tree, stores the tree and exports
 // every kind into the delivery folder dlv, as the export command does. The
 // number of files copied.
-int ExportAll(const std::string& treeFile, const std::string& data, const std::string& dlv) {
+int ExportAll(const std::string& treeFile, const std::string& data, const std::string& dlv, int con) {
   CReadXml reader(0);
   if (reader.ReadFileSax(Suite(treeFile), false) != 1) return -1;
   std::unique_ptr<CNodeOb> tree(reader.GetObTree());
@@ -71,7 +76,7 @@ int ExportAll(const std::string& treeFile, const std::string& data, const std::s
   (void)named;  // the counts of the fixture stay far below the limits
   if (!CWriteXml(tree.get(), CString()).WriteFile(Suite(treeFile), 0)) return -1;
   CTestOutXml out(tree.get(), Suite(data));
-  CRoundTripDoc doc(tree.get());
+  CRoundTripDoc doc(tree.get(), Suite(data), con);
   int copied = 0;
   for (const Kind& k : kKinds) {
     CNodeOb* pBinder = CInXml::GetDataNode(tree.get(), k.data);
@@ -105,18 +110,18 @@ TEST_F(ImportTest, EachKindExportedAndImportedAgainDeliversTheSameXmlAndFiles) {
   MakeDelivery(dlv_ + "/0");
   ASSERT_EQ(1, Import(data_, dlv_ + "/0", 1));
   std::string treeA = Con(1) + "/Dlv00001.dlv";
-  int copied = ExportAll(treeA, data_, dlv_ + "/1");
+  int copied = ExportAll(treeA, data_, dlv_ + "/1", 1);
   ASSERT_GT(copied, 0);
   ASSERT_EQ(1, Import(data_, dlv_ + "/1", 2));
   std::string treeB = Con(2) + "/Dlv00002.dlv";
-  EXPECT_EQ(copied, ExportAll(treeB, data_, dlv_ + "/2"));
+  EXPECT_EQ(copied, ExportAll(treeB, data_, dlv_ + "/2", 2));
 
   // The construction read back equals the one exported (but for its own
   // folder): the second delivery read back and named for export gives the
   // tree it came from. (The names of 仕様書 files and of the files beside the
   // completion drawings are in no XML; the naming gives them again.)
   ASSERT_EQ(1, Import(data_, dlv_ + "/2", 3));
-  EXPECT_EQ(copied, ExportAll(Con(3) + "/Dlv00003.dlv", data_, dlv_ + "/3"));
+  EXPECT_EQ(copied, ExportAll(Con(3) + "/Dlv00003.dlv", data_, dlv_ + "/3", 3));
   EXPECT_EQ(Replaced(Get(treeB), "Dlv00002", "Dlv00003"), Get(Con(3) + "/Dlv00003.dlv"));
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.data);

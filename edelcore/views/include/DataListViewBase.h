@@ -162,7 +162,10 @@ class CDataListViewBase : public CFormView {
   void ProFileData();
   void SelectAll();
   int GetSelectedItemCnt();
-  int GetSelectedFileAry(CStringArray* pPaths);
+  // The selected records' files that are regular files inside the
+  // construction's folder; the others are named in pstrRefused (one line
+  // each), or in a message when it is null.
+  int GetSelectedFileAry(CStringArray* pPaths, CString* pstrRefused = nullptr);
   int DelFileData();
   int HyodaiDel();
   int UpdateFilelistSet();

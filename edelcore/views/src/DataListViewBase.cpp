@@ -18,6 +18,7 @@
 #include "ViewFrameLink.h"
 #include "XRegKey.h"
 #include "widgets/CoreUtil.h"
+#include "win/pathinside.h"
 #include "win/pathmap.h"
 
 namespace {
@@ -72,6 +73,29 @@ void CopyField(char (&dst)[256], const CString& src) {
 CString RecordFilePath(CBaseDoc* pDoc, const CString& strRel) {
   if (!pDoc || strRel.IsEmpty()) return CString();
   return pDoc->GetDataPath() + "\\" + strRel;
+}
+
+// The record's file as open, drag and mail hand it on: only a regular file
+// inside the construction's folder. Otherwise empty, and a line naming the
+// record's path and the reason is added to strRefused.
+CString RecordFileInside(CBaseDoc* pDoc, const CString& strRel, CString& strRefused) {
+  if (!pDoc || strRel.IsEmpty()) return CString();
+  CString strFull = RecordFilePath(pDoc, strRel), strFolder;
+  strFolder.Format("%s\\documents\\Dlv%05d", static_cast<LPCTSTR>(pDoc->GetDataPath()), pDoc->GetConNum());
+  std::string linux;
+  win::InsideFault fault = win::ResolveFileInside(strFolder, strFull, linux);
+  if (fault == win::InsideFault::None) return strFull;
+  CString line;
+  line.Format("\n%s（%s）", static_cast<LPCTSTR>(strRel), win::InsideFaultText(fault));
+  strRefused += line;
+  return CString();
+}
+
+void ShowRefused(const CString& strRefused, const char* pszWhat) {
+  if (strRefused.IsEmpty()) return;
+  CString text;
+  text.Format("次のファイルは%s。%s", pszWhat, static_cast<LPCTSTR>(strRefused));
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 }  // namespace
 
@@ -789,8 +813,14 @@ int CDataListViewBase::SelectItem(CNodeOb** ppNodes, int nData) {
 // Open and properties go through the frame with the row's full path.
 void CDataListViewBase::OpenFileData() {
   if (GetSelectedItemCnt() != 1) return;
-  CString strPath;
-  GetItemPathName(GetSelectedItem(), strPath);
+  auto* p = m_pList ? reinterpret_cast<CItemData*>(m_pList->GetItemData(GetSelectedItem())) : nullptr;
+  if (!p) return;
+  CString strRefused;
+  CString strPath = RecordFileInside(GetDocument(), p->m_strPath, strRefused);
+  if (strPath.IsEmpty()) {
+    ShowRefused(strRefused, "開けません");
+    return;
+  }
   if (CMainFrameBase* pFrame = FrameOf(this)) edelview::Link().runApli(pFrame, strPath);
 }
 
@@ -841,16 +871,21 @@ void CDataListViewBase::GetSelectedIndexAry(CDWordArray* pAry) {
   for (int i = GetSelectedItem(); i >= 0; i = m_pList->GetNextItem(i, LVNI_SELECTED)) pAry->Add((DWORD)i);
 }
 
-int CDataListViewBase::GetSelectedFileAry(CStringArray* pPaths) {
+int CDataListViewBase::GetSelectedFileAry(CStringArray* pPaths, CString* pstrRefused) {
   if (!m_pList || !pPaths || !GetSelectedItemCnt()) return -1;
   pPaths->RemoveAll();
   CDWordArray rows;
   GetSelectedIndexAry(&rows);
+  CString strRefused;
   for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
-    CString path;
-    GetItemPathName((int)rows[i], path);
+    auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData((int)rows[i]));
+    CString path = p ? RecordFileInside(GetDocument(), p->m_strPath, strRefused) : CString();
     if (!path.IsEmpty()) pPaths->Add(path);
   }
+  if (pstrRefused)
+    *pstrRefused = strRefused;
+  else
+    ShowRefused(strRefused, "工事のフォルダの外を指しているか通常のファイルではないため、除きました");
   return (int)pPaths->GetSize();
 }
 
@@ -880,6 +915,11 @@ BOOL CDataListViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         BuildDragData(source);
         CNxDlvDropSrc dropSource;
         source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &dropSource);
+        // The files the drag left out are named once it is over.
+        CStringArray paths;
+        CString strRefused;
+        GetSelectedFileAry(&paths, &strRefused);
+        ShowRefused(strRefused, "工事のフォルダの外を指しているか通常のファイルではないため、ドラッグから除きました");
         return TRUE;
       }
       case (UINT)NM_DLV_DELETEKEY:
@@ -1179,7 +1219,8 @@ int CDataListViewBase::SendMailData() {
 
 void CDataListViewBase::BuildDragData(COleDataSource& source) {
   CStringArray paths;
-  GetSelectedFileAry(&paths);
+  CString strRefused;  // named by the caller once the drag is over
+  GetSelectedFileAry(&paths, &strRefused);
   if (paths.GetSize())
     if (HGLOBAL h = CreateDropFilesData(paths)) source.CacheGlobalData(CF_HDROP, h);
   CDragDropNode node(64);

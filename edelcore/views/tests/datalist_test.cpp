@@ -782,8 +782,10 @@ struct LinkRecorder {
 // A double-click or Enter on one row opens its file through the frame, the
 // properties command shows them; with two rows Enter does nothing.
 TEST_F(DataListTest, OpenAndPropertiesTakeTheRowsFullPath) {
-  Record("1", "配置図", "", "documents\\a.pdf");
-  Record("2", "平面図", "", "documents\\b.pdf");
+  WriteBytes(dir_ + "/documents/Dlv00012/DRAWINGS/a.pdf", "A");
+  WriteBytes(dir_ + "/documents/Dlv00012/DRAWINGS/b.pdf", "B");
+  Record("1", "配置図", "", "documents\\Dlv00012\\DRAWINGS\\a.pdf");
+  Record("2", "平面図", "", "documents\\Dlv00012\\DRAWINGS\\b.pdf");
   view_->InitViewListData(binder_);
   LinkRecorder rec;
   CListCtrl* l = view_->GetListCtrl();
@@ -793,14 +795,14 @@ TEST_F(DataListTest, OpenAndPropertiesTakeTheRowsFullPath) {
   QPoint at = lv->viewport()->mapFrom(lv, QPoint(rc.left + 30, rc.CenterPoint().y));
   QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-  std::string b = std::string(doc_->GetDataPath()) + "\\documents\\b.pdf";
+  std::string b = std::string(doc_->GetDataPath()) + "\\documents\\Dlv00012\\DRAWINGS\\b.pdf";
   ASSERT_EQ(rec.opened, std::vector<std::string>{b});
 
   Select({0});
   l->SetFocus();
   QTest::keyClick(lv, Qt::Key_Return);
   EXPECT_EQ(rec.opened.size(), 2u);
-  EXPECT_EQ(rec.opened.back(), std::string(doc_->GetDataPath()) + "\\documents\\a.pdf");
+  EXPECT_EQ(rec.opened.back(), std::string(doc_->GetDataPath()) + "\\documents\\Dlv00012\\DRAWINGS\\a.pdf");
   view_->SendMessage(WM_COMMAND, ID_DLV_FILE_PROP);
   EXPECT_EQ(rec.props, std::vector<std::string>{rec.opened.back()});
 
@@ -809,6 +811,75 @@ TEST_F(DataListTest, OpenAndPropertiesTakeTheRowsFullPath) {
   view_->SendMessage(WM_COMMAND, ID_DLV_FILE_PROP);
   EXPECT_EQ(rec.opened.size(), 2u);
   EXPECT_EQ(rec.props.size(), 1u);
+}
+
+// Records whose file_path leads out of the construction's folder ("..",
+// a full path, a link out) or names no regular file (a FIFO, a device) are
+// never opened, mailed or dragged: open names the record's path and why;
+// mail and the drag's file list leave them out, and they are named.
+TEST_F(DataListTest, FilesOutsideTheConstructionAreNeitherOpenedNorMailedNorDragged) {
+  const std::string draw = dir_ + "/documents/Dlv00012/DRAWINGS";
+  WriteBytes(draw + "/plan.pdf", "PDFDATA");
+  WriteBytes(dir_ + "/secret.txt", "SECRET");
+  ASSERT_EQ(0, symlink((dir_ + "/secret.txt").c_str(), (draw + "/link_out").c_str()));
+  ASSERT_EQ(0, mkfifo((draw + "/fifo").c_str(), 0600));
+  const struct {
+    const char* path;
+    const char* reason;
+  } refused[] = {
+      {"..\\secret.txt", "「.」や「..」でフォルダの外を指しています"},
+      {"secret.txt", "フォルダの外を指しています"},
+      {"documents\\Dlv00012\\DRAWINGS\\link_out", "フォルダの外へのリンクです"},
+      {"documents\\Dlv00012\\DRAWINGS\\fifo", "通常のファイルではありません"},
+  };
+  Record("1", "plan", "", "documents\\Dlv00012\\DRAWINGS\\plan.pdf");
+  int no = 2;
+  for (const auto& r : refused) Record(std::to_string(no++).c_str(), "x", "", r.path);
+  view_->InitViewListData(binder_);
+  LinkRecorder rec;
+
+  // Open, row by row.
+  for (int row = 1; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    Select({row});
+    AfxTestHook hook;
+    std::string shown;
+    hook.AnswerMessageBox([&](const std::string& text) { return shown = text, IDOK; }, "開けません");
+    view_->OpenFileData();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_NE(std::string::npos, shown.find(std::string(refused[row - 1].path) + "（" + refused[row - 1].reason))
+        << shown;
+  }
+  EXPECT_TRUE(rec.opened.empty());
+
+  // The drag's and the mail's file lists.
+  Select({0, 1, 2, 3, 4});
+  CStringArray paths;
+  CString named;
+  EXPECT_EQ(1, view_->GetSelectedFileAry(&paths, &named));
+  EXPECT_EQ(std::string(doc_->GetDataPath()) + "\\documents\\Dlv00012\\DRAWINGS\\plan.pdf", std::string(paths[0]));
+  for (const auto& r : refused) EXPECT_NE(-1, named.Find(r.path)) << r.path;
+
+  std::string outbox = dir_ + "/outbox";
+  std::filesystem::create_directories(outbox);
+  setenv("NX_MAIL_PROGRAM", "", 1);
+  setenv("NX_MAIL_OUTBOX", outbox.c_str(), 1);
+  {
+    AfxTestHook hook;
+    std::string shown;
+    hook.AnswerMessageBox([&](const std::string& text) { return shown = text, IDOK; }, "除きました");
+    EXPECT_EQ(1, view_->SendMailData());
+    for (const auto& r : refused) EXPECT_NE(std::string::npos, shown.find(r.path)) << r.path;
+  }
+  unsetenv("NX_MAIL_PROGRAM");
+  unsetenv("NX_MAIL_OUTBOX");
+  std::vector<std::string> mails;
+  for (auto& e : std::filesystem::directory_iterator(outbox))
+    if (e.path().extension() == ".eml") mails.push_back(ReadBytes(e.path().string()));
+  ASSERT_EQ(1u, mails.size());
+  EXPECT_NE(std::string::npos, mails[0].find("plan.pdf"));
+  EXPECT_EQ(std::string::npos, mails[0].find("secret")) << "no attachment of a refused record";
+  EXPECT_EQ(std::string::npos, mails[0].find("U0VDUkVU")) << "the secret's bytes, base64";
 }
 
 // Opening a file that would run as a program is refused with its name, a

@@ -3,6 +3,7 @@
 // unpacked; the wrapper's recipients and its reporting of failures.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -217,6 +218,11 @@ TEST(TempZip, PrivateFolderAndNumberedName) {
   std::string f = win::ToLinuxPath(folder);
   EXPECT_TRUE(fs::is_directory(f));
   EXPECT_TRUE(fs::is_empty(f));
+  // Only this account may enter it: the album in it is nobody else's to read.
+  struct stat st;
+  ASSERT_EQ(lstat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
   EXPECT_EQ(fs::path(win::ToLinuxPath(path)).filename(), "ALB_0001.ZIP");
   // Another call gets another folder.
   CString folder2, path2;

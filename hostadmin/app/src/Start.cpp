@@ -166,7 +166,8 @@ int CHostAdminStart::Run(const CString& commandLine)
                 CString text;
                 text.Format("クライアントでNorvix起動中はサーバーユーティリティを起動できません。\n\n現在ユーザ『%s』さんが完成図書"
                             "ツールを起動しています。\n",
-                            (LPCTSTR)lockUser);
+                            // A lock that names nobody (empty, or not a lock file at all).
+                            lockUser.IsEmpty() ? "不明" : (LPCTSTR)lockUser);
                 AfxMessageBox(text, MB_OK);
                 Stop();
                 return 0;

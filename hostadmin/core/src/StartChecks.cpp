@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <win/lockfile.h>
+
 #include "dblink.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -29,12 +31,18 @@ int ParseHostAdminMode(const CString& commandLine, bool& install)
 
 namespace {
 
+// Walks the document folders for the first lock file. Only real folders are
+// walked (a link to a folder may lead back up and never end), and a lock is
+// read without following a link or waiting on a FIFO, only as far as a
+// lock's text goes: anything else under a lock's name is a lock of nobody known.
 int WalkLocks(const fs::path& folder, const std::function<bool(const CString&)>& isClient, CString& user)
 {
     std::error_code ec;
     std::vector<fs::path> folders, locks;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.is_directory(ec))
+        fs::file_status st = e.symlink_status(ec);
+        if (ec) continue;
+        if (fs::is_directory(st))
             folders.push_back(e.path());
         else if (strcasecmp(e.path().extension().c_str(), ".lck") == 0)
             locks.push_back(e.path());
@@ -44,13 +52,12 @@ int WalkLocks(const fs::path& folder, const std::function<bool(const CString&)>&
     for (const auto& sub : folders)
         if (WalkLocks(sub, isClient, user)) return 1;
     if (locks.empty()) return 0;
-    std::ifstream in(locks.front(), std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-        user = line.c_str();
+    std::string text;
+    if (win::ReadLockFile(locks.front().string(), text) != win::LockFileState::Read) {
+        user.Empty();
         return 1;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line = win::LockTextFirstLine(text);
     size_t open = line.find('['), close = line.find(']');
     if (open == std::string::npos || close == std::string::npos || open > close) {
         user = line.c_str();
@@ -62,7 +69,6 @@ int WalkLocks(const fs::path& folder, const std::function<bool(const CString&)>&
         return 1;
     }
     // The host is gone: the lock is stale.
-    in.close();
     fs::remove(locks.front(), ec);
     return 0;
 }

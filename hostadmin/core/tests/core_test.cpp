@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "FieldInfo.h"
@@ -337,6 +339,42 @@ TEST(StartChecks, DocumentLocks)
     EXPECT_EQ(CheckDocumentLocks(data.string(), isClient, user), 1);
     EXPECT_EQ(user, "broken]");
     EXPECT_EQ(CheckDocumentLocks("", isClient, user), 0);
+    fs::remove_all(data);
+}
+
+// What a user can put in the documents folder: a FIFO or a link to a device
+// in a lock's place, folder links that lead back up. Each start check
+// answers at once: a crafted lock counts as in use by nobody known.
+TEST(StartChecks, CraftedLocksAndFolderLoopsAnswerPromptly)
+{
+    fs::path data = fs::temp_directory_path() / ("nxlocks_crafted_" + std::to_string(getpid()));
+    auto isClient = [](const CString&) { return true; };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int inUse;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& d) { mkfifo((d / "x.lck").c_str(), 0666); }, 1},
+        {"link to /dev/zero", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "x.lck"); }, 1},
+        {"folder links back up",
+         [](const fs::path& d) {
+             fs::create_directory_symlink("..", d / "a");
+             fs::create_directory_symlink("..", d / "b");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data / "documents" / "Dlv00001");
+        c.make(data / "documents" / "Dlv00001");
+        CString user = "none";
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(CheckDocumentLocks(data.string(), isClient, user), c.inUse);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        if (c.inUse) EXPECT_STREQ((LPCTSTR)user, "");
+    }
     fs::remove_all(data);
 }
 

@@ -1,6 +1,8 @@
 // The delivery writer over a manifest folder.
 #include "ManifestWriter.h"
 
+#include <sys/stat.h>
+
 #include <afx.h>
 
 #include <win/pathmap.h>
@@ -114,18 +116,18 @@ int ManifestWriter::GetPathAry(CStringArray* pPaths, CString strKind) {
   return 1;
 }
 
-// A file that cannot be read counts 0 bytes.
+// A file that is missing or no regular file counts 0 bytes; sizes past 4 GB
+// stay at the largest 32-bit value. The size is looked at, the file never
+// opened (a FIFO would never answer).
 int ManifestWriter::GetSizeAry(CDWordArray* pSizes, CString strKind) {
   if (!pSizes) return 0;
   for (auto& f : Read(m_manifest, strKind).files) {
     std::string linux;
-    FILE* in = win::ToLinuxPath(f.first.c_str(), linux) ? std::fopen(linux.c_str(), "rb") : nullptr;
-    long n = 0;
-    if (in) {
-      if (std::fseek(in, 0, SEEK_END) == 0) n = std::ftell(in);
-      std::fclose(in);
-    }
-    pSizes->Add(static_cast<DWORD>(n < 0 ? 0 : n));
+    struct stat st;
+    long long n = win::ToLinuxPath(f.first.c_str(), linux) && stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                      ? static_cast<long long>(st.st_size)
+                      : 0;
+    pSizes->Add(n > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(n));
   }
   return 1;
 }

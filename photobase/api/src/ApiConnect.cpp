@@ -1,5 +1,6 @@
 // The exported functions' own connection and the temporary data source.
 #include "ApiConnect.h"
+#include "dbms/connect.h"
 
 #include <afxwin.h>
 #include <windows.h>
@@ -145,11 +146,17 @@ CDatabase* OpenApiDatabase(const char* login, const char* password)
     }
     // The local database's data source has the empty name, which the
     // connect text still names.
+    // Every value goes in through the connect text's quoting.
     CString connect;
     if (!user.IsEmpty())
-        connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)dsn, PB_APP_NAME, (LPCTSTR)user, (LPCTSTR)pw);
+        connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)pw, {{"APP", PB_APP_NAME}}).c_str();
     else
-        connect.Format("DSN=%s;APP=%s;UID=%s", (LPCTSTR)dsn, PB_APP_NAME, (LPCTSTR)api::OsUserName());
+        connect = dbms::DataSourceConnect((LPCTSTR)dsn, "", "", {{"APP", PB_APP_NAME}, {"UID", (LPCTSTR)api::OsUserName()}})
+                      .c_str();
+    if (connect.IsEmpty()) {
+        delete db;
+        AfxThrowDBException(SQL_ERROR, NULL, SQL_NULL_HSTMT);
+    }
     try {
         db->OpenEx(connect, CDatabase::noOdbcDialog);
     } catch (CException*) {

@@ -15,6 +15,7 @@
 #include "FileFuncs.h"
 #include "PathFunc.h"
 #include "RegLayout.h"
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "net/net.h"
@@ -119,9 +120,9 @@ int TestConnection(const CString& dsn, bool trusted, CString& why)
 {
     CString login, password;
     api::ClientLogin(dsn, login, password);
-    if (login.FindOneOf(";{}") >= 0 || password.FindOneOf(";{}") >= 0) return 0;
-    CString connect;
-    connect.Format("DSN=%s;UID=%s;PWD=%s", (LPCTSTR)dsn, (LPCTSTR)login, (LPCTSTR)password);
+    // Every value goes in through the connect text's quoting.
+    CString connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)login, (LPCTSTR)password).c_str();
+    if (connect.IsEmpty()) return 0;
     CDatabase test;
     try {
         if (!test.OpenEx(connect, CDatabase::noOdbcDialog)) return 0;

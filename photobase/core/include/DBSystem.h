@@ -77,6 +77,9 @@ public:
     int IsDatabaseOptionON(const char* db, const char* option);
     int GetPermission(const char* table);
     static CDatabase* GetDatabase() { return m_pdb; }
+    // Whether the driver knows the database connection to be lost (the
+    // server ended it, or went away): a statement on it has failed so.
+    static BOOL IsLinkLost();
     CString GetCurDSN();
     // Whether an account of this computer is a user of the database, asked
     // on a connection of its own.

@@ -719,6 +719,16 @@ short CDBSystem::QueSameConUserMsg(int construction, int box, int kind, CString&
     return SQL_NO_DATA;
 }
 
+BOOL CDBSystem::IsLinkLost()
+{
+    if (!m_pdb || !m_pdb->IsOpen()) return FALSE;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(m_pdb->m_hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                   dead == SQL_CD_TRUE
+               ? TRUE
+               : FALSE;
+}
+
 int CDBSystem::GetUserMsg(CString& text, CString& from, int& box, int& kind, const char* id)
 {
     if (!m_pdb || !m_pdb->IsOpen()) return -1;

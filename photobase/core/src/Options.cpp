@@ -4,7 +4,9 @@
 
 #include <windows.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <win/lockfile.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +122,11 @@ short CDBSystem::GetNoFillUser(CStringArray& users)
     }
 }
 
+// Looks for the first document lock file under a folder. Only real folders
+// are walked (a link to a folder may lead back up and never end), and a
+// lock is read without following a link or waiting on a FIFO, only as far
+// as its first line; anything but a regular file under a lock's name counts
+// as a lock of nobody known.
 int CDBSystem::SearchDlvTree(const char* folder, CString& host, int remove)
 {
     CString base = folder;
@@ -131,9 +138,9 @@ int CDBSystem::SearchDlvTree(const char* folder, CString& host, int remove)
     while (struct dirent* e = readdir(dir)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         CString path = base + e->d_name;
-        CFileStatus st;
-        if (!CFile::GetStatus(path, st)) continue;
-        if (st.m_attribute & CFile::directory) {
+        struct stat st;
+        if (lstat(path, &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
             if ((result = SearchDlvTree(path, host, remove)) != 0) break;
             continue;
         }
@@ -143,15 +150,9 @@ int CDBSystem::SearchDlvTree(const char* folder, CString& host, int remove)
             unlink(path);
             result = 0;
         } else {
-            FILE* f = fopen(path, "r");
-            if (f) {
-                char line[256] = {0};
-                if (fgets(line, sizeof line, f)) {
-                    host = line;
-                    host.TrimRight("\r\n");
-                }
-                fclose(f);
-            }
+            std::string text;
+            if (win::ReadLockFile((LPCTSTR)path, text, 255) == win::LockFileState::Read)
+                host = win::LockTextFirstLine(text).c_str();
             result = 1;
         }
         break;

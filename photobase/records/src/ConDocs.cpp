@@ -3,6 +3,9 @@
 #include "Construction.h"
 
 #include <afxwin.h>
+#include <win/lockfile.h>
+
+#include <string>
 
 #include "ApiDialogs.h"
 #include "DBSystem.h"
@@ -55,16 +58,13 @@ int CConstruction::IsDlvFileLocked(CString& holder)
 {
     CString path;
     path.Format("%%pic%%documents\\Dlv%05ld\\Dlv%05ld.lck", m_nID, m_nID);
-    if (!ExpandKeyPath(path) || !rec::FileExists(path)) return 0;
-    CStdioFile file;
-    if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText)) {
-        CString line;
-        if (file.ReadString(line)) {
-            line.TrimRight("\r\n");
-            holder = line;
-        }
-        file.Close();
-    }
+    if (!ExpandKeyPath(path) || rec::FolderExists(path)) return 0;
+    // Read without following a link or waiting on a FIFO, and only its first
+    // line's worth: anything else under the lock's name is a lock of nobody known.
+    std::string text;
+    win::LockFileState state = win::ReadLockFileAt(path, text);
+    if (state == win::LockFileState::Missing) return 0;
+    if (state == win::LockFileState::Read) holder = win::LockTextFirstLine(text).c_str();
     return 1;
 }
 

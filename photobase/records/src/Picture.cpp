@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include <windows.h>
+#include <win/displayname.h>
 
 #include "Cabinet.h"
 #include "Construction.h"
@@ -300,9 +301,12 @@ int CPicture::AddPicture(const char* path, int type)
 {
     CString dest;
     try {
-        CString jpn = rec::BaseName(path);
+        // The file's own name, not the short alias that reaches a name code
+        // page 932 cannot hold.
+        CString name = win::DisplayNameOf(path).c_str();
+        CString jpn = rec::BaseName(name);
         rec::ConvStd(jpn);
-        jpn += rec::ExtName(path);
+        jpn += rec::ExtName(name);
         SetField("写真ファイル日本語名", jpn);
         CString src = path;
         unsigned long serial = 0;

@@ -14,6 +14,10 @@
 
 #include <afxdocview_.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -278,3 +282,57 @@ TEST_P(PrintJobTest, ThumbnailSheetsWithDisplayItems)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PrintJobTest);
+
+// ---- The preview file ------------------------------------------------------------------
+
+// A preview is a new file of its own in a folder only this account may
+// enter, never a name another account could guess and prepare; the folder
+// goes with the program.
+TEST(PrintPreviewFile, PrivateUniqueAndRemovedWhenTheProgramEnds)
+{
+    int pipefd[2], gofd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    ASSERT_EQ(pipe(gofd), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The program: two previews, their names handed to the test, then its end.
+        close(pipefd[0]);
+        std::string names = std::string((LPCTSTR)PreviewFileName()) + "\n" + (LPCTSTR)PreviewFileName() + "\n";
+        if (write(pipefd[1], names.data(), names.size()) != (ssize_t)names.size()) _exit(3);
+        close(pipefd[1]);
+        // Wait until the test has looked at them (it closes its end).
+        close(gofd[1]);
+        char go;
+        while (read(gofd[0], &go, 1) > 0) {
+        }
+        exit(0);
+    }
+    close(pipefd[1]);
+    close(gofd[0]);
+    std::string got;
+    char buf[512];
+    ssize_t n;
+    while (got.find('\n', got.find('\n') + 1) == std::string::npos && (n = read(pipefd[0], buf, sizeof buf)) > 0)
+        got.append(buf, (size_t)n);
+    close(pipefd[0]);
+    size_t nl = got.find('\n');
+    ASSERT_NE(nl, std::string::npos) << got;
+    std::string first = got.substr(0, nl), second = got.substr(nl + 1, got.find('\n', nl + 1) - nl - 1);
+    EXPECT_NE(first, second);
+    std::string folder = first.substr(0, first.rfind('/'));
+    EXPECT_EQ(folder, second.substr(0, second.rfind('/')));
+    EXPECT_EQ(first.find("photodesk-preview-" + std::to_string(pid)), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    ASSERT_EQ(lstat(first.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    close(gofd[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(lstat(folder.c_str(), &st), 0) << folder << " is left behind";
+}

@@ -296,6 +296,15 @@ std::vector<std::string> WalkTemplate(const rc::DialogTemplate* t, const std::st
   return faults;
 }
 
+std::vector<std::string> WalkWindow(HWND window, const std::string& name) {
+  std::vector<std::string> faults;
+  std::vector<std::string>* saved = paintcheck::CollectInto(&faults);
+  Walk walk{name, &faults};
+  walk.Look(window);
+  paintcheck::CollectInto(saved);
+  return faults;
+}
+
 namespace {
 BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   auto* names = reinterpret_cast<std::vector<std::string>*>(param);

@@ -30,6 +30,9 @@ namespace formwalk {
 
 // The faults of one form: name names it in the report ("dialog 123 「…」").
 std::vector<std::string> WalkTemplate(const rc::DialogTemplate* t, const std::string& name);
+// The faults of a window as it is shown now (a program's frame with its
+// panes and pages): the same checks on its shown controls.
+std::vector<std::string> WalkWindow(HWND window, const std::string& name);
 // Every dialog template of a module (null: the executable).
 std::vector<std::string> WalkModule(HINSTANCE module);
 // Every dialog template of every loaded module that has resources (the

@@ -52,11 +52,14 @@ std::string MountTop(const std::string& path) {
   return cur;
 }
 
+// The path as the trash's info file keeps it: every byte but the
+// unreserved characters and "/" percent-encoded, the bytes of a name in
+// UTF-8 too, so that file managers restore it to the name it had.
 std::string Escape(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
-    if (isalnum(c) || strchr("/-_.~", c) || c >= 0x80) out += (char)c;
+    if (c < 0x80 && (isalnum(c) || strchr("/-_.~", c))) out += (char)c;
     else {
       out += '%';
       out += hex[c >> 4];

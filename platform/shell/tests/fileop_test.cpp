@@ -8,6 +8,9 @@
 #include <shell/shell.h>
 #include <win/pathmap.h>
 
+#include <QtCore/QByteArray>
+#include <QtCore/QUrl>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +132,20 @@ TEST_F(ShellFileOp, DeleteWithUndoAsksNamingEveryItemAndGoesToTheTrash) {
   EXPECT_FALSE(fs::exists(root / "d/a.doc"));
   EXPECT_EQ(Read(trash / "files/a.txt"), "companion");
   EXPECT_NE(Read(trash / "info/a.doc.trashinfo").find("Path=" + (root / "d/a.doc").string()), std::string::npos);
+}
+
+// The trash keeps where an item came from as file managers read it back:
+// percent-encoded UTF-8, as Qt's own encoder gives it.
+TEST_F(ShellFileOp, TheTrashKeepsAJapaneseOriginPercentEncoded) {
+  fs::path item = root / u8"写真 フォルダ" / u8"現場#1.jpg";
+  Write(item, "x");
+  ASSERT_TRUE(shell::MoveToTrash(win::FromUtf8(item.string()).c_str()));
+  fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash";
+  std::string info = Read(trash / "info" / (item.filename().string() + ".trashinfo"));
+  std::string want = "Path=" + QUrl::toPercentEncoding(QString::fromStdString(item.string()), "/").toStdString() + "\n";
+  EXPECT_NE(info.find(want), std::string::npos) << info;
+  fs::remove(trash / "files" / item.filename());
+  fs::remove(trash / "info" / (item.filename().string() + ".trashinfo"));
 }
 
 // The browser's callback of one test.

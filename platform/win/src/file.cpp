@@ -229,6 +229,12 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
     SetLastError(ERROR_SUCCESS);
     return win::detail::NewHandle(f);
   }
+  if (exists && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    // A Windows file is never a pipe or a socket; opening a FIFO for
+    // reading would wait for a writer that never comes.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   if (exists && disposition == CREATE_NEW) {
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
@@ -243,7 +249,9 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
     return INVALID_HANDLE_VALUE;
   }
 
-  int oflags = O_CLOEXEC | O_NOCTTY;
+  // Opened without waiting, in case a FIFO took the file's place after the
+  // look above; the descriptor is checked below.
+  int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!exists) oflags |= O_CREAT | O_EXCL;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = -1;
@@ -276,6 +284,15 @@ static HANDLE OpenMapped(const std::string& path, DWORD access, DWORD share, DWO
   if (fd < 0) {
     SetLastError(ErrorFor(errno, path));
     return INVALID_HANDLE_VALUE;
+  }
+  {
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && (S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode))) {
+      close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (readable || wantWrite) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
 
   auto f = std::make_shared<FileObj>();

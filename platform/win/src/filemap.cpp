@@ -105,13 +105,16 @@ std::shared_ptr<MappingObj> OpenNamedFile(bool global, const std::string& file, 
   }
   std::string path = folder + "/map." + file;
   existed = false;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Never through a link, never a FIFO or another account's file in the
+  // per-user folder (the layer's object-file open checks each).
+  const mode_t mode = global ? 0666 : 0600;
+  int fd = win::detail::OpenObjectFile(path, O_RDWR, mode, global);
   if (fd >= 0) {
     existed = true;
   } else if (create && errno == ENOENT) {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, global ? 0666 : 0600);
+    fd = win::detail::OpenObjectFile(path, O_RDWR | O_CREAT | O_EXCL, mode, global);
     if (fd < 0 && errno == EEXIST) {
-      fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      fd = win::detail::OpenObjectFile(path, O_RDWR, mode, global);
       existed = fd >= 0;
     }
   }

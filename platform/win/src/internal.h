@@ -6,6 +6,7 @@
 #include <mutex>
 #include <map>
 #include <string>
+#include <sys/types.h>
 
 namespace win {
 namespace detail {
@@ -75,8 +76,12 @@ std::map<std::string, std::string> FolderAliases(const std::string& folder);
 // convention (length without NUL on success, needed size with NUL otherwise).
 DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size);
 
-// Runtime folder for named objects; created on demand.
+// Runtime folder for named objects; created on demand, checked on every use
+// ("" when refused, with the reason in win::ObjectFolderRefusal()).
 std::string ObjectFolder(bool global);
+// Opens a file of the object folder without following a link or waiting on a
+// FIFO; only a regular file with one name (-1, errno EACCES, otherwise).
+int OpenObjectFile(const std::string& path, int flags, mode_t mode, bool global);
 
 FILETIME UnixToFileTime(int64_t sec, int64_t nsec);
 void FileTimeToUnix(const FILETIME& ft, int64_t& sec, int64_t& nsec);

@@ -100,10 +100,12 @@ std::string FindProgram(const std::string& name) {
   if (HasDirPart(name)) {
     addWithStripped(name);
   } else {
+    // A bare name is looked for in the program folder only: never in the
+    // current folder (whoever chose it could put a program of that name
+    // there) nor along a search path.
     std::string prog = win::ToWindowsPath(win::ProgramFolder());
     if (prog.back() != '\\') prog += '\\';
     addWithStripped(prog + name);
-    addWithStripped(name);
   }
   for (const std::string& c : candidates) {
     std::string linux;
@@ -336,6 +338,10 @@ static BOOL SpawnArgs(const std::string& programName, const std::vector<std::str
   }
   std::vector<std::string> argvU;
   for (auto& a : args) argvU.push_back(win::ToUtf8(a));
+  // The program's own name is its real path, as a shell would give it: the
+  // program's window class and X11 names are taken from it, and a name in
+  // Windows form ("C:\...\DocDesk.exe") would show as they are.
+  argvU[0] = program;
   std::vector<char*> argv;
   for (auto& a : argvU) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -1,5 +1,6 @@
 // Mutexes, semaphores, events, waits, threads, critical sections and timing.
 #include "internal.h"
+#include "win/objectinfo.h"
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -67,6 +68,112 @@ bool SplitName(const char* name, NameParts& out) {
   return true;
 }
 
+}  // namespace
+
+// Why the object folder or one of its files was last refused in this thread.
+static thread_local std::string t_folderRefusal;
+
+namespace win {
+namespace detail {
+// Opens a file of the object folder. The name is never followed as a link
+// and a FIFO is not waited for; only a regular file with one name is used
+// (a hard link to somebody's file is not). A file of ours gets the object's
+// mode; in the per-user folder a file of another account is refused, in the
+// shared folder it is used as it is (it is that account's object).
+int OpenObjectFile(const std::string& path, int flags, mode_t mode, bool global) {
+  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENXIO) {
+      // A link or a socket under the object's name.
+      t_folderRefusal = path + ": not a regular file of this account's objects";
+      errno = EACCES;
+    }
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (!global && st.st_uid != geteuid())) {
+    close(fd);
+    t_folderRefusal = path + ": not a regular file of this account's objects";
+    errno = EACCES;
+    return -1;
+  }
+  if (st.st_uid == geteuid() && (st.st_mode & 07777) != mode) fchmod(fd, mode);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+}  // namespace detail
+}  // namespace win
+
+namespace {
+using win::detail::OpenObjectFile;
+
+std::string Octal(mode_t m) {
+  char b[16];
+  snprintf(b, sizeof b, "%04o", (unsigned)(m & 07777));
+  return b;
+}
+
+// Makes sure of a folder only this account may use: made with mode 0700
+// when missing; an existing one must be a real folder (not a link) of this
+// account, and is narrowed to 0700 when it was open to others. Checked on
+// the opened folder, not on its name.
+bool PrivateFolder(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    t_folderRefusal = dir + ": cannot be made (" + strerror(errno) + ")";
+    return false;
+  }
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    t_folderRefusal = dir + ": not a folder of its own (a link or a file) (" + strerror(errno) + ")";
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && st.st_uid != geteuid()) {
+    t_folderRefusal = dir + ": belongs to another account (uid " + std::to_string(st.st_uid) + ")";
+    ok = false;
+  }
+  if (ok && (st.st_mode & 0077) && fchmod(fd, 0700) != 0) {
+    t_folderRefusal = dir + ": open to others (mode " + Octal(st.st_mode) + ") and cannot be narrowed";
+    ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+// A folder every account shares: a real folder (not a link) with the
+// sticky bit, so that nobody removes or renames another account's files in
+// it, or one of this account's own. Made with mode 1777 when missing.
+bool SharedFolder(const std::string& dir) {
+  if (mkdir(dir.c_str(), 01777) != 0 && errno != EEXIST) {
+    t_folderRefusal = dir + ": cannot be made (" + strerror(errno) + ")";
+    return false;
+  }
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    t_folderRefusal = dir + ": not a folder of its own (a link or a file) (" + strerror(errno) + ")";
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && st.st_uid == geteuid() && (st.st_mode & 07777) != 01777) ok = fchmod(fd, 01777) == 0 && fstat(fd, &st) == 0;
+  if (ok && st.st_uid != geteuid() && !(st.st_mode & S_ISVTX)) {
+    t_folderRefusal = dir + ": belongs to another account (uid " + std::to_string(st.st_uid) +
+                      ") and is not sticky (mode " + Octal(st.st_mode) + ")";
+    ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+// The display this process was started on, for the record of who made an object.
+std::string OwnDisplay() {
+  const char* d = getenv("DISPLAY");
+  if (d && *d) return d;
+  d = getenv("WAYLAND_DISPLAY");
+  return d && *d ? d : "";
+}
+
 // Presence of a named object across processes: every process holding a
 // handle keeps a shared flock on "<base>.ref"; whoever can take it
 // exclusively (under the guard lock) is the first and initialises the state.
@@ -76,17 +183,16 @@ struct Presence {
   ~Presence() {
     if (refFd >= 0) close(refFd);
   }
+  bool global = false;
   bool Open(const std::string& base, mode_t mode, bool createIfMissing, bool& created,
             const std::function<bool()>& init) {
-    int guard = open((base + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    int guard = OpenObjectFile(base + ".guard", O_RDWR | O_CREAT, mode, global);
     if (guard < 0) return false;
-    fchmod(guard, mode);
     flock(guard, LOCK_EX);
-    refFd = open((base + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    refFd = OpenObjectFile(base + ".ref", O_RDWR | O_CREAT, mode, global);
     bool ok = refFd >= 0;
     created = false;
     if (ok) {
-      fchmod(refFd, mode);
       if (flock(refFd, LOCK_EX | LOCK_NB) == 0) {
         // Nobody holds the object.
         if (!createIfMissing) {
@@ -95,6 +201,14 @@ struct Presence {
         } else {
           ok = init();
           created = ok;
+        }
+        if (created) {
+          // Who made it, for a message of whoever finds it held.
+          std::string rec = "pid=" + std::to_string(getpid()) + "\nuid=" + std::to_string(geteuid()) +
+                            "\ndisplay=" + OwnDisplay() + "\n";
+          if (ftruncate(refFd, 0) != 0 || pwrite(refFd, rec.data(), rec.size(), 0) != (ssize_t)rec.size()) {
+            // Only the message of a later finder loses its detail.
+          }
         }
       }
       if (ok) flock(refFd, LOCK_SH);
@@ -112,8 +226,7 @@ struct StateFile {
     if (fd >= 0) close(fd);
   }
   bool Open(const std::string& path, mode_t mode) {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-    if (fd >= 0) fchmod(fd, mode);
+    fd = OpenObjectFile(path, O_RDWR | O_CREAT, mode, (mode & 0066) != 0);
     return fd >= 0;
   }
   bool Read(int32_t* v, int n) {
@@ -369,6 +482,7 @@ HANDLE MutexNamed(const char* name, bool create) {
   return OpenNamed<MutexObj>(name, "mutex.", create, [&](MutexObj& m, const std::string& base, mode_t mode, bool& existed) {
     m.named = true;
     m.presence.reset(new Presence);
+    m.presence->global = (mode & 0066) != 0;
     bool created = false;
     if (!m.presence->Open(base, mode, create, created, [&] {
           // A new mutex starts unowned and not abandoned: clear a stale marker
@@ -377,9 +491,8 @@ HANDLE MutexNamed(const char* name, bool create) {
         }))
       return false;
     existed = m.presence->existed;
-    m.lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    m.lockFd = OpenObjectFile(base + ".lock", O_RDWR | O_CREAT, mode, m.presence->global);
     if (m.lockFd < 0) return false;
-    fchmod(m.lockFd, mode);
     if (created) {
       // First holder: nobody can own it, so any marker left is from a process
       // that died while the object existed no more; start clean.
@@ -397,33 +510,93 @@ HANDLE MutexNamed(const char* name, bool create) {
 
 namespace win {
 namespace detail {
+// The folder of named objects. "Local\" objects live in a folder only this
+// account may use (checked on every use, since /tmp is everybody's: another
+// account could have made the folder first, or put a link in its place);
+// "Global\" objects in a sticky folder every account shares. A refused
+// folder gives "" and the reason in ObjectFolderRefusal().
 std::string ObjectFolder(bool global) {
+  t_folderRefusal.clear();
   std::string dir;
   const char* own = getenv("NX_GLOBAL_OBJECT_DIR");
   if (global && own && *own) {
     // A machine of its own for the objects of every session (tests).
+    MkdirAll(own, 0700);
     dir = std::string(own) + "/objects";
-    MkdirAll(dir, 0700);
+    if (!SharedFolder(dir)) return std::string();
   } else if (global) {
     dir = "/tmp/nxsuite-global";
-    mkdir(dir.c_str(), 01777);
-    chmod(dir.c_str(), 01777);
+    if (!SharedFolder(dir)) return std::string();
     dir += "/objects";
-    if (mkdir(dir.c_str(), 01777) == 0) chmod(dir.c_str(), 01777);
+    if (!SharedFolder(dir)) return std::string();
   } else {
     const char* rt = getenv("XDG_RUNTIME_DIR");
+    std::string base;
     if (rt && *rt) {
-      dir = std::string(rt) + "/nxsuite/objects";
+      // The session's runtime folder is made by the system for this account
+      // alone; one that is not this account's is not used.
+      struct stat st;
+      if (stat(rt, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        t_folderRefusal = std::string(rt) + ": the runtime folder (XDG_RUNTIME_DIR) is missing or another account's";
+        return std::string();
+      }
+      base = std::string(rt) + "/nxsuite";
     } else {
-      dir = "/tmp/nxsuite-" + std::to_string(getuid()) + "/objects";
+      base = "/tmp/nxsuite-" + std::to_string(geteuid());
     }
-    MkdirAll(dir, 0700);
+    dir = base + "/objects";
+    if (!PrivateFolder(base) || !PrivateFolder(dir)) return std::string();
   }
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
   return dir;
 }
 }  // namespace detail
+
+std::string ObjectFolderRefusal() { return t_folderRefusal; }
+
+bool FindNamedObjectMaker(const char* kind, const char* name, NamedObjectMaker& out) {
+  out = NamedObjectMaker();
+  NameParts parts;
+  if (!kind || !name || !SplitName(name, parts)) return false;
+  std::string folder = detail::ObjectFolder(parts.global);
+  if (folder.empty()) return false;
+  const std::string base = folder + "/" + kind + "." + parts.file;
+  const mode_t mode = parts.global ? 0666 : 0600;
+  // Under the object's guard, as an open looks: held when somebody keeps the
+  // shared lock, so that an exclusive one is refused.
+  int guard = OpenObjectFile(base + ".guard", O_RDONLY, mode, parts.global);
+  if (guard < 0) return false;
+  flock(guard, LOCK_EX);
+  int fd = OpenObjectFile(base + ".ref", O_RDONLY, mode, parts.global);
+  bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0 && !held) flock(fd, LOCK_UN);
+  char buf[512];
+  ssize_t n = held ? pread(fd, buf, sizeof buf - 1, 0) : 0;
+  if (fd >= 0) close(fd);
+  close(guard);
+  if (n <= 0) return false;
+  buf[n] = 0;
+  std::string text(buf);
+  auto field = [&](const char* key) {
+    std::string k = std::string(key) + "=";
+    size_t at = text.find(k);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) return std::string();
+    size_t end = text.find('\n', at);
+    return text.substr(at + k.size(), end == std::string::npos ? std::string::npos : end - at - k.size());
+  };
+  std::string pid = field("pid"), uid = field("uid");
+  if (pid.empty() || uid.empty()) return false;
+  out.pid = (unsigned)strtoul(pid.c_str(), nullptr, 10);
+  out.uid = (unsigned)strtoul(uid.c_str(), nullptr, 10);
+  out.display = field("display");
+  // The account of a running maker comes from the system, not from the record.
+  struct stat st;
+  std::string proc = "/proc/" + std::to_string(out.pid);
+  if (out.pid && stat(proc.c_str(), &st) == 0) {
+    out.running = true;
+    out.uid = st.st_uid;
+  }
+  return true;
+}
 }  // namespace win
 
 // ---- the API ----
@@ -488,6 +661,7 @@ HANDLE CreateSemaphore(LPSECURITY_ATTRIBUTES, LONG initial, LONG maximum, LPCSTR
     s.state.reset(new StateFile);
     if (!s.state->Open(base + ".state", mode)) return false;
     s.presence.reset(new Presence);
+    s.presence->global = (mode & 0066) != 0;
     bool created = false;
     if (!s.presence->Open(base, mode, true, created, [&] {
           int32_t v[2] = {initial, maximum};
@@ -512,6 +686,7 @@ HANDLE OpenSemaphore(DWORD, BOOL, LPCSTR lpName) {
     s.state.reset(new StateFile);
     if (!s.state->Open(base + ".state", mode)) return false;
     s.presence.reset(new Presence);
+    s.presence->global = (mode & 0066) != 0;
     bool created = false;
     if (!s.presence->Open(base, mode, false, created, [] { return false; })) return false;
     existed = true;
@@ -546,6 +721,7 @@ HANDLE EventNamed(const char* name, bool create, bool manual, bool initial) {
     e.file.reset(new StateFile);
     if (!e.file->Open(base + ".state", mode)) return false;
     e.presence.reset(new Presence);
+    e.presence->global = (mode & 0066) != 0;
     bool created = false;
     if (!e.presence->Open(base, mode, create, created, [&] {
           int32_t v[2] = {initial ? 1 : 0, manual ? 1 : 0};

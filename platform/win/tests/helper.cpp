@@ -1,5 +1,9 @@
 // Second process for the cross-process tests. Usage: pf_win_helper <command> [args...]
 #include <windows.h>
+#include <win/argvproc.h>
+
+#include <string>
+#include <vector>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +131,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "delete" && argc >= 3) return DeleteFile(argv[2]) ? 0 : (int)(GetLastError() & 0xFF);
+  if (cmd == "spawn" && argc >= 3) {
+    // spawn <program> [args...]: starts a program through the layer, as the
+    // suite's programs start each other, and waits for its end.
+    std::vector<std::string> args(argv + 2, argv + argc);
+    STARTUPINFO si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!win::CreateProcessArgs(args, 0, nullptr, nullptr, &si, &pi)) return 11;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+  }
+  if (cmd == "argv0" && argc >= 3) {
+    // argv0 <outfile>: writes the program's own name as it was given.
+    FILE* f = win_fopen(argv[2], "wb");
+    if (!f) return 10;
+    fprintf(f, "%s", argv[0]);
+    fclose(f);
+    return 0;
+  }
   if (cmd == "args" && argc >= 3) {
     // args <outfile> ...: writes the arguments, the working folder and NXTEST_VAR, one per line.
     FILE* f = win_fopen(argv[2], "wb");

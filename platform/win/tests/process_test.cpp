@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <win/argvproc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "testutil.h"
 
 namespace {
@@ -178,6 +180,88 @@ TEST(WinEnvironment, VariablesAndExpansion) {
   EXPECT_EQ(ExpandEnvironmentStrings("%NX_TEST_PLACE%", out, 2), 6u);
   EXPECT_TRUE(SetEnvironmentVariable("NX_TEST_PLACE", nullptr));
   EXPECT_EQ(GetEnvironmentVariable("NX_TEST_PLACE", buf, sizeof buf), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A started program's own name is its real Linux path, however it was
+// named (its window class and X11 names are taken from it).
+TEST(WinProcesses, StartedProgramGetsItsLinuxPathAsItsName) {
+  const std::string dir = testutil::NewDir("argv0");
+  const std::string out = dir + "/argv0.txt";
+  const std::string real = testutil::TestBinDir() + "/pf_win_helper";
+  const std::string upper = win::ToWindowsPath(testutil::TestBinDir()) + "\\PF_WIN_HELPER.EXE";
+  for (const std::string& name : {HelperWin(), upper, std::string("pf_win_helper.exe")}) {
+    SCOPED_TRACE(name);
+    unlink(out.c_str());
+    STARTUPINFO si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    // A bare name is looked for in the program folder: here, the test's.
+    const char* bin = getenv("SUITE_BIN_DIR");
+    const std::string keep = bin ? bin : "";
+    setenv("SUITE_BIN_DIR", testutil::TestBinDir().c_str(), 1);
+    bool started = win::CreateProcessArgs({name, "argv0", win::ToWindowsPath(out)}, 0, nullptr, nullptr, &si, &pi);
+    if (bin) setenv("SUITE_BIN_DIR", keep.c_str(), 1);
+    else unsetenv("SUITE_BIN_DIR");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), (DWORD)WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(testutil::ReadText(out), real);
+  }
+  // Seen from outside, as the system lists the running program.
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(win::CreateProcessArgs({upper, "sleep", "5000"}, 0, nullptr, nullptr, &si, &pi));
+  // Read once the program runs (its arguments are there then).
+  std::string cmdline;
+  for (int i = 0; i < 200 && cmdline.find("sleep") == std::string::npos; ++i) {
+    if (i) usleep(10000);
+    cmdline = testutil::ReadText("/proc/" + std::to_string(pi.dwProcessId) + "/cmdline");
+  }
+  TerminateProcess(pi.hProcess, 1);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(cmdline.substr(0, cmdline.find('\0')), real);
+}
+
+// A program named without a folder is never taken from the current folder.
+TEST(WinProcesses, BareNameIsNotLookedForInTheCurrentFolder) {
+  const std::string dir = testutil::NewDir("cwdprog");
+  const std::string planted = dir + "/nx_planted_prog";
+  testutil::WriteText(planted, "#!/bin/sh\nexit 7\n");
+  chmod(planted.c_str(), 0755);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  char line[] = "nx_planted_prog";
+  BOOL started = CreateProcess(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  DWORD err = GetLastError();
+  ASSERT_EQ(chdir(old), 0);
+  if (started) {
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  EXPECT_FALSE(started) << "the program in the current folder was started";
+  EXPECT_EQ(err, (DWORD)ERROR_FILE_NOT_FOUND);
+  // Named by its full path it starts.
+  std::string full = "\"" + win::ToWindowsPath(planted) + "\"";
+  EXPECT_TRUE(CreateProcess(nullptr, &full[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), (DWORD)WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 7u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
 }
 
 }  // namespace

@@ -65,6 +65,29 @@ class D02Desk : public kittest::DeskTest {
       : DeskTest(TestPath("D02_BIN_DIR"), {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so",
                                            "libLandor.so", "libHarbo.so", "libVoltra.so", "libRepra.so"}) {}
 
+  // A title added to the meeting records from a file through the tool bar's
+  // command; then the frame's input check names what the title lacks.
+  void AddMeetTitleAndCheck(CMainFrameBase* pFrame, CNodeOb* pMeet, const char* record, const char* nameElement) {
+    ASSERT_NE(nullptr, pMeet);
+    CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+    ASSERT_NE(nullptr, pTree);
+    ASSERT_TRUE(PumpUntil([&] { return pTree->SearchItem(pMeet, nullptr) != nullptr; }));
+    kittest::ClickItem(pTree->GetTreeCtrl(), pTree->SearchItem(pMeet, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pMeet; }));
+    std::string src = (m_home / "src" / "confer.pdf").string();
+    fs::create_directories(fs::path(src).parent_path());
+    std::ofstream(src) << "pdf";
+    AfxTestHook hook;
+    hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
+    pFrame->SendMessage(WM_COMMAND, 32773);
+    AfxPumpPendingMessages();
+    ASSERT_EQ(1, pMeet->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+    CString strName;
+    ASSERT_NE(nullptr, pMeet->GetChild(record));
+    pMeet->GetChild(record)->GetChildText(CString(nameElement), &strName);
+    kittest::ExpectCheckNamesTheTitle(pFrame, "打合せ簿", S(strName));
+  }
+
   // Opens construction 21 of the case's standard, then closes it: the tree
   // in the window and the file written on closing are of the current layout.
   void OpenAndClose(const DeskCase& c) {
@@ -90,6 +113,9 @@ class D02Desk : public kittest::DeskTest {
       pBinders->GetChild(i)->GetAttValue(CString("item_type"), &type);
       EXPECT_EQ(CString("binder"), type) << i;
     }
+    bool repra = std::string(c.code) == "REPRA";
+    AddMeetTitleAndCheck(pFrame, pBinders->GetChild("打合せ簿"), repra ? "資料情報" : "打合せ簿情報",
+                         repra ? "資料名称" : "打合せ簿名称");
     std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
     pFrame->PostMessage(WM_CLOSE);
     ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));

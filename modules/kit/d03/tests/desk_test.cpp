@@ -144,6 +144,12 @@ void D03Desk::OpenAndAddTitle(const DeskCase& c) {
   EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [1]", S(t.GetItemText(pTree->SearchItem(pMeet, nullptr))));
 
+  // The frame's input check names what the new title lacks, under the
+  // title's name, in every standard of the family.
+  CString strTitleName;
+  if (CNodeOb* pTitle = pMeet->GetChild("打合せ簿情報")) pTitle->GetChildText(CString("打合せ簿名称"), &strTitleName);
+  kittest::ExpectCheckNamesTheTitle(pFrame, "打合せ簿", S(strTitleName));
+
   std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));

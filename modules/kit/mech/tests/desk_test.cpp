@@ -124,6 +124,12 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [1]", S(t.GetItemText(pTree->SearchItem(pMeet, nullptr))));
 
+  // The frame's input check names what the new title lacks, under the
+  // title's name, in every standard of the family.
+  CString strTitleName;
+  if (CNodeOb* pTitle = pMeet->GetChild("打合せ簿情報")) pTitle->GetChildText(CString("打合せ簿名称"), &strTitleName);
+  kittest::ExpectCheckNamesTheTitle(pFrame, "打合せ簿", S(strTitleName));
+
   // Ctrl+S saves the tree while the window stays open: the file on disk,
   // as xmllint reads it, holds the title.
   std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));

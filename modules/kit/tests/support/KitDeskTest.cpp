@@ -7,7 +7,13 @@
 #include <filesystem>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "DocManager.h"
+#include "NoInpChkPage.h"
+#include "UtilityView.h"
+#include "MainFrameBase.h"
+#include <afxtesthook.h>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +37,47 @@ int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
 CWnd* FrameOf(int n) {
   CDocTempThread* pThread = Manager() ? Manager()->GetThreadAt(n) : nullptr;
   return pThread ? pThread->m_pMainWnd : nullptr;
+}
+
+std::vector<std::vector<std::string>> InputCheckRows(CWnd* pFrame, std::string* told) {
+  std::vector<std::vector<std::string>> rows;
+  auto* pMain = DYNAMIC_DOWNCAST(CMainFrameBase, pFrame);
+  if (!pMain) return rows;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "");
+  pMain->SendMessage(WM_COMMAND, 32780);  // the input check command
+  AfxPumpPendingMessages();
+  if (told)
+    for (const auto& r : hook.Shown()) *told += r.text + "\n";
+  CUtilityView* pUtility = pMain->GetUtilityView();
+  if (!pUtility) return rows;
+  CUtilitySheet& sheet = pUtility->GetSheet();
+  for (int i = 0; i < sheet.GetPageCount(); ++i) {
+    auto* pPage = DYNAMIC_DOWNCAST(CNoInpChkPage, sheet.GetPage(i));
+    if (!pPage || !pPage->GetListCtrl().GetSafeHwnd()) continue;
+    CListCtrl& list = pPage->GetListCtrl();
+    for (int n = 0; n < list.GetItemCount(); ++n) {
+      std::vector<std::string> row;
+      for (int c = 1; c <= 4; ++c) row.push_back(static_cast<LPCTSTR>(list.GetItemText(n, c)));
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+void ExpectCheckNamesTheTitle(CWnd* pFrame, const std::string& binder, const std::string& record) {
+  std::string told;
+  std::vector<std::vector<std::string>> rows = InputCheckRows(pFrame, &told);
+  EXPECT_EQ(std::string::npos, told.find("CheckData")) << told;
+  EXPECT_EQ(std::string::npos, told.find("未入力の項目はありませんでした")) << told;
+  std::string all;
+  bool found = false;
+  for (const auto& r : rows) {
+    all += r[0] + " | " + r[1] + " | " + r[2] + " | " + r[3] + "\n";
+    if (r[0] == binder && r[1] == record && r[2] == "ﾃﾞｰﾀが入力されていません" && !r[3].empty()) found = true;
+  }
+  EXPECT_FALSE(record.empty()) << "the title has no record name";
+  EXPECT_TRUE(found) << "no finding for " << binder << " / " << record << " in\n" << all;
 }
 
 DeskTest::DeskTest(std::string binDir, std::vector<std::string> names)

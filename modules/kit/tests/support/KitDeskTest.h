@@ -27,6 +27,16 @@ CNxDocManager* Manager();
 int Threads();
 CWnd* FrameOf(int n);
 
+// The frame's input check command as the user gives it (the menu's
+// command): the rows the input check page then lists (binder, record name,
+// message, element), and in `told` the texts of the boxes it showed.
+std::vector<std::vector<std::string>> InputCheckRows(CWnd* pFrame, std::string* told);
+// After a title was added to a new construction: the check names one of
+// the title's required items as empty under the title's record name
+// (`record`, the text of the standard's name element) in the binder
+// `binder`; it shows neither "nothing missing" nor the configuration error.
+void ExpectCheckNamesTheTitle(CWnd* pFrame, const std::string& binder, const std::string& record);
+
 class DeskTest : public ApiTest {
  protected:
   // binDir holds the built modules; names are the files of it the program

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "ApiDialogs.h"
 #include "Construction.h"
@@ -29,6 +31,43 @@ std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFold
   std::vector<std::string> out;
   ForEachStoredFile(pTree, dataFolder, [&](const std::string& path) { out.push_back(pet::ReadText(path)); });
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> IndexFoldersNotOnDisk(const std::string& delivery) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  int nIndex = 0;
+  for (const char* file : {"INDEX_C.XML", "INDEX_EC.XML", "INDEX_D.XML"}) {
+    if (!fs::exists(fs::path(delivery) / file)) continue;
+    ++nIndex;
+    std::unique_ptr<CNodeOb> pIndex(Load(delivery + "/" + file));
+    CNodeOb* pBasic = pIndex ? pIndex->GetChild("基礎情報") : nullptr;
+    if (!pBasic) {
+      out.push_back(std::string(file) + ": no 基礎情報");
+      continue;
+    }
+    // Every element below 基礎情報 whose name ends in フォルダ名 names a
+    // folder relative to the delivery (日本語名 elements are captions).
+    std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
+      for (int i = 0; i < p->GetChildCnt(); ++i) {
+        CNodeOb* c = p->GetChild(i);
+        std::string name = static_cast<LPCTSTR>(c->EleName());
+        const std::string tail = "フォルダ名";
+        if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+          CString text;
+          c->GetChildText(&text);
+          std::string rel = static_cast<LPCTSTR>(text);
+          std::replace(rel.begin(), rel.end(), '\\', '/');
+          if (rel.empty() || !fs::is_directory(fs::path(delivery) / rel))
+            out.push_back(std::string(file) + ": " + name + " = " + rel);
+        }
+        walk(c);
+      }
+    };
+    walk(pBasic);
+  }
+  if (nIndex == 0) out.push_back("no index file");
   return out;
 }
 

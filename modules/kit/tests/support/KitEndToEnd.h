@@ -23,6 +23,11 @@ namespace kittest {
 // The bytes of every stored file a tree names, sorted.
 std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder);
 std::string Lines(const std::vector<std::string>& v);
+// What the index files of a delivery (INDEX_C.XML, INDEX_EC.XML, INDEX_D.XML
+// at its top) name as folders in 基礎情報 that the delivery does not hold:
+// one line "file: element = text" each; a line "no index file" when the
+// delivery has none of them.
+std::vector<std::string> IndexFoldersNotOnDisk(const std::string& delivery);
 // Presses Next until the preview shows, then Finish.
 int ThroughTheWizard(CWnd* sheet);
 // The copy dialog of a delivery or an import runs until its worker closes it.

@@ -138,7 +138,23 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
     int idx = ofn->nFilterIndex > 0 ? (int)ofn->nFilterIndex - 1 : 0;
     if (idx < filters.size()) dlg.selectNameFilter(filters[idx]);
   }
-  if (!initial.empty()) dlg.selectFile(afxq::Q(initial.c_str()));
+  // The dialog opens in the initial folder, or the given name's folder, as
+  // the file system names it ("C:\\..." included); only the name goes into
+  // the name box, never the folder's path.
+  std::string folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+  std::string name = ofn->lpstrFile && *ofn->lpstrFile ? ofn->lpstrFile : "";
+  if (NameStart(name) > 0) {
+    folder = name.substr(0, NameStart(name));
+    name = name.substr(NameStart(name));
+  }
+  if (!folder.empty()) {
+    std::string native;
+    if (!win::ResolvePath(folder.c_str(), native)) native = win::ToLinuxPath(folder.c_str());
+    struct stat st;
+    if (!native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      dlg.setDirectory(QString::fromStdString(native));
+  }
+  if (!name.empty()) dlg.selectFile(afxq::Q(name.c_str()));
   if (dlg.exec() != QDialog::Accepted) return false;
   for (const QString& f : dlg.selectedFiles()) paths.push_back(ChosenPath(f));
   ofn->nFilterIndex = (DWORD)std::max(1, (int)filters.indexOf(dlg.selectedNameFilter()) + 1);

@@ -143,9 +143,13 @@ void RunOnGuiThread(const std::function<void()>& fn) {
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   UseOffscreenWithoutDisplay();
+  // The program's own name: the window system names its windows' class
+  // after it (WM_CLASS), and desktops match their entries and icons by it.
   static int argc = 1;
-  static char arg0[] = "suite";
-  static char* argv[] = {arg0, nullptr};
+  static std::string name = program_invocation_short_name && *program_invocation_short_name
+                                ? program_invocation_short_name
+                                : "suite";
+  static char* argv[] = {&name[0], nullptr};
   new QApplication(argc, argv);
   UseSystemDisabledText();
   WatchHeldKeys();

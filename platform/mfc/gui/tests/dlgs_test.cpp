@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <win/pathmap.h>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -314,3 +316,43 @@ TEST(FileDialog, BarSeparatedFilterEndingAtTheLastByteIsNotOverread) {
   EXPECT_EQ(hook.Last()->filter, "Text|*.txt|");
   munmap(mem, 2 * page);
 }
+
+namespace {
+// A folder given as the initial folder (in Windows form, with or without
+// its last separator) or as the folder of the offered name: the dialog a
+// person sees opens in that folder, and its name box holds only the name.
+TEST(FileDialog, OpensInTheInitialFolderWithOnlyTheNameInTheNameBox) {
+  const std::string dir = TempDir() + "/initial_dialog";
+  mkdir(dir.c_str(), 0755);
+  const std::string win = win::ToWindowsPath(dir);
+  ASSERT_NE(win.find('\\'), std::string::npos) << win;
+  struct Case {
+    std::string initialDir, file, name;
+  } cases[] = {{win, "", ""}, {win + "\\", "", ""}, {dir, "", ""}, {"", win + "\\plan.dxf", "plan.dxf"}};
+  ASSERT_TRUE(AfxWinInit());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.initialDir + " | " + c.file);
+    QTimer timer;
+    QString shownDir, shownName = "<no dialog>";
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!files) return;
+      timer.stop();
+      shownDir = files->directory().absolutePath();
+      auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+      shownName = edit ? edit->text() : "<no name box>";
+      files->reject();
+    });
+    timer.start(20);
+    char buffer[MAX_PATH] = {};
+    snprintf(buffer, sizeof buffer, "%s", c.file.c_str());
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "すべてのファイル|*.*||");
+    dlg.m_ofn.lpstrFile = buffer;
+    dlg.m_ofn.nMaxFile = sizeof buffer;
+    if (!c.initialDir.empty()) dlg.m_ofn.lpstrInitialDir = c.initialDir.c_str();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shownDir.toStdString(), dir);
+    EXPECT_EQ(shownName.toStdString(), c.name);
+  }
+}
+}  // namespace

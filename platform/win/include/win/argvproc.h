@@ -9,8 +9,9 @@
 namespace win {
 
 // args[0] names the program as CreateProcess finds it (a Windows-style
-// path; a name without a folder is looked for in the program folder, then
-// the current folder). Flags, environment, working folder, start-up and
+// path; a name without a folder is looked for in the program folder only,
+// never in the current folder); the program gets its real Linux path as
+// its argv[0]. Flags, environment, working folder, start-up and
 // process information as for CreateProcess.
 BOOL CreateProcessArgs(const std::vector<std::string>& args, DWORD flags, LPVOID env, LPCSTR cwd,
                        LPSTARTUPINFO si, LPPROCESS_INFORMATION pi);

@@ -60,6 +60,7 @@ const ModuleCase kModules[] = {
 };
 
 using kittest::Add;
+using kittest::IndexFoldersNotOnDisk;
 using kittest::Lines;
 using kittest::StoredFiles;
 using kittest::StripEmpty;
@@ -172,6 +173,8 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
   long source = NewConstruction(u8"往復工事");
   Plant(source);
   ASSERT_EQ(1, Deliver(source)) << Shown();
+  // Every folder the index names is a folder of the delivery.
+  EXPECT_EQ("", Lines(IndexFoldersNotOnDisk(out.path)));
 
   std::vector<std::string> xml = XmlFiles(out.path);
   for (const char* must : {"INDEX_C.XML", "DRAWINGS/DRAWINGS.XML", "MEET/MEET.XML", "PLAN/PLAN.XML",

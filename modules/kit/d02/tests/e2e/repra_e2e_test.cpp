@@ -34,6 +34,7 @@ using namespace pet;
 namespace {
 
 using kittest::Add;
+using kittest::IndexFoldersNotOnDisk;
 using kittest::Lines;
 using kittest::Load;
 using kittest::StoredFiles;
@@ -105,6 +106,8 @@ TEST_P(RepraEndToEnd, DeliveryIsValidNamedAndReadsBackIntoAnotherConstruction) {
   long source = db->Construction(kRepraStandard, u8"改修工事");
   Plant(source);
   ASSERT_EQ(1, Deliver(source, "REPRA")) << Shown();
+  // Every folder the index names is a folder of the delivery.
+  EXPECT_EQ("", Lines(IndexFoldersNotOnDisk(out.path)));
 
   // The index and the ten folders, each XML against the DTD beside it.
   std::vector<std::string> xml = XmlFiles(out.path);

@@ -36,6 +36,7 @@ using namespace pet;
 namespace {
 
 using kittest::Add;
+using kittest::IndexFoldersNotOnDisk;
 using kittest::Lines;
 using kittest::Load;
 using kittest::StoredFiles;
@@ -240,6 +241,8 @@ TEST_P(D03EndToEnd, DeliveryHoldsTheFacilityDocumentsAndReadsBack) {
   long source = 0;
   std::unique_ptr<CNodeOb> pSource(Delivered(u8"往復工事", &source));
   ASSERT_TRUE(pSource) << Shown();
+  // Every folder the index names is a folder of the delivery.
+  EXPECT_EQ("", Lines(IndexFoldersNotOnDisk(out.path)));
 
   const std::string draw = M().drawDtd;
   std::vector<std::string> must = {M().indexXml, M().indexDtd, "DRAWINGS/DRAWINGS.XML", "DRAWINGS/" + draw,

@@ -65,6 +65,7 @@ const ModuleCase kModules[] = {
 };
 
 using kittest::Add;
+using kittest::IndexFoldersNotOnDisk;
 using kittest::Lines;
 using kittest::StoredFiles;
 using kittest::StripEmpty;
@@ -232,6 +233,8 @@ TEST_P(MechEndToEnd, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
   Plant(source);
   EXPECT_EQ(0, XmlLibChecks(db->Open(source))) << Shown();
   ASSERT_EQ(1, Deliver(source)) << Shown();
+  // Every folder the index names is a folder of the delivery.
+  EXPECT_EQ("", Lines(IndexFoldersNotOnDisk(out.path)));
 
   // Every XML of the delivery against the DTD beside it.
   std::vector<std::string> xml = XmlFiles(out.path);

@@ -1,0 +1,59 @@
+// File paths that come from outside data (data trees, older archives,
+// deliveries, list records) resolved inside the folder they belong to.
+//
+// One rule for every reader: a path is taken only when it names a regular
+// file below its folder. A relative path is joined to the folder; a full
+// path (drive letter, leading separator) is taken only when it lies below
+// the folder. A "." or ".." step, a name with ':' or a control character, a
+// UNC name, a link that leads out of the folder, and anything that is not a
+// regular file (folder, FIFO, device, socket) are refused; so is a file
+// larger than the caller's cap. Nothing is opened: a FIFO or a device is
+// looked at, never read.
+//
+// Not part of the Win32 names: include it explicitly.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace win {
+
+// Why a path was refused; None when it resolved.
+enum class InsideFault {
+  None,
+  Empty,       // no path at all
+  Outside,     // a full path, drive or UNC name that does not lie below the folder
+  ParentStep,  // a "." or ".." step
+  BadName,     // a name with ':' or a control character
+  Link,        // a link on the way or at the end that leads out of the folder
+  Missing,     // nothing there (or the folder itself is missing)
+  NotFile,     // a folder, FIFO, device or socket where a file is expected
+  TooLarge,    // larger than the cap
+};
+
+// The largest file the data's 32-bit size fields describe: the cap readers
+// of data trees and archives put on a file they copy.
+constexpr uint64_t kMaxDataFileBytes = 0xFFFFFFFFull;
+
+// Resolves `path` (code page 932, "\" or "/") against `folder` (a Windows
+// or Linux path of this machine) and, when it names a regular file inside
+// the folder, no larger than maxBytes (0: no cap), gives the file's Linux
+// path with every link resolved. Names are matched without regard to case,
+// as the file layer matches them. linuxPath is cleared when the path is
+// refused.
+InsideFault ResolveFileInside(const char* folder, const char* path, std::string& linuxPath, uint64_t maxBytes = 0);
+
+// The same, for a folder expected below `folder` (a folder in place of a
+// file; NotFile for anything else).
+InsideFault ResolveFolderInside(const char* folder, const char* path, std::string& linuxPath);
+
+// Whether a path (code page 932) is relative and made of plain names only:
+// no drive, no leading separator, no "." or ".." step, no ':' or control
+// character. Says nothing about links: use ResolveFileInside where the path
+// is opened.
+bool IsPlainRelativePath(const char* path);
+
+// The reason in words for a message to the user (code page 932), e.g.
+// "フォルダの外を指しています".
+const char* InsideFaultText(InsideFault fault);
+
+}  // namespace win
