@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,12 +88,14 @@ std::vector<Kind> KindsOf(CNodeOb* root) {
 }
 
 TEST(InstalledChecks, EveryKindOfEveryStandardIsExaminedAndItsEmptyRequiredItemsFound) {
+  const char* dir = std::getenv("EDELVERIFY_SETUP_DIR");
+  ASSERT_TRUE(dir && *dir) << "EDELVERIFY_SETUP_DIR is not set";
   std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(MASTSET_DIR)) {
+  for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
     if (name.size() > 11 && name.compare(name.size() - 11, 11, "_xmlchk.cfg") == 0) files.push_back(e.path().string());
   }
-  ASSERT_GE(files.size(), 13u) << "the check configurations of the standards are not in " << MASTSET_DIR;
+  ASSERT_GE(files.size(), 13u) << "the check configurations of the standards are not in " << dir;
 
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
