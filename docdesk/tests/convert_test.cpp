@@ -331,10 +331,12 @@ TEST_P(ConvertArchive, PathsOutsideTheDataFolderAreNamedAndNeverCopied) {
   ASSERT_EQ(theApp.ConvertLgcFile(12), 1);
   EXPECT_EQ(hook.PendingAnswers(), 0u);
 
-  // Named with the binder and the reason, in the order of the list.
+  // Named with the binder and the reason, in the order of the list; the
+  // list shows each path as the file system names it.
   const std::vector<std::string> refused = {"/dev/zero", Win(outside + "/id_rsa"), "src\\fifo", "..\\x",
                                             "src\\link_out"};
-  EXPECT_EQ(rows, refused);
+  EXPECT_EQ(rows, (std::vector<std::string>{"/dev/zero", win::FromUtf8(outside + "/id_rsa"), "src/fifo", "../x",
+                                            "src/link_out"}));
   size_t at = 0;
   for (const std::string& r : refused) {
     size_t next = named.find(r, at);

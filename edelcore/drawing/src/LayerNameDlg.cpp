@@ -189,6 +189,10 @@ void CLayerNameDlg::OnRead()
 {
     CWaitCursor wait;
     CString path = GetSelectedFile();
+    // A selected row whose file was left out (outside the construction's
+    // folder, not a file, not there) has been named by the list already.
+    CDataListViewBase* view = attrpage::ShownDataList();
+    if (path.IsEmpty() && view && view->GetSelectedItemCnt() > 0) return;
     int dot = path.ReverseFind('.');
     int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     CString ext = dot > slash ? path.Mid(dot) : CString();

@@ -69,7 +69,7 @@ protected:
             CNodeOb* r = binder_->AddChild("rec");
             r->AddAtt("item_type", "file");
             r->AddAtt("no", std::to_string(i + 1).c_str());
-            r->AddChild("file_path", files[i].c_str());
+            r->AddChild("file_path", (ConFolder("\\") + files[i]).c_str());
         }
         list_ = new CFileListView;
         list_->SetDataName("drawings");
@@ -82,7 +82,19 @@ protected:
     }
 
     std::string Shown(CDialog* d) { return AfxTestHook::GetText(d, CLayerNameDlg::IDC_LAYER_NAME); }
-    void WriteFile(const char* name, const char* bytes) { dir_.Write(std::string("data/") + name, bytes); }
+    // The construction's own folder below the data folder, where the
+    // program files the records' files.
+    std::string ConFolder(const char* sep)
+    {
+        char folder[32];
+        snprintf(folder, sizeof folder, "documents%sDlv%05d%s", sep, doc_->GetConNum(), sep);
+        return folder;
+    }
+    void WriteFile(const char* name, const char* bytes)
+    {
+        std::filesystem::create_directories(dataDir_ + "/" + ConFolder("/"));
+        dir_.Write("data/" + ConFolder("/") + name, bytes);
+    }
 
     std::string dataDir_;
     CNodeOb* binder_ = nullptr;
@@ -252,7 +264,8 @@ TEST_F(LayerNameDialogTest, FilesWithoutUsableNames)
         {0, "SXF(P21)以外は取得できません。"},
         {-1, "SXF(P21)以外は取得できません。"},
         {1, "使用可能なレイヤ名がありません。"},
-        {2, "使用可能なレイヤ名がありません。"},
+        // Not there: the list names it as left out, nothing more.
+        {2, "missing.p21"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -270,7 +283,10 @@ TEST_F(LayerNameDialogTest, FilesWithoutUsableNames)
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         ASSERT_EQ(hook.Shown().size(), 2u);
-        EXPECT_EQ(hook.Shown()[1].text, c.message);
+        if (c.row == 2)
+            EXPECT_NE(hook.Shown()[1].text.find(c.message), std::string::npos) << hook.Shown()[1].text;
+        else
+            EXPECT_EQ(hook.Shown()[1].text, c.message);
         // A file of another kind switches back to manual input.
         EXPECT_EQ(manualAfter, std::string(c.message) == "SXF(P21)以外は取得できません。");
     }

@@ -933,10 +933,13 @@ TEST_F(FrameLayoutTest, ListRowsOpenTheirFilesAndShowTheirProperties) {
   doc_->m_bAutoDelete = FALSE;
   WriteBytes(dir_ + "/Dlv00001.dlv",
              TreeText(Dtd::k03, "MEKAN16",
-                      "<rec item_type=\"file\" no=\"1\"><title>site</title><file_path>DRAW\\a.pdf</file_path></rec>"
-                      "<rec item_type=\"file\" no=\"2\"><title>plan</title><file_path>DRAW\\b.pdf</file_path></rec>"));
-  WriteBytes(dir_ + "/DRAW/a.pdf", "%PDF-a");
-  WriteBytes(dir_ + "/DRAW/b.pdf", "%PDF-b");
+                      "<rec item_type=\"file\" no=\"1\"><title>site</title>"
+                      "<file_path>documents\\Dlv00001\\DRAW\\a.pdf</file_path></rec>"
+                      "<rec item_type=\"file\" no=\"2\"><title>plan</title>"
+                      "<file_path>documents\\Dlv00001\\DRAW\\b.pdf</file_path></rec>"));
+  // The files lie in the construction's own folder, as the program files them.
+  WriteBytes(dir_ + "/documents/Dlv00001/DRAW/a.pdf", "%PDF-a");
+  WriteBytes(dir_ + "/documents/Dlv00001/DRAW/b.pdf", "%PDF-b");
   ASSERT_TRUE(doc_->OnOpenDocument(SuitePath(dir_ + "/Dlv00001.dlv")));
   ASSERT_TRUE(doc->ReadListDefinitions(dir_ + "/list.xml"));
   ASSERT_NE(nullptr, Open());
@@ -966,7 +969,8 @@ TEST_F(FrameLayoutTest, ListRowsOpenTheirFilesAndShowTheirProperties) {
   select(1);
   NMHDR dbl = {l->GetSafeHwnd(), IDC_DLV_LIST, static_cast<UINT>(NM_DBLCLK)};
   pList->SendMessage(WM_NOTIFY, IDC_DLV_LIST, reinterpret_cast<LPARAM>(&dbl));
-  const std::string a(SuitePath(dir_ + "/DRAW/a.pdf")), b(SuitePath(dir_ + "/DRAW/b.pdf"));
+  const std::string a(SuitePath(dir_ + "/documents/Dlv00001/DRAW/a.pdf")),
+      b(SuitePath(dir_ + "/documents/Dlv00001/DRAW/b.pdf"));
   EXPECT_EQ((std::vector<std::string>{b}), opened);
 
   select(0);

@@ -4,6 +4,7 @@
 #include <afxtesthook.h>
 
 #include <gtest/gtest.h>
+#include <win/codepage.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +89,8 @@ TEST_F(PropDlg, FieldsShowTheDataFile) {
   const Case cases[] = {
       {path, "○○川改修工事", "MEKAN16",
        {{CDlvFilePropDlg::IDC_DLV_NAME, "○○川改修工事"},
-        {CDlvFilePropDlg::IDC_DLV_FOLDER, folder},
+        // The folder as the file system names it.
+        {CDlvFilePropDlg::IDC_DLV_FOLDER, win::FromUtf8(m_dir.string())},
         {CDlvFilePropDlg::IDC_DLV_FILENAME, "KOJI.DLV"},
         {CDlvFilePropDlg::IDC_DLV_SIZE, "1,000 ﾊﾞｲﾄ"},
         {CDlvFilePropDlg::IDC_DLV_MODIFIED, "2005/04/03 09:05:07"},
