@@ -67,6 +67,8 @@ const std::set<std::string> kPendingFixes = {
     // in the document program lists only 機器台帳管理項目, so the kind's
     // required items (口径 …) cannot be filled and 保存 is refused.
     u8"open: the kind's items on the 機器個別情報 page",
+    // Open: the meeting record's input page is taller than the input row's
+    // standard height of 200 pixels in this system's fonts.
     u8"docwin: clipped texts (the meeting record's input page cut below 発行日付)",
 };
 
@@ -292,6 +294,7 @@ testing::Environment* const s_account = testing::AddGlobalTestEnvironment(new Fr
 // under the mechanical works standard, as the photo program stores them.
 class DocumentDay : public ApiTest {
  public:
+  void WalkShownPages(int con, const char* code, const char* lastBinder, const char* lastWhat);
   // A construction under a standard, as the photo program stores it.
   void AddStandardConstruction(long con, const char* stored) {
     AddConstruction(con, "標準の工事", stored, con * 10, con * 10 + 1);
@@ -919,13 +922,16 @@ void ExpectFits(const std::vector<std::string>& faults) {
   EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
 }
 
-TEST_P(DocumentDay, ShownPagesOfTheCivilWorksStandardFitTheirTexts) {
+// The pages a person fills on a construction of the standard, each walked
+// as it shows: the window, a drawing, a meeting record, a plan and the
+// last binder's item.
+void DocumentDay::WalkShownPages(int con, const char* code, const char* lastBinder, const char* lastWhat) {
   std::vector<std::string> faults;
   auto walk = [&](const char* what) {
     Pump();
     for (std::string& f : formwalk::WalkWindow(Frame()->GetSafeHwnd(), what)) faults.push_back(std::move(f));
   };
-  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(Start(con, code));
   walk("the window");
   ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
   AfxFileAnswer answer;
@@ -937,32 +943,17 @@ TEST_P(DocumentDay, ShownPagesOfTheCivilWorksStandardFitTheirTexts) {
   walk("the meeting record page");
   ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
   walk("the plan page");
-  ASSERT_NO_FATAL_FAILURE(AddTitle("工事履行報告書", m_files / "other01.pdf"));
-  walk("the other-document page");
+  ASSERT_NO_FATAL_FAILURE(AddTitle(lastBinder, m_files / "other01.pdf"));
+  walk(lastWhat);
   ExpectFits(faults);
 }
 
+TEST_P(DocumentDay, ShownPagesOfTheCivilWorksStandardFitTheirTexts) {
+  WalkShownPages(21, "TERRAK", "工事履行報告書", "the other-document page");
+}
+
 TEST_P(DocumentDay, ShownPagesOfTheMechanicalWorksStandardFitTheirTexts) {
-  std::vector<std::string> faults;
-  auto walk = [&](const char* what) {
-    Pump();
-    for (std::string& f : formwalk::WalkWindow(Frame()->GetSafeHwnd(), what)) faults.push_back(std::move(f));
-  };
-  ASSERT_NO_FATAL_FAILURE(Start(22, "MEKAN16"));
-  walk("the window");
-  ASSERT_NO_FATAL_FAILURE(ClickBinder("発注図面"));
-  AfxFileAnswer answer;
-  answer.paths = {ddtest::Win((m_files / "plan01.dxf").string())};
-  m_dayHook->AnswerFileDialog(answer);
-  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_A));
-  walk("the drawing page");
-  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
-  walk("the meeting record page");
-  ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
-  walk("the plan page");
-  ASSERT_NO_FATAL_FAILURE(AddTitle("B計算書", m_files / "other01.pdf"));
-  walk("the calculation page");
-  ExpectFits(faults);
+  WalkShownPages(22, "MEKAN16", "B計算書", "the calculation page");
 }
 
 // Every standard's window as a person first meets it: the window of a

@@ -117,16 +117,21 @@ std::string Octal(mode_t m) {
 // when missing; an existing one must be a real folder (not a link) of this
 // account, and is narrowed to 0700 when it was open to others. Checked on
 // the opened folder, not on its name.
-bool PrivateFolder(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+// The folder made with the mode when missing and opened as itself (never
+// through a link); -1 with the refusal said when it cannot be.
+int OpenOwnFolder(const std::string& dir, mode_t mode) {
+  if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
     t_folderRefusal = dir + ": cannot be made (" + strerror(errno) + ")";
-    return false;
+    return -1;
   }
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    t_folderRefusal = dir + ": not a folder of its own (a link or a file) (" + strerror(errno) + ")";
-    return false;
-  }
+  if (fd < 0) t_folderRefusal = dir + ": not a folder of its own (a link or a file) (" + strerror(errno) + ")";
+  return fd;
+}
+
+bool PrivateFolder(const std::string& dir) {
+  int fd = OpenOwnFolder(dir, 0700);
+  if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   if (ok && st.st_uid != geteuid()) {
@@ -145,15 +150,8 @@ bool PrivateFolder(const std::string& dir) {
 // sticky bit, so that nobody removes or renames another account's files in
 // it, or one of this account's own. Made with mode 1777 when missing.
 bool SharedFolder(const std::string& dir) {
-  if (mkdir(dir.c_str(), 01777) != 0 && errno != EEXIST) {
-    t_folderRefusal = dir + ": cannot be made (" + strerror(errno) + ")";
-    return false;
-  }
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    t_folderRefusal = dir + ": not a folder of its own (a link or a file) (" + strerror(errno) + ")";
-    return false;
-  }
+  int fd = OpenOwnFolder(dir, 01777);
+  if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   if (ok && st.st_uid == geteuid() && (st.st_mode & 07777) != 01777) ok = fchmod(fd, 01777) == 0 && fstat(fd, &st) == 0;
