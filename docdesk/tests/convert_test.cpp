@@ -310,7 +310,7 @@ TEST_P(ConvertArchive, PathsOutsideTheDataFolderAreNamedAndNeverCopied) {
     // 完了 is refused while refused references remain.
     hook.AnswerMessageBox(IDOK, "ﾘﾝｸ切れのﾌｧｲﾙはﾘﾝｸ先を変更するか");
     EXPECT_EQ(AfxTestHook::Click(dlg, IDOK), -1);
-    // The specification goes to a file the user chooses outside the data
+    // 特記仕様書 goes to a file the user chooses outside the data
     // folder; every other refused row is deleted.
     for (int i = 0; i < list->GetItemCount(); ++i)
       if (std::string((LPCTSTR)list->GetItemText(i, 0)) == "特記仕様書") {
