@@ -360,9 +360,12 @@ TEST_F(EditorTest, InstalledEquipmentLedgerOffersEveryKindAndIsSaved) {
   const std::string text = ReadBytes(folder_->File("machine.xml"));
   EXPECT_NE(text.find("<機器名称>P1</機器名称>"), std::string::npos) << text;
   EXPECT_NE(text.find("SYSTEM \"A002_01.DTD\""), std::string::npos) << text;
-  const std::string cmd = "xmllint --valid --noout --path '" +
-                          (folder_->realBin_ / "DTDFiles/MEKAN16/DLA").string() + "' '" +
-                          folder_->File("machine.xml").string() + "'";
+  // xmllint's --path is a list split at spaces: the DTD folder is named
+  // through a link of the test's own folder.
+  const fs::path dtds = folder_->dir_ / "dtdlink";
+  fs::create_directory_symlink(folder_->realBin_ / "DTDFiles/MEKAN16/DLA", dtds);
+  const std::string cmd =
+      "xmllint --valid --noout --path '" + dtds.string() + "' '" + folder_->File("machine.xml").string() + "'";
   EXPECT_EQ(system(cmd.c_str()), 0) << cmd << "\n" << text;
 }
 

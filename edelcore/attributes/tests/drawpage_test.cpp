@@ -7,6 +7,7 @@
 #include <afxtesthook.h>
 
 #include <gtest/gtest.h>
+#include <win/codepage.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -173,7 +174,7 @@ template <typename Page>
 void BuildFromShippedLists(const char* code, const char* prefix, const char* kind) {
   SCOPED_TRACE(code);
   const std::string cfg = std::string(getenv("SUITE_BIN_DIR")) + "/MastSet/" + prefix + "_ctrl.cfg";
-  CNodeOb* tree = LoadXmlFile(CString(cfg.c_str()));
+  CNodeOb* tree = LoadXmlFile(CString(win::FromUtf8(cfg).c_str()));
   ASSERT_NE(nullptr, tree) << cfg;
   DocFrame frame(code);
   frame.doc.SetCtrlData(tree);
