@@ -209,7 +209,9 @@ TEST(FrameIdle, IdlePassesReadNothingThatHasNotChanged) {
   for (int i = 0; i < 50; ++i) AfxGetApp()->OnIdle(0);
   const int seconds = (int)std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   if (seconds < 5) EXPECT_EQ(nFirst, pFrame->m_nAsked) << "asked again within seconds";
-  EXPECT_LE(opens(), seconds) << "the registry folder or its files were read again";
+  // The once-a-second check lists the folder (and reads what changed):
+  // a second's boundary may fall inside the passes however quick they are.
+  EXPECT_LE(opens(), 2 * (seconds + 1)) << "the registry folder or its files were read again";
   EXPECT_NE(std::string::npos, std::string((LPCTSTR)pFrame->GetStatusBar().GetPaneText(4)).find("(ローカル)"));
   close(fd);
   pFrame->DestroyWindow();
