@@ -304,7 +304,9 @@ TEST_F(ClientUserDialog, RefusedConnectionShowsTheDriversReason)
 }
 
 // The connection check starts the checker with the stored server, hidden,
-// and waits for it; a checker that cannot be started is reported.
+// and waits for it; a checker that cannot be started is reported. The login
+// typed in the dialog reaches the checker in its environment, not on its
+// command line, and stays in no other program's environment.
 TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
 {
     namespace fs = std::filesystem;
@@ -321,6 +323,8 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
         hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
             if (stored) dlg->SetDlgItemText(IDC_CU_SERVER, stored);
             SetServer(dlg, "TYPEDSRV");
+            AfxTestHook::SetText(dlg, IDC_CU_USER, "山田");
+            AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "Typed_pw1");
             AfxTestHook::Click(dlg, IDC_CU_NETCHK);
             return AfxTestHook::Click(dlg, IDCANCEL);
         });
@@ -337,7 +341,8 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
 
     {
         std::ofstream script(bin / "LinkProbe");
-        script << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << out.string() << "'\n";
+        script << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << out.string() << "'\n"
+               << "printf '%s/%s\\n' \"$NX_CHECK_USER\" \"$NX_CHECK_PASSWORD\" >> '" << out.string() << "'\n";
     }
     chmod((bin / "LinkProbe").c_str(), 0755);
     boxes.clear();
@@ -348,11 +353,13 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return all;
     };
-    EXPECT_EQ(arguments(), "[DBSRV01]\n");
+    EXPECT_EQ(arguments(), "[DBSRV01]\n" + dbms::ToUtf8("山田") + "/Typed_pw1\n");
+    EXPECT_EQ(getenv("NX_CHECK_USER"), nullptr);
+    EXPECT_EQ(getenv("NX_CHECK_PASSWORD"), nullptr);
     // A name with blanks and quotes is still the one argument.
     press(boxes, "DB SRV \"2\" -x");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(arguments(), "[DB SRV \"2\" -x]\n");
+    EXPECT_EQ(arguments(), "[DB SRV \"2\" -x]\n" + dbms::ToUtf8("山田") + "/Typed_pw1\n");
 
     if (oldBin)
         setenv("SUITE_BIN_DIR", savedBin.c_str(), 1);
