@@ -75,6 +75,13 @@ CLinkChecks::Login CLinkChecks::ChooseLogin()
     // it, with the password the user asked to keep (or typed in this
     // process); else the entry login, which may only ask the server about
     // logins.
+    // A login typed in the server connection dialog comes first.
+    if (!CClientUserDlg::s_strUser.IsEmpty() && !CClientUserDlg::s_strPasswd.IsEmpty()) {
+        l.kind = Login::Own;
+        l.user = CClientUserDlg::s_strUser;
+        l.password = CClientUserDlg::s_strPasswd;
+        return l;
+    }
     CClientUserDlg stored;
     CString name = GetClientLoginName(), password;
     if (!name.IsEmpty() && stored.GetPasswdReg(password) == ERROR_SUCCESS && !password.IsEmpty()) {
@@ -90,6 +97,21 @@ CLinkChecks::Login CLinkChecks::ChooseLogin()
     l.user.Empty();
     l.password.Empty();
     return l;
+}
+
+void CLinkChecks::TakeHandedLogin()
+{
+    char user[256] = "", password[256] = "";
+    DWORD u = GetEnvironmentVariable("NX_CHECK_USER", user, sizeof user);
+    DWORD p = GetEnvironmentVariable("NX_CHECK_PASSWORD", password, sizeof password);
+    if (u > 0 && u < sizeof user && p > 0 && p < sizeof password) {
+        CClientUserDlg::s_strUser = user;
+        CClientUserDlg::s_strPasswd = password;
+    }
+    memset(password, 0, sizeof password);
+    // Nothing this program starts inherits them.
+    SetEnvironmentVariable("NX_CHECK_USER", NULL);
+    SetEnvironmentVariable("NX_CHECK_PASSWORD", NULL);
 }
 
 int CLinkChecks::Ping(const CString& computer, const CString& address, CString& text)

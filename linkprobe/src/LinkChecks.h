@@ -18,13 +18,18 @@ public:
     // PING: the address of the computer (resolved when address is empty).
     int Ping(const CString& computer, const CString& address, CString& text);
     // The login a check connects with: the administrator login on the
-    // server; on a workstation the user's own (stored) login, else the entry
-    // login; none when this computer has none of them.
+    // server; on a workstation the login typed in the server connection
+    // dialog, else the user's own (stored) login, else the entry login; none
+    // when this computer has none of them.
     struct Login {
         enum Kind { None, Admin, Own, Entry } kind = None;
         CString user, password;
     };
     static Login ChooseLogin();
+    // The login the server connection dialog hands over in the environment
+    // (NX_CHECK_USER, NX_CHECK_PASSWORD) becomes this process's typed login;
+    // the variables are removed.
+    static void TakeHandedLogin();
 
     // ODBC: the check's login connects through a test data source.
     int Odbc(const CString& computer, CString& text);

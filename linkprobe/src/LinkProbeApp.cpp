@@ -2,6 +2,7 @@
 // check as its argument.
 #include <afxwin.h>
 
+#include "LinkChecks.h"
 #include "LinkProbeDlg.h"
 
 class CLinkProbeApp : public CWinApp {
@@ -9,6 +10,7 @@ public:
     CLinkProbeApp() : CWinApp("LinkProbe") {}
     BOOL InitInstance() override
     {
+        CLinkChecks::TakeHandedLogin();
         CLinkProbeDlg dlg;
         dlg.m_strCommandLine = m_lpCmdLine ? m_lpCmdLine : "";
         dlg.m_strCommandLine.Trim();

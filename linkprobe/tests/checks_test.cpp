@@ -216,6 +216,17 @@ TEST_F(ChecksTest, OnAWorkstationTheUsersOwnLoginChecks)
         {"no login", [&] { std::filesystem::remove(server.home / "loginadmin.entry"); }, 0,
          "サーバーに接続するログインがこのコンピュータにありません。\n"
          "「サーバー接続情報」でユーザー名とパスワードを登録してください。"},
+        // The login typed in the server connection dialog, handed over in
+        // the environment, checks whatever this computer stores.
+        {"typed login", [&] {
+             CString other = "someone_else";
+             store.SetUserReg(other);
+             setenv("NX_CHECK_USER", user.c_str(), 1);
+             setenv("NX_CHECK_PASSWORD", (LPCTSTR)userPw, 1);
+             CLinkChecks::TakeHandedLogin();
+             EXPECT_EQ(getenv("NX_CHECK_PASSWORD"), nullptr);
+         },
+         1, LINKPROBE_OK_TEXT},
     };
     for (const auto& c : cases) {
         c.prepare();
@@ -227,6 +238,8 @@ TEST_F(ChecksTest, OnAWorkstationTheUsersOwnLoginChecks)
         EXPECT_EQ(checks.Odbc("localhost", text), c.result) << c.what << ": " << text;
         EXPECT_TRUE(OdbcIniSection(server.home / "odbc.ini", "TestConect").empty()) << c.what;
     }
+    CClientUserDlg::s_strUser.Empty();
+    CClientUserDlg::s_strPasswd.Empty();
     auto roles = dbms_testing::ClientQuery(*server.db, "SELECT count(*) FROM pg_roles WHERE rolname = '" +
                                                            server.testLogin + "'");
     EXPECT_EQ(roles, std::vector<std::string>{"0"}) << "a test login was made on a workstation";

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include <rc/resources.h>
@@ -410,6 +411,9 @@ int CClientUserDlg::DeleteUser2Server(CString server, CString user, CString pass
 
 namespace {
 
+// UserEntry's pass that goes back to its dialog.
+const long kAskAgain = 100;
+
 enum { kMB_OK = 0, kMB_YESNO = 4, kMB_ICONSTOP = 0x10, kMB_ICONEXCLAMATION = 0x30, kIDYES = 6, kIDOK = 1,
        kIDCANCEL = 2 };
 
@@ -488,8 +492,12 @@ bool ServerDriver()
 // login is refused and this computer keeps no entry password (or one the
 // server no longer takes), the server's entry key is asked for, tried on
 // the server and kept in the system settings folder for the suite's users.
-// FALSE when the user cancelled.
-static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CString& passwd)
+// The key only serves a registration, and nothing about the server can be
+// read before it is taken (the server tells a refused login nothing more):
+// the user is asked first whether to register (wantsRegistration), and a
+// "no" asks for no key. FALSE when the user declined or cancelled.
+static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CString& passwd,
+                           const std::function<bool()>& wantsRegistration)
 {
     if (!ServerDriver()) return TRUE;
     CString why, entryUser, entryPw;
@@ -499,12 +507,10 @@ static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CStrin
         if (TryLogin(dsn, entryUser, entryPw, why) || !RefusedLogin(why)) return TRUE;
     }
     if (entryUser.IsEmpty()) return TRUE;
+    if (!wantsRegistration()) return FALSE;
     for (;;) {
         CEntryKeyDlg ask;
-        if (ask.DoModal() != IDOK) {
-            AfxReportErrorText("キャンセルしました。", 0);
-            return FALSE;
-        }
+        if (ask.DoModal() != IDOK) return FALSE;
         CString password = ParseEntryKey(ask.m_key);
         ask.m_key.Empty();
         // Keys made by the server set-up hold capitals only: one typed in
@@ -541,119 +547,133 @@ int CClientUserDlg::ShowDialog()
 
 long CClientUserDlg::UserEntry()
 {
-    s_strStoredHash.Empty();
-    if (ShowDialog() != kIDOK) return -1;
-    if (!Resolves(s_strServer)) {
-        Message("サーバーを見つけられませんでした。サーバー名を確認してください。");
-        return -2;
-    }
-    // The server is reached with the user's own login or, for a name not
-    // registered yet, with the entry login; clients hold no administrator
-    // credentials.
-    auto reachable = [&]() {
-        CDatabase db;
-        return OpenAs(db, s_strDsn, s_strUser, s_strPasswd) || OpenEntry(db, FALSE);
-    };
-    const bool existed = CheckDSN() == 1;
-    auto undo = [&]() {
-        if (existed) {
-            GetServerReg(s_strServer);
-            SetDSN(s_strServer, s_strDsn);
-        } else {
-            DeleteDSN(s_strServer, s_strDsn);
+    // One pass: the dialog, then the server's checks and the registration.
+    auto attempt = [&]() -> long {
+        s_strStoredHash.Empty();
+        if (ShowDialog() != kIDOK) return -1;
+        if (!Resolves(s_strServer)) {
+            Message("サーバーを見つけられませんでした。サーバー名を確認してください。");
+            return -2;
         }
-    };
-    long result = 0;
-    bool registerUser = false;
-    if (!SetDSN()) {
-        Message(existed ? "データソースを設定できませんでした。" : "データソースの設定ができませんでした。");
-        return -2;
-    }
-    if (!EnsureEntryKey(s_strDsn, s_strUser, s_strPasswd)) {
-        undo();
-        return -1;
-    }
-    if (!reachable()) {
-        Message(WithReason(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。"));
-        undo();
-        return -2;
-    }
-    int check = UserChk2Server();
-    if (check == 1) {
-        Message("既に同じユーザー名でログインされています。");
-        undo();
-        return -1;
-    } else if (check == 0) {
-        if (UserPasswdChk2Server()) {
-            result = existed && s_strServer != s_strServerAtStart ? 2 : 0;
-        } else if (!s_strStoredHash.IsEmpty()) {
-            Message("パスワードが違います。");
+        // The server is reached with the user's own login or, for a name not
+        // registered yet, with the entry login; clients hold no administrator
+        // credentials.
+        auto reachable = [&]() {
+            CDatabase db;
+            return OpenAs(db, s_strDsn, s_strUser, s_strPasswd) || OpenEntry(db, FALSE);
+        };
+        const bool existed = CheckDSN() == 1;
+        auto undo = [&]() {
+            if (existed) {
+                GetServerReg(s_strServer);
+                SetDSN(s_strServer, s_strDsn);
+            } else {
+                DeleteDSN(s_strServer, s_strDsn);
+            }
+        };
+        long result = 0;
+        bool registerUser = false;
+        if (!SetDSN()) {
+            Message(existed ? "データソースを設定できませんでした。" : "データソースの設定ができませんでした。");
+            return -2;
+        }
+        CString question;
+        question.Format("[%s]でログインできませんでした。新規ユーザー登録しますか？", (LPCTSTR)s_strUser);
+        bool asked = false;
+        auto wantsRegistration = [&]() {
+            asked = true;
+            return Message(question, kMB_YESNO) == kIDYES;
+        };
+        if (!EnsureEntryKey(s_strDsn, s_strUser, s_strPasswd, wantsRegistration)) {
+            undo();
+            return kAskAgain;
+        }
+        if (!reachable()) {
+            Message(WithReason(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。"));
+            undo();
+            return -2;
+        }
+        int check = UserChk2Server();
+        if (check == 1) {
+            Message("既に同じユーザー名でログインされています。");
             undo();
             return -1;
+        } else if (check == 0) {
+            if (UserPasswdChk2Server()) {
+                result = existed && s_strServer != s_strServerAtStart ? 2 : 0;
+            } else if (!s_strStoredHash.IsEmpty()) {
+                Message("パスワードが違います。");
+                undo();
+                return -1;
+            } else {
+                DeleteUser2Server(s_strServer, s_strUser, s_strPasswd);
+                registerUser = true;
+            }
         } else {
-            DeleteUser2Server(s_strServer, s_strUser, s_strPasswd);
             registerUser = true;
         }
-    } else {
-        registerUser = true;
-    }
-    if (registerUser) {
-        if (UserEntChk(s_strServer) != 1) {
-            Message("新規ユーザーの追加は許されていません。");
-            undo();
-            return -3;
-        }
-        CString q;
-        q.Format("[%s]でログインできませんでした。新規ユーザー登録しますか？", (LPCTSTR)s_strUser);
-        if (Message(q, kMB_YESNO) != kIDYES) {
-            Message("キャンセルしました。");
-            undo();
-            return -1;
-        }
-        if (existed && !reachable()) {
-            Message(WithReason("特定ユーザーでConnectionできませんでした。"));
-            undo();
-            return -2;
-        }
-        if (!CreateUser2Server(s_strServer, s_strUser, s_strPasswd)) {
-            Message(existed ? "ユーザーの作成ができません。" : "ユーザーの作成ができませんでした。");
-            undo();
-            return -2;
-        }
-        result = 1;
-    }
-    if (!SetDSN()) {
-        Message("データソースを設定できませんでした。");
-        return -2;
-    }
-    if (SetDsnReg(s_strDsn) != ERROR_SUCCESS) { Message("Dsn名をレジストリへ登録できませんでした。"); return -2; }
-    if (SetServerReg(s_strServer) != ERROR_SUCCESS) { Message("Server名をレジストリへ登録できませんでした。"); return -2; }
-    if (SetUserReg(s_strUser) != ERROR_SUCCESS) { Message("User名をレジストリへ登録できませんでした。"); return -2; }
-    // The password is stored only when the user asked for it.
-    long rc = s_bSavePasswd ? SetPasswdReg(s_strPasswd) : DeletePasswdReg();
-    if (rc != ERROR_SUCCESS) { Message("パスワードをレジストリへ登録できませんでした。"); return -2; }
-    if (SetPasswdChkReg(s_bSavePasswd) != ERROR_SUCCESS) {
-        Message("パスワード保存チェックをレジストリへ登録できませんでした。");
-        return -2;
-    }
-    // Server warnings: the log table near its limit.
-    CDatabase db;
-    if (OpenAs(db, s_strDsn, s_strUser, s_strPasswd)) {
-        try {
-            dbms::Stmt st(db.m_hdbc);
-            st.Query("SELECT MaxLogCnt, LogCnt FROM dbpath");
-            // Each column is read once: a driver may not give a column
-            // again after a later one was read.
-            long long most = 0, count = 0;
-            if (st.Fetch()) {
-                most = st.Int(1);
-                count = st.Int(2);
+        if (registerUser) {
+            if (UserEntChk(s_strServer) != 1) {
+                Message("新規ユーザーの追加は許されていません。");
+                undo();
+                return -3;
             }
-            if (most > 0 && count >= most)
-                Message("サーバーで記録しているログが一杯になりました。\n管理者へログ出力を実施するように連絡して下さい。",
-                        kMB_ICONEXCLAMATION);
-        } catch (const dbms::Error&) {
+            if (!asked && !wantsRegistration()) {
+                undo();
+                return kAskAgain;
+            }
+            if (existed && !reachable()) {
+                Message(WithReason("特定ユーザーでConnectionできませんでした。"));
+                undo();
+                return -2;
+            }
+            if (!CreateUser2Server(s_strServer, s_strUser, s_strPasswd)) {
+                Message(existed ? "ユーザーの作成ができません。" : "ユーザーの作成ができませんでした。");
+                undo();
+                return -2;
+            }
+            result = 1;
         }
+        if (!SetDSN()) {
+            Message("データソースを設定できませんでした。");
+            return -2;
+        }
+        if (SetDsnReg(s_strDsn) != ERROR_SUCCESS) { Message("Dsn名をレジストリへ登録できませんでした。"); return -2; }
+        if (SetServerReg(s_strServer) != ERROR_SUCCESS) { Message("Server名をレジストリへ登録できませんでした。"); return -2; }
+        if (SetUserReg(s_strUser) != ERROR_SUCCESS) { Message("User名をレジストリへ登録できませんでした。"); return -2; }
+        // The password is stored only when the user asked for it.
+        long rc = s_bSavePasswd ? SetPasswdReg(s_strPasswd) : DeletePasswdReg();
+        if (rc != ERROR_SUCCESS) { Message("パスワードをレジストリへ登録できませんでした。"); return -2; }
+        if (SetPasswdChkReg(s_bSavePasswd) != ERROR_SUCCESS) {
+            Message("パスワード保存チェックをレジストリへ登録できませんでした。");
+            return -2;
+        }
+        // Server warnings: the log table near its limit.
+        CDatabase db;
+        if (OpenAs(db, s_strDsn, s_strUser, s_strPasswd)) {
+            try {
+                dbms::Stmt st(db.m_hdbc);
+                st.Query("SELECT MaxLogCnt, LogCnt FROM dbpath");
+                // Each column is read once: a driver may not give a column
+                // again after a later one was read.
+                long long most = 0, count = 0;
+                if (st.Fetch()) {
+                    most = st.Int(1);
+                    count = st.Int(2);
+                }
+                if (most > 0 && count >= most)
+                    Message("サーバーで記録しているログが一杯になりました。\n管理者へログ出力を実施するように連絡して下さい。",
+                            kMB_ICONEXCLAMATION);
+            } catch (const dbms::Error&) {
+            }
+        }
+        return result;
+    };
+    // A "no" to the registration question, or a cancelled entry key, brings
+    // the dialog back: the user may type another name or password, or end
+    // with Cancel.
+    for (;;) {
+        long r = attempt();
+        if (r != kAskAgain) return r;
     }
-    return result;
 }

@@ -6,6 +6,7 @@
 #include <win/argvproc.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -277,14 +278,30 @@ void CClientUserDlg::OnNetchkBtn()
     // folder.
     std::vector<std::string> args = {"LinkProbe"};
     if (!server.IsEmpty()) args.push_back((LPCTSTR)server);
-    if (win::CreateProcessArgs(args, 0, NULL, NULL, &si, &pi)) {
+    // The login typed here checks the server: the checker gets it in its
+    // environment (never on its command line, which every account of the
+    // computer can read), whether or not the password is kept.
+    CString user, password;
+    GetDlgItemText(IDC_CU_USER, user);
+    GetDlgItemText(IDC_CU_PASSWD, password);
+    user.Trim();
+    if (!user.IsEmpty() && !password.IsEmpty()) {
+        SetEnvironmentVariable("NX_CHECK_USER", user);
+        SetEnvironmentVariable("NX_CHECK_PASSWORD", password);
+    }
+    BOOL started = win::CreateProcessArgs(args, 0, NULL, NULL, &si, &pi);
+    DWORD error = started ? 0 : GetLastError();
+    // Only the checker gets them.
+    SetEnvironmentVariable("NX_CHECK_USER", NULL);
+    SetEnvironmentVariable("NX_CHECK_PASSWORD", NULL);
+    password.Empty();
+    if (started) {
         ShowWindow(SW_HIDE);
         WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         ShowWindow(SW_SHOW);
     } else {
-        DWORD error = GetLastError();
         char text[512] = {0};
         if (!FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error,
                            MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, NULL))

@@ -304,7 +304,9 @@ TEST_F(ClientUserDialog, RefusedConnectionShowsTheDriversReason)
 }
 
 // The connection check starts the checker with the stored server, hidden,
-// and waits for it; a checker that cannot be started is reported.
+// and waits for it; a checker that cannot be started is reported. The login
+// typed in the dialog reaches the checker in its environment, not on its
+// command line, and stays in no other program's environment.
 TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
 {
     namespace fs = std::filesystem;
@@ -321,6 +323,8 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
         hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
             if (stored) dlg->SetDlgItemText(IDC_CU_SERVER, stored);
             SetServer(dlg, "TYPEDSRV");
+            AfxTestHook::SetText(dlg, IDC_CU_USER, "山田");
+            AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "Typed_pw1");
             AfxTestHook::Click(dlg, IDC_CU_NETCHK);
             return AfxTestHook::Click(dlg, IDCANCEL);
         });
@@ -337,7 +341,8 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
 
     {
         std::ofstream script(bin / "LinkProbe");
-        script << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << out.string() << "'\n";
+        script << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << out.string() << "'\n"
+               << "printf '%s/%s\\n' \"$NX_CHECK_USER\" \"$NX_CHECK_PASSWORD\" >> '" << out.string() << "'\n";
     }
     chmod((bin / "LinkProbe").c_str(), 0755);
     boxes.clear();
@@ -348,11 +353,13 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return all;
     };
-    EXPECT_EQ(arguments(), "[DBSRV01]\n");
+    EXPECT_EQ(arguments(), "[DBSRV01]\n" + dbms::ToUtf8("山田") + "/Typed_pw1\n");
+    EXPECT_EQ(getenv("NX_CHECK_USER"), nullptr);
+    EXPECT_EQ(getenv("NX_CHECK_PASSWORD"), nullptr);
     // A name with blanks and quotes is still the one argument.
     press(boxes, "DB SRV \"2\" -x");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(arguments(), "[DB SRV \"2\" -x]\n");
+    EXPECT_EQ(arguments(), "[DB SRV \"2\" -x]\n" + dbms::ToUtf8("山田") + "/Typed_pw1\n");
 
     if (oldBin)
         setenv("SUITE_BIN_DIR", savedBin.c_str(), 1);
@@ -453,8 +460,11 @@ protected:
         return all;
     }
 
+    // The dialog answered with OK (its fields as the fixture set them) the
+    // first okShows times, then cancelled.
     struct Entered : CClientUserDlg {
-        int ShowDialog() override { return IDOK; }
+        int shows = 0, okShows = 1 << 30;
+        int ShowDialog() override { return ++shows <= okShows ? IDOK : IDCANCEL; }
     };
     std::unique_ptr<dbms_testing::TestDatabase> m_db;
     std::filesystem::path m_home;
@@ -480,14 +490,19 @@ TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
         << (LPCTSTR)key;
     Entered entry;
     {
+        // Cancelling the key brings the dialog back, which is cancelled.
         AfxTestHook hook;
+        entry.okShows = 1;
+        hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
         AnswerKey(hook, "ABCD-EFGH-IJKL-MNOP-QRST-UVWX");
         hook.AnswerMessageBox(IDOK, "登録キーが正しくありません。");
         AnswerKey(hook, "ＡＢ＊");
         hook.AnswerMessageBox(IDOK, "登録キーが正しくありません。");
         hook.AnswerDialog(IDD_ENTRYKEY, IDCANCEL);
-        hook.AnswerMessageBox(IDOK, "キャンセルしました。");
         EXPECT_EQ(entry.UserEntry(), -1);
+        EXPECT_EQ(entry.shows, 2);
+        entry.shows = 0;
+        entry.okShows = 1 << 30;
         EXPECT_EQ(hook.PendingAnswers(), 0u) << Texts(hook);
         EXPECT_FALSE(std::filesystem::exists(entryFile));
         EXPECT_FALSE(PsqlLogsIn(m_user, "Secret_1"));
@@ -496,9 +511,12 @@ TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
         AfxTestHook hook;
         std::string typed = (LPCTSTR)key;
         for (char& c : typed) c = (char)tolower((unsigned char)c);
-        AnswerKey(hook, "  " + typed + " ");
         hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
+        AnswerKey(hook, "  " + typed + " ");
         EXPECT_EQ(entry.UserEntry(), 1) << Texts(hook);
+        size_t questions = 0;
+        for (const AfxShownRecord& r : hook.Shown()) questions += r.text.find("新規ユーザー登録しますか") != std::string::npos;
+        EXPECT_EQ(questions, 1u) << Texts(hook);
         EXPECT_EQ(hook.PendingAnswers(), 0u) << Texts(hook);
         EXPECT_EQ(Texts(hook).find((LPCTSTR)m_entryPw), std::string::npos);
         EXPECT_TRUE(PsqlLogsIn(m_user, "Secret_1"));
@@ -525,6 +543,28 @@ TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
         AfxTestHook hook;
         EXPECT_EQ(entry.UserEntry(), 0) << Texts(hook);
         EXPECT_TRUE(hook.Shown().empty()) << Texts(hook);
+    }
+}
+
+// Whether to register is asked before the entry key, which only a
+// registration needs: a "no" asks for no key and brings the dialog back in
+// place of ending the program; so does a "no" after the server's checks when
+// this computer keeps the key. Nothing is registered.
+TEST_F(EntryKeyOnAWorkstation, DecliningToRegisterGoesBackToTheDialog)
+{
+    for (bool keyKept : {false, true}) {
+        if (keyKept) ASSERT_TRUE(SetEntryPassword(m_entryPw));
+        Entered entry;
+        entry.okShows = 1;
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDNO, "新規ユーザー登録しますか");
+        EXPECT_EQ(entry.UserEntry(), -1) << keyKept;
+        EXPECT_EQ(entry.shows, 2) << keyKept << ": " << Texts(hook);
+        for (const AfxShownRecord& r : hook.Shown()) EXPECT_NE(r.dialogId, (UINT)IDD_ENTRYKEY) << keyKept;
+        EXPECT_EQ(Texts(hook), "[" + m_user + "]でログインできませんでした。新規ユーザー登録しますか？|")
+            << keyKept;
+        EXPECT_EQ(hook.PendingAnswers(), 0u) << keyKept;
+        EXPECT_FALSE(PsqlLogsIn(m_user, "Secret_1")) << keyKept;
     }
 }
 

@@ -8,6 +8,8 @@
 #include "DBSystem.h"
 #include "LoginAdminRes.h"
 #include "net/net.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
 #include "apitest.h"
 #include "psql_program.h"
 
@@ -269,6 +271,42 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
     CClientUserDlg::s_aDsnAttributes.RemoveAll();
     CClientUserDlg::s_strUser = dbms_testing::Env("SUITE_PG_USER");
     CClientUserDlg::s_strPasswd = dbms_testing::Env("SUITE_PG_PASSWORD");
+}
+
+// The data folder's question: the folder picked with 参照 is shown as this
+// computer names it and is what OK records; a folder typed in the drive form
+// is taken too. The folder's name holds Japanese.
+TEST_P(ApiDataTest, TheDataFolderPickedIsTheOneRecorded)
+{
+    if (GetParam() != dbms::Engine::SQLite) GTEST_SKIP() << "no database is used: once is enough";
+    const std::filesystem::path mount = m_home / u8"マウント" / u8"写真";
+    std::filesystem::create_directories(mount);
+    const std::string mountCp = win::FromUtf8(mount.string());
+    ASSERT_NE(GetModuleHandle("common.dll"), nullptr) << "the folder browser's library is not in the process";
+    AfxTestHook hook;
+    for (bool typed : {false, true}) {
+        const std::string remote = typed ? "\\\\FILESRV9\\Typed" : "\\\\FILESRV9\\Picked";
+        std::string shown;
+        int okResult = 0;
+        hook.AnswerDialog(IDD_SHAREFOLDER, [&](CDialog* d) {
+            if (typed) {
+                AfxTestHook::SetText(d, IDC_SHAREFOLDER_PATH, win::ToWindowsPath(mount.string()).c_str());
+            } else {
+                hook.AnswerFolderDialog(TRUE, (win::ToWindowsPath(mount.string()) + "\\").c_str());
+                AfxTestHook::Click(d, IDC_SHAREFOLDER_BROWSE);
+                shown = AfxTestHook::GetText(d, IDC_SHAREFOLDER_PATH);
+            }
+            okResult = AfxTestHook::Click(d, IDOK);
+            return okResult >= 0 ? okResult : AfxTestHook::Click(d, IDCANCEL);
+        });
+        EXPECT_EQ(MapServerFolder((remote + "\\below").c_str()), 1) << typed;
+        EXPECT_EQ(okResult, IDOK) << typed;
+        if (!typed) EXPECT_EQ(shown, mountCp);
+        EXPECT_EQ(net::MapUncPath(remote + "\\a.jpg"), (mount / "a.jpg").string()) << typed;
+    }
+    for (const AfxShownRecord& r : hook.Shown()) EXPECT_NE(r.kind, AfxShownRecord::MessageBox) << r.text;
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config) std::filesystem::remove(std::filesystem::path(config) / "nxsuite" / "net" / "unc.ini");
 }
 
 TEST_P(ApiDataTest, TheLocalDataSourceIsRepointedAndItsFileMeasured)

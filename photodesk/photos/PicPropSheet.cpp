@@ -258,7 +258,12 @@ void CPpgPictImg::ShowPicture()
             CString name, text;
             pic->GetOwnerName(name);
             text.Format("選択の写真は%sが編集中のため、参照以外の編集操作はできません。", (LPCTSTR)name);
-            ::MessageBox(m_pSheet->GetSafeHwnd(), text, AfxGetAppName(), MB_OK);
+            // The sheet owns the box once it is on the screen; while it is
+            // still being made (the first photo is shown before the sheet
+            // appears) the main window does, so that the box comes up over
+            // the program and not where the hidden sheet happens to lie.
+            CWnd* owner = m_pSheet->IsWindowVisible() ? static_cast<CWnd*>(m_pSheet) : AfxGetMainWnd();
+            ::MessageBox(owner ? owner->GetSafeHwnd() : NULL, text, AfxGetAppName(), MB_OK);
         }
     }
     CConstruction* con = m_pSheet->m_pDoc ? m_pSheet->m_pDoc->GetConstruction() : nullptr;

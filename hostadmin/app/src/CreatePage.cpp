@@ -249,7 +249,7 @@ int CCreateDBPage::RunCreation()
     if (r == 1) {
         at(100);
         SetServerValue("DBRESULT", "TRUE");
-        AfxMessageBox("データベースの作成は正常に終了しました。", MB_OK);
+        AfxMessageBox("データベースの作成は正常に終了しました。", MB_OK | MB_ICONINFORMATION);
     } else if (r == 2) {
         AfxMessageBox("データベースの作成は中断されました。", MB_OK);
     } else {

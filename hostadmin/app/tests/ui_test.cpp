@@ -401,6 +401,9 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     ASSERT_EQ(created, 1) << (Boxes(hook).empty() ? "" : Boxes(hook)[0]);
     EXPECT_EQ(progressEnd, "100");
     EXPECT_EQ(Boxes(hook), std::vector<std::string>{"データベースの作成は正常に終了しました。"});
+    // Success is told as information, not as a warning.
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) EXPECT_EQ(r.icon, (UINT)MB_ICONINFORMATION) << r.text;
     // The administrator login got a password of its own, not the one of the
     // settings file, kept where only the server's administrators read it.
     CString adminUser, adminPw;

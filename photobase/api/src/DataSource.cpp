@@ -424,7 +424,7 @@ protected:
     {
         GetDlgItemText(IDC_SHAREFOLDER_PATH, m_folder);
         m_folder.Trim();
-        int rc = net::SetUncMapping((LPCTSTR)m_remote, (LPCTSTR)m_folder);
+        int rc = net::SetUncMapping((LPCTSTR)m_remote, LocalFolder(m_folder));
         if (rc == net::kOk) {
             EndDialog(IDOK);
             return;
@@ -445,7 +445,18 @@ protected:
         CString folder;
         GetDlgItemText(IDC_SHAREFOLDER_PATH, folder);
         const char* chosen = select("データフォルダの選択", folder, 0x41, this);
-        if (chosen && *chosen) SetDlgItemText(IDC_SHAREFOLDER_PATH, chosen);
+        if (!chosen || !*chosen) return;
+        // The folder browser answers in the drive form; the field shows the
+        // folder as this computer names it, as it is typed.
+        std::string local = win::ToLinuxPath(chosen);
+        SetDlgItemText(IDC_SHAREFOLDER_PATH, local.empty() ? chosen : win::FromUtf8(local).c_str());
+    }
+    // The folder of the field as a path of this computer: typed as a Linux
+    // path or in the drive form, in the program's code page.
+    static std::string LocalFolder(const CString& field)
+    {
+        std::string local = win::ToLinuxPath((LPCTSTR)field);
+        return local.empty() ? win::ToUtf8((LPCTSTR)field) : local;
     }
     DECLARE_MESSAGE_MAP()
 

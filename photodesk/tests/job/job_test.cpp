@@ -750,6 +750,33 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   EXPECT_EQ(PhotosOf(m_card100).size(), 1u);
   // A photo filed into the box takes the box's work kind.
   for (long id : m_moved) EXPECT_EQ(PhotoValue(id, "工種"), u8"道路土工") << id;
+
+  // With the right to delete photos withdrawn, the tool bar's 削除 is grey
+  // for the photo picked, and Ctrl+Del does not delete it either: the
+  // deletion's question is never asked and the photos stay in the box.
+  {
+    const int rights = CDBSystem::m_pic_perm;
+    CDBSystem::m_pic_perm &= ~4;
+    CQvDBMainView* work = PhotoView();
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(work->m_thumbs.GetItemRect(first, 0));
+    ASSERT_NO_FATAL_FAILURE(ClickAt(&work->m_thumbs, first.CenterPoint()));
+    EXPECT_FALSE(Frame()->m_wndToolBar.GetToolBarCtrl().IsButtonEnabled(32781));
+    bool asked = false;
+    const size_t pending = m_hook->PendingAnswers();
+    m_hook->AnswerDialog(1000, [&](CDialog*) {
+      asked = true;
+      return IDYES;
+    });
+    m_hook->AnswerMessageBox(IDYES, "ごみ箱");
+    ASSERT_NO_FATAL_FAILURE(Key(&work->m_thumbs, Qt::Key_Delete, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(WaitForTasks());
+    CDBSystem::m_pic_perm = rights;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(PhotosOf(m_work), m_moved) << Shown();
+    EXPECT_EQ(m_hook->PendingAnswers(), pending + 2);
+    m_hook->Clear();
+  }
 }
 
 // ---- 5: edits in the list and in the information sheet ------------------------------------------

@@ -1662,6 +1662,15 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND hWndCtrl = (HWND)lParam;
   int nCode = HIWORD(wParam);
   if (!hWndCtrl) {
+    // An accelerator's command runs only when its update handler leaves it
+    // enabled: a key must not do what the menu and the tool bar show greyed.
+    // Commands sent by the program itself go through as sent.
+    if (nCode == 1) {
+      CCmdUI state;
+      state.m_nID = nID;
+      OnCmdMsg(nID, (int)CN_UPDATE_COMMAND_UI, &state, nullptr);
+      if (!state.m_bEnabled) return TRUE;
+    }
     nCode = CN_COMMAND;
   } else {
     if (ReflectLastMsg(hWndCtrl)) return TRUE;

@@ -34,6 +34,7 @@ namespace {
 
 std::vector<std::string> g_log;
 int g_frameUpdates = 0;  // calls of the frame command's update handler
+BOOL g_frameEnabled = TRUE;  // what the frame command's update handler answers
 
 // The menu bar a top-level window with a menu shows across its top.
 QMenuBar* MenuBarOf(CWnd* w) {
@@ -135,7 +136,7 @@ class CTestFrame : public CFrameWnd {
   afx_msg void OnFrame() { g_log.push_back("frame"); }
   afx_msg void OnUpdateFrame(CCmdUI* ui) {
     ++g_frameUpdates;
-    ui->Enable(TRUE);
+    ui->Enable(g_frameEnabled);
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -322,6 +323,26 @@ TEST_F(DocView, CommandsRouteViewDocumentFrameApp) {
   key.wParam = VK_F5;
   EXPECT_TRUE(static_cast<CWnd*>(frame_)->PreTranslateMessage(&key));
   EXPECT_EQ(g_log, std::vector<std::string>{"view"});
+
+  // An accelerator whose command its update handler greys does nothing; the
+  // same command sent by the program still runs.
+  auto pressF6 = [&] {
+    MSG f6 = {};
+    f6.hwnd = view_->m_hWnd;
+    f6.message = WM_KEYDOWN;
+    f6.wParam = VK_F6;
+    return static_cast<CWnd*>(frame_)->PreTranslateMessage(&f6);
+  };
+  for (BOOL enabled : {TRUE, FALSE}) {
+    g_log.clear();
+    g_frameEnabled = enabled;
+    EXPECT_TRUE(pressF6());
+    EXPECT_EQ(g_log, enabled ? std::vector<std::string>{"frame"} : std::vector<std::string>{}) << enabled;
+  }
+  g_log.clear();
+  frame_->SendMessage(WM_COMMAND, ID_CMD_FRAME, 0);
+  EXPECT_EQ(g_log, std::vector<std::string>{"frame"});
+  g_frameEnabled = TRUE;
 
   // A command without a handler reaches nobody, and its menu item is greyed
   // as its drop-down opens. An idle pass asks no menu item's handler: the
