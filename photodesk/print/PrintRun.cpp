@@ -120,6 +120,7 @@ BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
             if (AfxPrinterStartPage(hdc) <= 0) {
                 ok = FALSE;
             } else {
+                MoveToPrintableArea(&dc);
                 job->PrintPage(&dc, info);
                 if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
             }
