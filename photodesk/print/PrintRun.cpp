@@ -148,3 +148,15 @@ BOOL PrintJobToPdf(CBPrintData* job, int pages, const char* pdf, BOOL preview)
     if (pages < 1) return FALSE;
     return RunPrintJob(job, &info, "PhotoDesk");
 }
+
+CSize PdfPrintableTwips()
+{
+    HDC hdc = AfxCreatePrinterDC("PDF", nullptr);
+    if (!hdc) return CSize(0, 0);
+    CDC dc;
+    dc.Attach(hdc);
+    CSize size = PrintableTwips(&dc);
+    dc.Detach();
+    ::DeleteDC(hdc);
+    return size;
+}

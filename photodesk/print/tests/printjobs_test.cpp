@@ -29,20 +29,6 @@ using dbms_testing::HavePoppler;
 using dbms_testing::PdfPages;
 using dbms_testing::PdfText;
 
-// The area the sheets are laid out in on the PDF writer's default paper.
-CSize PdfSheetTwips()
-{
-    const std::string file = "/tmp/printjobs_layout_" + std::to_string(getpid()) + ".pdf";
-    HDC hdc = AfxCreatePrinterDC("PDF", file.c_str());
-    CDC dc;
-    dc.Attach(hdc);
-    CSize size = PrintableTwips(&dc);
-    dc.Detach();
-    DeleteDC(hdc);
-    remove(file.c_str());
-    return size;
-}
-
 }  // namespace
 
 // ---- Paging, without a database ----------------------------------------------------------
@@ -211,7 +197,7 @@ TEST_P(PrintJobTest, PhotoSheetsPrintTheirPagesBoxByBox)
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
     job.m_bConName = job.m_bCabName = job.m_bPageNo = 1;
-    job.SetLayout(PdfSheetTwips().cx, PdfSheetTwips().cy, 3);
+    job.SetLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 3);
     ASSERT_EQ(job.m_nPerPage, 3);
     ASSERT_EQ(job.SelectPictures((int)m_con->RootID(), PSEL_TREE), 6);
 
@@ -254,7 +240,7 @@ TEST_P(PrintJobTest, AMissingPhotoLeavesItsCellEmptyAndAPageBeyondTheBoxesIsBlan
     CPrintImageData job;
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
-    job.SetLayout(PdfSheetTwips().cx, PdfSheetTwips().cy, 3);
+    job.SetLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 3);
     ASSERT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_BOX), 2);
     ASSERT_EQ(job.CountPages(job.m_nPerPage), 1);
     CString sql;
@@ -278,7 +264,7 @@ TEST_P(PrintJobTest, ThumbnailSheetsWithDisplayItems)
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
     job.m_bPageBreak = 1;
-    job.SetThumbLayout(PdfSheetTwips().cx, PdfSheetTwips().cy, 1, 1);
+    job.SetThumbLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 1, 1);
     job.m_bInfoItems = 1;
     // A known field with its short label, and a name no field has: printed
     // in full with an empty value.
