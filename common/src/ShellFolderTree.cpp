@@ -81,8 +81,9 @@ bool IsFolder(const CString& path)
 }
 
 // A mounted disk as a Linux user knows it: the file system's root as
-// such, any other disk by its label (else by the name of the folder it is
-// mounted on, which desktops name after the label), with its mount point.
+// such, any other disk by its label, else by the name of the folder it is
+// mounted on (which desktops name after the label), as file managers show
+// them; a mount point's long path would widen the tree.
 CString DriveLabel(const win::DriveEntry& d)
 {
     if (d.root == "/") return "ファイルシステム (/)";
@@ -94,9 +95,7 @@ CString DriveLabel(const win::DriveEntry& d)
         std::string::size_type slash = d.root.find_last_of('/');
         name = win::FromUtf8(slash == std::string::npos ? d.root : d.root.substr(slash + 1)).c_str();
     }
-    CString text;
-    text.Format("%s (%s)", (LPCTSTR)name, win::FromUtf8(d.root).c_str());
-    return text;
+    return name;
 }
 
 // Splits a path into its components ("C:", "a", "b").

@@ -86,8 +86,7 @@ TEST_F(FolderTree, RootItemsAndDrives)
         paths.push_back(win::ToLinuxPath(tree->GetItemInfo(c)->path));
     }
     const std::string usb = (base / u8"USB メモリ").string();
-    EXPECT_EQ(disks, (std::vector<std::string>{"ファイルシステム (/)", win::FromUtf8("drive (" + (base / "drive").string() + ")"),
-                                               win::FromUtf8(u8"USB メモリ (" + usb + ")")}));
+    EXPECT_EQ(disks, (std::vector<std::string>{"ファイルシステム (/)", "drive", win::FromUtf8(u8"USB メモリ")}));
     EXPECT_EQ(paths, (std::vector<std::string>{"/", (base / "drive").string(), usb}));
     for (const std::string& text : disks) EXPECT_EQ(text.find_first_of(":\\"), std::string::npos) << text;
     EXPECT_EQ(CString(Win(base / "desk").c_str()), tree->GetSelectedPath());
