@@ -296,7 +296,7 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
 
 // The PDF writer prints to the sheet's very edge; every sheet keeps the
 // sheet margin from the paper's edge all the same (frames, photos, header and
-// footer), measured on poppler's rendering of the pages.
+// footer, tables), measured on poppler's rendering of the pages.
 TEST_P(PrintCommandTest, SheetsKeepTheirMarginFromThePapersEdge)
 {
     if (!HavePoppler() || !dbms_testing::HavePdfToPpm()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
@@ -318,6 +318,7 @@ TEST_P(PrintCommandTest, SheetsKeepTheirMarginFromThePapersEdge)
         {0, 0x000, "thumbnails, large"},
         {0, 0x020, "thumbnails, small"},
         {2, 0x000, "list form"},
+        {3, 0x000, "construction information"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
