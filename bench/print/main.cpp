@@ -3,7 +3,9 @@
 // on SQLite and on PostgreSQL, and decodes the same files with djpeg in the
 // same run; prints the ratios (the goal is at most 2). The text of the PDF
 // is measured with poppler (pdftotext -bbox): every word must stand within
-// 10 % of the sheets' 9-point print font. PostgreSQL is measured when
+// 10 % of the sheets' 9-point print font; the smallest distance from the
+// paper's edge of anything printed on any page is measured on poppler's
+// rendering (pdftoppm) and must be the sheets' margin. PostgreSQL is measured when
 // SUITE_PG_HOST and the other SUITE_PG_* settings are set.
 //
 //   bench_print [count]           BENCH_WIDTH, BENCH_HEIGHT change the size
@@ -27,6 +29,8 @@
 #include "DBSystem.h"
 #include "ExifJpeg.h"
 #include "PhotoSheets.h"
+#include "PrintJobs.h"
+#include "pdf_tools.h"
 #include "RegLayout.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -149,6 +153,17 @@ int main(int argc, char** argv)
                 printf("%s: text height: smallest %.1f pt, largest %.1f pt%s\n", label, *low, *high,
                        fits ? "" : "  (the form's font: 9 pt, within 10 %)");
                 ok = ok && fits;
+            }
+            // Measured on poppler's rendering: frames, photos and text alike.
+            const double margin = took >= 0 ? dbms_testing::PdfSmallestMargin(pdf) : -1;
+            const double wanted = kSheetMarginTwips / 20.0;
+            if (margin < 0) {
+                printf("%s: margin: not measured (pdftoppm of poppler-utils is needed)\n", label);
+                ok = false;
+            } else {
+                printf("%s: margin: smallest %.1f pt%s\n", label, margin,
+                       margin >= wanted ? "" : "  (the sheets keep their margin from the paper's edge)");
+                ok = ok && margin >= wanted;
             }
         }
         CDBSystem::m_pdb = NULL;

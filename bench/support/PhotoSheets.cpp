@@ -61,7 +61,9 @@ double TimePhotoSheets(CConstruction* con, const std::string& pdf, int* pPhotos,
   CConstructionPhotos photos(con);
   CPrintImageData job;
   job.m_pSource = &photos;
-  job.SetLayout(11904, 16838, 3);
+  // Laid out for the PDF writer's paper as the print dialog does.
+  const CSize sheet = PdfPrintableTwips();
+  job.SetLayout(sheet.cx, sheet.cy, 3);
   int n = job.SelectPictures((int)con->RootID(), PSEL_TREE);
   int pages = job.CountPages(job.m_nPerPage);
   BOOL printed = PrintJobToPdf(&job, pages, pdf.c_str());

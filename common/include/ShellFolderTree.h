@@ -10,11 +10,13 @@
 
 class CShellFolderTree : public CTreeCtrl {
 public:
-    // What an item stands for.
+    // What an item stands for: the desktop (the tree's root), the home
+    // folder, the mounted disks' group, a disk (the file system's root
+    // among them), a folder.
     enum Kind { kDesktop, kMyDocuments, kMyComputer, kDrive, kFolder };
     struct FolderInfo {
         Kind kind;
-        CString path;  // file-system path without trailing backslash ("C:\" for a drive); empty for My Computer
+        CString path;  // file-system path without trailing backslash ("C:\" for a drive); empty for the disks' group
         BOOL filled;   // the children were listed
     };
 
@@ -60,7 +62,7 @@ protected:
     CCriticalSection m_lock;
     CImageList m_images;
     CString m_strDesktop;
-    CString m_strDocuments;
+    CString m_strDocuments;  // the home folder
 };
 
 // The folder creation dialog 4001 "フォルダ作成" (edit 1257 under

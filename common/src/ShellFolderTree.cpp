@@ -3,6 +3,7 @@
 #include <afxdlgs.h>
 #include <shell/shell.h>
 #include <shlobj.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <algorithm>
@@ -79,23 +80,22 @@ bool IsFolder(const CString& path)
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A mounted disk as a Linux user knows it: the file system's root as
+// such, any other disk by its label, else by the name of the folder it is
+// mounted on (which desktops name after the label), as file managers show
+// them; a mount point's long path would widen the tree.
 CString DriveLabel(const win::DriveEntry& d)
 {
+    if (d.root == "/") return "ファイルシステム (/)";
     char root[4] = {d.letter, ':', '\\', 0};
     char label[MAX_PATH] = "";
     GetVolumeInformation(root, label, sizeof label, NULL, NULL, NULL, NULL, 0);
     CString name = label;
     if (name.IsEmpty()) {
-        switch (d.driveType) {
-        case DRIVE_REMOVABLE: name = "リムーバブル ディスク"; break;
-        case DRIVE_CDROM: name = "CD ドライブ"; break;
-        case DRIVE_REMOTE: name = "ネットワーク ドライブ"; break;
-        default: name = "ローカル ディスク"; break;
-        }
+        std::string::size_type slash = d.root.find_last_of('/');
+        name = win::FromUtf8(slash == std::string::npos ? d.root : d.root.substr(slash + 1)).c_str();
     }
-    CString text;
-    text.Format("%s (%c:)", (LPCTSTR)name, d.letter);
-    return text;
+    return name;
 }
 
 // Splits a path into its components ("C:", "a", "b").
@@ -147,7 +147,7 @@ END_MESSAGE_MAP()
 CShellFolderTree::CShellFolderTree() : m_nHideFlags(7), m_nEnumFlags(96)
 {
     m_strDesktop = SpecialPath(CSIDL_DESKTOPDIRECTORY);
-    m_strDocuments = SpecialPath(CSIDL_PERSONAL);
+    m_strDocuments = SpecialPath(CSIDL_PROFILE);
 }
 
 CShellFolderTree::~CShellFolderTree()
@@ -231,8 +231,9 @@ int CShellFolderTree::FillChildren(HTREEITEM item)
         }
     } else {
         if (info->kind == kDesktop) {
-            if (!m_strDocuments.IsEmpty()) InsertFolder(item, kMyDocuments, m_strDocuments, "マイ ドキュメント");
-            InsertFolder(item, kMyComputer, CString(), "マイ コンピュータ");
+            // The home folder, and the mounted disks with the file system's root.
+            if (!m_strDocuments.IsEmpty()) InsertFolder(item, kMyDocuments, m_strDocuments, "ホーム");
+            InsertFolder(item, kMyComputer, CString(), "デバイス");
             count += 2;
         }
         for (const CString& name : SubFolders(info->path)) {

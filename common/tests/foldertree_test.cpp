@@ -1,10 +1,12 @@
 // The folder tree: its fixed items, selecting paths (also through the
-// desktop), synchronising with the disk and creating folders, over test
-// folders that stand for the desktop, My Documents and a drive.
+// desktop and the home folder), synchronising with the disk and creating
+// folders, over test folders that stand for the desktop, the home folder and
+// mounted disks.
 #include "ShellFolderTree.h"
 #include "common_res.h"
 
 #include <afxtesthook.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 
@@ -24,12 +26,14 @@ protected:
         ASSERT_TRUE(AfxWinInit());
         base = fs::temp_directory_path() / ("nxtree_" + std::to_string(getpid()));
         fs::create_directories(base / "desk" / "onDesk" / "inner");
-        fs::create_directories(base / "docs" / "Reports");
+        fs::create_directories(base / "home" / "Reports");
+        fs::create_directories(base / u8"USB メモリ");
         fs::create_directories(base / "drive" / "site" / "photos");
         fs::create_directories(base / "drive" / "empty");
         setenv("XDG_DESKTOP_DIR", (base / "desk").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (base / "docs").c_str(), 1);
-        setenv("NX_DRIVES", ("auto=0;T=" + (base / "drive").string()).c_str(), 1);
+        if (const char* h = getenv("HOME")) home = h;
+        setenv("HOME", (base / "home").c_str(), 1);
+        setenv("NX_DRIVES", ("auto=0;T=" + (base / "drive").string() + ";U=" + (base / u8"USB メモリ").string()).c_str(), 1);
         setenv("NX_DRIVES_FILE", "/nonexistent", 1);
         win::ReloadDriveTable();
         host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 400, nullptr, nullptr);
@@ -43,6 +47,7 @@ protected:
         host.DestroyWindow();
         unsetenv("NX_DRIVES");
         unsetenv("NX_DRIVES_FILE");
+        if (!home.empty()) setenv("HOME", home.c_str(), 1);
         win::ReloadDriveTable();
         fs::remove_all(base);
     }
@@ -51,12 +56,16 @@ protected:
     CString ParentOfSelected() { return tree->GetItemText(tree->GetParentItem(tree->GetSelectedItem())); }
 
     fs::path base;
+    std::string home;
     CWnd host;
     CShellFolderTree* tree = nullptr;
 };
 
 }  // namespace
 
+// The items a Linux user knows: the home folder, and the mounted disks by
+// their names with the file system's root among them; no drive letter or
+// "\\" in any of them.
 TEST_F(FolderTree, RootItemsAndDrives)
 {
     HTREEITEM root = tree->GetRootItem();
@@ -65,15 +74,24 @@ TEST_F(FolderTree, RootItemsAndDrives)
     std::vector<CString> kids;
     for (HTREEITEM c = tree->GetChildItem(root); c; c = tree->GetNextSiblingItem(c)) kids.push_back(tree->GetItemText(c));
     ASSERT_EQ(3u, kids.size());
-    EXPECT_EQ(CString("マイ ドキュメント"), kids[0]);
-    EXPECT_EQ(CString("マイ コンピュータ"), kids[1]);
+    EXPECT_EQ(CString("ホーム"), kids[0]);
+    EXPECT_EQ(CString("デバイス"), kids[1]);
     EXPECT_EQ(CString("onDesk"), kids[2]);
+    EXPECT_EQ(CString(Win(base / "home").c_str()), tree->GetItemInfo(tree->GetChildItem(root))->path);
     HTREEITEM computer = tree->GetNextSiblingItem(tree->GetChildItem(root));
     EXPECT_TRUE(tree->GetItemState(computer, TVIS_EXPANDED) & TVIS_EXPANDED);
-    EXPECT_EQ(CString("C:\\"), tree->GetItemInfo(tree->GetChildItem(computer))->path);
+    std::vector<std::string> disks, paths;
+    for (HTREEITEM c = tree->GetChildItem(computer); c; c = tree->GetNextSiblingItem(c)) {
+        disks.push_back((LPCTSTR)tree->GetItemText(c));
+        paths.push_back(win::ToLinuxPath(tree->GetItemInfo(c)->path));
+    }
+    const std::string usb = (base / u8"USB メモリ").string();
+    EXPECT_EQ(disks, (std::vector<std::string>{"ファイルシステム (/)", "drive", win::FromUtf8(u8"USB メモリ")}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", (base / "drive").string(), usb}));
+    for (const std::string& text : disks) EXPECT_EQ(text.find_first_of(":\\"), std::string::npos) << text;
     EXPECT_EQ(CString(Win(base / "desk").c_str()), tree->GetSelectedPath());
     tree->SelectItem(computer);
-    EXPECT_EQ(CString(""), tree->GetSelectedPath());  // My Computer is no folder
+    EXPECT_EQ(CString(""), tree->GetSelectedPath());  // the disks' group is no folder
 }
 
 TEST_F(FolderTree, SelectPathCutsBackAndUsesTheDesktop)
@@ -86,8 +104,8 @@ TEST_F(FolderTree, SelectPathCutsBackAndUsesTheDesktop)
     ASSERT_EQ(1, tree->SelectPath(Win(base / "desk" / "onDesk" / "inner").c_str(), TRUE));
     EXPECT_EQ(CString("inner"), Selected());
     EXPECT_EQ(tree->GetRootItem(), tree->GetParentItem(tree->GetParentItem(tree->GetSelectedItem())));
-    ASSERT_EQ(1, tree->SelectPath(Win(base / "docs" / "Reports").c_str(), TRUE));
-    EXPECT_EQ(CString("マイ ドキュメント"), ParentOfSelected());
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "home" / "Reports").c_str(), TRUE));
+    EXPECT_EQ(CString("ホーム"), ParentOfSelected());
     EXPECT_EQ(0, tree->SelectPath(nullptr, TRUE));
     // Folder names with dots are reached like any other.
     fs::create_directories(base / "drive" / "t.2024xyz" / "photos.old");

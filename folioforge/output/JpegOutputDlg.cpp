@@ -7,6 +7,8 @@
 #include "PathFunc.h"
 #include "shlobj.h"
 #include "TemplateFile.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -16,6 +18,16 @@ const UINT kQualityIds[] = {1068, 1071, 1074, 1077};
 CString WithBackslash(CString s) {
   if (!s.IsEmpty() && s.Right(1) != "\\" && s.Right(1) != "/") s += "\\";
   return s;
+}
+
+// The folder field shows the folder as the file system names it; what is
+// typed there (a Linux path, or a path of the suite's own form) is taken
+// back into the suite's form, in which it is stored.
+CString ShownFolder(const CString& folder) { return win::DisplayPath(folder).c_str(); }
+CString TypedFolder(const CString& text) {
+  std::string linux;
+  if (text.IsEmpty() || !win::ToLinuxPath(text, linux) || linux.empty()) return text;
+  return win::ToWindowsPath(linux).c_str();
 }
 
 }  // namespace
@@ -111,7 +123,7 @@ BOOL CJpegOutputDlg::OnInitDialog() {
     t->SetPos(m_resolution);
     t->SetPageSize(1);
   }
-  SetDlgItemText(1287, m_folder);
+  SetDlgItemText(1287, ShownFolder(m_folder));
   SetDlgItemInt(1136, m_first, TRUE);
   SetDlgItemInt(1137, m_last, TRUE);
   for (UINT id : {1138u, 1139u})
@@ -160,14 +172,14 @@ void CJpegOutputDlg::OnBrowse() {
     CString f = path;
     while (f.GetLength() > 3 && (f.Right(1) == "\\" || f.Right(1) == "/")) f = f.Left(f.GetLength() - 1);
     m_folder = f;
-    SetDlgItemText(1287, m_folder);
+    SetDlgItemText(1287, ShownFolder(m_folder));
   }
 }
 
 void CJpegOutputDlg::OnOK() {
   CString folder;
   GetDlgItemText(1287, folder);
-  folder = WithBackslash(folder);
+  folder = WithBackslash(TypedFolder(folder));
   if (!CreateFolderPath(folder)) {
     return;
   }

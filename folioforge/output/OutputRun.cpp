@@ -4,6 +4,7 @@
 #include "Transfer.h"
 #include "WebOutput.h"
 #include "shell/shell.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ OutputRunResult RunJpegOutput(const CPageListObject& pages, const CString& album
   images += OutputBaseName(albumName) + ".images";
   if (Exists(images)) {
     CString q;
-    q.Format("%sフォルダがすでに存在しています。\n上書きしますか？", (LPCSTR)images);
+    q.Format("%sフォルダがすでに存在しています。\n上書きしますか？", win::DisplayPath(images).c_str());
     if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return OUTPUT_ASK_AGAIN;
   } else if (!CreateDirectory(images, nullptr)) {
     ShowLastErrorMsg("フォルダの作成に失敗しました。");
@@ -36,7 +37,7 @@ OutputRunResult RunJpegOutput(const CPageListObject& pages, const CString& album
     return OUTPUT_FAILED;
   }
   CString done;
-  done.Format("%sに\nJPEGファイルを出力しました。", (LPCSTR)images);
+  done.Format("%sに\nJPEGファイルを出力しました。", win::DisplayPath(images).c_str());
   AfxMessageBox(done, MB_OK | MB_ICONINFORMATION);
   if (openFolder) Open(images);
   return OUTPUT_DONE;
@@ -46,7 +47,7 @@ OutputRunResult RunWebOutput(const CPageListObject& pages, const CString& path, 
                              int dpi, BOOL openPage, const OutputStep& step) {
   if (Exists(path)) {
     CString q;
-    q.Format("%s はすでに存在します。\n上書きしますか?", (LPCSTR)path);
+    q.Format("%s はすでに存在します。\n上書きしますか?", win::DisplayPath(path).c_str());
     if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return OUTPUT_ASK_AGAIN;
   }
   CWaitCursor wait;

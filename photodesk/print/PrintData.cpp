@@ -78,9 +78,39 @@ void CBPrintData::SetStretchMode(CDC* pDC)
     pDC->SetBrushOrg(0, 0);
 }
 
+CRect PaperInset(CDC* pDC)
+{
+    if (!pDC || !pDC->GetSafeHdc()) return CRect();
+    const int paperW = pDC->GetDeviceCaps(PHYSICALWIDTH), paperH = pDC->GetDeviceCaps(PHYSICALHEIGHT);
+    const int w = pDC->GetDeviceCaps(HORZRES), h = pDC->GetDeviceCaps(VERTRES);
+    const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
+    // A screen or memory DC knows no paper: nothing to keep.
+    if (paperW <= 0 || paperH <= 0 || dpiX <= 0 || dpiY <= 0) return CRect();
+    const int left = pDC->GetDeviceCaps(PHYSICALOFFSETX), top = pDC->GetDeviceCaps(PHYSICALOFFSETY);
+    const int right = paperW - w - left, bottom = paperH - h - top;
+    // A device that leaves margins of its own prints inside them.
+    if (left > 0 || top > 0 || right > 0 || bottom > 0) return CRect();
+    const int x = MulDiv(kSheetMarginTwips, dpiX, 1440), y = MulDiv(kSheetMarginTwips, dpiY, 1440);
+    // A sheet too small for the margins keeps its whole area.
+    if (2 * x >= w || 2 * y >= h) return CRect();
+    return CRect(x, y, x, y);
+}
+
 CSize PrintableTwips(CDC* pDC)
 {
-    return GetDeviceSize(pDC);
+    CSize size = GetDeviceSize(pDC);
+    CRect inset = PaperInset(pDC);
+    if (inset.IsRectNull()) return size;
+    const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
+    const int w = pDC->GetDeviceCaps(HORZRES) - inset.left - inset.right;
+    const int h = pDC->GetDeviceCaps(VERTRES) - inset.top - inset.bottom;
+    return CSize(w * 1440 / dpiX, h * 1440 / dpiY);
+}
+
+void MoveToPrintableArea(CDC* pDC)
+{
+    CRect inset = PaperInset(pDC);
+    if (!inset.IsRectNull()) pDC->OffsetViewportOrg(inset.left, inset.top);
 }
 
 int ReduceDibToFit(CDib& dst, CDib& src, int width, int height)

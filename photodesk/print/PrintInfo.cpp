@@ -24,7 +24,7 @@ void CPrintInfoData::BeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     CBPrintData::BeginPrinting(pDC, pInfo);
     if (m_font.GetSafeHandle()) m_font.DeleteObject();
     m_font.CreatePointFont(90, "ＭＳ 明朝", pDC);
-    m_sizePage = GetDeviceSize(pDC);
+    m_sizePage = PrintableTwips(pDC);
     if (m_pSource) m_pSource->LoadInfoTexts(*this);
 }
 
@@ -169,7 +169,7 @@ int CPrintInfoData::DrawConstructionTable(CDC* pDC, int x, int x1, int y, int pa
 void CPrintInfoData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
 {
     SetStretchMode(pDC);
-    if (m_sizePage.cx <= 0) m_sizePage = GetDeviceSize(pDC);
+    if (m_sizePage.cx <= 0) m_sizePage = PrintableTwips(pDC);
     int x1 = m_sizePage.cx - 480, limit = m_sizePage.cy - 720;
     CFont* oldFont = pDC->SelectObject(&m_font);
     pDC->SetBkMode(TRANSPARENT);

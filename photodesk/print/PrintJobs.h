@@ -79,8 +79,24 @@ protected:
     void SetStretchMode(CDC* pDC);
 };
 
-// The printable area of a printer DC in twips.
+// The distance from the paper's edge that the sheets keep when the device
+// prints to the very edge of the sheet (the PDF writer): a quarter inch, no
+// less than what printers commonly leave unprinted, so that a file printed
+// later on paper keeps its frame and header whole.
+const int kSheetMarginTwips = 360;
+
+// What the sheets keep inside the device's printable area (device units on
+// each side): the sheet margin when the device reports no margins of its
+// own, else nothing; nothing for a DC without paper (screen, memory).
+CRect PaperInset(CDC* pDC);
+
+// The area the sheets are laid out in, in twips: the printable area of a
+// printer DC less PaperInset.
 CSize PrintableTwips(CDC* pDC);
+
+// Moves the DC's origin to the corner of that area; called before a page is
+// drawn (the caller restores the DC after the page).
+void MoveToPrintableArea(CDC* pDC);
 
 // Reduces a picture so that its longer side is the larger of the two sizes.
 int ReduceDibToFit(CDib& dst, CDib& src, int width, int height);

@@ -120,6 +120,7 @@ BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
             if (AfxPrinterStartPage(hdc) <= 0) {
                 ok = FALSE;
             } else {
+                MoveToPrintableArea(&dc);
                 job->PrintPage(&dc, info);
                 if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
             }
@@ -146,4 +147,16 @@ BOOL PrintJobToPdf(CBPrintData* job, int pages, const char* pdf, BOOL preview)
     info.SetMaxPage(pages);
     if (pages < 1) return FALSE;
     return RunPrintJob(job, &info, "PhotoDesk");
+}
+
+CSize PdfPrintableTwips()
+{
+    HDC hdc = AfxCreatePrinterDC("PDF", nullptr);
+    if (!hdc) return CSize(0, 0);
+    CDC dc;
+    dc.Attach(hdc);
+    CSize size = PrintableTwips(&dc);
+    dc.Detach();
+    ::DeleteDC(hdc);
+    return size;
 }

@@ -20,3 +20,6 @@ CString PreviewFileName();
 BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title);
 // Prints pages 1 to pages of a job into a PDF file.
 BOOL PrintJobToPdf(CBPrintData* job, int pages, const char* pdf, BOOL preview = FALSE);
+// The area (twips) sheets printed by PrintJobToPdf are laid out in: the PDF
+// writer's paper less the sheet margin (PrintableTwips).
+CSize PdfPrintableTwips();

@@ -539,7 +539,8 @@ TEST_F(AddDialogTest, FileNamesShowTheirPeriods)
 }
 
 // With no folder remembered the dialog opens in the user's pictures folder
-// (home when there is none), not in the folder the program was started in.
+// (home when there is none, the tree's home item), not in the folder the
+// program was started in.
 TEST_F(AddDialogTest, OpensInThePicturesFolderWhenNoFolderIsRemembered)
 {
     fs::path home = m_card / "home";
@@ -551,7 +552,8 @@ TEST_F(AddDialogTest, OpensInThePicturesFolderWhenNoFolderIsRemembered)
     struct Case {
         bool pictures;
         fs::path expected;
-    } cases[] = {{true, home / "Pictures"}, {false, home}};
+        std::string item;
+    } cases[] = {{true, home / "Pictures", "Pictures"}, {false, home, u8"ホーム"}};
     for (const Case& c : cases) {
         if (!c.pictures) fs::remove_all(home / "Pictures");
         MainOption.m_strAddPath.Empty();
@@ -564,7 +566,7 @@ TEST_F(AddDialogTest, OpensInThePicturesFolderWhenNoFolderIsRemembered)
             return AfxTestHook::Click(d, IDCANCEL);
         });
         EXPECT_EQ(shown, c.expected.string() + "/") << "started in " << cwd;
-        EXPECT_EQ(selected, c.expected.filename().string());
+        EXPECT_EQ(selected, c.item);
     }
     setenv("HOME", savedHome.c_str(), 1);
     CDlgPicAdd::s_strLastFolder.Empty();

@@ -179,7 +179,11 @@ void CQvDBMainView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 
 void CQvDBMainView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-    if (m_pPrintData) m_pPrintData->PrintPage(pDC, pInfo);
+    if (!m_pPrintData) return;
+    int saved = pDC->SaveDC();
+    MoveToPrintableArea(pDC);
+    m_pPrintData->PrintPage(pDC, pInfo);
+    pDC->RestoreDC(saved);
 }
 
 void CQvDBMainView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)

@@ -28,23 +28,7 @@ size_t FileStart(const char* s) {
 }
 }  // namespace
 
-CString DisplayPath(const char* s) {
-  if (!s || !*s) return CString();
-  std::string linux;
-  if (win::ToLinuxPath(s, linux) && !linux.empty()) return CString(win::FromUtf8(linux).c_str());
-  CString out;
-  for (size_t i = 0; s[i];) {
-    unsigned char c = (unsigned char)s[i];
-    if (IsSjisLead(c) && s[i + 1]) {
-      out += CString(s + i, 2);
-      i += 2;
-      continue;
-    }
-    out += c == '\\' ? '/' : (char)c;
-    ++i;
-  }
-  return out;
-}
+CString DisplayPath(const char* s) { return CString(win::DisplayPath(s).c_str()); }
 
 char* RemoveFileSpec(char* s) {
   if (!s) return nullptr;

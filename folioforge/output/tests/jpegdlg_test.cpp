@@ -105,7 +105,21 @@ TEST_F(JpegDialog, RangeChecksThenConfirmingStoresTheSettings) {
   EXPECT_EQ(std::string(theApp.GetProfileString("Env", "JpegOutPath")), folder + "\\");
   EXPECT_EQ(theApp.GetProfileInt("Env", "JpegOutResl", 0), 150u);
   EXPECT_EQ(theApp.GetProfileInt("Env", "JpegOutQuality", 0), 2u);
-  // The next opening starts from the stored values and the whole album.
+  // The next opening starts from the stored values and the whole album; the
+  // folder field shows the folder as the file system names it, and a Linux
+  // path typed there is taken back into the stored form.
+  hook.AnswerDialog(205, [&](CDialog* d) {
+    std::string shown = AfxTestHook::GetText(d, 1287);
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    EXPECT_EQ(shown, (dir / "out" / "pages").string());
+    AfxTestHook::SetText(d, 1287, (dir / "linux").string().c_str());
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CJpegOutputDlg typed(nullptr, 12, "JPEGファイルとして保存");
+  ASSERT_EQ(typed.DoModal(), IDOK);
+  EXPECT_TRUE(fs::is_directory(dir / "linux"));
+  EXPECT_EQ(std::string(typed.GetFolder()), win::ToWindowsPath((dir / "linux").string()) + "\\");
+  EXPECT_EQ(std::string(theApp.GetProfileString("Env", "JpegOutPath")), win::ToWindowsPath((dir / "linux").string()) + "\\");
   hook.AnswerDialog(205, [&](CDialog* d) {
     EXPECT_EQ(AfxTestHook::GetText(d, 1134), "150 dpi");
     EXPECT_EQ(d->IsDlgButtonChecked(1074), 1u);

@@ -60,6 +60,9 @@ TEST_F(OutputRuns, JpegRunWritesTheRangeIntoTheAlbumsFolder) {
   EXPECT_EQ(shownAtEnd, 0u);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_NE(hook.Shown()[0].text.find("JPEGファイルを出力しました。"), std::string::npos);
+  // The message names the folder as the file system does.
+  EXPECT_EQ(hook.Shown()[0].text.rfind((dir / "index.images").string(), 0), 0u) << hook.Shown()[0].text;
+  EXPECT_EQ(hook.Shown()[0].text.find_first_of(":\\"), std::string::npos) << hook.Shown()[0].text;
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].find("index.images"), std::string::npos);
   // Again: the folder exists. No keeps everything as it is and asks for the
@@ -70,6 +73,7 @@ TEST_F(OutputRuns, JpegRunWritesTheRangeIntoTheAlbumsFolder) {
   EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 1, 4, 1, 48, FALSE), OUTPUT_ASK_AGAIN);
   EXPECT_EQ(Files(dir / "index.images").size(), 3u);
   EXPECT_EQ(hook.Shown()[0].type & MB_DEFMASK, (UINT)MB_DEFBUTTON2);
+  EXPECT_EQ(hook.Shown()[0].text.rfind((dir / "index.images").string() + "フォルダがすでに", 0), 0u) << hook.Shown()[0].text;
   hook.AnswerMessageBox(IDYES);
   hook.AnswerMessageBox(IDOK);
   EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 1, 4, 1, 48, FALSE), OUTPUT_DONE);

@@ -294,6 +294,60 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
     EXPECT_NE(text.find("- 1/1 -"), std::string::npos) << text;
 }
 
+// The PDF writer prints to the sheet's very edge; every sheet keeps the
+// sheet margin from the paper's edge all the same (frames, photos, header and
+// footer, tables), measured on poppler's rendering of the pages.
+TEST_P(PrintCommandTest, SheetsKeepTheirMarginFromThePapersEdge)
+{
+    if (!HavePoppler() || !dbms_testing::HavePdfToPpm()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
+    for (const char* t : {"床掘", "基礎", "型枠", "配筋"}) Add(m_a, t);
+    Add(m_b, "埋戻");
+    auto* form = new CListFormData;
+    form->m_strName = "写真一覧";
+    form->AddItem("写真サムネイル", 2835);
+    form->AddItem("写真タイトル", 9000);
+    ThePrintState().m_forms.AddForm(form);
+    const double wanted = kSheetMarginTwips / 20.0;
+    struct {
+        int tab;
+        unsigned setting;
+        const char* what;
+    } cases[] = {
+        {1, 0x100, "photo sheets, one a sheet"},
+        {1, 0x120, "photo sheets, three a sheet"},
+        {0, 0x000, "thumbnails, large"},
+        {0, 0x020, "thumbnails, small"},
+        {2, 0x000, "list form"},
+        {3, 0x000, "construction information"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThePrintState().m_settings.m_nSetting = c.setting;
+        ThePrintState().m_settings.m_nTab = c.tab;
+        ThePrintState().m_settings.m_bPageNo = ThePrintState().m_settings.m_bConName = 1;
+        ThePrintState().m_settings.m_bCabName = 1;
+        std::string pdf = Pdf("margin.pdf");
+        remove(pdf.c_str());
+        Print(pdf, [&](CDialog* d) {
+            auto* dlg = static_cast<CDlgPrintMain*>(d);
+            if (c.tab == 2) {
+                auto* page = static_cast<CListPrintPage*>(dlg->m_tab.GetPage(2));
+                auto* list = static_cast<CListBox*>(page->GetDlgItem(IDC_PR_FORMS));
+                list->SetCurSel(0);
+                page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)list->m_hWnd);
+            }
+            return AfxTestHook::Click(dlg, IDOK);
+        });
+        ASSERT_GE(PdfPages(pdf), 1);
+        const double margin = dbms_testing::PdfSmallestMargin(pdf);
+        ASSERT_GE(margin, 0) << "pdftoppm rendered nothing";
+        ASSERT_LT(margin, 1e9) << "the pages are blank";
+        EXPECT_GE(margin, wanted);
+        // The sheets use the paper: nothing stands far inside the margin.
+        EXPECT_LT(margin, wanted + 24);
+    }
+}
+
 // ---- Construction information ----------------------------------------------------------------
 
 TEST(PrintInfo, TitlesAndDatesOfTheTables)

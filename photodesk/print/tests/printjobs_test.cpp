@@ -197,7 +197,7 @@ TEST_P(PrintJobTest, PhotoSheetsPrintTheirPagesBoxByBox)
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
     job.m_bConName = job.m_bCabName = job.m_bPageNo = 1;
-    job.SetLayout(11904, 16838, 3);
+    job.SetLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 3);
     ASSERT_EQ(job.m_nPerPage, 3);
     ASSERT_EQ(job.SelectPictures((int)m_con->RootID(), PSEL_TREE), 6);
 
@@ -240,7 +240,7 @@ TEST_P(PrintJobTest, AMissingPhotoLeavesItsCellEmptyAndAPageBeyondTheBoxesIsBlan
     CPrintImageData job;
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
-    job.SetLayout(11904, 16838, 3);
+    job.SetLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 3);
     ASSERT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_BOX), 2);
     ASSERT_EQ(job.CountPages(job.m_nPerPage), 1);
     CString sql;
@@ -264,7 +264,7 @@ TEST_P(PrintJobTest, ThumbnailSheetsWithDisplayItems)
     CConstructionPhotos photos(m_con);
     job.m_pSource = &photos;
     job.m_bPageBreak = 1;
-    job.SetThumbLayout(11904, 16838, 1, 1);
+    job.SetThumbLayout(PdfPrintableTwips().cx, PdfPrintableTwips().cy, 1, 1);
     job.m_bInfoItems = 1;
     // A known field with its short label, and a name no field has: printed
     // in full with an empty value.

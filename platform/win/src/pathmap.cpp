@@ -856,6 +856,24 @@ std::string ToLinuxPath(const char* winPath) {
   return MapImpl(winPath, s, true, nullptr) ? s : std::string();
 }
 
+std::string DisplayPath(const char* winPath) {
+  if (!winPath || !*winPath) return std::string();
+  std::string linux;
+  if (MapImpl(winPath, linux, true, nullptr) && !linux.empty()) return FromUtf8(linux);
+  std::string out;
+  for (size_t i = 0; winPath[i];) {
+    unsigned char c = (unsigned char)winPath[i];
+    if (IsLeadByte(c) && winPath[i + 1]) {
+      out.append(winPath + i, 2);
+      i += 2;
+      continue;
+    }
+    out += c == '\\' ? '/' : (char)c;
+    ++i;
+  }
+  return out;
+}
+
 bool StatPath(const char* winPath, struct stat& st, std::string* linuxPath) {
   std::string path;
   bool looked = false;

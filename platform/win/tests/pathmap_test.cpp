@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 #include "testutil.h"
+#include <win/codepage.h>
+#include <win/pathmap.h>
 #include <win/pathstat.h>
 
 namespace {
@@ -61,6 +63,29 @@ TEST_F(WinDrives, DriveLettersMapThroughTheTable) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(GetDriveType("Q:\\"), (UINT)DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(GetDriveType("C:\\"), (UINT)DRIVE_FIXED);
+}
+
+// What a person reads: the file system's path in code page 932, through the
+// drive table and in the case the disk has; a path that maps nowhere keeps
+// its names with "/" separators, a trail byte 0x5C being no separator.
+TEST_F(WinDrives, DisplayPathIsTheFileSystemsPath) {
+  struct Case {
+    std::string in, shown;
+  } cases[] = {
+      {"p:\\SITE\\写真表\\img01.jpg", win::FromUtf8(photos + u8"/Site/写真表/Img01.JPG")},
+      {"M:\\", win::FromUtf8(media)},
+      {"C:\\usr\\bin", "/usr/bin"},
+      {"/usr/bin", "/usr/bin"},
+      {"Q:\\表\\ソ", "Q:/表/ソ"},
+      {"Data\\表\\ソ", "Data/表/ソ"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown = win::DisplayPath(c.in.c_str());
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    EXPECT_EQ(shown, c.shown) << c.in;
+  }
+  EXPECT_EQ(win::DisplayPath(nullptr), "");
 }
 
 TEST_F(WinDrives, TypeEntriesOverrideTheMountTable) {

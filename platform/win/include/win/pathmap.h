@@ -66,6 +66,13 @@ std::string ToLinuxPath(const char* winPath);  // "" on failure
 // 932) "X:\dir\name" through the drive table (the longest matching root).
 std::string ToWindowsPath(const std::string& linuxPath);
 
+// A path of the suite as a person reads it on this system (code page 932):
+// the file system's own path ("/home/user/..."), drive letters, UNC shares
+// and "\\" separators mapped through the drive table. A path that cannot be
+// mapped keeps its names, with "/" separators (a trail byte 0x5C is no
+// separator). "" for null or "".
+std::string DisplayPath(const char* winPath);
+
 // Case-insensitive lookup: maps a Windows-style (or Linux) path to the
 // existing Linux path whose names match without regard to case (ASCII and
 // full-width letters). Returns false when some component does not exist;
