@@ -100,24 +100,41 @@ void Items(CNodeOb* p, CNodeList& items) {
     }
     return;
   }
+  // A binder grouped inside another is not one of its items.
   for (int i = 0; i < p->GetChildCnt(); ++i)
-    if (element(p->GetChild(i))) items.AddTail(p->GetChild(i));
+    if (element(p->GetChild(i)) && AttOf(p->GetChild(i), "data_name").IsEmpty()) items.AddTail(p->GetChild(i));
 }
 }  // namespace
 
-std::vector<BinderRead> ReadEachBinderBack(CBaseDoc& doc, const std::string& delivery) {
+std::vector<BinderRead> ReadEachBinderBack(
+    CBaseDoc& doc, const std::string& delivery,
+    const std::function<void(const std::string& dataName, const CString& xml)>& before) {
   namespace fs = std::filesystem;
   std::vector<BinderRead> out;
-  CNodeOb* pBinders = doc.GetTreeData() ? doc.GetTreeData()->GetChildByPath("dlvdata\\完成図書データ") : nullptr;
+  CNodeOb* pTree = doc.GetTreeData();
+  CNodeOb* pBinders = !pTree ? nullptr
+                      : pTree->GetChild("完成図書データ") ? pTree->GetChild("完成図書データ")
+                                                        : pTree->GetChildByPath("dlvdata\\完成図書データ");
   CNodeOb* pList = doc.GetListData();
   CNodeOb* pImport = nullptr;
   for (int i = 0; pList && i < pList->GetChildCnt(); ++i)
     if (AttOf(pList->GetChild(i), "data_name") == "data_import") pImport = pList->GetChild(i);
-  for (int b = 0; pBinders && b < pBinders->GetChildCnt(); ++b) {
-    CNodeOb* pBinder = pBinders->GetChild(b);
+  // The binders, also those grouped below others, in tree order.
+  std::vector<CNodeOb*> binders;
+  std::function<void(CNodeOb*)> collect = [&](CNodeOb* p) {
+    for (int i = 0; p && i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+      CString strName = AttOf(c, "data_name");
+      if (strName == "spec" || (pImport && !strName.IsEmpty() && pImport->GetChild(static_cast<LPCTSTR>(strName))))
+        binders.push_back(c);
+      collect(c);
+    }
+  };
+  collect(pBinders);
+  for (CNodeOb* pBinder : binders) {
     BinderRead r;
     r.dataName = static_cast<LPCTSTR>(AttOf(pBinder, "data_name"));
-    if (r.dataName.empty()) continue;
     const CString strData = r.dataName.c_str();
     std::unique_ptr<CNodeOb> pLoaded;
     std::string folder;
@@ -145,6 +162,7 @@ std::vector<BinderRead> ReadEachBinderBack(CBaseDoc& doc, const std::string& del
       pLoaded.reset(reader.GetObTree());
       reader.m_pObTree = nullptr;
       CDataImportDlg::SetAsideHeader(pLoaded.get(), Win(path));
+      if (before) before(r.dataName, Win(path));
       g_log.clear();
       if (doc.ChkDataStructure(strData, pLoaded.get(), Logged, 1, 25, 20) != 0) r.findings += "structure: " + g_log;
       g_log.clear();
@@ -159,6 +177,8 @@ std::vector<BinderRead> ReadEachBinderBack(CBaseDoc& doc, const std::string& del
     CNodeList after(0);
     Items(pBinder, after);
     r.imported = after.GetSize();
+    std::printf("[ read back ] %s %s: %d listed, %d in the binder%s\n", r.dataName.c_str(), r.xml.c_str(), r.records,
+                r.imported, r.findings.empty() ? "" : " (findings)");
     out.push_back(r);
   }
   return out;

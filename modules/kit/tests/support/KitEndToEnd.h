@@ -46,7 +46,10 @@ struct BinderRead {
 // For every binder of the document's tree whose file the delivery holds
 // (the special specifications binder from its SPEC folder): read, checked,
 // and imported with every listed item chosen.
-std::vector<BinderRead> ReadEachBinderBack(CBaseDoc& doc, const std::string& delivery);
+// `before` is told each binder XML (Windows path) before its checks run.
+std::vector<BinderRead> ReadEachBinderBack(
+    CBaseDoc& doc, const std::string& delivery,
+    const std::function<void(const std::string& dataName, const CString& xml)>& before = nullptr);
 
 class EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
  protected:
