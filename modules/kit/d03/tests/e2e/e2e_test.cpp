@@ -58,6 +58,9 @@ const Case kCases[] = {
     {d03::kAgrinVoltra17, "農林水産省(電気通信設備H16)", "3", "電源設備", d03::kVoltra16},
     {d03::kAgrinTerrak, "農林水産省(一般土木H16)", "501", "ほ場整備", d03::kTerrak},
     {d03::kHarboTerrak, "国土交通省港湾局(H16)", "1", "道路改良", d03::kTerrak},
+    // The owners of the folder sets, read back binder by binder only.
+    {d03::kVoltra16, "国土交通省(電気通信設備H16)", "3", "無停電電源設備", d03::kVoltra16},
+    {d03::kTerrak, "国土交通省(一般土木H16)", "1", "道路改良", d03::kTerrak},
 };
 
 // The documents of a tree as the comparison sees them: 特記仕様書 has no
@@ -336,7 +339,9 @@ TEST_P(D03EndToEnd, ANewConstructionTakesTheStandardTheDeliveryWasMadeUnder) {
 // document program's data import into a new construction: the structure,
 // contents and file checks find nothing to mend, and every record comes
 // back with its items, attributes and original files.
-TEST_P(D03EndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
+class D03ReadBack : public D03EndToEnd {};
+
+TEST_P(D03ReadBack, EachBinderXmlReadsBackThroughTheDataImport) {
   long source = 0;
   std::unique_ptr<CNodeOb> pSource(Delivered(u8"個別受入元", &source));
   ASSERT_TRUE(pSource) << Shown();
@@ -364,6 +369,13 @@ TEST_P(D03EndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd,
                          testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
+                           return dbms_testing::EngineName(
+                                      testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
+                                  "_" + d03::Module(kCases[std::get<1>(info.param)].module).word;
+                         });
+INSTANTIATE_TEST_SUITE_P(Modules, D03ReadBack,
+                         testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2, 3, 4)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
