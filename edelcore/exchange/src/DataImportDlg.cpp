@@ -74,8 +74,6 @@ std::vector<CString> SpecFiles(const CString& strFolder) {
   return names;
 }
 
-
-
 // The first `limit` bytes of a file (all of a smaller one); empty when it
 // cannot be read.
 std::string HeadOf(const CString& strPath, size_t limit) {
@@ -120,8 +118,7 @@ bool RootModel(const std::string& dtd, const std::string& root, std::vector<std:
   size_t open = dtd.find('(', at), end = dtd.find('>', at);
   if (open == std::string::npos || end == std::string::npos || open > end) return false;
   const std::string model = dtd.substr(open, end - open);
-  // Depth of each group and whether it repeats, from its closing mark.
-  std::vector<bool> groupRepeats;
+  // Every place inside a group marked * or + repeats.
   std::vector<size_t> opens;
   std::vector<bool> repeatAt(model.size(), false);
   for (size_t i = 0; i < model.size(); ++i) {
@@ -157,8 +154,10 @@ bool RootModel(const std::string& dtd, const std::string& root, std::vector<std:
 int CDataImportDlg::SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath) {
   if (!pTree) return 0;
   const std::string root = static_cast<LPCTSTR>(pTree->EleName());
-  // What the binder's DTD places beside its records; the envelope names the
-  // published binder DTDs use when the DTD cannot be read.
+  // What the binder's DTD places beside its records: what its root holds
+  // once at most, and the makers' tags. The envelope names the published
+  // binder DTDs use when the DTD cannot be read (missing, or in another
+  // encoding than the XML's).
   std::vector<std::string> header;
   std::string dtdName = DoctypeDtd(HeadOf(strXmlPath, 4096));
   std::vector<std::pair<std::string, bool>> model;
