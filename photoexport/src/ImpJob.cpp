@@ -515,19 +515,28 @@ extern "C" int XmlImp(CEnterprise* business, long* construction, int, int kind, 
     }
     CString chosen = dlg.GetPathName();
     CString file = dlg.GetFileName();
+    CString picked = chosen;  // the file the import reads
     if (kind == 1) {
         if (file.CompareNoCase("INDEX_C.XML") != 0 && file.CompareNoCase("INDEX_EC.XML") != 0) {
             AfxMessageBox("INDEX_C.XMLまたはINDEX_EC.XMLファイルを指定してください。", MB_OK);
             return 0;
         }
     } else if (file.CompareNoCase("PHOTO.XML") != 0) {
-        AfxMessageBox("PHOTO.XMLファイルを指定してください。", MB_OK);
-        return 0;
+        // A delivery's index file stands for the delivery it heads: its
+        // photos are the PHOTO.XML of its PHOTO folder.
+        CString photos = FolderOf(chosen) + "PHOTO\\PHOTO.XML";
+        bool index = file.CompareNoCase("INDEX_C.XML") == 0 || file.CompareNoCase("INDEX_EC.XML") == 0 ||
+                     file.CompareNoCase("PHOTO_JH.XML") == 0;
+        if (!index || !Exists(photos)) {
+            AfxMessageBox("PHOTO.XMLファイルを指定してください。", MB_OK);
+            return 0;
+        }
+        picked = photos;
     }
     SetCurrentDirectory(home);
     business->Init(0);
     g_target = construction ? *construction : -1;
-    int r = RunImport(business, kind, chosen);
+    int r = RunImport(business, kind, picked);
     business->Exit();
     if (construction) *construction = g_target;
     SetXmlDirsRegData(FolderOf(chosen), "ImPath");

@@ -397,6 +397,49 @@ TEST_P(Import, IndexFileBringsBackFieldsFacilitiesAndRoutes)
     }
 }
 
+// The photo program reads a whole delivery with documents when the user
+// points it at the delivery's index file: the photos of its PHOTO folder
+// with their titles come in, in every folder set tried.
+TEST_P(Import, PhotoProgramReadsADeliveryThroughItsIndexFile)
+{
+    for (int standard : {0, 2, 4, 6, 8, 9, 10}) {
+        SCOPED_TRACE("standard " + std::to_string(standard));
+        EmptyFolder(out.path);
+        manifest.Reset(StandardCode(standard));
+        std::string name = u8"写真受入" + std::to_string(standard);
+        long source = Deliver(name.c_str(), 0, standard);
+        const std::string index = standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML";
+        ASSERT_TRUE(fs::exists(out.path + "/" + index));
+        ASSERT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO.XML"));
+        Rename(source, (name + u8"元").c_str());
+        hook.Clear();
+        hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+        hook.AnswerMessageBox(IDOK, "PHOTO.XMLデータの読込みは正常に終了しました");
+        long target = -1;
+        // Where the category has several standards the user is asked for one.
+        ASSERT_EQ(1, Run(out.Win(index), 0, target)) << Shown();
+        ASSERT_NE(source, target);
+        std::string con = std::to_string(target);
+        EXPECT_EQ(name, Count(u8"SELECT [工事名称] FROM CONSTRUCTION WHERE CON_RECNO = " + con));
+        for (const char* title : {u8"掘削状況", u8"床掘完了"})
+            EXPECT_EQ("1", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con + u8" AND [写真タイトル] = '" +
+                                 title + "'"))
+                << title;
+        // The photo files themselves came along.
+        EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
+        // The next import starts in the delivery's folder.
+        EXPECT_EQ(CString(out.Win().c_str()) + "\\", GetXmlDirsRegData("ImPath"));
+    }
+    // An index file without a PHOTO folder beside it is no delivery of photos.
+    fs::remove_all(out.path + "/PHOTO");
+    hook.Clear();
+    hook.AnswerMessageBox(IDOK, "PHOTO.XMLファイルを指定してください");
+    long target = -1;
+    EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 0, target, false));
+    EXPECT_NE(std::string::npos, Shown().find(u8"PHOTO.XMLファイルを指定してください")) << Shown();
+    EXPECT_EQ(-1, target);
+}
+
 TEST_P(Import, RefusalsBeforeAnythingIsWritten)
 {
     // No business, a wrong file name, a cancelled choice.

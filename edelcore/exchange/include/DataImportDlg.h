@@ -47,6 +47,13 @@ class CDataImportDlg : public edelcore::CSizingDlg {
   static int ImportProgressCallback(long lUser, CString strDataName, CString strText, int nPos, int nTotal,
                                     int nFlag);
 
+  // A delivered binder XML's tree holds, beside its records, what the
+  // binder's DTD (named by its DOCTYPE, beside the file) places around them:
+  // the binder's basic, software and common information and the makers'
+  // tags. They are the delivery's and not items to import; they are taken
+  // out of the tree before it is checked and listed. The number taken out.
+  static int SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath);
+
   void AppendLog(LPCTSTR lpszFormat, ...);
   void StepProgressTo(int n);
   // Whether a load or import worker is running.

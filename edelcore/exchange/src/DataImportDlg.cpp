@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <afxdlgs.h>
 #include <edelres/EdelResId.h>
 #include <win/codepage.h>
@@ -71,7 +74,111 @@ std::vector<CString> SpecFiles(const CString& strFolder) {
   return names;
 }
 
+// The first `limit` bytes of a file (all of a smaller one); empty when it
+// cannot be read.
+std::string HeadOf(const CString& strPath, size_t limit) {
+  std::ifstream in(win::ToLinuxPath(strPath), std::ios::binary);
+  if (!in) return std::string();
+  std::string text(limit, '\0');
+  in.read(&text[0], static_cast<std::streamsize>(limit));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
+}
+
+// The DTD a delivered XML names in its DOCTYPE, when that is a plain file
+// name (the DTD lies beside the XML); empty otherwise.
+std::string DoctypeDtd(const std::string& xml) {
+  size_t at = xml.find("<!DOCTYPE");
+  if (at == std::string::npos) return std::string();
+  size_t end = xml.find('>', at);
+  size_t sys = xml.find("SYSTEM", at);
+  if (sys == std::string::npos || sys > end) return std::string();
+  size_t q = xml.find_first_of("\"'", sys);
+  if (q == std::string::npos || q > end) return std::string();
+  size_t q2 = xml.find(xml[q], q + 1);
+  if (q2 == std::string::npos || q2 > end) return std::string();
+  std::string name = xml.substr(q + 1, q2 - q - 1);
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..")
+    return std::string();
+  return name;
+}
+
+// The children the DTD's content model of `root` names, each with whether
+// it may repeat (marked * or +, or inside a repeated group). False when the
+// DTD has no declaration of the element.
+bool RootModel(const std::string& dtd, const std::string& root, std::vector<std::pair<std::string, bool>>& names) {
+  const std::string decl = "<!ELEMENT " + root;
+  size_t at = 0;
+  for (;; at += decl.size()) {
+    at = dtd.find(decl, at);
+    if (at == std::string::npos) return false;
+    char next = at + decl.size() < dtd.size() ? dtd[at + decl.size()] : '\0';
+    if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '(') break;
+  }
+  size_t open = dtd.find('(', at), end = dtd.find('>', at);
+  if (open == std::string::npos || end == std::string::npos || open > end) return false;
+  const std::string model = dtd.substr(open, end - open);
+  // Every place inside a group marked * or + repeats.
+  std::vector<size_t> opens;
+  std::vector<bool> repeatAt(model.size(), false);
+  for (size_t i = 0; i < model.size(); ++i) {
+    if (model[i] == '(') opens.push_back(i);
+    if (model[i] == ')' && !opens.empty()) {
+      char mark = i + 1 < model.size() ? model[i + 1] : '\0';
+      if (mark == '*' || mark == '+')
+        for (size_t k = opens.back(); k <= i; ++k) repeatAt[k] = true;
+      opens.pop_back();
+    }
+  }
+  auto isName = [](char c) {
+    return !(c == '(' || c == ')' || c == ',' || c == '|' || c == '?' || c == '*' || c == '+' || c == ' ' ||
+             c == '\t' || c == '\r' || c == '\n');
+  };
+  for (size_t i = 0; i < model.size();) {
+    if (!isName(model[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < model.size() && isName(model[j])) ++j;
+    std::string name = model.substr(i, j - i);
+    char mark = j < model.size() ? model[j] : '\0';
+    if (name != "#PCDATA") names.emplace_back(name, repeatAt[i] || mark == '*' || mark == '+');
+    i = j;
+  }
+  return true;
+}
+
 }  // namespace
+
+int CDataImportDlg::SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath) {
+  if (!pTree) return 0;
+  const std::string root = static_cast<LPCTSTR>(pTree->EleName());
+  // What the binder's DTD places beside its records: what its root holds
+  // once at most, and the makers' tags. The envelope names the published
+  // binder DTDs use when the DTD cannot be read (missing, or in another
+  // encoding than the XML's).
+  std::vector<std::string> header;
+  std::string dtdName = DoctypeDtd(HeadOf(strXmlPath, 4096));
+  std::vector<std::pair<std::string, bool>> model;
+  if (!dtdName.empty() &&
+      RootModel(HeadOf(FolderOf(strXmlPath) + "\\" + dtdName.c_str(), 1 << 20), root, model)) {
+    for (const auto& m : model)
+      if (!m.second || m.first == "ソフトメーカ用TAG") header.push_back(m.first);
+  } else {
+    header = {"基礎情報", "ソフトウェア情報", "共通情報", "ソフトメーカ用TAG"};
+  }
+  int n = 0;
+  for (int i = pTree->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = pTree->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    if (std::find(header.begin(), header.end(), std::string(static_cast<LPCTSTR>(c->EleName()))) == header.end())
+      continue;
+    pTree->DelChild(c, 1);
+    ++n;
+  }
+  return n;
+}
 
 BEGIN_MESSAGE_MAP(CDataImportDlg, edelcore::CSizingDlg)
   ON_BN_CLICKED(IDC_EDEL_EXPORT_BROWSE, OnBrowse)
@@ -276,6 +383,7 @@ UINT CDataImportDlg::LoadAndCheck(LPVOID pParam) {
   if (reader.ReadFileSax(pDlg->m_strSourcePath, false) == 1 && reader.GetObTree()) {
     pDlg->m_pLoadTree = reader.GetObTree();
     reader.m_pObTree = nullptr;
+    SetAsideHeader(pDlg->m_pLoadTree, pDlg->m_strSourcePath);
     bShow = pDlg->CheckLoaded();
   } else {
     delete reader.GetObTree();

@@ -753,6 +753,83 @@ TEST_F(ExchangeTest, ImportLoadLogKeepsEveryLineInOrderBeforeEachQuestion) {
   EXPECT_EQ(second + "不正なデータの削除...\r\nファイルの確認...\r\n取り込み可能なデータの表示...\r\n", log);
 }
 
+// A delivered binder XML holds, beside its records, what its DTD places
+// around them (common information, the makers' tags): the dialog lists the
+// records and asks nothing, also when the DTD is not beside the file; an
+// element the DTD does not allow is still found and asked about.
+TEST_F(ExchangeTest, ImportTakesTheBinderXmlAsItsDtdAllows) {
+  class CCheckedDoc : public CExchangeDoc {
+   public:
+    void SetCheck(CNodeOb* pChk) {
+      InitXmlChkData();
+      m_pXmlChkData = pChk;
+    }
+  };
+  CCheckedDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.frame = frame_;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  doc.SetCheck(ParseTree(dir_, "<xmlchk><drawings><図面情報><図面名/><ファイル名/></図面情報></drawings></xmlchk>"));
+  const std::string dlv = dir_ + "/dlv";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/A.P21") << "a";
+  std::ofstream(dlv + "/B.P21") << "b";
+  const std::string dtd = "<!ELEMENT drawingdata (共通情報, 図面情報*, ソフトメーカ用TAG*)>\n"
+                          "<!ELEMENT 共通情報 (適用要領基準)>\n<!ELEMENT 適用要領基準 (#PCDATA)>\n"
+                          "<!ELEMENT 図面情報 (図面名, ファイル名)>\n<!ELEMENT 図面名 (#PCDATA)>\n"
+                          "<!ELEMENT ファイル名 (#PCDATA)>\n<!ELEMENT ソフトメーカ用TAG (#PCDATA)>\n";
+  struct Case {
+    const char* what;
+    bool dtdBeside;
+    const char* extra;  // an element the DTD does not allow, or ""
+    bool asked;
+  } cases[] = {
+      {"with its DTD", true, "", false},
+      {"without its DTD", false, "", false},
+      {"with an element the DTD does not allow", true, "<余計>x</余計>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dlv + "/DRAW.DTD");
+    if (c.dtdBeside) std::ofstream(dlv + "/DRAW.DTD") << dtd;
+    std::ofstream(dlv + "/DRAWINGS.XML")
+        << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE drawingdata SYSTEM \"DRAW.DTD\">\n"
+           "<drawingdata><共通情報><適用要領基準>土木200406-01</適用要領基準></共通情報>"
+           "<図面情報><図面名>平面図</図面名><ファイル名>A.P21</ファイル名></図面情報>"
+           "<図面情報><図面名>断面図</図面名><ファイル名>B.P21</ファイル名></図面情報>"
+        << c.extra << "<ソフトメーカ用TAG>maker</ソフトメーカ用TAG><ソフトメーカ用TAG>1.0</ソフトメーカ用TAG></drawingdata>";
+    std::unique_ptr<CNodeOb> binder = DrawingsBinder();
+    CDataImportDlg dlg(binder.get());
+    dlg.m_pDoc = &doc;
+    AfxTestHook hook;
+    AfxFileAnswer file;
+    file.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+    hook.AnswerFileDialog(file);
+    if (c.asked) hook.AnswerMessageBox(IDOK, "不正なデータ構造です。");
+    std::vector<std::string> rows;
+    std::string log;
+    hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+      AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+      Settle(dlg);
+      for (int i = 0; i < dlg.m_ctrlList.GetItemCount(); ++i)
+        rows.push_back(static_cast<LPCTSTR>(dlg.m_ctrlList.GetItemText(i, 0) + " " + dlg.m_ctrlList.GetItemText(i, 1)));
+      log = Log(d, IDC_EDEL_IMPORT_MESSAGE);
+      EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    std::string shown;
+    for (const auto& r : hook.Shown()) shown += r.text + "\n";
+    EXPECT_EQ(c.asked, shown.find("不正なデータ構造です。") != std::string::npos) << shown;
+    EXPECT_EQ((std::vector<std::string>{"平面図 A.P21", "断面図 B.P21"}), rows);
+    EXPECT_EQ(c.asked, log.find("不要なノードの削除...") != std::string::npos) << log;
+    EXPECT_EQ((std::vector<CString>{"平面図", "断面図"}), doc.imported);
+  }
+}
+
 // Declining to read a delivery with missing files leaves nothing listed and
 // the source empty; an unreadable file is logged.
 TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {

@@ -849,6 +849,23 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   // UTF-8, is decoded with the code page 932 tables.
   auto holder = std::make_shared<std::string>();
   held_.push_back(holder);
+  // A DTD in UTF-16 without a text declaration (its byte-order mark, or the
+  // "<" of its first markup, tells the byte order) goes over as UTF-16LE
+  // without the mark, rather than as bytes of code page 932.
+  const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+  const size_t n = data.size();
+  const bool le = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0));
+  const bool be = n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<'));
+  if ((le || be) && DeclaredEncoding(data).empty()) {
+    const size_t skip = b[0] == 0xFF || b[0] == 0xFE ? 2 : 0;
+    holder->reserve(n - skip);
+    for (size_t i = skip; i + 1 < n; i += 2) {
+      holder->push_back(static_cast<char>(le ? b[i] : b[i + 1]));
+      holder->push_back(static_cast<char>(le ? b[i + 1] : b[i]));
+    }
+    if (dtds_) dtds_->Keep(local, st, holder, true);
+    return new DtdInputSource(systemId, *holder, *this, true);
+  }
   bool sjis = IsShiftJisName(DeclaredEncoding(data));
   if (!sjis) sjis = DeclaredEncoding(data).empty() && !IsValidUtf8(data);
   if (sjis) {

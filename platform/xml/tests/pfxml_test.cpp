@@ -466,6 +466,61 @@ void SetModified(const std::string& path, time_t seconds, long nanoseconds) {
 // and the grammar built from it. Every reader reads each document the same
 // with the DTD just written (read by the parse itself) and again and again
 // with it kept: the same result, message, line, column and text.
+// A DTD beside a Shift_JIS document may be UTF-16 without a text
+// declaration (as some owners ship theirs): its byte-order mark or the byte
+// order of its first "<" tells how to read it, in every reader, also the
+// validating ones, and again from the kept DTDs.
+TEST(PfXmlDtd, Utf16DtdWithoutTextDeclaration) {
+  std::string dir = TempDir();
+  const std::string dtd = "\r\n<!-- 工事 -->\r\n<!ELEMENT 工事 (名称)>\r\n<!ELEMENT 名称 (#PCDATA)>\r\n"
+                          "<!ENTITY 由来 \"写真管理\">\r\n";
+  auto swap = [](std::string b) {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+    return b;
+  };
+  const std::string le = Utf16File(dtd);
+  // Without a mark the text begins with its first markup.
+  const std::string bare = Utf16File(dtd.substr(2)).substr(2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"little-endian with mark", le},
+      {"little-endian without mark", bare},
+      {"big-endian with mark", swap(le)},
+      {"big-endian without mark", swap(bare)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/d.xml";
+    WriteBytes(dir + "/D.DTD", c.bytes);
+    const std::string doc = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE 工事 SYSTEM \"D.DTD\">\r\n"
+                            "<工事><名称>&由来;</名称></工事>\r\n";
+    WriteBytes(path, doc);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Reader& r : kReaders) {
+        SCOPED_TRACE(std::string(c.what) + ", " + r.name + (pass ? ", again" : ""));
+        pfxml::ParseError err;
+        std::string text;
+        EXPECT_EQ(pfxml::kOk, r.read(path, doc, err, text)) << err.message;
+        EXPECT_NE(std::string::npos, text.find("写真管理")) << text;
+      }
+  }
+  // Not valid against it: the validating readers say so.
+  const std::string path = dir + "/bad.xml";
+  const std::string bad = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE 工事 SYSTEM \"D.DTD\">\r\n"
+                          "<工事><別名>x</別名></工事>\r\n";
+  WriteBytes(dir + "/D.DTD", le);
+  WriteBytes(path, bad);
+  for (const Reader& r : kReaders) {
+    if (!IsDom(r)) continue;
+    SCOPED_TRACE(r.name);
+    pfxml::ParseError err;
+    std::string text;
+    EXPECT_NE(pfxml::kOk, r.read(path, bad, err, text));
+  }
+  system(("rm -rf " + dir).c_str());
+}
+
 TEST(PfXmlDtd, KeptDtdsReadTheSame) {
   std::string dir = TempDir();
   const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";

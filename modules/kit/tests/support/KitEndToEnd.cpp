@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <strings.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,8 @@
 #include "ApiDialogs.h"
 #include "Construction.h"
 #include "CopyDlg.h"
+#include "DataImportDlg.h"
+#include "ReadXml.h"
 #include "Enterprise.h"
 #include "KitTestSupport.h"
 #include "PeResource.h"
@@ -68,6 +72,115 @@ std::vector<std::string> IndexFoldersNotOnDisk(const std::string& delivery) {
     walk(pBasic);
   }
   if (nIndex == 0) out.push_back("no index file");
+  return out;
+}
+
+namespace {
+std::string g_log;
+int Logged(long, CString, CString strText, int, int, int) {
+  g_log += static_cast<LPCTSTR>(strText);
+  return 0;
+}
+std::string FindFile(const std::string& root, const std::string& name) {
+  namespace fs = std::filesystem;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path().string();
+  return std::string();
+}
+// The items the import dialog lists of a tree: the documents of the
+// sub-folders of other documents, else the children of the root.
+void Items(CNodeOb* p, CNodeList& items) {
+  auto element = [](CNodeOb* c) { return c->GetNodeType() == CNodeOb::NODE_ELEMENT; };
+  if (p->GetChild("サブフォルダ情報")) {
+    for (int i = 0; i < p->GetChildCnt(); ++i) {
+      CNodeOb* pSub = p->GetChild(i);
+      if (!element(pSub) || pSub->EleName() != "サブフォルダ情報") continue;
+      for (int j = 0; j < pSub->GetChildCnt(); ++j)
+        if (element(pSub->GetChild(j)) && pSub->GetChild(j)->EleName() == "その他資料情報") items.AddTail(pSub->GetChild(j));
+    }
+    return;
+  }
+  // A binder grouped inside another is not one of its items.
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (element(p->GetChild(i)) && AttOf(p->GetChild(i), "data_name").IsEmpty()) items.AddTail(p->GetChild(i));
+}
+}  // namespace
+
+std::vector<BinderRead> ReadEachBinderBack(
+    CBaseDoc& doc, const std::string& delivery,
+    const std::function<void(const std::string& dataName, const CString& xml)>& before) {
+  namespace fs = std::filesystem;
+  std::vector<BinderRead> out;
+  CNodeOb* pTree = doc.GetTreeData();
+  CNodeOb* pBinders = !pTree ? nullptr
+                      : pTree->GetChild("完成図書データ") ? pTree->GetChild("完成図書データ")
+                                                        : pTree->GetChildByPath("dlvdata\\完成図書データ");
+  CNodeOb* pList = doc.GetListData();
+  CNodeOb* pImport = nullptr;
+  for (int i = 0; pList && i < pList->GetChildCnt(); ++i)
+    if (AttOf(pList->GetChild(i), "data_name") == "data_import") pImport = pList->GetChild(i);
+  // The binders, also those grouped below others, in tree order.
+  std::vector<CNodeOb*> binders;
+  std::function<void(CNodeOb*)> collect = [&](CNodeOb* p) {
+    for (int i = 0; p && i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+      CString strName = AttOf(c, "data_name");
+      if (strName == "spec" || (pImport && !strName.IsEmpty() && pImport->GetChild(static_cast<LPCTSTR>(strName))))
+        binders.push_back(c);
+      collect(c);
+    }
+  };
+  collect(pBinders);
+  for (CNodeOb* pBinder : binders) {
+    BinderRead r;
+    r.dataName = static_cast<LPCTSTR>(AttOf(pBinder, "data_name"));
+    const CString strData = r.dataName.c_str();
+    std::unique_ptr<CNodeOb> pLoaded;
+    std::string folder;
+    if (r.dataName == "spec") {
+      folder = FindFile(delivery, "SPEC01.PDF");
+      if (folder.empty()) continue;
+      folder = fs::path(folder).parent_path().string();
+      r.xml = fs::relative(folder, delivery).string();
+      pLoaded.reset(new CNodeOb(CString("特記仕様書"), nullptr));
+      for (auto& e : fs::directory_iterator(folder))
+        pLoaded->AddChild(CString("file_name"), CString(e.path().filename().c_str()));
+    } else {
+      CNodeOb* pDef = pImport ? pImport->GetChild(static_cast<LPCTSTR>(strData)) : nullptr;
+      std::string name = pDef ? std::string(static_cast<LPCTSTR>(AttOf(pDef, "filen_name"))) : std::string();
+      std::string path = name.empty() ? std::string() : FindFile(delivery, name);
+      if (path.empty()) continue;
+      r.xml = fs::relative(path, delivery).string();
+      folder = fs::path(path).parent_path().string();
+      CReadXml reader(0);
+      if (reader.ReadFileSax(Win(path), false) != 1 || !reader.GetObTree()) {
+        r.findings = "not read\n";
+        out.push_back(r);
+        continue;
+      }
+      pLoaded.reset(reader.GetObTree());
+      reader.m_pObTree = nullptr;
+      CDataImportDlg::SetAsideHeader(pLoaded.get(), Win(path));
+      if (before) before(r.dataName, Win(path));
+      g_log.clear();
+      if (doc.ChkDataStructure(strData, pLoaded.get(), Logged, 1, 25, 20) != 0) r.findings += "structure: " + g_log;
+      g_log.clear();
+      if (doc.ChkDataContents(strData, pLoaded.get(), Logged, 1) != 0) r.findings += "contents: " + g_log;
+      g_log.clear();
+      if (doc.ChkFilePlace(strData, Win(folder), pLoaded.get(), Logged, 1, 65, 20) != 0) r.findings += "files: " + g_log;
+    }
+    CNodeList items(0);
+    Items(pLoaded.get(), items);
+    r.records = items.GetSize();
+    if (doc.DataImport(strData, Win(folder), &items, nullptr, 0) == 0) r.findings += "import failed\n";
+    CNodeList after(0);
+    Items(pBinder, after);
+    r.imported = after.GetSize();
+    std::printf("[ read back ] %s %s: %d listed, %d in the binder%s\n", r.dataName.c_str(), r.xml.c_str(), r.records,
+                r.imported, r.findings.empty() ? "" : " (findings)");
+    out.push_back(r);
+  }
   return out;
 }
 

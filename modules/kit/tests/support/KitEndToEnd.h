@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "BaseDoc.h"
 #include "NodeOb.h"
 #include "fixture.h"
 
@@ -32,6 +33,23 @@ std::vector<std::string> IndexFoldersNotOnDisk(const std::string& delivery);
 int ThroughTheWizard(CWnd* sheet);
 // The copy dialog of a delivery or an import runs until its worker closes it.
 int UntilTheWorkerEnds(CDialog* d);
+
+// One binder XML of a delivery read back through the document program's
+// data import (as its dialog runs it) into the document's construction.
+struct BinderRead {
+  std::string dataName;
+  std::string xml;       // the file, relative to the delivery
+  std::string findings;  // what the checks found to mend, one line each
+  int records = 0;       // the items the import lists
+  int imported = 0;      // the binder's items afterwards
+};
+// For every binder of the document's tree whose file the delivery holds
+// (the special specifications binder from its SPEC folder): read, checked,
+// and imported with every listed item chosen.
+// `before` is told each binder XML (Windows path) before its checks run.
+std::vector<BinderRead> ReadEachBinderBack(
+    CBaseDoc& doc, const std::string& delivery,
+    const std::function<void(const std::string& dataName, const CString& xml)>& before = nullptr);
 
 class EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
  protected:

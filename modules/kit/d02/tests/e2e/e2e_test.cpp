@@ -23,7 +23,9 @@
 #include "ApiDialogs.h"
 #include "Construction.h"
 #include "CopyDlg.h"
+#include "D02Doc.h"
 #include "D02Module.h"
+#include "ModuleHost.h"
 #include "D02OutXml.h"
 #include "DocUtil.h"
 #include "Enterprise.h"
@@ -243,6 +245,45 @@ TEST_P(D02EndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
     EXPECT_EQ(1, items.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
     EXPECT_EQ(d02::FindKindNode(pRead, "facility") ? 9u : 7u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
   });
+}
+
+// Each binder XML of the delivery goes back through the document
+// program's data import into a new construction: nothing for the checks to
+// mend, every record with its items and original files.
+TEST_P(D02EndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
+  long source = NewConstruction(u8"個別受入元");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  COutXmlD02 prepared(Row(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+
+  long target = NewConstruction(u8"個別受入先");
+  using PFN_Empty = CNodeOb* (*)();
+  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  ASSERT_NE(nullptr, empty);
+  fs::create_directories(Con(target));
+  modkit::HostValues host;
+  host.dataPath = Win(Data());
+  host.settingPath = Win(Data());
+  host.conNumber = target;
+  CD02Doc doc(Row());
+  doc.SetHostValues(host);
+  doc.SetTreeData(empty());
+  ASSERT_TRUE(doc.GetTreeData());
+  int nBinders = 0;
+  for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(doc, out.path)) {
+    SCOPED_TRACE(r.xml);
+    ++nBinders;
+    EXPECT_EQ("", r.findings);
+    EXPECT_GT(r.records, 0);
+    EXPECT_EQ(r.records, r.imported);
+  }
+  EXPECT_EQ(d02::FindKind(Row(), "facility") ? 7 : 6, nBinders);
+  EXPECT_EQ(Documents(pSource.get(), Spec()), Documents(doc.GetTreeData(), Spec()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(doc.GetTreeData()->GetChild("完成図書データ"), Data()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, D02EndToEnd,

@@ -20,6 +20,7 @@
 #include "Construction.h"
 #include "D02RepraDoc.h"
 #include "D02RepraIO.h"
+#include "ModuleHost.h"
 #include "DocUtil.h"
 #include "ExactTree.h"
 #include "KitEndToEnd.h"
@@ -173,6 +174,46 @@ TEST_P(RepraEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
     EXPECT_EQ(1, pItem->GetChildNodes("資料オリジナルファイル情報", &records));
     EXPECT_EQ(29u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
   });
+}
+
+// Each of the ten binder XMLs goes back through the document program's
+// data import into a new construction: nothing for the checks to mend,
+// every item with its main file and originals.
+TEST_P(RepraEndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
+  long source = db->Construction(kRepraStandard, u8"個別改修元");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source, "REPRA")) << Shown();
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  COutXmlRepra prepared(pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+
+  long target = db->Construction(kRepraStandard, u8"個別改修先");
+  using PFN_Empty = CNodeOb* (*)();
+  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  ASSERT_NE(nullptr, empty);
+  fs::create_directories(Con(target));
+  modkit::HostValues host;
+  host.dataPath = Win(Data());
+  host.settingPath = Win(Data());
+  host.conNumber = target;
+  CRepraDoc doc;
+  doc.SetHostValues(host);
+  doc.SetTreeData(empty());
+  ASSERT_TRUE(doc.GetTreeData());
+  int nBinders = 0;
+  for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(doc, out.path)) {
+    SCOPED_TRACE(r.xml);
+    ++nBinders;
+    EXPECT_EQ("", r.findings);
+    EXPECT_GT(r.records, 0);
+    EXPECT_EQ(r.records, r.imported);
+  }
+  EXPECT_EQ(10, nBinders);
+  std::unique_ptr<CNodeOb> pRead(doc.GetTreeData()->CreateClon());
+  EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(pRead->GetChild("完成図書データ"), Data()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RepraEndToEnd, testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0)),

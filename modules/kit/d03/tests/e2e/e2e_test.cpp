@@ -20,7 +20,9 @@
 
 #include "Construction.h"
 #include "Enterprise.h"
+#include "D03Doc.h"
 #include "D03Module.h"
+#include "ModuleHost.h"
 #include "D03OutXml.h"
 #include "DocUtil.h"
 #include "ExactTree.h"
@@ -56,6 +58,9 @@ const Case kCases[] = {
     {d03::kAgrinVoltra17, "農林水産省(電気通信設備H16)", "3", "電源設備", d03::kVoltra16},
     {d03::kAgrinTerrak, "農林水産省(一般土木H16)", "501", "ほ場整備", d03::kTerrak},
     {d03::kHarboTerrak, "国土交通省港湾局(H16)", "1", "道路改良", d03::kTerrak},
+    // The owners of the folder sets, read back binder by binder only.
+    {d03::kVoltra16, "国土交通省(電気通信設備H16)", "3", "無停電電源設備", d03::kVoltra16},
+    {d03::kTerrak, "国土交通省(一般土木H16)", "1", "道路改良", d03::kTerrak},
 };
 
 // The documents of a tree as the comparison sees them: 特記仕様書 has no
@@ -133,6 +138,22 @@ class D03EndToEnd : public kittest::EndToEnd {
     Add(d, "対象工種-概要", C().workName);
     Add(Add(d, "基準点情報"), "測地系", "01");
     WriteText(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
+  }
+
+  // The empty tree of the module at the current layout as the data tree
+  // file of a construction.
+  void Empty(long con) {
+    using PFN_Empty = CNodeOb* (*)();
+    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+    ASSERT_NE(nullptr, empty);
+    std::unique_ptr<CNodeOb> pTree(empty());
+    ASSERT_TRUE(pTree);
+    CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
+    ASSERT_TRUE(version);
+    version->DelAllChild(1);
+    version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
+    fs::create_directories(Con(con));
+    ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
   }
 
   // A construction at the current layout with items in every binder, the
@@ -314,8 +335,47 @@ TEST_P(D03EndToEnd, ANewConstructionTakesTheStandardTheDeliveryWasMadeUnder) {
   EXPECT_EQ(CString(owner.criterion), CriterionOf(other));
 }
 
+// Each binder XML of a delivery the suite wrote goes back through the
+// document program's data import into a new construction: the structure,
+// contents and file checks find nothing to mend, and every record comes
+// back with its items, attributes and original files.
+class D03ReadBack : public D03EndToEnd {};
+
+TEST_P(D03ReadBack, EachBinderXmlReadsBackThroughTheDataImport) {
+  long source = 0;
+  std::unique_ptr<CNodeOb> pSource(Delivered(u8"個別受入元", &source));
+  ASSERT_TRUE(pSource) << Shown();
+  long target = NewConstruction(u8"個別受入先");
+  ASSERT_NO_FATAL_FAILURE(Empty(target));
+  modkit::HostValues host;
+  host.dataPath = Win(Data());
+  host.settingPath = Win(Data());
+  host.conNumber = target;
+  CD03Doc doc(M());
+  doc.SetHostValues(host);
+  doc.SetTreeData(Load(DlvFile(target)));
+  ASSERT_TRUE(doc.GetTreeData());
+  for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(doc, out.path)) {
+    SCOPED_TRACE(r.xml);
+    EXPECT_EQ("", r.findings);
+    EXPECT_GT(r.records, 0);
+    EXPECT_EQ(r.records, r.imported);
+  }
+  std::unique_ptr<CNodeOb> pRead(doc.GetTreeData()->CreateClon());
+  EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(pRead->GetChild("完成図書データ"), Data()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, D03EndToEnd,
                          testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
+                           return dbms_testing::EngineName(
+                                      testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
+                                  "_" + d03::Module(kCases[std::get<1>(info.param)].module).word;
+                         });
+INSTANTIATE_TEST_SUITE_P(Modules, D03ReadBack,
+                         testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1, 2, 3, 4)),
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
                            return dbms_testing::EngineName(
                                       testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +

@@ -34,6 +34,7 @@
 #include "Enterprise.h"
 #include "KitEndToEnd.h"
 #include "KitTestSupport.h"
+#include "MechDoc.h"
 #include "MechModule.h"
 #include "MechOutXml.h"
 #include "NodeOb.h"
@@ -516,6 +517,47 @@ INSTANTIATE_TEST_SUITE_P(Mekan16, MechKilledDelivery,
                          [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>&) {
                            return std::string("SQLite_Mekan16");
                          });
+
+// Each binder XML of the delivery goes back through the document
+// program's data import into a new construction: nothing for the checks to
+// mend, every record with its items and original files.
+TEST_P(MechEndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
+  long source = NewConstruction(u8"機械個別元");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  COutXmlMech prepared(Row(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+
+  long target = NewConstruction(u8"機械個別先");
+  using PFN_Empty = CNodeOb* (*)();
+  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  ASSERT_NE(nullptr, empty);
+  fs::create_directories(Con(target));
+  MechHostValues host;
+  host.dataPath = Win(Data());
+  host.settingPath = Win(Data());
+  host.conNumber = target;
+  CMechDoc doc(Row());
+  doc.SetHostValues(host);
+  doc.SetTreeData(empty());
+  ASSERT_TRUE(doc.GetTreeData());
+  int nBinders = 0;
+  // The ledger check reads the ledger files beside the chosen XML.
+  auto chosen = [&doc](const std::string&, const CString& xml) { doc.SetImportFilePath(xml); };
+  for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(doc, out.path, chosen)) {
+    SCOPED_TRACE(r.xml);
+    ++nBinders;
+    EXPECT_EQ("", r.findings);
+    EXPECT_GT(r.records, 0);
+    EXPECT_EQ(r.records, r.imported);
+  }
+  EXPECT_EQ(10, nBinders);
+  EXPECT_EQ(Documents(pSource.get()), Documents(doc.GetTreeData()));
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
+            StoredFiles(doc.GetTreeData()->GetChild("完成図書データ"), Data()));
+}
 
 INSTANTIATE_TEST_SUITE_P(Modules, MechEndToEnd,
                          testing::Combine(testing::ValuesIn(dbms_testing::TestEngines()), testing::Values(0, 1)),
