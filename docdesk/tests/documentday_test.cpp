@@ -63,9 +63,6 @@ namespace {
 // A step that meets one of these missing skips with the fix's name; the
 // integrator removes an entry as its fix is merged.
 const std::set<std::string> kPendingFixes = {
-    // Open: the meeting record's input page is taller than the input row's
-    // standard height of 200 pixels in this system's fonts.
-    u8"docwin: clipped texts (the meeting record's input page cut below 発行日付)",
 };
 
 std::string PendingFix(const char* prefix) {
