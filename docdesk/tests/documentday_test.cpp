@@ -63,13 +63,6 @@ namespace {
 // A step that meets one of these missing skips with the fix's name; the
 // integrator removes an entry as its fix is merged.
 const std::set<std::string> kPendingFixes = {
-    // Open: after the kind is chosen, the 機器個別情報 page of a ledger made
-    // in the document program lists only 機器台帳管理項目, so the kind's
-    // required items (口径 …) cannot be filled and 保存 is refused.
-    u8"open: the kind's items on the 機器個別情報 page",
-    // Open: the meeting record's input page is taller than the input row's
-    // standard height of 200 pixels in this system's fonts.
-    u8"docwin: clipped texts (the meeting record's input page cut below 発行日付)",
 };
 
 std::string PendingFix(const char* prefix) {
@@ -883,13 +876,18 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
                      list->GetItemText(row("機器個別種類番号"), 2) != "なし";
       }
     }
-    // The kind's own items on the 機器個別情報 page: each one still empty
-    // gets a value typed in.
+    // The kind's own items on the 機器個別情報 page.
     ClickMiddle(d->GetDlgItem(1017)->GetSafeHwnd());
     Pump();
     WidgetOf(list)->grab();  // the rows are laid out as the list paints
+    // Group rows carry no mark in the 必 column (F2 there folds the group);
+    // each item row still empty gets a value typed in.
+    std::vector<CString> empties;
     for (int i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemText(i, 2).IsEmpty()) typeInto(list->GetItemText(i, 0), "1");
+      if (!list->GetItemText(i, 1).IsEmpty() && list->GetItemText(i, 2).IsEmpty())
+        empties.push_back(list->GetItemText(i, 0));
+    if (empties.empty()) editorFaults = "the 機器個別情報 page shows no item to fill";
+    for (const CString& name : empties) typeInto(name, "1");
     ClickMiddle(d->GetDlgItem(1016)->GetSafeHwnd());
     AfxTestHook::Click(d, 1008);  // 保存
     return IDCANCEL;

@@ -86,6 +86,14 @@ enum : UINT {
   WM_FRAME_DOWNMOVEEND = 1164,
 };
 
+// Asked of an input view when the frame sets the standard height of the
+// input row: the size the view's page needs, MAKELRESULT(width, height),
+// 0 when it has none. A registered message, so it meets no fixed number.
+inline UINT InputViewSizeMessage() {
+  static const UINT message = ::RegisterWindowMessage("EdelInputViewSize");
+  return message;
+}
+
 // The update hint that starts the views' work once the document is open.
 enum { HINT_START_PROCESS = 1330 };
 
@@ -196,6 +204,8 @@ class CMainFrameBase : public CFrameWnd {
   // The heights of a data kind's list row and input row.
   int SetViewHeight(CString strDataName);
   int SaveViewHeight(CString strDataName);
+  // The standard input row height that shows the kind's whole page.
+  int FittingInputHeight(const CString& strDataName, int nList, int nInput);
   // Pane 0 of the status bar; null shows the idle text.
   void StatusBarMessage(const char* pszText);
   // Back to the idle text when the pane says it is reading.

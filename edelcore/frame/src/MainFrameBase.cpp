@@ -391,19 +391,52 @@ int CMainFrameBase::SaveViewHeight(CString strDataName) {
   return 0;
 }
 
+// The standard height of the input row: tall enough for the whole page of
+// the kind's input view (its tab strip, page and scroll bar in this
+// system's fonts), as far as the original-file row below keeps its least
+// height; never below the given height.
+int CMainFrameBase::FittingInputHeight(const CString& strDataName, int nList, int nInput) {
+  CView* pView = GetInputView(strDataName);
+  if (!pView || !pView->GetSafeHwnd()) return nInput;
+  const LRESULT need = pView->SendMessage(InputViewSizeMessage());
+  if (need == 0) return nInput;
+  const int cx = LOWORD(need), cy = HIWORD(need);
+  // The pane's frame around its client area, and a horizontal scroll bar
+  // when the page is wider than the pane.
+  CRect rcWindow, rcClient;
+  pView->GetWindowRect(&rcWindow);
+  pView->GetClientRect(&rcClient);
+  int nFrame = std::max(0, rcWindow.Height() - rcClient.Height());
+  if ((pView->GetStyle() & WS_HSCROLL) != 0) nFrame -= ::GetSystemMetrics(SM_CYHSCROLL);
+  if (nFrame <= 0) nFrame = 2;
+  int nWant = cy + nFrame;
+  if (rcWindow.Width() > 0 && cx > rcWindow.Width() - nFrame) nWant += ::GetSystemMetrics(SM_CYHSCROLL);
+  // The room of the right column below the data list; the original-file
+  // row keeps 100 pixels of it.
+  CRect rcRight;
+  m_pRightWnd->GetClientRect(&rcRight);
+  const int nRoom = rcRight.Height() - nList - 100;
+  if (nRoom > 0) nWant = std::min(nWant, nRoom);
+  return std::max(nInput, nWant);
+}
+
 int CMainFrameBase::SetViewHeight(CString strDataName) {
   if (!m_pRightWnd || !m_pBottomWnd || strDataName.IsEmpty()) return 0;
   CBaseDoc* pDoc = GetDoc();
   bool bStandard = pDoc && pDoc->GetStartWinSizeFlg();
   CWinApp* pApp = AfxGetApp();
   int nList = 150, nInput = 200;
+  bool bStored = false;
   if (!bStandard && pApp) {
     CString strEntry;
     strEntry.Format("DataListHeight_%s", static_cast<LPCTSTR>(strDataName));
     nList = pApp->GetProfileInt("Size", strEntry, 150);
     strEntry.Format("InputViewHeight_%s", static_cast<LPCTSTR>(strDataName));
-    nInput = pApp->GetProfileInt("Size", strEntry, 200);
+    nInput = pApp->GetProfileInt("Size", strEntry, -1);
+    bStored = nInput >= 0;
+    if (!bStored) nInput = 200;
   }
+  if (bStandard || !bStored) nInput = FittingInputHeight(strDataName, nList, nInput);
   m_pRightWnd->SetRowInfo(0, nList, 100);
   m_pRightWnd->RecalcLayout();
   m_pBottomWnd->SetRowInfo(0, nInput, 100);

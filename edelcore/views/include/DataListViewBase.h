@@ -275,6 +275,12 @@ class CDataListViewBase : public CFormView {
   void OnUpdateFileProp(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() == 1); }
   void OnContextMenu();
   void Layout();
+  // The rightmost column reaches the list's right edge when the columns
+  // leave room there; its own width (from the settings or the user) is the
+  // one stored.
+  void StretchLastColumn();
+  int m_nLastOwnWidth = -1;
+  int m_nLastShownWidth = -1;
 
  public:
   CTabCtrl m_tab;

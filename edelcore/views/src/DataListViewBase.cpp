@@ -284,6 +284,12 @@ int CDataListViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CDataListViewBase::OnDestroy() {
   if (m_pList && m_pList->GetSafeHwnd()) {
+    // The stretched rightmost column is stored at its own width.
+    const int n = m_colList.GetCount();
+    int order[32];
+    if (m_nLastOwnWidth >= 0 && n >= 1 && n <= 32 && m_list.GetColumnOrderArray(order, n) &&
+        m_list.GetColumnWidth(order[n - 1]) == m_nLastShownWidth)
+      m_list.SetColumnWidth(order[n - 1], m_nLastOwnWidth);
     CBaseDoc* pDoc = GetDocument();
     CWinApp* pApp = AfxGetApp();
     for (int i = 0; pDoc && pApp && i < m_colList.GetCount(); ++i) {
@@ -314,6 +320,26 @@ void CDataListViewBase::Layout() {
   } else {
     m_list.MoveWindow(&rc);
   }
+  StretchLastColumn();
+}
+
+void CDataListViewBase::StretchLastColumn() {
+  if (!m_list.GetSafeHwnd()) return;
+  const int n = m_colList.GetCount();
+  int order[32];
+  if (n < 1 || n > 32 || !m_list.GetColumnOrderArray(order, n)) return;
+  const int last = order[n - 1];
+  const int current = m_list.GetColumnWidth(last);
+  // A width given since the last stretch (the user's drag) is the column's own.
+  if (m_nLastOwnWidth < 0 || current != m_nLastShownWidth) m_nLastOwnWidth = current;
+  int others = 0;
+  for (int i = 0; i < n; ++i)
+    if (i != last) others += m_list.GetColumnWidth(i);
+  CRect rc;
+  m_list.GetClientRect(&rc);
+  const int want = std::max(m_nLastOwnWidth, static_cast<int>(rc.Width()) - others);
+  if (want != current) m_list.SetColumnWidth(last, want);
+  m_nLastShownWidth = want;
 }
 
 void CDataListViewBase::OnSize(UINT nType, int cx, int cy) {
@@ -380,6 +406,7 @@ void CDataListViewBase::OnInitialUpdate() {
     }
     m_list.InsertColumn(i, col.name, col.format, width);
   }
+  m_nLastOwnWidth = m_nLastShownWidth = -1;
   // Column 1 is shown leftmost, column 0 (the row text and image) second.
   int order[32];
   const int nCols = m_colList.GetCount();

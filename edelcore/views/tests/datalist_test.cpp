@@ -266,6 +266,30 @@ TEST_F(DataListTest, ColumnWidthsComeBackWithTheNextList) {
   view_->GetListCtrl()->SetColumnWidth(2, old);
 }
 
+// The rightmost column reaches the list's right edge in a wide window, and
+// it is stored at its own width: a narrow window later shows that width.
+TEST_F(DataListTest, TheRightmostColumnFillsAWideListAndKeepsItsOwnWidth) {
+  CListCtrl* l = view_->GetListCtrl();
+  const int n = l->GetHeaderCtrl()->GetItemCount();
+  ASSERT_GE(n, 2);
+  std::vector<int> order(n);
+  ASSERT_TRUE(l->GetColumnOrderArray(order.data(), n));
+  const int last = order[n - 1];
+  view_->MoveWindow(0, 0, 150, 300);
+  const int own = l->GetColumnWidth(last);
+  view_->MoveWindow(0, 0, 1600, 300);
+  CRect rc;
+  l->GetClientRect(&rc);
+  int sum = 0;
+  for (int i = 0; i < n; ++i) sum += l->GetColumnWidth(i);
+  EXPECT_EQ(sum, rc.Width()) << "the columns leave room at the right";
+  EXPECT_GT(l->GetColumnWidth(last), own);
+  view_->DestroyWindow();
+  MakeView();
+  view_->MoveWindow(0, 0, 150, 300);
+  EXPECT_EQ(own, view_->GetListCtrl()->GetColumnWidth(last)) << "the stretched width was stored";
+}
+
 TEST_F(DataListTest, TheSecondColumnIsShownFirstAndItsTitleSortsByIt) {
   Record("1", "C", "");
   Record("2", "A", "");

@@ -61,6 +61,8 @@ class CItemInputView : public CScrollView {
   // Steps before the sheet window is made; false: the sheet exists already.
   virtual bool PrepareSheet();
   void ShowSheet(int bShow);
+  // The room the sheet needs in the pane (scroll range and standard height).
+  CSize NeededSize() const;
   void ShowNode(CNodeOb* pNode);
   virtual void GotoElement(CNodeOb** ppChain);
   // The path builder of the kind's data layout: the control path of the
@@ -91,5 +93,6 @@ class CItemInputView : public CScrollView {
   CDataListViewBase* m_pListView = nullptr;
   COrgFileViewCommon* m_pOrgFileView = nullptr;
   CString m_strDataName;
+  CSize m_sizeNeeded{0, 0};
 };
 

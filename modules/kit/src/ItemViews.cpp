@@ -2,6 +2,7 @@
 // the messages of the data list, the frame and the original-file page.
 #include "ItemViews.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,8 +89,24 @@ void CItemInputView::OnInitialUpdate() {
   int nActive = pSheet->GetActiveIndex();
   for (int i = 0; i < pSheet->GetPageCount(); ++i) pSheet->SetActivePage(i);
   if (nActive >= 0) pSheet->SetActivePage(nActive);
-  SetScrollSizes(MM_TEXT, m_pSheet->SheetSize());
+  m_sizeNeeded = NeededSize();
+  SetScrollSizes(MM_TEXT, m_sizeNeeded);
   ShowSheet(0);
+}
+
+// The room the sheet needs: its first page where the sheet places it (below
+// the tab strip), with the page's left margin again on the right and below.
+// The page's own size alone leaves its last rows out of the scroll range.
+CSize CItemInputView::NeededSize() const {
+  CSize size = m_pSheet->SheetSize();
+  CPropertySheet* pSheet = m_pSheet->SheetWnd();
+  CPropertyPage* pPage = pSheet->GetPageCount() > 0 ? pSheet->GetPage(0) : nullptr;
+  if (!pPage || !pPage->GetSafeHwnd()) return size;
+  CRect rc;
+  pPage->GetWindowRect(&rc);
+  pSheet->ScreenToClient(&rc);
+  const int margin = std::max(0, static_cast<int>(rc.left));
+  return CSize(std::max(size.cx, rc.left + size.cx + margin), std::max(size.cy, rc.top + size.cy + margin));
 }
 
 void CItemInputView::ShowSheet(int bShow) {
@@ -98,7 +115,7 @@ void CItemInputView::ShowSheet(int bShow) {
   EnableWindow(bShow);
   pSheet->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
   pSheet->EnableWindow(bShow);
-  SetScrollSizes(MM_TEXT, bShow ? m_pSheet->SheetSize() : CSize(0, 0));
+  SetScrollSizes(MM_TEXT, bShow ? m_sizeNeeded : CSize(0, 0));
   if (bShow) {
     // The sheet fills the pane as far as it is larger than the sheet.
     CRect rc;
@@ -145,7 +162,7 @@ void CItemInputView::OnDraw(CDC* pDC) {
 void CItemInputView::OnSize(UINT nType, int cx, int cy) {
   CScrollView::OnSize(nType, cx, cy);
   if (!m_pSheet || !m_pSheet->SheetWnd()->GetSafeHwnd()) return;
-  CSize size = m_pSheet->SheetSize();
+  CSize size = m_sizeNeeded;
   CPoint pos = GetScrollPosition();
   m_pSheet->SheetWnd()->MoveWindow(-pos.x, -pos.y, size.cx > cx ? size.cx : cx, size.cy > cy ? size.cy : cy, TRUE);
 }
@@ -170,6 +187,8 @@ LRESULT CItemInputView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
+  if (message == InputViewSizeMessage())
+    return m_sizeNeeded.cy > 0 ? MAKELRESULT(m_sizeNeeded.cx, m_sizeNeeded.cy) : 0;
   if (HasOrgFiles()) {
     switch (message) {
       case WM_FRAME_SETORGFILEVIEW:

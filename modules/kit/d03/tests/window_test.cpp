@@ -818,3 +818,52 @@ TEST_P(D03Window, FieldExplainsItselfInTheAssistPane) {
                            " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 打合せ簿の名称を記入する。"})
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
 }
+
+// The meeting record's page is reached whole: at the input row's standard
+// height it shows every control, and in a row made low the view scrolls
+// down to its last control.
+TEST_P(D03Window, TheMeetingRecordPageIsReachedWhole) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("a.pdf")}});
+  Command(32773);
+  CNodeList titles(0);
+  ASSERT_EQ(1, Binder("meet")->GetChildNodes("打合せ簿情報", &titles)) << Messages();
+  m_frame->GetDataListView("meet")->SelectItem(titles.GetObjectA(0));
+  titles.RemoveAll(0);
+  Pump();
+  auto* view = dynamic_cast<CScrollView*>(m_frame->GetInputView("meet"));
+  ASSERT_NE(nullptr, view);
+  // The lowest bottom of the first page's shown controls, in the view's
+  // client coordinates.
+  auto lowest = [&] {
+    CWnd* sheet = view->GetWindow(GW_CHILD);
+    int bottom = -1;
+    for (CWnd* w = sheet ? sheet->GetWindow(GW_CHILD) : nullptr; w; w = w->GetWindow(GW_HWNDNEXT)) {
+      if (!w->IsWindowVisible() || !dynamic_cast<CPropertyPage*>(w)) continue;
+      for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (!c->IsWindowVisible()) continue;
+        CRect rc;
+        c->GetWindowRect(&rc);
+        view->ScreenToClient(&rc);
+        bottom = std::max(bottom, static_cast<int>(rc.bottom));
+      }
+    }
+    return bottom;
+  };
+  CRect client;
+  view->GetClientRect(&client);
+  int last = lowest();
+  ASSERT_GT(last, 0) << "no control on the page";
+  EXPECT_LE(last, client.bottom) << "the standard height cuts the page";
+  // A low row: the scroll bar's end shows the last control.
+  m_frame->GetBottomWnd()->SetRowInfo(0, 120, 100);
+  m_frame->GetBottomWnd()->RecalcLayout();
+  Pump();
+  view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  Pump();
+  view->GetClientRect(&client);
+  last = lowest();
+  EXPECT_GT(last, 0);
+  EXPECT_LE(last, client.bottom) << "the view does not scroll to the page's last control";
+}

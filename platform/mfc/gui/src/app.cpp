@@ -177,20 +177,92 @@ CWnd* CWinThread::GetMainWnd() {
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 
+namespace afxq {
+
+IdleWatch*& CurrentIdleWatch() {
+  static IdleWatch* watch = nullptr;
+  return watch;
+}
+
+void NoteDelivered(const MSG& msg) {
+  IdleWatch* watch = CurrentIdleWatch();
+  if (!watch || watch->restart || !watch->thread) return;
+  MSG copy = msg;
+  if (watch->thread->IsIdleMessage(&copy)) watch->restart = true;
+}
+
+}  // namespace afxq
+
+namespace {
+
+// Input that reaches a Qt widget of its own (a field's typing, a click in a
+// drop-down list) changes what the commands may do, whether or not a window
+// procedure saw it as a message.
+class IdleInputFilter : public QObject {
+ public:
+  explicit IdleInputFilter(IdleWatch* watch) : m_watch(watch) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::InputMethod:
+      case QEvent::FocusIn:
+      case QEvent::WindowActivate:
+      case QEvent::Close:
+      case QEvent::Drop:
+        m_watch->restart = true;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  IdleWatch* m_watch;
+};
+
+}  // namespace
+
 // Qt's event loop delivers input and drains the posted messages; the loop
-// here runs the idle processing and ends at WM_QUIT.
+// here runs the idle processing and ends at WM_QUIT. As with the Windows
+// class library, idle processing runs once the messages are done and starts
+// again only after a message for which IsIdleMessage holds: timer ticks and
+// paints (tens a second while a view polls) leave the idle work alone.
 int CWinThread::Run() {
+  BOOL bIdle = TRUE;
+  LONG idle = 0;
   for (;;) {
     MSG msg;
-    LONG idle = 0;
     if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
       g_quitCode = (int)msg.wParam;
       return ExitInstance();
     }
-    while (OnIdle(idle++)) {
+    while (bIdle) {
       if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;
+      if (!OnIdle(idle++)) bIdle = FALSE;
     }
-    if (!PumpMessage()) return ExitInstance();
+    IdleWatch watch;
+    watch.thread = this;
+    IdleWatch* outer = CurrentIdleWatch();
+    CurrentIdleWatch() = &watch;
+    BOOL more;
+    {
+      IdleInputFilter filter(&watch);
+      if (QCoreApplication* qapp = QCoreApplication::instance()) qapp->installEventFilter(&filter);
+      more = PumpMessage();
+      if (QCoreApplication* qapp = QCoreApplication::instance()) qapp->removeEventFilter(&filter);
+    }
+    CurrentIdleWatch() = outer;
+    if (!more) return ExitInstance();
+    if (watch.restart) {
+      bIdle = TRUE;
+      idle = 0;
+    }
   }
 }
 

@@ -676,6 +676,13 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   return TRUE;
 }
 
+namespace {
+// A pane's text with the drawing type of its style.
+BOOL SendPaneText(HWND hBar, int nIndex, UINT nStyle, LPCTSTR lpszNewText) {
+  UINT type = (nStyle & SBPS_NOBORDERS) ? SBT_NOBORDERS : (nStyle & SBPS_POPOUT) ? SBT_POPOUT : 0;
+  return (BOOL)::SendMessage(hBar, SB_SETTEXT, (WPARAM)(nIndex | type), (LPARAM)(lpszNewText ? lpszNewText : ""));
+}
+}  // namespace
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
   m_pData->panes.clear();
   CWnd::Impl* w = ImplOf(m_hWnd);
@@ -690,16 +697,16 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
   for (int i = 0; i < nIDCount; ++i) {
     CString text;
     if (m_pData->panes[i].id) text.LoadString(m_pData->panes[i].id);
-    SetPaneText(i, text);
+    SendPaneText(m_hWnd, i, m_pData->panes[i].style, text);
   }
   return TRUE;
 }
 BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL) {
   if (nIndex < 0 || nIndex >= GetCount()) return FALSE;
-  UINT type = (m_pData->panes[nIndex].style & SBPS_NOBORDERS) ? SBT_NOBORDERS
-              : (m_pData->panes[nIndex].style & SBPS_POPOUT) ? SBT_POPOUT
-                                                              : 0;
-  return (BOOL)::SendMessage(m_hWnd, SB_SETTEXT, (WPARAM)(nIndex | type), (LPARAM)(lpszNewText ? lpszNewText : ""));
+  // An unchanged text is left alone: no repaint for a status that a timer
+  // sets again and again.
+  if (GetPaneText(nIndex) == (lpszNewText ? lpszNewText : "")) return TRUE;
+  return SendPaneText(m_hWnd, nIndex, m_pData->panes[nIndex].style, lpszNewText);
 }
 CString CStatusBar::GetPaneText(int nIndex) const {
   CString s;
@@ -718,7 +725,7 @@ void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
   CString text = GetPaneText(nIndex);
   m_pData->panes[nIndex] = {nID, nStyle, cxWidth};
   LayoutPanes(this, m_pData);
-  SetPaneText(nIndex, text);
+  SendPaneText(m_hWnd, nIndex, nStyle, text);
 }
 void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
   if (nIndex < 0 || nIndex >= GetCount()) {

@@ -306,6 +306,18 @@ struct ServingScope {
 CWinThread* UiThreadOfWindow(HWND h);
 CWinThread* UiThreadForNewWindow(HWND parent);
 
+// The run loop's watch while it waits for messages: whether a message the
+// event loop delivered restarts idle processing (the thread's
+// IsIdleMessage decides). Only messages delivered from the event loop count,
+// not those a handler sends on.
+struct IdleWatch {
+  CWinThread* thread = nullptr;
+  bool restart = false;
+};
+IdleWatch*& CurrentIdleWatch();
+// A message the event loop delivers: noted by the watch, if one is active.
+void NoteDelivered(const MSG& msg);
+
 }  // namespace afxq
 
 // Access to protected CWnd members from the library's own code.

@@ -156,6 +156,7 @@ class Dispatcher : public QObject {
         ::DispatchMessage(&msg);
       } else if (CWinApp* app = AfxGetApp()) {
         // Thread messages: ON_THREAD_MESSAGE entries of the application.
+        NoteDelivered(msg);
         if (!app->PreTranslateMessage(&entry.msg)) DispatchThreadMessage(app, msg);
       }
     }

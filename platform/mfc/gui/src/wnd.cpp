@@ -214,7 +214,10 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   const bool nested = std::find(t_sending.begin(), t_sending.end(), hWnd) != t_sending.end();
   const bool defBefore = w->defCalled;
   const bool outermost = t_sending.empty();
-  if (outermost) t_passStart = PaintClock().elapsed();
+  if (outermost) {
+    t_passStart = PaintClock().elapsed();
+    NoteDelivered(t_currentMsg);
+  }
   t_sending.push_back(hWnd);
   ServingScope serving(hWnd);
   LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 
 #include <atomic>
 #include <thread>
@@ -92,6 +93,57 @@ TEST(Threads, ThreadMessagesReachTheApplicationsMap) {
   AfxPumpPendingMessages();
   EXPECT_EQ(theApp.workW, 5u);
   EXPECT_EQ(theApp.workL, 6);
+}
+
+namespace {
+// A thread object that counts the idle passes its run loop starts.
+class IdleCounter : public CWinThread {
+ public:
+  int starts = 0;
+  BOOL InitInstance() override { return TRUE; }
+  BOOL OnIdle(LONG lCount) override {
+    if (lCount == 0) ++starts;
+    return lCount < 1;
+  }
+};
+// A window that counts its timer ticks and its own message.
+class TickWnd : public CWnd {
+ public:
+  int ticks = 0, pokes = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER) ++ticks;
+    if (message == WM_USER + 5) ++pokes;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// The run loop starts its idle processing again only after a message for
+// which IsIdleMessage holds: a quick timer wakes it tens of times without a
+// pass, a posted message starts exactly one.
+TEST(Threads, IdleProcessingRestartsOnlyAfterMessagesThatAskForIt) {
+  ASSERT_TRUE(AfxWinInit());
+  TickWnd w;
+  ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "ticks", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  IdleCounter thread;
+  thread.m_bAutoDelete = FALSE;
+  int beforePost = -1, afterPost = -1;
+  w.SetTimer(1, 5, nullptr);
+  QTimer::singleShot(300, [&] {
+    beforePost = thread.starts;
+    w.PostMessage(WM_USER + 5);
+  });
+  QTimer::singleShot(600, [&] {
+    afterPost = thread.starts;
+    ::PostQuitMessage(0);
+  });
+  thread.Run();
+  w.KillTimer(1);
+  w.DestroyWindow();
+  EXPECT_GE(w.ticks, 20) << "the timer did not run";
+  EXPECT_EQ(w.pokes, 1);
+  EXPECT_EQ(beforePost, 1) << "timer ticks started idle passes";
+  EXPECT_EQ(afterPost, 2) << "the posted message did not start one";
 }
 
 TEST(Threads, WorkerRunsAndReportsItsExitCode) {

@@ -1773,6 +1773,29 @@ TEST_F(Controls, BarsDockToTheirParentAndForwardCommands) {
   sb.SetPaneText(1, "NUM");
   EXPECT_EQ(sb.GetPaneText(0), "準備完了");
   EXPECT_EQ(sb.CommandToIndex(4001), 1);
+  {
+    // A text set again unchanged (as a polling timer sets its status) paints
+    // nothing; a new text paints.
+    struct PaintCounter : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+      }
+    } counter;
+    W(&sb)->show();
+    QCoreApplication::processEvents();
+    W(&sb)->installEventFilter(&counter);
+    for (QWidget* child : W(&sb)->findChildren<QWidget*>()) child->installEventFilter(&counter);
+    for (int i = 0; i < 10; ++i) sb.SetPaneText(0, "準備完了");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "an unchanged text painted the bar again";
+    sb.SetPaneText(0, "読み込み中");
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "a new text was not painted";
+    EXPECT_EQ(sb.GetPaneText(0), "読み込み中");
+    sb.SetPaneText(0, "準備完了");
+  }
   CRect tr, sr, hr;
   tb.GetWindowRect(&tr);
   sb.GetWindowRect(&sr);
