@@ -9,19 +9,9 @@
 set(SUITE_PROGRAMS PhotoDesk FolioForge DocDesk PhotoScope retouch HostAdmin HostAgent LinkProbe)
 set(SUITE_PROGRAM_DIR lib/nxsuite)
 
-# Every target of the tree, found by walking its folders.
-function(suite_all_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    suite_all_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(suite_install_rules)
-  suite_all_targets(${CMAKE_SOURCE_DIR} targets)
+  # Every target of the tree (Suite.cmake walks its folders).
+  _suite_all_targets(${CMAKE_SOURCE_DIR} targets)
   # Whatever else the build puts into the program folder stays behind:
   # other programs (tests, benchmarks, tools of the build, hand-driven
   # windows) and the tests' own libraries (fakes and fixtures).
