@@ -740,14 +740,20 @@ namespace {
 // to end on a busy machine. It waits for the database to be there.
 pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& password)
 {
+    // Holds the database until the conversion's own session of this login
+    // has ended, and a minute at most: when that session came and went before
+    // this one connected, there is nothing to wait for.
     const char* sql =
-        "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
+        "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..1200 LOOP PERFORM pg_stat_clear_snapshot(); "
         "IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND usename = current_user "
         "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(0.5); RETURN; END IF; "
         "PERFORM pg_sleep(0.05); END LOOP; END $$";
-    // psql ends with 2 while it cannot connect.
-    const char* script = "while :; do psql -X -q -w -h \"$1\" -p \"$2\" -U \"$3\" -d CNVTEMPDB -c \"$4\" 2>/dev/null; "
-                         "[ $? -eq 2 ] || exit 0; sleep 0.05; done";
+    // Tries again while the database is not there yet; a session cut off by
+    // the conversion's drop has done its part. Two minutes at most.
+    const char* script = "n=0; while [ $n -lt 2400 ]; do "
+                         "err=$(psql -X -q -w -h \"$1\" -p \"$2\" -U \"$3\" -d CNVTEMPDB -c \"$4\" 2>&1 >/dev/null); "
+                         "[ $? -eq 2 ] && printf '%s' \"$err\" | grep -q 'does not exist' || exit 0; "
+                         "n=$((n+1)); sleep 0.05; done; exit 1";
     pid_t pid = fork();
     if (pid == 0) {
         setenv("PGPASSWORD", password.c_str(), 1);
