@@ -93,3 +93,6 @@ CString DeliveryFindingsMessage(const CStringArray& lines, int nShown = 20);
 // the message. "file_path" (the stored file's own path, not delivered) is
 // not looked at. The number of findings.
 int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList);
+// The same for one record (findings' node paths end below pKind, or below
+// the record's parent when pKind is null).
+int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList);

@@ -363,21 +363,25 @@ CString DeliveryFindingsMessage(const CStringArray& lines, int nShown) {
   return s;
 }
 
-int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
-  if (!pKind || !pList) return 0;
+int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
+  if (!pRecord || !pList) return 0;
   CMapStringToString limits;
   ControlLimits(pCtrlKind, limits);
   CString strRecord = Attribute(pKindDef, "chk_node");
   CNodeOb* pRecordDef = pKindDef && !strRecord.IsEmpty() ? pKindDef->GetChild(static_cast<LPCTSTR>(strRecord)) : nullptr;
   CString strNameItem = Attribute(pRecordDef, "dataname");
+  CString name;
+  if (!strNameItem.IsEmpty()) pRecord->GetChildText(strNameItem, &name);
+  if (name.IsEmpty()) name = pRecord->EleName();
+  return CheckNode(pKind ? pKind : pRecord->GetParentPtr(), pRecord, name, limits, pList);
+}
+
+int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
+  if (!pKind || !pList) return 0;
   int n = 0;
   for (int i = 0; i < pKind->GetChildCnt(); ++i) {
     CNodeOb* x = pKind->GetChild(i);
-    if (x->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    CString name;
-    if (!strNameItem.IsEmpty()) x->GetChildText(strNameItem, &name);
-    if (name.IsEmpty()) name = x->EleName();
-    n += CheckNode(pKind, x, name, limits, pList);
+    if (x->GetNodeType() == CNodeOb::NODE_ELEMENT) n += ChkDeliveryRecord(pKind, x, pKindDef, pCtrlKind, pList);
   }
   return n;
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "BaseDoc.h"
+#include "DeliveryText.h"
 #include "DrawFallOnChk.h"
 #include "ItemRef.h"
 #include "NoInpChk.h"
@@ -105,6 +106,16 @@ int CBaseDoc::NoInpChk(CString strDataName, CDWordArray& items, CNoInpList* pRes
   }
   delete pCopy;
   return 1;
+}
+
+int CBaseDoc::DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpList* pResult) {
+  if (!pResult) return 0;
+  CNodeOb* pDef = m_pXmlChkData ? m_pXmlChkData->GetChild(static_cast<LPCTSTR>(strDataName)) : nullptr;
+  CNodeOb* pCtrl = GetCtrlData(strDataName);
+  int n = 0;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i)
+    if (CNodeOb* pItem = ItemRefToNode(items[i])) n += ChkDeliveryRecord(nullptr, pItem, pDef, pCtrl, pResult);
+  return n;
 }
 
 int CBaseDoc::NoInpChk(CNoInpList* pResult) {
