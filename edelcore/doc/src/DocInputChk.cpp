@@ -120,6 +120,17 @@ int CBaseDoc::DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpLis
 
 int CBaseDoc::NoInpChk(CNoInpList* pResult) {
   CNoInpChk(m_pTreeData, m_pXmlChkData).Start(pResult);
+  // After the missing items, the texts a delivery cannot hold, binder by
+  // binder, so that the result page leads to them as well.
+  CNodeOb* pBinders = m_pTreeData && pResult ? m_pTreeData->GetChild("完成図書データ") : nullptr;
+  for (int i = 0; pBinders && i < pBinders->GetChildCnt(); ++i) {
+    CNodeOb* pKind = pBinders->GetChild(i);
+    CString strName;
+    pKind->GetAttValue(CString("data_name"), &strName);
+    if (strName.IsEmpty()) continue;
+    CNodeOb* pDef = m_pXmlChkData ? m_pXmlChkData->GetChild(static_cast<LPCTSTR>(strName)) : nullptr;
+    ChkDeliveryTexts(pKind, pDef, GetCtrlData(strName), pResult);
+  }
   return 0;
 }
 
