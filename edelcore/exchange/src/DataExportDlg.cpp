@@ -252,7 +252,17 @@ BOOL CDataExportDlg::CheckTexts() {
   CStringArray lines;
   for (int i = 0; i < results.GetSize(); ++i) {
     const NOINPCHK_DATA* p = results.GetObjectA(i);
-    lines.Add(CString("「") + p->szDataName + "」 " + p->szMessage);
+    // The record as the list shows it: the first column of its row.
+    const CNodeOb* pRecord = nullptr;
+    for (const CNodeOb* n : p->pNode)
+      if (n) pRecord = n;
+    CString strRecord = p->szDataName;
+    for (int r = 0; r < m_ctrlList.GetItemCount(); ++r)
+      if (reinterpret_cast<const CNodeOb*>(m_ctrlList.GetItemData(r)) == pRecord) {
+        strRecord = m_ctrlList.GetItemText(r, 0);
+        break;
+      }
+    lines.Add("「" + strRecord + "」 " + p->szMessage);
     CString line = lines[i];
     line.Replace("%", "%%");  // the log takes a format
     AppendLog(line + "\n");

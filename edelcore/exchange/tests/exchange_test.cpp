@@ -1038,7 +1038,9 @@ TEST_F(ExchangeTest, CsvDialogClearAsksUnderItsCaption) {
 // and the dialog stays open for the user to correct the data. A plain text
 // goes out.
 TEST_F(ExchangeTest, OutputRefusesTextsTheDeliveryCannotHold) {
-  doc_.SetDefinitions(ParseTree(dir_, "<xmlchk><drawings chk_node=\"i\"><i dataname=\"図面名\"/></drawings></xmlchk>"),
+  // No check definition names the records: they are named as the list
+  // shows them.
+  doc_.SetDefinitions(nullptr,
                       ParseTree(dir_,
                                 "<ctrl_info><data data_name=\"drawings\"><control data_path=\"i\\図面名\">"
                                 "<input_limit size=\"20\"/></control></data></ctrl_info>"));
