@@ -123,12 +123,16 @@ int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
     }
     // The other texts: what a Shift_JIS reader cannot read is named by its
     // file and element. The photo blocks of PHOTO.XML were looked at above.
-    int last = pe::LastTextKind((int)criterion);
-    for (int k = 0; k <= last && k < pe::kMaxKinds; ++k) {
+    const int std = (int)criterion;
+    for (int k = 0; k < pe::kMaxKinds; ++k) {
         CString text = Text(xmlText[k]);
         if (text.IsEmpty()) continue;
-        CString file = pe::Row((int)criterion, k).xml;
-        if (file.IsEmpty()) file = k == 8 ? "INDEX_C" : "XML";
+        // Slot 8 holds the index beside PHOTO_JH (standard 4) or the
+        // technical file (standard 3) where those standards have no kind 8.
+        CString file = k < pe::KindCount(std) ? CString(pe::Row(std, k).xml) : CString();
+        if (std == 4 && k == 0) file = "PHOTO_JH";
+        if (k == 8 && (std == 3 || std == 4)) file = std == 3 ? "AQUOR_K" : "INDEX_C";
+        if (file.IsEmpty()) file = "XML";
         bool inPhoto = false;
         const auto* p = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
         for (int i = 0, n = text.GetLength(); i < n;) {
