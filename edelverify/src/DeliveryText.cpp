@@ -363,25 +363,42 @@ CString DeliveryFindingsMessage(const CStringArray& lines, int nShown) {
   return s;
 }
 
-int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
-  if (!pRecord || !pList) return 0;
-  CMapStringToString limits;
-  ControlLimits(pCtrlKind, limits);
-  CString strRecord = Attribute(pKindDef, "chk_node");
-  CNodeOb* pRecordDef = pKindDef && !strRecord.IsEmpty() ? pKindDef->GetChild(static_cast<LPCTSTR>(strRecord)) : nullptr;
-  CString strNameItem = Attribute(pRecordDef, "dataname");
+namespace {
+
+// One record with the limits already read.
+int CheckRecord(CNodeOb* pKind, CNodeOb* pRecord, const CString& strNameItem, const CMapStringToString& limits,
+                CNoInpList* pList) {
   CString name;
   if (!strNameItem.IsEmpty()) pRecord->GetChildText(strNameItem, &name);
   if (name.IsEmpty()) name = pRecord->EleName();
   return CheckNode(pKind ? pKind : pRecord->GetParentPtr(), pRecord, name, limits, pList);
 }
 
+// The element of a record that names it in the findings.
+CString NameItem(CNodeOb* pKindDef) {
+  CString strRecord = Attribute(pKindDef, "chk_node");
+  CNodeOb* pRecordDef = pKindDef && !strRecord.IsEmpty() ? pKindDef->GetChild(static_cast<LPCTSTR>(strRecord)) : nullptr;
+  return Attribute(pRecordDef, "dataname");
+}
+
+}  // namespace
+
+int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
+  if (!pRecord || !pList) return 0;
+  CMapStringToString limits;
+  ControlLimits(pCtrlKind, limits);
+  return CheckRecord(pKind, pRecord, NameItem(pKindDef), limits, pList);
+}
+
 int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
   if (!pKind || !pList) return 0;
+  CMapStringToString limits;
+  ControlLimits(pCtrlKind, limits);
+  const CString strNameItem = NameItem(pKindDef);
   int n = 0;
   for (int i = 0; i < pKind->GetChildCnt(); ++i) {
     CNodeOb* x = pKind->GetChild(i);
-    if (x->GetNodeType() == CNodeOb::NODE_ELEMENT) n += ChkDeliveryRecord(pKind, x, pKindDef, pCtrlKind, pList);
+    if (x->GetNodeType() == CNodeOb::NODE_ELEMENT) n += CheckRecord(pKind, x, strNameItem, limits, pList);
   }
   return n;
 }
