@@ -5,8 +5,9 @@
 // and symbols of ASCII. Everything else is refused: half-width katakana,
 // control characters, and the code page 932 extensions that no Shift_JIS
 // reader holds (circled numbers, Roman numerals and unit signs of the 0x87
-// row, the extension kanji such as 髙 or 﨑, the user-defined area). A text
-// that passes is readable by any Shift_JIS XML reader.
+// row, the extension kanji such as 髙 or 﨑, the user-defined area). Tab,
+// CR and LF (the line breaks of items of several lines) pass. A text that
+// passes is readable by any Shift_JIS XML reader.
 //
 // On top of that set each field has the character kind and the maximum
 // length in bytes its standard gives it.
@@ -22,7 +23,10 @@ class CNoInpList;
 // ChkStringData: 0 full-width characters and half-width letters, digits and
 // symbols; 1 full-width characters only; 2 half-width letters, digits and
 // symbols; 3 half-width capitals and digits; 4 half-width digits; 5
-// half-width digits and the hyphen.
+// half-width digits and the hyphen. The half-width kinds take the classes of
+// the character checks; the full-width kinds take every character of JIS X
+// 0208, also the full-width letters, digits and ASCII-like punctuation that
+// the photo records keep as typed.
 enum {
   DELIVERY_TEXT = 0,
   DELIVERY_ZENKAKU = 1,
@@ -57,11 +61,13 @@ int ChkDeliveryText(const char* pszText, int nKind, int nMax, DELIVERYTEXT_FAULT
 
 // The kind and the maximum length a standard gives a field: looked up in
 // the standards list "kijyun.xml" of the definition folder by the
-// standard's code ("LANDOR") or its definition file ("landor.xml"); the
+// standard's code ("LANDOR") or its definition file ("landor.xml"; where
+// standards share a file, the first of them: the code is the surer); the
 // field (code page 932, for example "写真タイトル" or "工事名称") in the
 // standard's field definitions, else in the control definitions of its
 // document module ("<name>_ctrl.cfg", the control whose data path ends in
-// the field). A null folder is the program folder's "MastSet". 1 when the
+// the field). A null folder is the program folder's "MastSet"; a folder is
+// given as the file system names it ("/...") or as the suite does. 1 when the
 // field was found; otherwise 0 with *pKind = DELIVERY_TEXT and *pMax = -1
 // (the delivery set, no length), which is also how the caller may check.
 int GetDeliveryFieldRule(const char* pszFolder, const char* pszStandard, const char* pszField, int* pKind,

@@ -167,8 +167,10 @@ TEST(DeliveryText, FindingsNameTheRecordAndTheItem) {
 }
 
 // Every character the check lets through, written as a Shift_JIS XML file,
-// is read by xmllint; each kind of character it refuses makes xmllint fail
-// or is one the standards leave out (half-width katakana).
+// is read by xmllint, and they are the 6,879 of JIS X 0208; the extensions
+// it refuses (the 0x87 row, the extension kanji, the user-defined area)
+// each make xmllint fail. Half-width katakana, which xmllint reads, are
+// refused because the standards leave them out (the table above).
 TEST(DeliveryText, WhatPassesIsReadByXmllint) {
   if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
   fs::path dir = fs::temp_directory_path() / ("deliverytext_" + std::to_string(::getpid()));
