@@ -1,0 +1,476 @@
+#include "SampleDocs.h"
+
+#include <afx.h>
+#include <win/pathmap.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "D02Module.h"
+#include "D02OutXml.h"
+#include "D02RepraDoc.h"
+#include "D03Module.h"
+#include "ExactTree.h"
+#include "MechModule.h"
+#include "MechOutXml.h"
+#include "NoInpChk.h"
+#include "NodeOb.h"
+#include "ReadXml.h"
+#include "StrChk.h"
+#include "WriteXml.h"
+#include "fullledger.h"
+
+namespace fs = std::filesystem;
+
+namespace sample {
+
+DocModule FindDocModule(const std::string& code) {
+  DocModule d;
+  d.criterion = code;
+  const CString c = code.c_str();
+  for (int i = 0; i < mech::kModuleCount; ++i) {
+    const mech::MechModule& m = mech::Module(static_cast<mech::ModuleIndex>(i));
+    if (c == m.criterion) return {Family::kMech, i, code, m.prefix, m.moduleFile};
+  }
+  for (int i = 0; i < d03::kModuleCount; ++i) {
+    const d03::D03Module& m = d03::Module(static_cast<d03::ModuleIndex>(i));
+    if (c == m.criterion) return {Family::kD03, i, code, m.prefix, m.moduleFile};
+  }
+  for (int i = 0; i < d02::kModuleCount; ++i) {
+    const d02::D02Module& m = d02::Module(static_cast<d02::ModuleIndex>(i));
+    if (c == m.criterion) return {i == d02::kRepra ? Family::kRepra : Family::kD02, i, code, m.prefix, m.moduleFile};
+  }
+  return d;
+}
+
+namespace {
+
+CNodeOb* Add(CNodeOb* p, const char* name, const CString& text = CString()) {
+  return text.IsEmpty() ? p->AddChild(name) : p->InsertChild(CString(name), text, p->GetChildCnt());
+}
+
+CString Att(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+
+CString Text(CNodeOb* p) {
+  CString s;
+  if (p) p->GetChildText(&s);
+  return s;
+}
+
+void SetText(CNodeOb* p, const CString& text) {
+  p->DelAllChild(1);
+  p->AddChild(text, static_cast<UINT>(CNodeOb::NODE_TEXT));
+}
+
+std::unique_ptr<CNodeOb> LoadXml(const std::string& path) {
+  CReadXml reader(0);
+  if (reader.ReadFileSax(win::ToWindowsPath(path).c_str(), false) != 1 || !reader.GetObTree()) return nullptr;
+  std::unique_ptr<CNodeOb> p(reader.GetObTree());
+  reader.m_pObTree = nullptr;
+  return p;
+}
+
+std::vector<CNodeOb*> Elements(CNodeOb* p) {
+  std::vector<CNodeOb*> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT) out.push_back(p->GetChild(i));
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The choices and limits of one item, from the standard's control file.
+struct Control {
+  std::vector<CString> choices;
+  CString rule;
+  int size = 0;
+};
+
+class Planter {
+ public:
+  Planter(const std::string& conFolder, const std::string& relFolder, const SampleTexts& texts, CNodeOb* pChk,
+          CNodeOb* pCtrl, std::vector<std::string>& problems)
+      : con_(conFolder), rel_(relFolder), texts_(texts), chk_(pChk), ctrl_(pCtrl), problems_(problems) {}
+
+  // A record's title: the one given, else one after the binder being
+  // planted.
+  void Binder(CNodeOb* pBinder) { caption_ = pBinder->EleName(); }
+  CString Title() const {
+    if (!texts_.title.empty()) return texts_.title.c_str();
+    return caption_ + "の見本";
+  }
+  CString NameField(const char* dataName) const {
+    CNodeOb* pKind = chk_ ? chk_->GetChild(dataName) : nullptr;
+    std::vector<CNodeOb*> defs = Elements(pKind);
+    return defs.empty() ? CString() : Att(defs.front(), "dataname");
+  }
+  // A stored file of the construction and its path as the tree keeps it.
+  CString Stored(const std::string& relPath, const std::string& bytes) {
+    std::string linux = relPath;
+    std::replace(linux.begin(), linux.end(), '\\', '/');
+    const fs::path path = fs::path(con_) / win::ToUtf8(linux.c_str());
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return CString((rel_ + "\\" + relPath).c_str());
+  }
+  CNodeOb* Titled(CNodeOb* pBinder, const char* item, const char* dataName, const char* itemType) {
+    CNodeOb* t = Add(pBinder, item);
+    if (itemType) t->AddAtt(CString("item_type"), CString(itemType));
+    t->AddAtt(CString("folder_name"), CString("00000"));
+    CString field = NameField(dataName);
+    if (!field.IsEmpty() && pBinder->EleName() != "サブフォルダ情報") Add(t, field, Title());
+    return t;
+  }
+  // An original file of a record in the record's folder below `kind`.
+  CNodeOb* Org(CNodeOb* pItem, const char* element, const CString& nameEle, const std::string& folder,
+               const char* name) {
+    CNodeOb* o = Add(pItem, element);
+    Add(o, nameEle, name);
+    Add(o, "file_path", Stored(folder + "\\" + name, std::string("original ") + folder + " " + name));
+    return o;
+  }
+  void Drawing(CNodeOb* pBinder, const std::string& folder, const char* file, bool typed) {
+    CNodeOb* d = Add(pBinder, "図面情報");
+    if (typed) d->AddAtt(CString("item_type"), CString("file"));
+    Add(d, "図面名", Title());
+    Add(d, "図面ファイル名", file);
+    Add(d, "file_path", Stored(folder + "\\" + file, std::string("drawing ") + file));
+  }
+  void Spec(CNodeOb* pBinder, bool typed) {
+    CNodeOb* s = Add(pBinder, "図面情報");
+    if (typed) s->AddAtt(CString("item_type"), CString("file"));
+    Add(s, "file_path", Stored("SPEC\\SPEC01.PDF", "special specifications"));
+  }
+
+  // Every required item of the records of a binder filled where empty.
+  void FillRequired(CNodeOb* pBinder, const char* dataName) {
+    Binder(pBinder);
+    CNodeOb* pKind = chk_ ? chk_->GetChild(dataName) : nullptr;
+    if (!pKind) return;
+    for (CNodeOb* pDef : Elements(pKind)) {
+      CNodeList items(0);
+      Collect(pBinder, pDef->EleName(), items);
+      for (int i = 0; i < items.GetSize(); ++i)
+        Fill(items.GetObjectA(i), pDef, dataName, pDef->EleName(), Att(pDef, "dataname"));
+    }
+  }
+
+ private:
+  static void Collect(CNodeOb* p, const CString& name, CNodeList& out) {
+    for (CNodeOb* c : Elements(p)) {
+      if (c->EleName() == name)
+        out.AddTail(c);
+      else
+        Collect(c, name, out);
+    }
+  }
+
+  Control ControlOf(const char* dataName, const CString& path) const {
+    Control out;
+    for (CNodeOb* pData : Elements(ctrl_)) {
+      if (Att(pData, "data_name") != dataName) continue;
+      for (CNodeOb* pCtl : Elements(pData)) {
+        if (Att(pCtl, "data_path") != path) continue;
+        if (CNodeOb* pLimit = pCtl->GetChild("input_limit")) {
+          out.rule = Att(pLimit, "type");
+          out.size = atoi(Att(pLimit, "size"));
+        }
+        if (CNodeOb* pCombo = pCtl->GetChild("combo_data"))
+          for (CNodeOb* pItem : Elements(pCombo)) out.choices.push_back(Text(pItem));
+        return out;
+      }
+    }
+    return out;
+  }
+
+  CString ValueFor(const char* dataName, const CString& path, const CString& name, const CString& titleField) {
+    if (name == titleField) return Title();
+    Control c = ControlOf(dataName, path);
+    if (!c.choices.empty()) return c.choices.front();
+    const std::string n = static_cast<LPCTSTR>(name);
+    auto has = [&n](const char* part) { return n.find(part) != std::string::npos; };
+    if (has("日付") || has("作成日") || has("年月日")) return "2024-06-01";
+    if (has("年度")) return "2024";
+    if (has("番号") || has("コード") || has("期間") || has("有無") || c.rule == "HAN_NUMBER") return "1";
+    if (has("ソフト")) return "PDF 1.4";
+    CString v = "見本";
+    if (c.size > 0 && v.GetLength() > c.size) v = c.size >= 4 ? CString("見本") : CString("1");
+    return v;
+  }
+
+  void Fill(CNodeOb* pNode, CNodeOb* pDef, const char* dataName, const CString& path, const CString& titleField) {
+    for (CNodeOb* d : Elements(pDef)) {
+      const bool required = Att(d, "important") == "1";
+      const bool group = !Elements(d).empty();
+      CNodeList found(0);
+      pNode->GetChildNodes(d->EleName(), &found);
+      const std::string name = static_cast<LPCTSTR>(d->EleName());
+      // File names are the files' own, written by the delivery.
+      const bool fileName = name.size() >= 9 && name.compare(name.size() - 9, 9, "ファイル名") == 0;
+      if (found.GetSize() == 0) {
+        if (!required) continue;
+        if (group && name.find("オリジナルファイル情報") != std::string::npos) {
+          problems_.push_back(std::string(dataName) + ": " + name + " has no file");
+          continue;
+        }
+        if (fileName) continue;
+        found.AddTail(Add(pNode, d->EleName()));
+      }
+      for (int i = 0; i < found.GetSize(); ++i) {
+        CNodeOb* c = found.GetObjectA(i);
+        if (group)
+          Fill(c, d, dataName, path + "\\" + d->EleName(), titleField);
+        else if (required && !fileName && Text(c).IsEmpty())
+          SetText(c, ValueFor(dataName, path + "\\" + d->EleName(), d->EleName(), titleField));
+      }
+    }
+  }
+
+  std::string con_, rel_;
+  CString caption_;
+  const SampleTexts& texts_;
+  CNodeOb* chk_;
+  CNodeOb* ctrl_;
+  std::vector<std::string>& problems_;
+};
+
+void PlantMech(Planter& p, CNodeOb* pTree) {
+  pTree->GetChild("manage_info")->SetChildText(CString("dlv_version"), CString("4"));
+  int n = 0;
+  const mech::BinderRow* rows = mech::Binders(&n);
+  for (int i = 0; i < n; ++i) {
+    const mech::BinderRow& r = rows[i];
+    if (!r.item) continue;
+    CNodeOb* pBinder = mech::FindKindNode(pTree, r.dataName);
+    if (!pBinder) continue;
+    p.Binder(pBinder);
+    const std::string folder = Upper(r.dataName);
+    if (std::strcmp(r.dataName, "spec") == 0) {
+      p.Spec(pBinder, true);
+    } else if (std::strcmp(r.item, "図面情報") == 0) {
+      p.Drawing(pBinder, folder, std::strcmp(r.dataName, "drawings") == 0 ? "C0PL001Z.P21" : "C0MD001Z.P21", true);
+    } else if (std::strcmp(r.dataName, "d_ldr") == 0) {
+      // A facility ledger, which the ledger library writes below.
+      CNodeOb* t = p.Titled(pBinder, r.item, r.dataName, "hyoudai");
+      CNodeOb* o = Add(t, "オリジナルファイル情報");
+      Add(o, "オリジナルファイル名", "facility.xml");
+      Add(o, "file_path", p.Stored(folder + "\\00000\\facility.xml", ""));
+    } else {
+      CNodeOb* t = p.Titled(pBinder, r.item, r.dataName, "hyoudai");
+      CNodeOb* o = p.Org(t, "オリジナルファイル情報", "オリジナルファイル名", folder + "\\00000", "sample.pdf");
+      if (mech::HasDeviceCode(r.dataName)) Add(o, "機器コード", "P-01");
+    }
+  }
+}
+
+void PlantD03(Planter& p, CNodeOb* pTree, const d03::D03Module& m) {
+  CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
+  if (version) SetText(version, "6");
+  CNodeOb* pList = pTree->GetChildByPath("dlvdata\\完成図書データ");
+  int n = 0;
+  const d03::BinderRow* rows = d03::Binders(m, &n);
+  for (int i = 0; i < n && pList; ++i) {
+    const d03::BinderRow& r = rows[i];
+    CNodeOb* pBinder = nullptr;
+    for (CNodeOb* c : Elements(pList))
+      if (Att(c, "data_name") == r.dataName) pBinder = c;
+    if (!pBinder) continue;
+    p.Binder(pBinder);
+    if (std::strcmp(r.dataName, "spec") == 0) {
+      p.Spec(pBinder, true);
+    } else if (std::strcmp(r.item, "図面情報") == 0) {
+      p.Drawing(pBinder, r.folder, std::strcmp(r.dataName, "drawings") == 0 ? "C0PL001Z.P21" : "C1PL001Z.P21", true);
+    } else if (std::strcmp(r.dataName, "othrs") == 0) {
+      CNodeOb* sub = Add(pBinder, "サブフォルダ情報");
+      sub->AddAtt(CString("data_name"), CString("sub_folder"));
+      sub->AddAtt(CString("item_type"), CString("folder"));
+      sub->AddAtt(CString("folder_name"), CString("00000"));
+      sub->AddAtt(CString("othrs_fname"), CString("PRG"));
+      Add(sub, "その他サブフォルダ名", "ORG001");
+      Add(sub, "その他サブフォルダ日本語名", "工事履行報告書");
+      CNodeOb* doc = p.Titled(sub, r.item, r.dataName, "hyoudai");
+      Add(doc, "資料名", p.Title());
+      p.Org(doc, "オリジナルファイル情報", "オリジナルファイル名", std::string(r.folder) + "\\00000\\00000", "report.pdf");
+    } else {
+      CNodeOb* t = p.Titled(pBinder, r.item, r.dataName, "hyoudai");
+      p.Org(t, "オリジナルファイル情報", r.orgName ? r.orgName : "オリジナルファイル名", std::string(r.folder) + "\\00000",
+            "sample.pdf");
+    }
+  }
+}
+
+void PlantD02(Planter& p, CNodeOb* pTree, const d02::D02Module& m) {
+  int n = 0;
+  const d02::Kind* kinds = d02::Kinds(m, &n);
+  for (int i = 0; i < n; ++i) {
+    const d02::Kind& k = kinds[i];
+    CNodeOb* pBinder = d02::FindKindNode(pTree, k.dataName);
+    if (!pBinder) continue;
+    p.Binder(pBinder);
+    if (std::strcmp(k.dataName, "spec") == 0) {
+      CNodeOb* s = Add(pBinder, "図面情報");
+      Add(s, "file_path", p.Stored(std::string(k.folder) + "\\tokki.pdf", "special specifications"));
+    } else if (std::strcmp(k.item, "図面情報") == 0) {
+      p.Drawing(pBinder, k.folder, std::strcmp(k.dataName, "drawings") == 0 ? "C0PL001Z.P21" : "C1PL001Z.P21", false);
+    } else {
+      CNodeOb* t = p.Titled(pBinder, k.item, k.dataName, nullptr);
+      p.Org(t, "オリジナルファイル情報", k.nameEle, std::string(k.folder) + "\\00000", "sample.pdf");
+    }
+  }
+}
+
+void PlantRepra(Planter& p, CNodeOb* pTree) {
+  int n = 0;
+  const repra::RepraKind* kinds = repra::Kinds(&n);
+  for (int i = 0; i < n; ++i) {
+    const repra::RepraKind& k = kinds[i];
+    CNodeOb* pBinder = pTree->GetChildByPath(CString("dlvdata\\完成図書データ\\") + k.element);
+    if (!pBinder) continue;
+    p.Binder(pBinder);
+    CNodeOb* pItem = Add(pBinder, repra::ItemElement(k.drawing));
+    pItem->AddAtt(CString("folder_name"), CString("00000"));
+    const std::string folder = k.folder;
+    if (k.drawing) {
+      Add(pItem, "図面名称", p.Title());
+      Add(pItem, "図面番号", "1");
+      Add(pItem, "電子成果物の有無", "1");
+    } else {
+      Add(pItem, "資料大分類", k.element);
+      Add(pItem, "資料名称", p.Title());
+      Add(pItem, "資料作成日", "2024-06-01");
+    }
+    Add(pItem, "file_path", p.Stored(folder + "\\main.pdf", folder + " main file"));
+    p.Org(pItem, repra::OrgElement(k.drawing), repra::OrgNameElement(k.drawing), folder + "\\00000", "source.doc");
+  }
+}
+
+}  // namespace
+
+bool PlantDocuments(const DocModule& m, HMODULE module, const std::string& setupFolder, const std::string& conFolder,
+                    const std::string& relFolder, const std::string& dlvFile, const SampleTexts& texts,
+                    std::vector<std::string>& problems) {
+  auto empty = reinterpret_cast<CNodeOb* (*)()>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  if (!empty) {
+    problems.push_back(m.file + " makes no tree");
+    return false;
+  }
+  std::unique_ptr<CNodeOb> pTree(empty());
+  std::unique_ptr<CNodeOb> pChk = LoadXml(setupFolder + "/" + m.prefix + "_xmlchk.cfg");
+  std::unique_ptr<CNodeOb> pCtrl = LoadXml(setupFolder + "/" + m.prefix + "_ctrl.cfg");
+  if (!pTree || !pChk || !pCtrl) {
+    problems.push_back("no tree, check configuration or control file of " + m.prefix);
+    return false;
+  }
+  Planter p(conFolder, relFolder, texts, pChk.get(), pCtrl.get(), problems);
+  switch (m.family) {
+    case Family::kMech: PlantMech(p, pTree.get()); break;
+    case Family::kD03: PlantD03(p, pTree.get(), d03::Module(static_cast<d03::ModuleIndex>(m.index))); break;
+    case Family::kD02: PlantD02(p, pTree.get(), d02::Module(static_cast<d02::ModuleIndex>(m.index))); break;
+    case Family::kRepra: PlantRepra(p, pTree.get()); break;
+    default: return false;
+  }
+  // The mechanical modules' ledger: written by the ledger library.
+  if (m.family == Family::kMech) {
+    const std::string ledger = conFolder + "/D_LDR/00000/facility.xml";
+    const mech::MechModule& row = mech::Module(static_cast<mech::ModuleIndex>(m.index));
+    if (!fullledger::Make(DL_KIND_FACILITY, row.ledgerCriterion, 1, win::ToWindowsPath(ledger))) {
+      problems.push_back("the facility ledger was not written");
+      return false;
+    }
+  }
+  // The items the definition asks for, then the required ones filled.
+  if (m.family == Family::kMech)
+    CExactTreeMech(pTree.get(), pChk.get()).FillUpAll();
+  else
+    CExactTree(pTree.get(), pChk.get()).FillUp();
+  std::function<void(CNodeOb*)> each = [&](CNodeOb* pNode) {
+    for (CNodeOb* c : Elements(pNode)) {
+      CString kind = Att(c, "data_name");
+      if (!kind.IsEmpty() && pChk->GetChild(static_cast<LPCTSTR>(kind)))
+        p.FillRequired(c, static_cast<LPCTSTR>(kind));
+      else
+        each(c);
+    }
+  };
+  each(pTree.get());
+  // The standard's own required-item check finds nothing left empty.
+  CNoInpList findings;
+  CNoInpChk(pTree.get(), pChk.get()).Start(&findings);
+  for (int i = 0; i < findings.GetSize(); ++i) {
+    NOINPCHK_DATA* f = findings.GetObjectA(i);
+    problems.push_back(std::string("required item: ") + f->szDataName + ": " + f->szMessage);
+  }
+  fs::create_directories(fs::path(conFolder));
+  return CWriteXml(pTree.get(), CString()).WriteFile(dlvFile.c_str(), 0) != 0;
+}
+
+std::vector<FieldText> TitleFields(const DocModule& m, const std::string& setupFolder) {
+  std::vector<FieldText> out;
+  std::unique_ptr<CNodeOb> pChk = LoadXml(setupFolder + "/" + m.prefix + "_xmlchk.cfg");
+  std::unique_ptr<CNodeOb> pCtrl = LoadXml(setupFolder + "/" + m.prefix + "_ctrl.cfg");
+  if (!pChk || !pCtrl) return out;
+  for (CNodeOb* pKind : Elements(pChk.get()))
+    for (CNodeOb* pDef : Elements(pKind)) {
+      CString field = Att(pDef, "dataname");
+      if (field.IsEmpty() || field.Find("ファイル名") >= 0) continue;
+      FieldText f;
+      f.field = win::ToUtf8(static_cast<LPCTSTR>(pKind->EleName() + "/" + pDef->EleName() + "/" + field));
+      for (CNodeOb* pData : Elements(pCtrl.get())) {
+        if (Att(pData, "data_name") != pKind->EleName()) continue;
+        for (CNodeOb* pCtl : Elements(pData))
+          if (Att(pCtl, "data_path") == pDef->EleName() + "\\" + field)
+            if (CNodeOb* pLimit = pCtl->GetChild("input_limit")) {
+              f.rule = static_cast<LPCTSTR>(Att(pLimit, "type"));
+              f.maxBytes = atoi(Att(pLimit, "size"));
+            }
+      }
+      out.push_back(f);
+    }
+  return out;
+}
+
+namespace {
+// The one place a delivery text meets the string checker.
+bool Holds(const CString& text, const std::string& rule) { return CStrChk::ChkString(text, CString(rule.c_str())) != 0; }
+}  // namespace
+
+std::string Refusal(const FieldText& f) {
+  if (f.text.empty()) return std::string();
+  const std::string sjis = win::FromUtf8(f.text);
+  // Half-width katakana never go into a delivery, whatever a control allows.
+  std::string rule;
+  for (size_t at = 0; at <= f.rule.size();) {
+    size_t bar = f.rule.find('|', at);
+    if (bar == std::string::npos) bar = f.rule.size();
+    std::string word = f.rule.substr(at, bar - at);
+    if (!word.empty() && word != "HAN_KATA") rule += (rule.empty() ? "" : "|") + word;
+    at = bar + 1;
+  }
+  // Character by character along the UTF-8 text, so that a character code
+  // page 932 lacks is named as well.
+  for (size_t at = 0; at < f.text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(f.text[at]);
+    size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string ch = f.text.substr(at, len);
+    at += len;
+    const std::string one = win::FromUtf8(ch);
+    if (one.empty() || win::ToUtf8(one) != ch || (!rule.empty() && !Holds(one.c_str(), rule)))
+      return f.field + u8": 「" + ch + u8"」は使用できない文字です";
+  }
+  if (f.maxBytes > 0 && static_cast<int>(sjis.size()) > f.maxBytes)
+    return f.field + u8": " + std::to_string(sjis.size()) + u8" バイトは長さの上限 " + std::to_string(f.maxBytes) +
+           u8" バイトを超えます";
+  return std::string();
+}
+
+}  // namespace sample
