@@ -12,8 +12,10 @@
 #include "D02Module.h"
 #include "D02OutXml.h"
 #include "D02RepraDoc.h"
+#include "D03Convert.h"
 #include "D03Module.h"
 #include "ExactTree.h"
+#include "MechConvert.h"
 #include "MechModule.h"
 #include "MechOutXml.h"
 #include "NoInpChk.h"
@@ -48,8 +50,11 @@ DocModule FindDocModule(const std::string& code) {
 
 namespace {
 
+// A new last child element, with its text as the document program adds it.
 CNodeOb* Add(CNodeOb* p, const char* name, const CString& text = CString()) {
-  return text.IsEmpty() ? p->AddChild(name) : p->InsertChild(CString(name), text, p->GetChildCnt());
+  CNodeOb* c = p->AddChild(name);
+  if (c && !text.IsEmpty()) c->AddChild(text, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  return c;
 }
 
 CString Att(CNodeOb* p, const char* name) {
@@ -139,12 +144,41 @@ class Planter {
     Add(o, "file_path", Stored(folder + "\\" + name, std::string("original ") + folder + " " + name));
     return o;
   }
+  // A drawing named as the drafting standard names files (a plan, PL),
+  // with the name's parts on its element as the document program keeps
+  // them.
   void Drawing(CNodeOb* pBinder, const std::string& folder, const char* file, bool typed) {
     CNodeOb* d = Add(pBinder, "図面情報");
     if (typed) d->AddAtt(CString("item_type"), CString("file"));
     Add(d, "図面名", Title());
-    Add(d, "図面ファイル名", file);
+    const CString name = file;
+    CNodeOb* f = Add(d, "図面ファイル名", name);
+    f->AddAtt(CString("ライフサイクル"), name.Mid(0, 1));
+    f->AddAtt(CString("整理番号"), name.Mid(1, 1));
+    f->AddAtt(CString("図面種類"), name.Mid(2, 2));
+    f->AddAtt(CString("図面番号"), name.Mid(4, 3));
+    f->AddAtt(CString("改定履歴"), name.Mid(7, 1));
     Add(d, "file_path", Stored(folder + "\\" + file, std::string("drawing ") + file));
+  }
+  // A plan drawing states where it lies: the boundary coordinates and the
+  // reference point (latitude and longitude, JGD2000) wherever the
+  // standard's drawing record has them.
+  static void Position(CNodeOb* pItem) {
+    for (CNodeOb* c : Elements(pItem)) {
+      const std::string name = static_cast<LPCTSTR>(c->EleName());
+      auto ends = [&name](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+      };
+      if (!Elements(c).empty())
+        Position(c);
+      else if (ends("境界座標経度") || name == "基準点情報経度")
+        SetText(c, "1394530");
+      else if (ends("境界座標緯度") || name == "基準点情報緯度")
+        SetText(c, "0354050");
+      else if (name == "測地系")
+        SetText(c, "01");
+    }
   }
   void Spec(CNodeOb* pBinder, bool typed) {
     CNodeOb* s = Add(pBinder, "図面情報");
@@ -403,12 +437,34 @@ bool PlantDocuments(const DocModule& m, HMODULE module, const std::string& setup
     }
   };
   each(pTree.get());
+  // The drawings' positions, on the items the definition made.
+  std::function<void(CNodeOb*)> drawings = [&](CNodeOb* pNode) {
+    for (CNodeOb* c : Elements(pNode)) {
+      if (c->EleName() == "図面情報" && c->GetChild("図面ファイル名"))
+        Planter::Position(c);
+      else
+        drawings(c);
+    }
+  };
+  drawings(pTree.get());
   // The standard's own required-item check finds nothing left empty.
+  CNodeOb* pData = pTree->GetChild("完成図書データ") ? pTree.get() : pTree->GetChild("dlvdata");
+  if (!pData || !pData->GetChild("完成図書データ")) {
+    problems.push_back("the tree holds no binders");
+    return false;
+  }
+  // The module's own check, with its conditions beside the required items.
   CNoInpList findings;
-  CNoInpChk(pTree.get(), pChk.get()).Start(&findings);
+  if (m.family == Family::kMech)
+    CNoInpChkMech(pData, pChk.get()).Start(&findings);
+  else if (m.family == Family::kD03)
+    CNoInpChkD03(pData, pChk.get()).Start(&findings);
+  else
+    CNoInpChk(pData, pChk.get()).Start(&findings);
   for (int i = 0; i < findings.GetSize(); ++i) {
     NOINPCHK_DATA* f = findings.GetObjectA(i);
-    problems.push_back(std::string("required item: ") + f->szDataName + ": " + f->szMessage);
+    problems.push_back(std::string("required item: ") + f->szDataName + " " +
+                       (f->pNode[0] ? static_cast<LPCTSTR>(f->pNode[0]->EleName()) : "") + ": " + f->szMessage);
   }
   fs::create_directories(fs::path(conFolder));
   return CWriteXml(pTree.get(), CString()).WriteFile(dlvFile.c_str(), 0) != 0;
@@ -422,7 +478,9 @@ std::vector<FieldText> TitleFields(const DocModule& m, const std::string& setupF
   for (CNodeOb* pKind : Elements(pChk.get()))
     for (CNodeOb* pDef : Elements(pKind)) {
       CString field = Att(pDef, "dataname");
-      if (field.IsEmpty() || field.Find("ファイル名") >= 0) continue;
+      // File names are written by the delivery; the other documents'
+      // sub-folder names are kinds from a list, not titles.
+      if (field.IsEmpty() || field.Find("ファイル名") >= 0 || field.Find("サブフォルダ") >= 0) continue;
       FieldText f;
       f.field = win::ToUtf8(static_cast<LPCTSTR>(pKind->EleName() + "/" + pDef->EleName() + "/" + field));
       for (CNodeOb* pData : Elements(pCtrl.get())) {
