@@ -282,7 +282,12 @@ class SampleDelivery : public testing::Test {
       }
     doc->SetTreeData(pTree);
     std::set<std::string> read;
-    for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(*doc, delivery.string())) {
+    // The ledger check of the mechanical modules reads the ledger files
+    // beside the chosen XML, as the import dialog names it.
+    auto chosen = [&doc, &m](const std::string&, const CString& xml) {
+      if (m.family == sample::Family::kMech) static_cast<CMechDoc*>(doc.get())->SetImportFilePath(xml);
+    };
+    for (const kittest::BinderRead& r : kittest::ReadEachBinderBack(*doc, delivery.string(), chosen)) {
       SCOPED_TRACE(r.xml);
       ++f.binders;
       read.insert(r.dataName);
