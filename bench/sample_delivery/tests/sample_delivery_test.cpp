@@ -281,7 +281,7 @@ class SampleDelivery : public testing::Test {
         version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
       }
     doc->SetTreeData(pTree);
-    std::set<std::string> read;
+    std::set<std::string> read, xmls;
     // The ledger check of the mechanical modules reads the ledger files
     // beside the chosen XML, as the import dialog names it.
     auto chosen = [&doc, &m](const std::string&, const CString& xml) {
@@ -291,6 +291,7 @@ class SampleDelivery : public testing::Test {
       SCOPED_TRACE(r.xml);
       ++f.binders;
       read.insert(r.dataName);
+      xmls.insert(r.xml);
       EXPECT_EQ("", r.findings);
       if (r.dataName == "spec") {
         // Files only: each one is a record.
@@ -322,6 +323,27 @@ class SampleDelivery : public testing::Test {
         if (missing.empty()) ++f.readBack;
       }
     }
+    // Every file the binders delivered (originals, drawings, main files,
+    // ledgers) is stored byte for byte in the new construction.
+    std::vector<std::string> delivered, stored;
+    for (auto it = fs::recursive_directory_iterator(delivery); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::path rel = fs::relative(it->path(), delivery);
+      if (it->is_directory() && rel == "PHOTO") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      std::string ext = it->path().extension().string();
+      for (char& c : ext) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      if (!it->is_regular_file() || ext == ".DTD" || rel.parent_path().empty() || xmls.count(rel.string())) continue;
+      delivered.push_back(kittest::ReadBytes(it->path().string()));
+    }
+    kittest::ForEachStoredFile(doc->GetTreeData(), data.string(),
+                               [&](const std::string& path) { stored.push_back(kittest::ReadBytes(path)); });
+    std::sort(delivered.begin(), delivered.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_GT(delivered.size(), 0u);
+    EXPECT_TRUE(delivered == stored) << delivered.size() << " files delivered, " << stored.size() << " stored";
+
     // The module's required-item check finds nothing empty in what came
     // back; the same check finds the title of a record emptied.
     std::unique_ptr<CNodeOb> pChk(
