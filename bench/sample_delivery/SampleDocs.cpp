@@ -21,6 +21,7 @@
 #include "NoInpChk.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "RequiredItems.h"
 #include "StrChk.h"
 #include "WriteXml.h"
 #include "fullledger.h"
@@ -63,12 +64,6 @@ CString Att(CNodeOb* p, const char* name) {
   return s;
 }
 
-CString Text(CNodeOb* p) {
-  CString s;
-  if (p) p->GetChildText(&s);
-  return s;
-}
-
 void SetText(CNodeOb* p, const CString& text) {
   p->DelAllChild(1);
   p->AddChild(text, static_cast<UINT>(CNodeOb::NODE_TEXT));
@@ -94,18 +89,11 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The choices and limits of one item, from the standard's control file.
-struct Control {
-  std::vector<CString> choices;
-  CString rule;
-  int size = 0;
-};
-
 class Planter {
  public:
-  Planter(const std::string& conFolder, const std::string& relFolder, const SampleTexts& texts, CNodeOb* pChk,
-          CNodeOb* pCtrl, std::vector<std::string>& problems)
-      : con_(conFolder), rel_(relFolder), texts_(texts), chk_(pChk), ctrl_(pCtrl), problems_(problems) {}
+  Planter(const std::string& conFolder, const std::string& relFolder, const SampleTexts& texts,
+          const benchdocs::RequiredItems& required)
+      : con_(conFolder), rel_(relFolder), texts_(texts), required_(required) {}
 
   // A record's title: the one given, else one after the binder being
   // planted.
@@ -113,11 +101,6 @@ class Planter {
   CString Title() const {
     if (!texts_.title.empty()) return texts_.title.c_str();
     return caption_ + "の見本";
-  }
-  CString NameField(const char* dataName) const {
-    CNodeOb* pKind = chk_ ? chk_->GetChild(dataName) : nullptr;
-    std::vector<CNodeOb*> defs = Elements(pKind);
-    return defs.empty() ? CString() : Att(defs.front(), "dataname");
   }
   // A stored file of the construction and its path as the tree keeps it.
   CString Stored(const std::string& relPath, const std::string& bytes) {
@@ -132,7 +115,7 @@ class Planter {
     CNodeOb* t = Add(pBinder, item);
     if (itemType) t->AddAtt(CString("item_type"), CString(itemType));
     t->AddAtt(CString("folder_name"), CString("00000"));
-    CString field = NameField(dataName);
+    CString field = required_.NameField(dataName);
     if (!field.IsEmpty() && pBinder->EleName() != "サブフォルダ情報") Add(t, field, Title());
     return t;
   }
@@ -160,122 +143,17 @@ class Planter {
     f->AddAtt(CString("改定履歴"), name.Mid(7, 1));
     Add(d, "file_path", Stored(folder + "\\" + file, std::string("drawing ") + file));
   }
-  // A plan drawing states where it lies: the boundary coordinates and the
-  // reference point (latitude and longitude, JGD2000) wherever the
-  // standard's drawing record has them.
-  static void Position(CNodeOb* pItem) {
-    for (CNodeOb* c : Elements(pItem)) {
-      const std::string name = static_cast<LPCTSTR>(c->EleName());
-      auto ends = [&name](const char* tail) {
-        const size_t n = std::strlen(tail);
-        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
-      };
-      if (!Elements(c).empty())
-        Position(c);
-      else if (ends("境界座標経度") || name == "基準点情報経度")
-        SetText(c, "1394530");
-      else if (ends("境界座標緯度") || name == "基準点情報緯度")
-        SetText(c, "0354050");
-      else if (name == "測地系")
-        SetText(c, "01");
-    }
-  }
   void Spec(CNodeOb* pBinder, bool typed) {
     CNodeOb* s = Add(pBinder, "図面情報");
     if (typed) s->AddAtt(CString("item_type"), CString("file"));
     Add(s, "file_path", Stored("SPEC\\SPEC01.PDF", "special specifications"));
   }
 
-  // Every required item of the records of a binder filled where empty.
-  void FillRequired(CNodeOb* pBinder, const char* dataName) {
-    Binder(pBinder);
-    CNodeOb* pKind = chk_ ? chk_->GetChild(dataName) : nullptr;
-    if (!pKind) return;
-    for (CNodeOb* pDef : Elements(pKind)) {
-      CNodeList items(0);
-      Collect(pBinder, pDef->EleName(), items);
-      for (int i = 0; i < items.GetSize(); ++i)
-        Fill(items.GetObjectA(i), pDef, dataName, pDef->EleName(), Att(pDef, "dataname"));
-    }
-  }
-
  private:
-  static void Collect(CNodeOb* p, const CString& name, CNodeList& out) {
-    for (CNodeOb* c : Elements(p)) {
-      if (c->EleName() == name)
-        out.AddTail(c);
-      else
-        Collect(c, name, out);
-    }
-  }
-
-  Control ControlOf(const char* dataName, const CString& path) const {
-    Control out;
-    for (CNodeOb* pData : Elements(ctrl_)) {
-      if (Att(pData, "data_name") != dataName) continue;
-      for (CNodeOb* pCtl : Elements(pData)) {
-        if (Att(pCtl, "data_path") != path) continue;
-        if (CNodeOb* pLimit = pCtl->GetChild("input_limit")) {
-          out.rule = Att(pLimit, "type");
-          out.size = atoi(Att(pLimit, "size"));
-        }
-        if (CNodeOb* pCombo = pCtl->GetChild("combo_data"))
-          for (CNodeOb* pItem : Elements(pCombo)) out.choices.push_back(Text(pItem));
-        return out;
-      }
-    }
-    return out;
-  }
-
-  CString ValueFor(const char* dataName, const CString& path, const CString& name, const CString& titleField) {
-    if (name == titleField) return Title();
-    Control c = ControlOf(dataName, path);
-    if (!c.choices.empty()) return c.choices.front();
-    const std::string n = static_cast<LPCTSTR>(name);
-    auto has = [&n](const char* part) { return n.find(part) != std::string::npos; };
-    if (has("日付") || has("作成日") || has("年月日")) return "2024-06-01";
-    if (has("年度")) return "2024";
-    if (has("番号") || has("コード") || has("期間") || has("有無") || c.rule == "HAN_NUMBER") return "1";
-    if (has("ソフト")) return "PDF 1.4";
-    CString v = "見本";
-    if (c.size > 0 && v.GetLength() > c.size) v = c.size >= 4 ? CString("見本") : CString("1");
-    return v;
-  }
-
-  void Fill(CNodeOb* pNode, CNodeOb* pDef, const char* dataName, const CString& path, const CString& titleField) {
-    for (CNodeOb* d : Elements(pDef)) {
-      const bool required = Att(d, "important") == "1";
-      const bool group = !Elements(d).empty();
-      CNodeList found(0);
-      pNode->GetChildNodes(d->EleName(), &found);
-      const std::string name = static_cast<LPCTSTR>(d->EleName());
-      // File names are the files' own, written by the delivery.
-      const bool fileName = name.size() >= 9 && name.compare(name.size() - 9, 9, "ファイル名") == 0;
-      if (found.GetSize() == 0) {
-        if (!required) continue;
-        if (group && name.find("オリジナルファイル情報") != std::string::npos) {
-          problems_.push_back(std::string(dataName) + ": " + name + " has no file");
-          continue;
-        }
-        if (fileName) continue;
-        found.AddTail(Add(pNode, d->EleName()));
-      }
-      for (int i = 0; i < found.GetSize(); ++i) {
-        CNodeOb* c = found.GetObjectA(i);
-        if (group)
-          Fill(c, d, dataName, path + "\\" + d->EleName(), titleField);
-        else if (required && !fileName && Text(c).IsEmpty())
-          SetText(c, ValueFor(dataName, path + "\\" + d->EleName(), d->EleName(), titleField));
-      }
-    }
-  }
-
   std::string con_, rel_;
   CString caption_;
   const SampleTexts& texts_;
-  CNodeOb* chk_;
-  CNodeOb* ctrl_;
-  std::vector<std::string>& problems_;
+  const benchdocs::RequiredItems& required_;
 };
 
 void PlantMech(Planter& p, CNodeOb* pTree) {
@@ -405,7 +283,8 @@ bool PlantDocuments(const DocModule& m, HMODULE module, const std::string& setup
     problems.push_back("no tree, check configuration or control file of " + m.prefix);
     return false;
   }
-  Planter p(conFolder, relFolder, texts, pChk.get(), pCtrl.get(), problems);
+  benchdocs::RequiredItems required(pChk.get(), pCtrl.get());
+  Planter p(conFolder, relFolder, texts, required);
   switch (m.family) {
     case Family::kMech: PlantMech(p, pTree.get()); break;
     case Family::kD03: PlantD03(p, pTree.get(), d03::Module(static_cast<d03::ModuleIndex>(m.index))); break;
@@ -422,38 +301,20 @@ bool PlantDocuments(const DocModule& m, HMODULE module, const std::string& setup
       return false;
     }
   }
-  // The items the definition asks for, then the required ones filled.
+  // The items the definition asks for, then the required ones filled and
+  // the drawings placed.
   if (m.family == Family::kMech)
     CExactTreeMech(pTree.get(), pChk.get()).FillUpAll();
   else
     CExactTree(pTree.get(), pChk.get()).FillUp();
-  std::function<void(CNodeOb*)> each = [&](CNodeOb* pNode) {
-    for (CNodeOb* c : Elements(pNode)) {
-      CString kind = Att(c, "data_name");
-      if (!kind.IsEmpty() && pChk->GetChild(static_cast<LPCTSTR>(kind)))
-        p.FillRequired(c, static_cast<LPCTSTR>(kind));
-      else
-        each(c);
-    }
-  };
-  each(pTree.get());
-  // The drawings' positions, on the items the definition made.
-  std::function<void(CNodeOb*)> drawings = [&](CNodeOb* pNode) {
-    for (CNodeOb* c : Elements(pNode)) {
-      if (c->EleName() == "図面情報" && c->GetChild("図面ファイル名"))
-        Planter::Position(c);
-      else
-        drawings(c);
-    }
-  };
-  drawings(pTree.get());
-  // The standard's own required-item check finds nothing left empty.
+  required.Fill(pTree.get(), texts.title.c_str(), &problems);
+  benchdocs::RequiredItems::Position(pTree.get());
+  // The module's own check, with its conditions beside the required items.
   CNodeOb* pData = pTree->GetChild("完成図書データ") ? pTree.get() : pTree->GetChild("dlvdata");
   if (!pData || !pData->GetChild("完成図書データ")) {
     problems.push_back("the tree holds no binders");
     return false;
   }
-  // The module's own check, with its conditions beside the required items.
   CNoInpList findings;
   if (m.family == Family::kMech)
     CNoInpChkMech(pData, pChk.get()).Start(&findings);
