@@ -146,7 +146,7 @@ class Planter {
   void Spec(CNodeOb* pBinder, bool typed) {
     CNodeOb* s = Add(pBinder, "図面情報");
     if (typed) s->AddAtt(CString("item_type"), CString("file"));
-    Add(s, "file_path", Stored("SPEC\\SPEC01.PDF", "special specifications"));
+    Add(s, "file_path", Stored("SPEC\\SPEC01.PDF", "tokki shiyousho"));
   }
 
  private:
@@ -231,7 +231,7 @@ void PlantD02(Planter& p, CNodeOb* pTree, const d02::D02Module& m) {
     p.Binder(pBinder);
     if (std::strcmp(k.dataName, "spec") == 0) {
       CNodeOb* s = Add(pBinder, "図面情報");
-      Add(s, "file_path", p.Stored(std::string(k.folder) + "\\tokki.pdf", "special specifications"));
+      Add(s, "file_path", p.Stored(std::string(k.folder) + "\\tokki.pdf", "tokki shiyousho"));
     } else if (std::strcmp(k.item, "図面情報") == 0) {
       p.Drawing(pBinder, k.folder, std::strcmp(k.dataName, "drawings") == 0 ? "C0PL001Z.P21" : "C1PL001Z.P21", false);
     } else {

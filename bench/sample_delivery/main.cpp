@@ -282,13 +282,16 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     std::string title;
     std::vector<std::string> args;
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--title" && i + 1 < argc)
+        if (std::string(argv[i]) != "--title")
+            args.push_back(argv[i]);
+        else if (i + 1 < argc)
             title = argv[++i];
         else
-            args.push_back(argv[i]);
+            usage = true;
     }
-    if (args.empty()) {
+    if (args.empty() || usage) {
         fprintf(stderr, "usage: %s [--title TEXT] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
