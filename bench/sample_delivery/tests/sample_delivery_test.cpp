@@ -306,14 +306,14 @@ class SampleDelivery : public testing::Test {
       std::vector<CNodeOb*> written = Records(pXml.get());
       CNodeOb* pBinder = FindBinder(doc->GetTreeData(), r.dataName);
       ASSERT_TRUE(pBinder);
-      std::vector<CNodeOb*> read = Records(pBinder);
+      std::vector<CNodeOb*> imported = Records(pBinder);
       EXPECT_GT(written.size(), 0u);
-      EXPECT_EQ(written.size(), read.size());
+      EXPECT_EQ(written.size(), imported.size());
       f.written += static_cast<int>(written.size());
-      for (size_t i = 0; i < written.size() && i < read.size(); ++i) {
+      for (size_t i = 0; i < written.size() && i < imported.size(); ++i) {
         std::multiset<std::string> a, b;
         Leaves(written[i], "", a);
-        Leaves(read[i], "", b);
+        Leaves(imported[i], "", b);
         // Every item the delivery holds is the record's; the record may
         // keep more (the construction's own attributes and empty items).
         std::vector<std::string> missing;
