@@ -13,6 +13,7 @@
 #include "D02RepraDoc.h"
 #include "D03Convert.h"
 #include "D03Module.h"
+#include "DeliveryText.h"
 #include "ExactTree.h"
 #include "MechConvert.h"
 #include "MechModule.h"
@@ -358,8 +359,13 @@ std::vector<FieldText> TitleFields(const DocModule& m, const std::string& setupF
 }
 
 namespace {
-// The one place a delivery text meets the string checker.
-bool Holds(const CString& text, const std::string& rule) { return CStrChk::ChkString(text, CString(rule.c_str())) != 0; }
+// The one place a delivery text meets the string checker: the characters
+// every delivery may hold, then the control's own classes.
+bool Holds(const CString& text, const std::string& rule)
+{
+  if (!ChkDeliveryText(text, DELIVERY_TEXT, -1, nullptr)) return false;
+  return rule.empty() || CStrChk::ChkString(text, CString(rule.c_str())) != 0;
+}
 }  // namespace
 
 std::string Refusal(const FieldText& f) {
@@ -382,7 +388,7 @@ std::string Refusal(const FieldText& f) {
     const std::string ch = f.text.substr(at, len);
     at += len;
     const std::string one = win::FromUtf8(ch);
-    if (one.empty() || win::ToUtf8(one) != ch || (!rule.empty() && !Holds(one.c_str(), rule)))
+    if (one.empty() || win::ToUtf8(one) != ch || !Holds(one.c_str(), rule))
       return f.field + u8": 「" + ch + u8"」は使用できない文字です";
   }
   if (f.maxBytes > 0 && static_cast<int>(sjis.size()) > f.maxBytes)
