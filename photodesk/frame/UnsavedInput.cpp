@@ -44,16 +44,41 @@ CString TextOf(HWND h) {
   return text;
 }
 
-// The label a dialog puts before an edit control: the static text just
-// before it, without its mnemonic mark and closing colon.
-CString LabelOf(HWND edit) {
-  HWND prev = ::GetWindow(edit, GW_HWNDPREV);
-  if (!prev || ClassOf(prev).CompareNoCase("Static") != 0) return CString();
-  CString label = TextOf(prev);
-  label.Remove('&');
-  label.TrimRight();
-  label.TrimRight(":：");
-  return label;
+// The label a dialog puts before a control: the nearest static text or
+// group box title just before it, without its mnemonic mark and colon.
+CString LabelOf(HWND control) {
+  HWND prev = control;
+  for (int i = 0; i < 3 && (prev = ::GetWindow(prev, GW_HWNDPREV)) != nullptr; i++) {
+    const CString cls = ClassOf(prev);
+    const bool group = cls.CompareNoCase("Button") == 0 &&
+                       (::GetWindowLong(prev, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (cls.CompareNoCase("Static") != 0 && !group) continue;
+    CString label = TextOf(prev);
+    // "名称(&N)" reads "名称".
+    for (int at; (at = label.Find("(&")) >= 0 && at + 3 < label.GetLength() && label[at + 3] == ')';)
+      label.Delete(at, 4);
+    label.Remove('&');
+    label.TrimRight();
+    label.TrimRight(":：");
+    if (!label.IsEmpty()) return label;
+  }
+  return CString();
+}
+
+// Text typed by the user: an edit control's changed text, or the text of a
+// combo box's edit part that is none of its list's items.
+bool Typed(HWND h, CString& text) {
+  const CString cls = ClassOf(h);
+  if (cls.CompareNoCase("Edit") == 0) {
+    if (!::SendMessage(h, EM_GETMODIFY, 0, 0)) return false;
+  } else if (cls.CompareNoCase("ComboBox") == 0) {
+    if ((::GetWindowLong(h, GWL_STYLE) & 3) != CBS_DROPDOWN) return false;
+  } else {
+    return false;
+  }
+  text = TextOf(h);
+  if (text.IsEmpty()) return false;
+  return cls.CompareNoCase("Edit") == 0 || ::SendMessage(h, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCTSTR)text) == CB_ERR;
 }
 
 struct Walk {
@@ -63,10 +88,10 @@ struct Walk {
 
 BOOL CALLBACK AddEdit(HWND h, LPARAM lp) {
   Walk& walk = *reinterpret_cast<Walk*>(lp);
-  if (ClassOf(h).CompareNoCase("Edit") != 0 || IsCovered(h)) return TRUE;
-  if (!::SendMessage(h, EM_GETMODIFY, 0, 0)) return TRUE;
-  CString text = TextOf(h);
-  if (text.IsEmpty()) return TRUE;
+  CString text;
+  if (IsCovered(h) || !Typed(h, text)) return TRUE;
+  // A combo box's own edit part is the combo box's text.
+  if (HWND parent = ::GetParent(h); parent && ClassOf(parent).CompareNoCase("ComboBox") == 0) return TRUE;
   CString where = walk.caption, label = LabelOf(h);
   if (!label.IsEmpty()) where += (where.IsEmpty() ? "" : " - ") + label;
   walk.out->push_back(Entry{where, text});

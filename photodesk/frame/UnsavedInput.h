@@ -24,7 +24,8 @@ void Register(HWND covers, Provider provider);
 void Unregister(HWND covers);
 
 // Every window's unsaved input: the registered windows' own account, then
-// each edit control of this program's windows that holds typed text.
+// each edit control or editable combo box of this program's windows that
+// holds typed text.
 std::vector<Entry> Collect();
 
 // Writes the entries to a new file of the user's documents folder (UTF-8);

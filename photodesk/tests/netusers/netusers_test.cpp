@@ -487,7 +487,11 @@ class PrivateServer {
     if (m_running) Run({"pg_ctl", "-D", Data(), "-m", "immediate", "-w", "stop"});
     m_running = false;
     std::error_code ec;
-    if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+    if (!m_dir.empty()) {
+      fs::remove_all(m_dir, ec);
+      // The folder of such servers goes with its last one.
+      if (!m_as.empty()) fs::remove(m_dir.parent_path(), ec);
+    }
     m_dir.clear();
   }
   std::string Log() const {
