@@ -27,7 +27,7 @@
 
 #include <cstring>
 
-#include "UnsavedInput.h"
+#include "LinkFailure.h"
 #include "UserCombForm.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -820,7 +820,7 @@ LRESULT CMainFrame::OnLinkFailed(WPARAM, LPARAM) {
   KillTimer(PD_TIMER_TASK);
   // The message poll and the reloads would only meet the lost link again
   // while the message is shown.
-  for (UINT timer : {PD_TIMER_USERMSG, PD_TIMER_RELOAD, PD_TIMER_UNSORTED}) KillTimer(timer);
+  for (UINT timer : {PD_TIMER_USERMSG, PD_TIMER_RELOAD, PD_TIMER_UNSORTED, PD_TIMER_LINK}) KillTimer(timer);
   m_bForcedExit = 1;
   // What was typed and not stored is kept in a file and named in the message.
   TellLinkFailure();

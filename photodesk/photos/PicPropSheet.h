@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "UnsavedInput.h"
+#include <UnsavedInput.h>
 
 class CQvDBMainDoc;
 class CBCabinet;

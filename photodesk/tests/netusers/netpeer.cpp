@@ -70,7 +70,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
-#include "UnsavedInput.h"
+#include "LinkFailure.h"
 #include "resource.h"
 
 CQvDBMainApp theApp;

@@ -1,5 +1,5 @@
 // What the user typed and the program has not stored yet, gathered when the
-// program must end without storing it (the database link is lost): kept in
+// program must end without storing it (its database link is lost): kept in
 // a text file of the user's documents folder and named in the message that
 // ends the program, so that nothing typed goes without a word.
 #pragma once
@@ -38,8 +38,3 @@ CString Keep(const std::vector<Entry>& entries, const std::string& folder = std:
 CString Describe(const std::vector<Entry>& entries, const CString& file);
 
 }  // namespace unsaved
-
-// The end of the program after its database link failed: the fixed
-// message, followed by what was typed and not stored and where it was kept.
-// Shown once a run; FALSE when it was shown before.
-BOOL TellLinkFailure(CWnd* owner = nullptr);
