@@ -160,6 +160,9 @@ BOOL CDlgTreeConInfo::OnInitDialog()
             CString value;
             if (m_aryTypedView[i] == editingView) editedBefore = true;
             if (m_aryTypedView[i] == editingView || !m_mapValue.Lookup(m_aryTypedName[i], value)) continue;
+            // As the user sees it, while its row is shown.
+            const int row = GetFieldRow(m_aryTypedView[i]);
+            if (row > 0) value = m_grid.GetTextMatrix(row, 2);
             out.push_back({caption + " - " + m_aryTypedView[i], value});
         }
         if (editing > 0) {
