@@ -593,6 +593,11 @@ void CExGridCtrl::closeEditor(bool commit) {
     CGridEditFrame* frame = m_pEdit;
     m_pEdit = nullptr;
     m_nEditState = 0;
+    // An editor closed with the keyboard (Enter, Escape, Tab) gives it back
+    // to the grid, where typing opens the next cell; gone with it, it would
+    // land on whatever control comes next in the window.
+    HWND focus = ::GetFocus();
+    if (focus && (focus == frame->m_hWnd || ::IsChild(frame->m_hWnd, focus))) SetFocus();
     frame->DestroyWindow();
     // The frame may be the caller of this close (a key in its text box), so it
     // is deleted at the next opening or with the grid.

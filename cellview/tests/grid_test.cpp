@@ -739,6 +739,15 @@ TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
   }
   ASSERT_EQ(1, grid.GetVisibleCtrl());
   EXPECT_STREQ("ab1", grid.GetControlText());
+  // Enter stores the text and gives the keyboard back to the grid, where the
+  // next typing opens the cell again.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(QApplication::focusWidget(), &enter);
+  EXPECT_STREQ("ab1", grid.GetTextMatrix(1, 1));
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget()) << "the keyboard left the grid";
+  QKeyEvent c(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+  QApplication::sendEvent(QApplication::focusWidget(), &c);
+  EXPECT_STREQ("c", grid.GetVisibleCtrl() ? (LPCTSTR)grid.GetControlText() : "(closed)");
 }
 
 // An input method composing on a cell that is not in edit: the grid asks for

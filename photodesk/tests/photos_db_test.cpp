@@ -8,6 +8,11 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/QApplication>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextCharFormat>
+#include <QtTest/QTest>
 
 #include <memory>
 #include <string>
@@ -214,6 +219,102 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
     Use(other);
     held.ClearLock();
     Use(*m_client);
+}
+
+// Typing a title in the information sheet as a person does, each case on a
+// photo of its own, the title read back with the engine's own client: a
+// composition of the input method (pre-edit, then the converted text) and
+// keys, each begun on the title's value while it is not open for editing
+// (a click opens it, Escape closes it again), and keys typed straight after
+// the click that opens the value.
+TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
+{
+    enum class How { Composition, KeysOnTheCell, KeysAfterTheClick };
+    struct Case {
+        const char* name;
+        long photo;
+        How how;
+        const char* typed;   // as the keyboard or the input method gives it
+        const char* stored;  // as the program keeps it
+    };
+    const Case cases[] = {
+        {"composition", 9001, How::Composition, u8"工事名", "工事名"},
+        {"keys on the cell", 9002, How::KeysOnTheCell, "abc12", "abc12"},
+        {"keys after the click", 9003, How::KeysAfterTheClick, "xyz34", "xyz34"},
+    };
+    auto pump = [] { AfxPumpPendingMessages(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArray<long, long&> ids;
+        long id = c.photo;
+        ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+            if (!sheet) return IDCANCEL;
+            CExGridCtrl& grid = sheet->InfoPage()->Grid();
+            QWidget* gridWidget = static_cast<QWidget*>(AfxGetQWidget(grid.m_hWnd));
+            int row = fieldgrid::FindFieldRow(grid, "写真タイトル");
+            CRect value;
+            const bool shown = row > 0 && grid.GetCellRect(value, row, 2);
+            EXPECT_TRUE(shown) << "the title's value is not in sight";
+            if (!shown) return IDCANCEL;
+            auto click = [&](const CRect& r) {
+                QTest::mouseClick(gridWidget, Qt::LeftButton, Qt::NoModifier, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+                pump();
+            };
+            // Keys as the keyboard sends them: each press and release to the
+            // widget that has the keyboard at that moment.
+            auto keys = [&](const char* text) {
+                for (const char* k = text; *k; ++k) {
+                    Qt::Key key = (Qt::Key)QChar(*k).toUpper().unicode();
+                    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent e(t, key, Qt::NoModifier, QString(QChar(*k)));
+                        QApplication::sendEvent(QApplication::focusWidget(), &e);
+                    }
+                    pump();
+                }
+            };
+            if (c.how == How::KeysAfterTheClick) {
+                click(value);
+                EXPECT_NE(QApplication::focusWidget(), gridWidget) << "the click opened no editor";
+                keys(c.typed);
+            } else {
+                click(value);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                pump();
+                EXPECT_EQ(grid.GetCol(), 2);
+                EXPECT_FALSE(grid.GetVisibleCtrl()) << "the value is open before the typing";
+                EXPECT_EQ(QApplication::focusWidget(), gridWidget);
+                if (c.how == How::KeysOnTheCell) {
+                    keys(c.typed);
+                } else {
+                    QInputMethodQueryEvent asked(Qt::ImEnabled);
+                    QApplication::sendEvent(QApplication::focusWidget(), &asked);
+                    EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool()) << "an input method would not compose here";
+                    for (const char* pre : {"こ", "こう", "こうじ"}) {
+                        QTextCharFormat underline;
+                        underline.setFontUnderline(true);
+                        const QString text = QString::fromUtf8(pre);
+                        QInputMethodEvent e(text, {{QInputMethodEvent::TextFormat, 0, (int)text.size(), underline}});
+                        QApplication::sendEvent(QApplication::focusWidget(), &e);
+                        pump();
+                    }
+                    EXPECT_TRUE(grid.GetVisibleCtrl()) << "the composition opened no editor";
+                    QInputMethodEvent commit;
+                    commit.setCommitString(QString::fromUtf8(c.typed));
+                    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+                    pump();
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            pump();
+            EXPECT_EQ(grid.GetTextMatrix(row, 2), CString(c.stored));
+            return AfxTestHook::Click(w, IDOK);
+        });
+        EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1), IDOK);
+        EXPECT_EQ(Title(c.photo), c.stored);
+    }
 }
 
 // Under the 2008 photo standard the photo's submission-frequency mark is
