@@ -399,5 +399,8 @@ class CExGridCtrl : public CWnd {
   // A composition of the input method began while no cell was in edit and
   // has not been told to the parent yet.
   bool m_bImeStart = false;
+  // The parent wrote into the editor while told of typing.
+  bool m_bEditorTextSet = false;
+  void fireTypingStart(short* key);
   CGridEditFrame* m_pRetired;
 };

@@ -470,8 +470,23 @@ void CExGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CExGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   short k = (short)nChar;
-  FireKeyPress(&k);
+  fireTypingStart(&k);
   CWnd::OnChar(nChar, nRepCnt, nFlags);
+}
+
+// Typing on the grid is told to the parent, which may open the editor on
+// it. The typing then goes on in that editor whole (the window layer hands
+// the key, or the input method's text or composition, to the editor that has
+// the keyboard now, through the default handling); a character the parent
+// wrote into the editor itself stood for that typing and goes again, or it
+// would come twice.
+void CExGridCtrl::fireTypingStart(short* key) {
+  const bool opening = !m_nEditState;
+  m_bEditorTextSet = false;
+  FireKeyPress(key);
+  if (opening && m_nEditState && m_bEditorTextSet && m_pEdit && ::IsWindow(m_pEdit->m_edit.m_hWnd))
+    m_pEdit->m_edit.SetWindowText("");
+  m_bEditorTextSet = false;
 }
 
 // An input method's composition begun on the grid is typing on the current
@@ -488,7 +503,7 @@ LRESULT CExGridCtrl::OnImeComposition(WPARAM wParam, LPARAM lParam) {
     // A double-byte character is told by its lead byte, as its first
     // WM_CHAR tells it.
     short k = (short)(wParam > 0xFF ? (wParam >> 8) & 0xFF : wParam);
-    FireKeyPress(&k);
+    fireTypingStart(&k);
   }
   return Default();
 }
@@ -633,6 +648,7 @@ CString CExGridCtrl::GetControlText() {
 
 void CExGridCtrl::SetControlText(LPCTSTR text) {
   if (!m_nEditState || !m_pEdit) return ThrowError(kErrNoEditor, kErrNoEditor2, 0);
+  m_bEditorTextSet = true;
   m_pEdit->m_edit.SetWindowText(text ? text : "");
 }
 

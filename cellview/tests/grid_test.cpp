@@ -696,14 +696,23 @@ TEST(GridDialog, ATemplatePlacesTheGridByClassName) {
 
 namespace {
 
-// A parent that opens the editor when a character is typed on the grid,
-// as the programs' forms do: the cell's text goes and the typing goes on in
-// the editor.
-void OpenEditorOnTyping(Sink& parent, CExGridCtrl& grid) {
-  parent.answer = [&grid](tagNM_EXGRIDVIEW* nm) -> LRESULT {
+// How the programs' forms open the editor when a character is typed on the
+// grid: the cell's text goes and the typing goes on in the editor, or the
+// form writes the character it was told of into the editor itself (with the
+// caret left before it, or put after it).
+enum class Opener { Empty, WritesTheCharacter, WritesItAndMovesTheCaret };
+const Opener kOpeners[] = {Opener::Empty, Opener::WritesTheCharacter, Opener::WritesItAndMovesTheCaret};
+
+void OpenEditorOnTyping(Sink& parent, CExGridCtrl& grid, Opener how = Opener::Empty) {
+  parent.answer = [&grid, how](tagNM_EXGRIDVIEW* nm) -> LRESULT {
     if ((int)nm->hdr.code == EXGN_KEYPRESS && !grid.GetVisibleCtrl() && nm->keyCode >= 32) {
       grid.SetTextMatrix(grid.GetRow(), grid.GetCol(), "");
       grid.ShowEdit(-1, -1, 0);
+      if (how != Opener::Empty) {
+        char typed[2] = {(char)nm->keyCode, 0};
+        grid.SetControlText(typed);
+        if (how == Opener::WritesItAndMovesTheCaret) grid.SetSelControl(1, 1);
+      }
     }
     return 0;
   };
@@ -724,9 +733,11 @@ void FocusGrid(CWnd& parent, CExGridCtrl& grid) {
 
 TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
   Make(4, 4);
+  for (Opener how : kOpeners) {
+  SCOPED_TRACE((int)how);
   grid.MoveCurrent(1, 1);
   grid.SetTextMatrix(1, 1, "old");
-  OpenEditorOnTyping(parent, grid);
+  OpenEditorOnTyping(parent, grid, how);
   FocusGrid(parent, grid);
   ASSERT_EQ(GridWidget(grid), QApplication::focusWidget());
   // Each key goes to the widget that has the keyboard when it comes, press
@@ -748,6 +759,8 @@ TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
   QKeyEvent c(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
   QApplication::sendEvent(QApplication::focusWidget(), &c);
   EXPECT_STREQ("c", grid.GetVisibleCtrl() ? (LPCTSTR)grid.GetControlText() : "(closed)");
+  grid.HideControl();
+  }
 }
 
 // An input method composing on a cell that is not in edit: the grid asks for
@@ -757,9 +770,11 @@ TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
 // what the cell keeps.
 TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   Make(4, 4);
+  for (Opener how : kOpeners) {
+  SCOPED_TRACE((int)how);
   grid.MoveCurrent(2, 1);
   grid.SetTextMatrix(2, 1, "old");
-  OpenEditorOnTyping(parent, grid);
+  OpenEditorOnTyping(parent, grid, how);
   FocusGrid(parent, grid);
   QObject* target = QApplication::focusWidget();
   ASSERT_EQ(GridWidget(grid), target);
@@ -803,4 +818,5 @@ TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   EXPECT_STREQ("工事名", grid.GetControlText());
   EditorKey(VK_RETURN);
   EXPECT_STREQ("工事名", grid.GetTextMatrix(2, 1));
+  }
 }
