@@ -766,8 +766,8 @@ TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
 // An input method composing on a cell that is not in edit: the grid asks for
 // the composition, shows where it stands (the current cell), opens the
 // editor on its first change and hands the composition over; the editor
-// shows the pre-edit without taking it as text, and the committed text is
-// what the cell keeps.
+// shows the pre-edit without taking it as text, takes the keyboard when the
+// composition ends, and the committed text is what the cell keeps.
 TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   Make(4, 4);
   for (Opener how : kOpeners) {
@@ -797,8 +797,14 @@ TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   QInputMethodEvent first = preedit(QString::fromUtf8(u8"こ"));
   QApplication::sendEvent(QApplication::focusWidget(), &first);
   ASSERT_EQ(1, grid.GetVisibleCtrl()) << "the composition opened no editor";
-  QWidget* box = QApplication::focusWidget();
-  ASSERT_NE(GridWidget(grid), box) << "the editor does not have the keyboard";
+  QWidget* box = static_cast<QWidget*>(AfxGetQWidget(Editor()->m_hWnd));
+  // Until the composition ends the keyboard stays where the input method
+  // composes (moved, Qt would commit it half done); the input method's
+  // questions are the editor's, its candidates stand at the editor's caret.
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget());
+  QInputMethodQueryEvent again(Qt::ImCursorRectangle);
+  QApplication::sendEvent(QApplication::focusWidget(), &again);
+  EXPECT_TRUE(QRect(cell.left, cell.top, cell.Width(), cell.Height()).contains(again.value(Qt::ImCursorRectangle).toRect().center()));
   EXPECT_STREQ("", grid.GetControlText()) << "the pre-edit is not text yet";
   QImage blank(box->size(), QImage::Format_RGB32);
   {
@@ -816,7 +822,10 @@ TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   commit.setCommitString(QString::fromUtf8(u8"工事名"));
   QApplication::sendEvent(QApplication::focusWidget(), &commit);
   EXPECT_STREQ("工事名", grid.GetControlText());
-  EditorKey(VK_RETURN);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box, QApplication::focusWidget()) << "the editor did not get the keyboard after the composition";
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(QApplication::focusWidget(), &enter);
   EXPECT_STREQ("工事名", grid.GetTextMatrix(2, 1));
   }
 }

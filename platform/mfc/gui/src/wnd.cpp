@@ -561,23 +561,64 @@ class EventBridge : public QObject {
   // pre-edit shown over it where it asks (WM_IME_REQUEST).
   bool m_composing = false;
   QPointer<QLabel> m_preedit;
+  // The window inside this one that was given the focus during a
+  // composition, and shows it.
+  QWidget* HandedTo() const {
+    QWidget* p = PendingFocus();
+    return p && m_w && m_w->widget && m_w->widget->isAncestorOf(p) ? p : nullptr;
+  }
+  // Gives the waiting focus: at once, or (when the composition ends) once the
+  // input method has finished with its event.
+  void GiveHandedFocus(bool now) {
+    QPointer<QWidget> to = HandedTo();
+    if (!to) return;
+    auto give = [to] {
+      if (!to || PendingFocus() != to) return;
+      PendingFocus() = nullptr;
+      to->setFocus(Qt::OtherFocusReason);
+    };
+    if (now) give();
+    else QTimer::singleShot(0, to, give);
+  }
+  bool HandOn(QWidget* to, QEvent* e) {
+    std::unique_ptr<QEvent> copy(e->clone());
+    QCoreApplication::sendEvent(to, copy.get());
+    return true;
+  }
   bool Composition(QObject* obj, QInputMethodEvent* ie) {
     HWND h = m_w->Handle();
-    QPointer<QWidget> before = QApplication::focusWidget();
     const QString pre = ie->preeditString();
+    if (QWidget* to = HandedTo()) {
+      HandOn(to, ie);
+      if (pre.isEmpty()) GiveHandedFocus(false);
+      return true;
+    }
+    QPointer<QWidget> before = QApplication::focusWidget();
     if (!pre.isEmpty()) {
+      // While the window hears of the composition, focus it gives to a
+      // window inside it waits.
+      struct Composing {
+        QPointer<QWidget> saved;
+        Composing(QWidget* w) : saved(ComposingWidget()) { ComposingWidget() = w; }
+        ~Composing() { ComposingWidget() = saved; }
+      } composing(m_w->widget.data());
       if (!m_composing) {
         m_composing = true;
         Translate(WM_IME_STARTCOMPOSITION, 0, 0);
         if (!ImplOf(h)) return true;
-        if (HandOnToNewFocus(before, ie)) return EndComposition(false);
       }
-      std::string first = AS(pre.left(pre[0].isHighSurrogate() ? 2 : 1));
-      WPARAM ch = first.size() >= 2 ? (((unsigned char)first[0] << 8) | (unsigned char)first[1])
-                                    : (first.empty() ? 0 : (unsigned char)first[0]);
-      Translate(WM_IME_COMPOSITION, ch, GCS_COMPSTR);
-      if (!ImplOf(h)) return true;
-      if (HandOnToNewFocus(before, ie)) return EndComposition(false);
+      if (!HandedTo() && !HandOnToNewFocus(before, ie)) {
+        std::string first = AS(pre.left(pre[0].isHighSurrogate() ? 2 : 1));
+        WPARAM ch = first.size() >= 2 ? (((unsigned char)first[0] << 8) | (unsigned char)first[1])
+                                      : (first.empty() ? 0 : (unsigned char)first[0]);
+        Translate(WM_IME_COMPOSITION, ch, GCS_COMPSTR);
+        if (!ImplOf(h)) return true;
+      }
+      if (QWidget* to = HandedTo()) {
+        EndComposition(false);
+        return HandOn(to, ie);
+      }
+      if (QApplication::focusWidget() != before) return EndComposition(false);
     }
     if (!ie->commitString().isEmpty()) {
       std::string bytes = AS(ie->commitString());
@@ -761,6 +802,12 @@ class EventBridge : public QObject {
       }
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
+        // A key after a composition this window handed on: the window it
+        // went to takes the keyboard now, with the key.
+        if (QWidget* to = HandedTo()) {
+          GiveHandedFocus(true);
+          return HandOn(to, e);
+        }
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = VirtualKeyFromQt(ke->key());
         bool down = e->type() == QEvent::KeyPress;
@@ -806,6 +853,9 @@ class EventBridge : public QObject {
         return false;
       case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        // The keyboard went elsewhere: a focus waiting for a composition's
+        // end is not given any more.
+        if (HandedTo()) PendingFocus() = nullptr;
         if (FocusInOwnPopup(w)) {
           m_focusInOwnPopup = true;
           return false;
@@ -866,6 +916,12 @@ class GenericWidget : public QWidget {
   // the composition (its candidate list stands beside it), which the window
   // gives to WM_IME_REQUEST; no surrounding text.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    // A composition handed to a window inside this one: that window answers.
+    if (QWidget* to = PendingFocus(); to && isAncestorOf(to)) {
+      QVariant v = to->inputMethodQuery(query);
+      if (query == Qt::ImCursorRectangle) return QRect(to->mapTo(this, v.toRect().topLeft()), v.toRect().size());
+      return v;
+    }
     switch (query) {
       case Qt::ImEnabled:
         return true;
@@ -913,6 +969,16 @@ class GenericWidget : public QWidget {
 static GenericWidget* Generic(CWnd::Impl* w) { return dynamic_cast<GenericWidget*>(w->widget.data()); }
 
 bool PaintsItself(CWnd::Impl* w) { return w && Generic(w) != nullptr; }
+
+QPointer<QWidget>& ComposingWidget() {
+  static QPointer<QWidget> w;
+  return w;
+}
+
+QPointer<QWidget>& PendingFocus() {
+  static QPointer<QWidget> w;
+  return w;
+}
 
 int& PaintDepth() {
   static int depth = 0;
