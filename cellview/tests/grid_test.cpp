@@ -802,6 +802,11 @@ TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
   // composes (moved, Qt would commit it half done); the input method's
   // questions are the editor's, its candidates stand at the editor's caret.
   EXPECT_EQ(GridWidget(grid), QApplication::focusWidget());
+  // The key that began the composition is let go (the input method takes
+  // only presses): the composition goes on where it is.
+  QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k");
+  QApplication::sendEvent(QApplication::focusWidget(), &letGo);
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget());
   QInputMethodQueryEvent again(Qt::ImCursorRectangle);
   QApplication::sendEvent(QApplication::focusWidget(), &again);
   EXPECT_TRUE(QRect(cell.left, cell.top, cell.Width(), cell.Height()).contains(again.value(Qt::ImCursorRectangle).toRect().center()));

@@ -565,7 +565,7 @@ class EventBridge : public QObject {
   // composition, and shows it.
   QWidget* HandedTo() const {
     QWidget* p = PendingFocus();
-    return p && m_w && m_w->widget && m_w->widget->isAncestorOf(p) ? p : nullptr;
+    return p && m_w && m_w->widget && p != m_w->widget.data() && m_w->widget->isAncestorOf(p) ? p : nullptr;
   }
   // Gives the waiting focus: at once, or (when the composition ends) once the
   // input method has finished with its event.
@@ -802,10 +802,12 @@ class EventBridge : public QObject {
       }
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
-        // A key after a composition this window handed on: the window it
-        // went to takes the keyboard now, with the key.
+        // A key pressed past a composition this window handed on: the window
+        // it went to takes the keyboard now, with the key. Keys let go while
+        // the composition goes on (the input method takes only presses) go
+        // there too, and leave it going on.
         if (QWidget* to = HandedTo()) {
-          GiveHandedFocus(true);
+          if (e->type() == QEvent::KeyPress) GiveHandedFocus(true);
           return HandOn(to, e);
         }
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -917,7 +919,7 @@ class GenericWidget : public QWidget {
   // gives to WM_IME_REQUEST; no surrounding text.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
     // A composition handed to a window inside this one: that window answers.
-    if (QWidget* to = PendingFocus(); to && isAncestorOf(to)) {
+    if (QWidget* to = PendingFocus(); to && to != this && isAncestorOf(to)) {
       QVariant v = to->inputMethodQuery(query);
       if (query == Qt::ImCursorRectangle) return QRect(to->mapTo(this, v.toRect().topLeft()), v.toRect().size());
       return v;
