@@ -315,6 +315,9 @@ class CExGridCtrl : public CWnd {
   afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnEnable(BOOL bEnable);
+  afx_msg LRESULT OnImeStartComposition(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImeComposition(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImeRequest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -345,7 +348,6 @@ class CExGridCtrl : public CWnd {
   void drawResizeLine();
   void endResize();
   void closeEditor(bool commit);
-  void typeIntoEditor(UINT key);
   void editKeyDown(UINT key);
   void historyComplete(bool up);
   int scrollTarget(bool vert, UINT code, UINT pos);
@@ -394,5 +396,11 @@ class CExGridCtrl : public CWnd {
   COLORREF m_crGrid, m_crBkg, m_crSel, m_crFix;
   int m_bAllowHistory, m_bColResize, m_bRowResize;
   int m_bClosing;
+  // A composition of the input method began while no cell was in edit and
+  // has not been told to the parent yet.
+  bool m_bImeStart = false;
+  // The parent wrote into the editor while told of typing.
+  bool m_bEditorTextSet = false;
+  void fireTypingStart(short* key);
   CGridEditFrame* m_pRetired;
 };

@@ -462,31 +462,64 @@ void CExGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CExGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   short k = (short)nChar;
   FireKeyUp(&k, getShiftKey());
-  if (m_nEditState) {
-    if (nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_END || nChar == VK_HOME)
-      HideControl();
-    else if (nChar == VK_SPACE || nChar >= 37)
-      typeIntoEditor(nChar);
-  }
+  // The typing itself reaches the editor as its characters; the page and
+  // line-end keys let go on the grid close it.
+  if (m_nEditState && (nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_END || nChar == VK_HOME)) HideControl();
   CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
-}
-
-void CExGridCtrl::typeIntoEditor(UINT key) {
-  if (!m_pEdit || !::IsWindow(m_pEdit->m_edit.m_hWnd)) return;
-  char buf[3] = {0, 0, 0};
-  if (key > 255) {
-    buf[0] = (char)((key >> 8) & 0xFF);
-    buf[1] = (char)(key & 0xFF);
-  } else {
-    buf[0] = (char)key;
-  }
-  m_pEdit->m_edit.SendMessage(EM_REPLACESEL, FALSE, (LPARAM)buf);
 }
 
 void CExGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   short k = (short)nChar;
-  FireKeyPress(&k);
+  fireTypingStart(&k);
   CWnd::OnChar(nChar, nRepCnt, nFlags);
+}
+
+// Typing on the grid is told to the parent, which may open the editor on
+// it. The typing then goes on in that editor whole (the window layer hands
+// the key, or the input method's text or composition, to the editor that has
+// the keyboard now, through the default handling); a character the parent
+// wrote into the editor itself stood for that typing and goes again, or it
+// would come twice.
+void CExGridCtrl::fireTypingStart(short* key) {
+  const bool opening = !m_nEditState;
+  m_bEditorTextSet = false;
+  FireKeyPress(key);
+  if (opening && m_nEditState && m_bEditorTextSet && m_pEdit && ::IsWindow(m_pEdit->m_edit.m_hWnd))
+    m_pEdit->m_edit.SetWindowText("");
+  m_bEditorTextSet = false;
+}
+
+// An input method's composition begun on the grid is typing on the current
+// cell: the parent hears of its first character as of a typed one (and
+// opens the editor, which takes the composition over), once per composition.
+LRESULT CExGridCtrl::OnImeStartComposition(WPARAM, LPARAM) {
+  m_bImeStart = !m_nEditState;
+  return Default();
+}
+
+LRESULT CExGridCtrl::OnImeComposition(WPARAM wParam, LPARAM lParam) {
+  if (m_bImeStart && !m_nEditState && (lParam & GCS_COMPSTR) && wParam) {
+    m_bImeStart = false;
+    // A double-byte character is told by its lead byte, as its first
+    // WM_CHAR tells it.
+    short k = (short)(wParam > 0xFF ? (wParam >> 8) & 0xFF : wParam);
+    fireTypingStart(&k);
+  }
+  return Default();
+}
+
+// The composition stands on the current cell, its candidates beside it.
+LRESULT CExGridCtrl::OnImeRequest(WPARAM wParam, LPARAM lParam) {
+  CRect rc;
+  if (wParam == IMR_COMPOSITIONWINDOW && lParam && validCell(m_curCell.row, m_curCell.col) &&
+      GetCellRect(rc, m_curCell.row, m_curCell.col)) {
+    auto* form = (COMPOSITIONFORM*)lParam;
+    form->dwStyle = CFS_RECT;
+    form->ptCurrentPos = rc.TopLeft();
+    form->rcArea = rc;
+    return 1;
+  }
+  return Default();
 }
 
 void CExGridCtrl::OnEnable(BOOL bEnable) {
@@ -575,6 +608,11 @@ void CExGridCtrl::closeEditor(bool commit) {
     CGridEditFrame* frame = m_pEdit;
     m_pEdit = nullptr;
     m_nEditState = 0;
+    // An editor closed with the keyboard (Enter, Escape, Tab) gives it back
+    // to the grid, where typing opens the next cell; gone with it, it would
+    // land on whatever control comes next in the window.
+    HWND focus = ::GetFocus();
+    if (focus && (focus == frame->m_hWnd || ::IsChild(frame->m_hWnd, focus))) SetFocus();
     frame->DestroyWindow();
     // The frame may be the caller of this close (a key in its text box), so it
     // is deleted at the next opening or with the grid.
@@ -610,6 +648,7 @@ CString CExGridCtrl::GetControlText() {
 
 void CExGridCtrl::SetControlText(LPCTSTR text) {
   if (!m_nEditState || !m_pEdit) return ThrowError(kErrNoEditor, kErrNoEditor2, 0);
+  m_bEditorTextSet = true;
   m_pEdit->m_edit.SetWindowText(text ? text : "");
 }
 

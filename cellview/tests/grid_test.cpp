@@ -4,7 +4,10 @@
 #include "ExGridCtrl.h"
 
 #include <gtest/gtest.h>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QTextCharFormat>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -687,4 +690,147 @@ TEST(GridDialog, ATemplatePlacesTheGridByClassName) {
   ASSERT_TRUE(mine.SubclassDlgItem(1001, &dlg));
   EXPECT_EQ(3, mine.GetRows());
   dlg.DestroyWindow();
+}
+
+// ---- typing on a cell that is not in edit ----------------------------------------------------
+
+namespace {
+
+// How the programs' forms open the editor when a character is typed on the
+// grid: the cell's text goes and the typing goes on in the editor, or the
+// form writes the character it was told of into the editor itself (with the
+// caret left before it, or put after it).
+enum class Opener { Empty, WritesTheCharacter, WritesItAndMovesTheCaret };
+const Opener kOpeners[] = {Opener::Empty, Opener::WritesTheCharacter, Opener::WritesItAndMovesTheCaret};
+
+void OpenEditorOnTyping(Sink& parent, CExGridCtrl& grid, Opener how = Opener::Empty) {
+  parent.answer = [&grid, how](tagNM_EXGRIDVIEW* nm) -> LRESULT {
+    if ((int)nm->hdr.code == EXGN_KEYPRESS && !grid.GetVisibleCtrl() && nm->keyCode >= 32) {
+      grid.SetTextMatrix(grid.GetRow(), grid.GetCol(), "");
+      grid.ShowEdit(-1, -1, 0);
+      if (how != Opener::Empty) {
+        char typed[2] = {(char)nm->keyCode, 0};
+        grid.SetControlText(typed);
+        if (how == Opener::WritesItAndMovesTheCaret) grid.SetSelControl(1, 1);
+      }
+    }
+    return 0;
+  };
+}
+
+QWidget* GridWidget(CExGridCtrl& grid) { return static_cast<QWidget*>(AfxGetQWidget(grid.m_hWnd)); }
+
+// Focus as the window system gives it: the grid's window active, the grid
+// holding the keyboard.
+void FocusGrid(CWnd& parent, CExGridCtrl& grid) {
+  QWidget* top = static_cast<QWidget*>(AfxGetQWidget(parent.m_hWnd));
+  top->show();
+  QApplication::setActiveWindow(top);
+  grid.SetFocus();
+}
+
+}  // namespace
+
+TEST_F(GridTest, KeysTypedOnACellArriveWholeInTheEditorTheyOpen) {
+  Make(4, 4);
+  for (Opener how : kOpeners) {
+  SCOPED_TRACE((int)how);
+  grid.MoveCurrent(1, 1);
+  grid.SetTextMatrix(1, 1, "old");
+  OpenEditorOnTyping(parent, grid, how);
+  FocusGrid(parent, grid);
+  ASSERT_EQ(GridWidget(grid), QApplication::focusWidget());
+  // Each key goes to the widget that has the keyboard when it comes, press
+  // and release alike, as the window system sends them.
+  for (const char* k : {"a", "b", "1"}) {
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(t, Qt::Key_A + (k[0] - 'a'), Qt::NoModifier, QString::fromLatin1(k));
+      QApplication::sendEvent(QApplication::focusWidget(), &e);
+    }
+  }
+  ASSERT_EQ(1, grid.GetVisibleCtrl());
+  EXPECT_STREQ("ab1", grid.GetControlText());
+  // Enter stores the text and gives the keyboard back to the grid, where the
+  // next typing opens the cell again.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(QApplication::focusWidget(), &enter);
+  EXPECT_STREQ("ab1", grid.GetTextMatrix(1, 1));
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget()) << "the keyboard left the grid";
+  QKeyEvent c(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+  QApplication::sendEvent(QApplication::focusWidget(), &c);
+  EXPECT_STREQ("c", grid.GetVisibleCtrl() ? (LPCTSTR)grid.GetControlText() : "(closed)");
+  grid.HideControl();
+  }
+}
+
+// An input method composing on a cell that is not in edit: the grid asks for
+// the composition, shows where it stands (the current cell), opens the
+// editor on its first change and hands the composition over; the editor
+// shows the pre-edit without taking it as text, takes the keyboard when the
+// composition ends, and the committed text is what the cell keeps.
+TEST_F(GridTest, ACompositionOnACellGoesOnInTheEditorItOpens) {
+  Make(4, 4);
+  for (Opener how : kOpeners) {
+  SCOPED_TRACE((int)how);
+  grid.MoveCurrent(2, 1);
+  grid.SetTextMatrix(2, 1, "old");
+  OpenEditorOnTyping(parent, grid, how);
+  FocusGrid(parent, grid);
+  QObject* target = QApplication::focusWidget();
+  ASSERT_EQ(GridWidget(grid), target);
+  QInputMethodQueryEvent asked(Qt::ImEnabled | Qt::ImCursorRectangle);
+  QApplication::sendEvent(target, &asked);
+  EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool()) << "an input method would not compose on the grid";
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(cell, 2, 1));
+  EXPECT_EQ(QRect(cell.left, cell.top, cell.Width(), cell.Height()), asked.value(Qt::ImCursorRectangle).toRect());
+
+  // The pre-edit as an input method sends it: underlined, the caret after it.
+  auto preedit = [](const QString& text) {
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QList<QInputMethodEvent::Attribute> attrs{
+        {QInputMethodEvent::TextFormat, 0, (int)text.size(), underline},
+        {QInputMethodEvent::Cursor, (int)text.size(), 1, QVariant()}};
+    return QInputMethodEvent(text, attrs);
+  };
+  QInputMethodEvent first = preedit(QString::fromUtf8(u8"こ"));
+  QApplication::sendEvent(QApplication::focusWidget(), &first);
+  ASSERT_EQ(1, grid.GetVisibleCtrl()) << "the composition opened no editor";
+  QWidget* box = static_cast<QWidget*>(AfxGetQWidget(Editor()->m_hWnd));
+  // Until the composition ends the keyboard stays where the input method
+  // composes (moved, Qt would commit it half done); the input method's
+  // questions are the editor's, its candidates stand at the editor's caret.
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget());
+  // The key that began the composition is let go (the input method takes
+  // only presses): the composition goes on where it is.
+  QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k");
+  QApplication::sendEvent(QApplication::focusWidget(), &letGo);
+  EXPECT_EQ(GridWidget(grid), QApplication::focusWidget());
+  QInputMethodQueryEvent again(Qt::ImCursorRectangle);
+  QApplication::sendEvent(QApplication::focusWidget(), &again);
+  EXPECT_TRUE(QRect(cell.left, cell.top, cell.Width(), cell.Height()).contains(again.value(Qt::ImCursorRectangle).toRect().center()));
+  EXPECT_STREQ("", grid.GetControlText()) << "the pre-edit is not text yet";
+  QImage blank(box->size(), QImage::Format_RGB32);
+  {
+    // The editor as it paints with nothing in it.
+    QInputMethodEvent none;
+    QApplication::sendEvent(box, &none);
+    blank = box->grab().toImage();
+  }
+  QInputMethodEvent more = preedit(QString::fromUtf8(u8"こうじ"));
+  QApplication::sendEvent(QApplication::focusWidget(), &more);
+  EXPECT_STREQ("", grid.GetControlText());
+  EXPECT_NE(blank, box->grab().toImage()) << "the editor does not show the pre-edit";
+
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(u8"工事名"));
+  QApplication::sendEvent(QApplication::focusWidget(), &commit);
+  EXPECT_STREQ("工事名", grid.GetControlText());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box, QApplication::focusWidget()) << "the editor did not get the keyboard after the composition";
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(QApplication::focusWidget(), &enter);
+  EXPECT_STREQ("工事名", grid.GetTextMatrix(2, 1));
+  }
 }

@@ -8,6 +8,11 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
+#include <QtWidgets/QApplication>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextCharFormat>
+#include <QtTest/QTest>
 
 #include <memory>
 #include <string>
@@ -214,6 +219,247 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
     Use(other);
     held.ClearLock();
     Use(*m_client);
+}
+
+// Typing a title in the information sheet as a person does, each case on a
+// photo of its own, the title read back with the engine's own client: a
+// composition of the input method (pre-edit, then the converted text) and
+// keys, each begun on the title's value while it is not open for editing
+// (a click opens it, Escape closes it again), and keys typed straight after
+// the click that opens the value.
+TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
+{
+    enum class How { Composition, KeysOnTheCell, KeysAfterTheClick };
+    struct Case {
+        const char* name;
+        long photo;
+        How how;
+        const char* typed;   // as the keyboard or the input method gives it
+        const char* stored;  // as the program keeps it
+    };
+    const Case cases[] = {
+        {"composition", 9001, How::Composition, u8"工事名", "工事名"},
+        {"keys on the cell", 9002, How::KeysOnTheCell, "abc12", "abc12"},
+        {"keys after the click", 9003, How::KeysAfterTheClick, "xyz34", "xyz34"},
+    };
+    auto pump = [] { AfxPumpPendingMessages(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArray<long, long&> ids;
+        long id = c.photo;
+        ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+            if (!sheet) return IDCANCEL;
+            CExGridCtrl& grid = sheet->InfoPage()->Grid();
+            QWidget* gridWidget = static_cast<QWidget*>(AfxGetQWidget(grid.m_hWnd));
+            int row = fieldgrid::FindFieldRow(grid, "写真タイトル");
+            CRect value;
+            const bool shown = row > 0 && grid.GetCellRect(value, row, 2);
+            EXPECT_TRUE(shown) << "the title's value is not in sight";
+            if (!shown) return IDCANCEL;
+            auto click = [&](const CRect& r) {
+                QTest::mouseClick(gridWidget, Qt::LeftButton, Qt::NoModifier, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+                pump();
+            };
+            // Keys as the keyboard sends them: each press and release to the
+            // widget that has the keyboard at that moment.
+            auto keys = [&](const char* text) {
+                for (const char* k = text; *k; ++k) {
+                    Qt::Key key = (Qt::Key)QChar(*k).toUpper().unicode();
+                    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent e(t, key, Qt::NoModifier, QString(QChar(*k)));
+                        QApplication::sendEvent(QApplication::focusWidget(), &e);
+                    }
+                    pump();
+                }
+            };
+            if (c.how == How::KeysAfterTheClick) {
+                click(value);
+                EXPECT_NE(QApplication::focusWidget(), gridWidget) << "the click opened no editor";
+                keys(c.typed);
+            } else {
+                click(value);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                pump();
+                EXPECT_EQ(grid.GetCol(), 2);
+                EXPECT_FALSE(grid.GetVisibleCtrl()) << "the value is open before the typing";
+                EXPECT_EQ(QApplication::focusWidget(), gridWidget);
+                if (c.how == How::KeysOnTheCell) {
+                    keys(c.typed);
+                } else {
+                    QInputMethodQueryEvent asked(Qt::ImEnabled);
+                    QApplication::sendEvent(QApplication::focusWidget(), &asked);
+                    EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool()) << "an input method would not compose here";
+                    for (const char* pre : {"こ", "こう", "こうじ"}) {
+                        QTextCharFormat underline;
+                        underline.setFontUnderline(true);
+                        const QString text = QString::fromUtf8(pre);
+                        QInputMethodEvent e(text, {{QInputMethodEvent::TextFormat, 0, (int)text.size(), underline}});
+                        QApplication::sendEvent(QApplication::focusWidget(), &e);
+                        pump();
+                    }
+                    EXPECT_TRUE(grid.GetVisibleCtrl()) << "the composition opened no editor";
+                    QInputMethodEvent commit;
+                    commit.setCommitString(QString::fromUtf8(c.typed));
+                    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+                    pump();
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            pump();
+            EXPECT_EQ(grid.GetTextMatrix(row, 2), CString(c.stored));
+            return AfxTestHook::Click(w, IDOK);
+        });
+        EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1), IDOK);
+        EXPECT_EQ(Title(c.photo), c.stored);
+    }
+}
+
+// Photos moved by mistake and moved back, as a person does it (cut with
+// Ctrl+X and pasted with Ctrl+V, or dragged onto the box in the tree): they
+// take their old places among the photos that stayed, and the work type and
+// the automatic title the other box gave them go again; read with the
+// engine's own client. A title typed by hand in between is kept.
+TEST_P(PhotoToolsTest, PhotosMovedBackGetTheirPlaceAndTitlesBack)
+{
+    const int copyMove = CDBSystem::m_CopyMove;
+    CDBSystem::m_CopyMove = 1;  // the program's setting: a moved photo takes the box's information
+    const int moveCheck = MainOption.m_bMoveCheck;
+    MainOption.m_bMoveCheck = 0;  // moved without the question (its own test asks it)
+    struct Restore {
+        int v, check;
+        ~Restore()
+        {
+            CDBSystem::m_CopyMove = v;
+            MainOption.m_bMoveCheck = check;
+        }
+    } restore{copyMove, moveCheck};
+    InsertPicture(9004, m_con, m_a->ID(), {});
+    Exec("UPDATE PICTURE SET PIC_SORT = PIC_RECNO - 9000, 写真タイトル = '' WHERE PIC_RECNO BETWEEN 9001 AND 9004");
+    Exec("UPDATE PICTURE SET 写真タイトル = '橋台' WHERE PIC_RECNO = 9002");
+    Exec(("UPDATE CABINET SET 工種 = '道路土工' WHERE CAB_RECNO = " + std::to_string(m_b->ID())).c_str());
+    const std::string a = std::to_string(m_a->ID()), b = std::to_string(m_b->ID());
+    auto order = [&](const std::string& box) {
+        std::string all;
+        if (!m_clientSession) m_clientSession = std::make_unique<desk_testing::ClientSession>(*m_test);
+        for (auto& r : m_clientSession->Query("SELECT PIC_RECNO FROM PICTURE WHERE CAB_RECNO = " + box +
+                                              " ORDER BY PIC_SORT, PIC_RECNO"))
+            all += (all.empty() ? "" : " ") + r;
+        return all;
+    };
+    auto info = [&](long id) {
+        return Value("SELECT COALESCE(写真タイトル, '') || '|' || COALESCE(工種, '') FROM PICTURE WHERE PIC_RECNO = " +
+                     std::to_string(id));
+    };
+    const std::string before = order(a);
+    ASSERT_EQ(before, "9001 9002 9003 9004");
+    std::map<long, std::string> was;
+    for (long id : {9001, 9002, 9003}) was[id] = info(id);
+
+    QWidget* treeWidget = static_cast<QWidget*>(AfxGetQWidget(m_tree->GetTreeCtrl().GetSafeHwnd()));
+    auto runTasks = [] {
+        while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
+        AfxPumpPendingMessages();
+    };
+    // A click on the box in the tree shows its photos (the box of the
+    // construction first, so that the view loads them afresh).
+    m_tree->BuildTree();
+    auto pick = [&](CCabinet* box) {
+        CTreeCtrl& tree = m_tree->GetTreeCtrl();
+        m_tree->ExpandAll(tree.GetRootItem(), TVE_EXPAND);
+        for (CCabinet* b : {m_doc->m_pCon->RootCab(), box}) {
+            HTREEITEM item = m_tree->FindCabItem((int)b->ID());
+            EXPECT_NE(item, nullptr);
+            if (!item) return;
+            tree.EnsureVisible(item);
+            CRect r;
+            tree.GetItemRect(item, &r, TRUE);
+            QPoint at(r.CenterPoint().x, r.CenterPoint().y);
+            QWidget* under = treeWidget->childAt(at) ? treeWidget->childAt(at) : treeWidget;
+            QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(treeWidget, at));
+            AfxPumpPendingMessages();
+        }
+        EXPECT_EQ(m_view->GetCurrentCabID(), (int)box->ID());
+    };
+    // A click on the first photo and a Shift+click on the last of a run.
+    auto select = [&](int first, int last) {
+        QWidget* thumbs = static_cast<QWidget*>(AfxGetQWidget(m_view->m_thumbs.GetSafeHwnd()));
+        for (int i : {first, last}) {
+            CRect r;
+            EXPECT_TRUE(m_view->m_thumbs.GetItemRect(r, i)) << "no photo " << i << " in the view";
+            QPoint at(r.CenterPoint().x, r.CenterPoint().y);
+            QWidget* under = thumbs->childAt(at) ? thumbs->childAt(at) : thumbs;
+            QTest::mouseClick(under, Qt::LeftButton, i == first ? Qt::NoModifier : Qt::ShiftModifier, under->mapFrom(thumbs, at));
+            AfxPumpPendingMessages();
+        }
+        return thumbs;
+    };
+    auto cutAndPaste = [&](CCabinet* from, int first, int last, CCabinet* to) {
+        pick(from);
+        QTest::keyClick(select(first, last), Qt::Key_X, Qt::ControlModifier);
+        AfxPumpPendingMessages();
+        runTasks();
+        pick(to);
+        QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(m_view->m_thumbs.GetSafeHwnd())), Qt::Key_V, Qt::ControlModifier);
+        AfxPumpPendingMessages();
+        runTasks();
+    };
+    auto drag = [&](CCabinet* from, int first, int last, CCabinet* to) {
+        pick(from);
+        select(first, last);
+        struct Payload : COleDataObject::Source {
+            std::string bytes;
+            bool Has(UINT cf) const override { return cf == g_cfDragPicture; }
+            bool Get(UINT cf, std::string& out) const override
+            {
+                if (cf != g_cfDragPicture) return false;
+                out = bytes;
+                return true;
+            }
+        } payload;
+        HGLOBAL block = m_view->BuildPictureBlock();
+        ASSERT_NE(block, nullptr);
+        payload.bytes.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        COleDataObject object(&payload);
+        CTreeCtrl& tree = m_tree->GetTreeCtrl();
+        HTREEITEM item = m_tree->FindCabItem((int)to->ID());
+        CRect r;
+        tree.GetItemRect(item, &r, TRUE);
+        CPoint at = r.CenterPoint();
+        tree.ClientToScreen(&at);
+        m_tree->ScreenToClient(&at);
+        ASSERT_NE(m_tree->OnDragEnter(&object, MK_LBUTTON, at), (DROPEFFECT)DROPEFFECT_NONE);
+        DROPEFFECT effect = m_tree->OnDragOver(&object, MK_LBUTTON, at);
+        ASSERT_NE(effect, (DROPEFFECT)DROPEFFECT_NONE);
+        m_tree->OnDrop(&object, effect, at);
+        AfxPumpPendingMessages();
+        runTasks();
+    };
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged" : "cut and pasted");
+        auto move = [&](CCabinet* from, int first, int last, CCabinet* to) {
+            if (dragged) drag(from, first, last, to);
+            else cutAndPaste(from, first, last, to);
+        };
+        // The first three photos of A into B, behind its own photo.
+        move(m_a, 0, 2, m_b);
+        ASSERT_EQ(order(b), "9021 9001 9002 9003") << order(a);
+        EXPECT_EQ(info(9001), "道路土工|道路土工") << "the move did not give the box's title";
+        EXPECT_EQ(info(9002), "橋台|道路土工");
+        // A title typed in the wrong box is the person's own.
+        Exec("UPDATE PICTURE SET 写真タイトル = '床掘' WHERE PIC_RECNO = 9003");
+        move(m_b, 1, 3, m_a);
+        EXPECT_EQ(order(a), before);
+        EXPECT_EQ(order(b), "9021");
+        EXPECT_EQ(info(9001), was[9001]);
+        EXPECT_EQ(info(9002), was[9002]);
+        EXPECT_EQ(info(9003), "床掘|");
+        Exec("UPDATE PICTURE SET 写真タイトル = '' WHERE PIC_RECNO = 9003");
+    }
 }
 
 // Under the 2008 photo standard the photo's submission-frequency mark is

@@ -15,6 +15,11 @@
 #include "StrExt.h"
 #include "FileFuncs.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char kNoTreeValue[] = "(指定なし)";
@@ -219,10 +224,84 @@ int PlaceOf(CArray<PICTUREINFO, PICTUREINFO&>& list, CPicture* target, int after
 
 }  // namespace
 
+namespace {
+
+// What a move between two boxes changed on a photo, kept until the photo goes
+// back to the box it came from: a photo moved by mistake and moved back
+// takes its old place among the photos still there, and the information and
+// title the other box gave it (columns not changed by hand since) return to
+// what they were. The trash box is a stop on the way (cut and paste): the
+// photo's trail from the box it left stays.
+struct MoveTrail {
+    long origin = 0;                 // the box the photo left
+    std::vector<long> order;         // that box's photos in order, the photo among them
+    std::map<std::string, std::string> before, given;  // columns before the move, and as the move left them
+};
+
+std::map<std::pair<const void*, long>, MoveTrail>& Trails()
+{
+    static std::map<std::pair<const void*, long>, MoveTrail> trails;
+    return trails;
+}
+
+// The photo columns a move may change: the box's information columns and the
+// title.
+std::vector<const char*> MovedColumns(CRecset* rs)
+{
+    std::vector<const char*> names;
+    for (int i = kFirstInfoColumn; i < tblCabinet.GetSize(); ++i)
+        if (strcmp(tblCabinet[i].Name(), "写真区分") != 0 && rs && rs->GetFieldIndex(tblCabinet[i].Name()) >= 0)
+            names.push_back(tblCabinet[i].Name());
+    names.push_back("写真タイトル");
+    return names;
+}
+
+std::map<std::string, std::string> ColumnValues(CRecset* rs)
+{
+    std::map<std::string, std::string> values;
+    for (const char* name : MovedColumns(rs)) {
+        CString v;
+        if (rs && rs->GetField(name, v) >= 0) values[name] = (LPCTSTR)v;
+    }
+    return values;
+}
+
+BOOL IsOrdinaryBox(CCabinet* box) { return box && box->ItemCon() && !box->ItemCon()->IsNoFilling(); }
+
+}  // namespace
+
 int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int after)
 {
     if (!dest || !pic) return 0;
     try {
+        // A photo going back to the box it was moved out of, and what that
+        // move changed.
+        const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
+        MoveTrail* trail = NULL;
+        {
+            auto t = Trails().find(key);
+            if (t != Trails().end()) trail = &t->second;
+        }
+        const BOOL home = trail && trail->origin == dest->ID() && IsOrdinaryBox(dest);
+        // (Not where a box lists its sub-boxes' photos after its own: there a
+        // moved photo joins the box's own ones.)
+        if (!target && home && !(dest->ItemCon()->GetTreeDspMode() & 0x10)) {
+            // Before the first photo that followed it there and is there still.
+            auto self = std::find(trail->order.begin(), trail->order.end(), pic->ID());
+            for (auto i = self == trail->order.end() ? self : self + 1; i != trail->order.end() && !target; ++i)
+                for (int k = 0; k < dest->m_aryAll.GetSize(); ++k)
+                    if (dest->m_aryAll[k].lNo == *i) {
+                        target = dest->m_aryAll[k].pPic;
+                        break;
+                    }
+            after = 0;
+        }
+        const BOOL leaving = !home && IsOrdinaryBox(m_pCabinet) && IsOrdinaryBox(dest) && m_pCabinet &&
+                             !m_pCabinet->IsTrashBox() && !(dest->IsTrashBox() && trail);
+        std::vector<long> order;
+        if (leaving)
+            for (int i = 0; i < m_aryAll.GetSize(); ++i) order.push_back(m_aryAll[i].lNo);
+
         int index = -1;
         for (int i = 0; i < m_aryAll.GetSize(); ++i)
             if (m_aryAll[i].pPic == pic) {
@@ -280,9 +359,35 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
         if ((srcMode & 0x01) && index < m_arySort.GetSize()) m_arySort.RemoveAt(index);
 
         pic->Init(1);
+        std::map<std::string, std::string> was = ColumnValues(pic->m_pRecset);
         CCabinet* current = pic->ItemOwnerCab();
         IfNoFillingCabThenPicInfoInit(current ? current : m_pCabinet, dest, pic);
         if (CDBSystem::m_CopyMove && !dest->IsTrashBox()) CopyCabInfo(dest, pic->m_pRecset, 0);
+        if (home) {
+            // Back: what the move gave and nobody changed since goes back.
+            for (auto& [name, value] : trail->before) {
+                auto given = trail->given.find(name);
+                auto now = was.find(name);
+                if (given == trail->given.end() || now == was.end() || given->second != now->second) continue;
+                CString v = value.c_str();
+                pic->SetField(name.c_str(), v);
+            }
+            Trails().erase(key);
+            trail = NULL;
+        } else if (leaving) {
+            MoveTrail t;
+            t.origin = m_pCabinet->ID();
+            t.order = std::move(order);
+            t.before = was;
+            if (Trails().size() > 100000) Trails().clear();
+            trail = &(Trails()[key] = std::move(t));
+        } else if (!IsOrdinaryBox(dest) || !IsOrdinaryBox(m_pCabinet)) {
+            Trails().erase(key);
+            trail = NULL;
+        }
+        // What the box the photo arrives in gave it (the trash box gives
+        // nothing, and a title typed meanwhile stays the person's own).
+        if (trail && (leaving || !dest->IsTrashBox())) trail->given = ColumnValues(pic->m_pRecset);
         if ((srcMode & 0x10) && current) {
             int cab = 0;
             pic->GetField("CAB_RECNO", cab);

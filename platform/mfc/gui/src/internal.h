@@ -229,6 +229,14 @@ void MarkValid(CWnd::Impl* w);
 void PaintNow(CWnd::Impl* w);
 // Whether the window paints itself (the generic widget, not a Qt control).
 bool PaintsItself(CWnd::Impl* w);
+// An input method's composition going on in a window that paints itself
+// keeps Qt's keyboard focus there: moved, Qt would commit the unfinished
+// composition and the input method would start over. The focus the window
+// gives meanwhile to a window inside it (the editor it opens on the
+// composition) waits here, and that window shows the composition, until the
+// composition ends (wnd.cpp, winfuncs.cpp SetFocus).
+QPointer<QWidget>& ComposingWidget();
+QPointer<QWidget>& PendingFocus();
 // The scroll bars of a window that paints itself (winfuncs.cpp). They sit
 // at the right and bottom edges, inside the widget and outside the client
 // area. SyncScrollBars shows, hides and sets them from the style bits and

@@ -500,6 +500,13 @@ HWND SetFocus(HWND hWnd) {
   QWidget* w = WidgetOf(hWnd);
   if (w) {
     QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+    // Handed a composition: the focus moves when it ends.
+    QWidget* composing = afxq::ComposingWidget();
+    if (composing && composing != target && composing->isAncestorOf(target) &&
+        QApplication::focusWidget() == composing) {
+      afxq::PendingFocus() = target;
+      return old;
+    }
     if (w->window()->isVisible()) target->setFocus(Qt::OtherFocusReason);
     else {
       // Not shown yet (or offscreen): move the focus record directly.

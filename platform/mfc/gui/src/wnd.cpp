@@ -23,11 +23,15 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtCore/QPointer>
+#include <QtGui/QInputMethodEvent>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -513,6 +517,7 @@ class EventBridge : public QObject {
   // handled them (the Qt widget then does not see the key).
   bool KeyMessages(UINT vk, UINT msg, const std::string& bytes, LPARAM lp, QObject* obj = nullptr, QEvent* e = nullptr) {
     HWND h = m_w->Handle();
+    QPointer<QWidget> before = QApplication::focusWidget();
     std::vector<unsigned long long> chars;
     for (unsigned char c : bytes) chars.push_back(QueueInput(Message(WM_CHAR, c, lp)));
     struct Leftovers {
@@ -534,10 +539,133 @@ class EventBridge : public QObject {
       // Characters of a key go with its key message; those of an input
       // method's text stand for the text.
       if (PreTranslate(WM_CHAR, m.wParam, lp, vk ? nullptr : obj, vk ? nullptr : e)) return true;
-      anyHandled |= Translate(WM_CHAR, m.wParam, lp);
+      bool took = Translate(WM_CHAR, m.wParam, lp);
       if (!ImplOf(h)) return true;
+      if (!took && HandOnToNewFocus(before, e)) return true;
+      anyHandled |= took;
     }
     return handled || anyHandled;
+  }
+
+  // Typing that opens an editor inside the window (a grid's cell editor)
+  // goes on in that editor: when the window left a character to its default
+  // handling and the keyboard moved meanwhile to a widget inside it, that
+  // widget gets the key, or the input method's text and composition, whole,
+  // as if it had had the keyboard from the start. The rest of the event's
+  // characters are not the window's any more.
+  bool HandOnToNewFocus(QWidget* before, QEvent* e) {
+    if (!e || !m_w || !m_w->widget) return false;
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == before || now == m_w->widget.data() || !m_w->widget->isAncestorOf(now)) return false;
+    std::unique_ptr<QEvent> copy(e->clone());
+    QCoreApplication::sendEvent(now, copy.get());
+    return true;
+  }
+
+  // An input method's composition on a window that paints itself, told as
+  // Windows tells it: WM_IME_STARTCOMPOSITION when a pre-edit begins,
+  // WM_IME_COMPOSITION (the composition's first character, GCS_COMPSTR) as
+  // it changes, the committed text as characters, WM_IME_ENDCOMPOSITION when
+  // it ends. A window that opens an editor on these gets the composition
+  // handed on; one that leaves them to the default handling sees the
+  // pre-edit shown over it where it asks (WM_IME_REQUEST).
+  bool m_composing = false;
+  QPointer<QLabel> m_preedit;
+  // The window inside this one that was given the focus during a
+  // composition, and shows it.
+  QWidget* HandedTo() const {
+    QWidget* p = PendingFocus();
+    return p && m_w && m_w->widget && p != m_w->widget.data() && m_w->widget->isAncestorOf(p) ? p : nullptr;
+  }
+  // Gives the waiting focus: at once, or (when the composition ends) once the
+  // input method has finished with its event.
+  void GiveHandedFocus(bool now) {
+    QPointer<QWidget> to = HandedTo();
+    if (!to) return;
+    auto give = [to] {
+      if (!to || PendingFocus() != to) return;
+      PendingFocus() = nullptr;
+      to->setFocus(Qt::OtherFocusReason);
+    };
+    if (now) give();
+    else QTimer::singleShot(0, to, give);
+  }
+  bool HandOn(QWidget* to, QEvent* e) {
+    std::unique_ptr<QEvent> copy(e->clone());
+    QCoreApplication::sendEvent(to, copy.get());
+    return true;
+  }
+  bool Composition(QObject* obj, QInputMethodEvent* ie) {
+    HWND h = m_w->Handle();
+    const QString pre = ie->preeditString();
+    if (QWidget* to = HandedTo()) {
+      HandOn(to, ie);
+      if (pre.isEmpty()) GiveHandedFocus(false);
+      return true;
+    }
+    QPointer<QWidget> before = QApplication::focusWidget();
+    if (!pre.isEmpty()) {
+      // While the window hears of the composition, focus it gives to a
+      // window inside it waits.
+      struct Composing {
+        QPointer<QWidget> saved;
+        Composing(QWidget* w) : saved(ComposingWidget()) { ComposingWidget() = w; }
+        ~Composing() { ComposingWidget() = saved; }
+      } composing(m_w->widget.data());
+      if (!m_composing) {
+        m_composing = true;
+        Translate(WM_IME_STARTCOMPOSITION, 0, 0);
+        if (!ImplOf(h)) return true;
+      }
+      if (!HandedTo() && !HandOnToNewFocus(before, ie)) {
+        std::string first = AS(pre.left(pre[0].isHighSurrogate() ? 2 : 1));
+        WPARAM ch = first.size() >= 2 ? (((unsigned char)first[0] << 8) | (unsigned char)first[1])
+                                      : (first.empty() ? 0 : (unsigned char)first[0]);
+        Translate(WM_IME_COMPOSITION, ch, GCS_COMPSTR);
+        if (!ImplOf(h)) return true;
+      }
+      if (QWidget* to = HandedTo()) {
+        EndComposition(false);
+        return HandOn(to, ie);
+      }
+      if (QApplication::focusWidget() != before) return EndComposition(false);
+    }
+    if (!ie->commitString().isEmpty()) {
+      std::string bytes = AS(ie->commitString());
+      if (!Hold(obj, ie, WM_CHAR, (unsigned char)bytes[0], 1)) {
+        KeyMessages(0, 0, bytes, 1, obj, ie);
+        if (!ImplOf(h)) return true;
+        if (QApplication::focusWidget() != before) return EndComposition(false);
+      }
+    }
+    if (pre.isEmpty()) return m_composing ? EndComposition(true) : true;
+    ShowPreedit(pre);
+    return true;
+  }
+  bool EndComposition(bool tell) {
+    m_composing = false;
+    if (m_preedit) m_preedit->hide();
+    if (tell && m_w && ImplOf(m_w->Handle())) Translate(WM_IME_ENDCOMPOSITION, 0, 0);
+    return true;
+  }
+  // The default composition window: the pre-edit, underlined, at the place
+  // the window gives for it (its top left corner otherwise).
+  void ShowPreedit(const QString& pre) {
+    QWidget* host = m_w->widget.data();
+    if (!m_preedit) {
+      m_preedit = new QLabel(host);
+      m_preedit->setAutoFillBackground(true);
+      m_preedit->setAttribute(Qt::WA_TransparentForMouseEvents);
+      QFont f = host->font();
+      f.setUnderline(true);
+      m_preedit->setFont(f);
+    }
+    QRect at = host->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    m_preedit->setText(pre);
+    m_preedit->adjustSize();
+    m_preedit->move(at.isValid() ? at.topLeft() : QPoint(0, 0));
+    m_preedit->show();
+    m_preedit->raise();
   }
 
   LPARAM PointParam(QObject* obj, const QPointF& p) {
@@ -684,6 +812,14 @@ class EventBridge : public QObject {
       }
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
+        // A key pressed past a composition this window handed on: the window
+        // it went to takes the keyboard now, with the key. Keys let go while
+        // the composition goes on (the input method takes only presses) go
+        // there too, and leave it going on.
+        if (QWidget* to = HandedTo()) {
+          if (e->type() == QEvent::KeyPress) GiveHandedFocus(true);
+          return HandOn(to, e);
+        }
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = VirtualKeyFromQt(ke->key());
         bool down = e->type() == QEvent::KeyPress;
@@ -710,6 +846,7 @@ class EventBridge : public QObject {
       case QEvent::InputMethod: {
         // Text an input method commits arrives as characters too.
         auto* ie = static_cast<QInputMethodEvent*>(e);
+        if (PaintsItself(w)) return Composition(obj, ie);
         if (ie->commitString().isEmpty()) return false;
         std::string bytes = AS(ie->commitString());
         if (Hold(obj, e, WM_CHAR, (unsigned char)bytes[0], 1)) return true;
@@ -728,6 +865,9 @@ class EventBridge : public QObject {
         return false;
       case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        // The keyboard went elsewhere: a focus waiting for a composition's
+        // end is not given any more.
+        if (HandedTo()) PendingFocus() = nullptr;
         if (FocusInOwnPopup(w)) {
           m_focusInOwnPopup = true;
           return false;
@@ -777,9 +917,51 @@ class GenericWidget : public QWidget {
   GenericWidget(CWnd::Impl* w, QWidget* parent) : QWidget(parent), m_w(w) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // As on Windows, an input method composes in any window with the
+    // keyboard; the window hears of it through the WM_IME_ messages.
+    setAttribute(Qt::WA_InputMethodEnabled);
   }
   CWnd::Impl* m_w;
   bool invalid = true;
+
+  // What the input method asks of the window: enabled, and the place of
+  // the composition (its candidate list stands beside it), which the window
+  // gives to WM_IME_REQUEST; no surrounding text.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    // A composition handed to a window inside this one: that window answers.
+    if (QWidget* to = PendingFocus(); to && to != this && isAncestorOf(to)) {
+      QVariant v = to->inputMethodQuery(query);
+      if (query == Qt::ImCursorRectangle) return QRect(to->mapTo(this, v.toRect().topLeft()), v.toRect().size());
+      return v;
+    }
+    switch (query) {
+      case Qt::ImEnabled:
+        return true;
+      case Qt::ImCursorRectangle: {
+        HWND h = m_w ? m_w->Handle() : nullptr;
+        COMPOSITIONFORM form = {};
+        if (h && ImplOf(h) && ::SendMessage(h, WM_IME_REQUEST, IMR_COMPOSITIONWINDOW, (LPARAM)&form)) {
+          if (form.dwStyle & CFS_RECT)
+            return QRect(form.rcArea.left, form.rcArea.top, form.rcArea.right - form.rcArea.left,
+                         form.rcArea.bottom - form.rcArea.top);
+          return QRect(form.ptCurrentPos.x, form.ptCurrentPos.y, 1, fontMetrics().height());
+        }
+        return QRect(0, 0, 1, fontMetrics().height());
+      }
+      case Qt::ImFont:
+        return font();
+      case Qt::ImCursorPosition:
+      case Qt::ImAnchorPosition:
+        return 0;
+      case Qt::ImSurroundingText:
+      case Qt::ImCurrentSelection:
+        return QString();
+      case Qt::ImHints:
+        return (int)Qt::ImhNone;
+      default:
+        return QWidget::inputMethodQuery(query);
+    }
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -799,6 +981,16 @@ class GenericWidget : public QWidget {
 static GenericWidget* Generic(CWnd::Impl* w) { return dynamic_cast<GenericWidget*>(w->widget.data()); }
 
 bool PaintsItself(CWnd::Impl* w) { return w && Generic(w) != nullptr; }
+
+QPointer<QWidget>& ComposingWidget() {
+  static QPointer<QWidget> w;
+  return w;
+}
+
+QPointer<QWidget>& PendingFocus() {
+  static QPointer<QWidget> w;
+  return w;
+}
 
 int& PaintDepth() {
   static int depth = 0;

@@ -14,6 +14,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextCharFormat>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDateTimeEdit>
@@ -483,6 +484,89 @@ TEST_F(Controls, KeysDispatchedFromPreTranslateAreTypedOnce) {
   EXPECT_STREQ((LPCTSTR)s, "ab杭打ち");
   EXPECT_FALSE(router.routed.empty()) << "the keys went past the router";
   router.DestroyWindow();
+}
+
+// An input method's composition in an edit, as a Qt line edit takes it: the
+// pre-edit is shown but is not the edit's text; converted text is committed
+// (here together with the next word's pre-edit, as input methods send it
+// when typing goes on), and the composition's end leaves the committed text
+// alone, painted as if typed.
+TEST_F(Controls, EditShowsThePreeditAndKeepsWhatIsCommitted) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 240, 34), &host, 530));
+  CEdit plain;
+  ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 40, 240, 64), &host, 531));
+  auto send = [&](const char* pre, const char* commit) {
+    const QString text = QString::fromUtf8(pre);
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QInputMethodEvent ev(text, {{QInputMethodEvent::TextFormat, 0, (int)text.size(), underline},
+                                {QInputMethodEvent::Cursor, (int)text.size(), 1, QVariant()}});
+    if (commit) ev.setCommitString(QString::fromUtf8(commit));
+    QCoreApplication::sendEvent(W(&e), &ev);
+    CString s;
+    e.GetWindowText(s);
+    return std::string(s);
+  };
+  const QImage blank = W(&e)->grab().toImage();
+  EXPECT_EQ(send(u8"こうじ", nullptr), "");
+  EXPECT_NE(W(&e)->grab().toImage(), blank) << "the pre-edit is not shown";
+  EXPECT_EQ(send(u8"めい", u8"工事"), "工事");
+  EXPECT_EQ(send("", u8"名"), "工事名");
+  // Painted like the same text typed into an edit without a composition.
+  plain.SetWindowText("工事名");
+  e.SetSel(-1, -1);
+  plain.SetSel(-1, -1);
+  QImage a = W(&e)->grab().toImage(), b = W(&plain)->grab().toImage();
+  EXPECT_EQ(a, b) << "a composition is left over in the edit";
+}
+
+// A window that paints itself and leaves compositions to the default
+// handling: it hears WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION with the
+// first character, the committed text as its characters (a double-byte
+// character lead byte first) and WM_IME_ENDCOMPOSITION; meanwhile the
+// pre-edit is shown over it where it asks (WM_IME_REQUEST), and gone after.
+TEST_F(Controls, AWindowOfItsOwnHearsTheCompositionAndShowsThePreedit) {
+  class Board : public CWnd {
+   public:
+    std::vector<std::pair<UINT, WPARAM>> heard;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+      if (msg == WM_IME_STARTCOMPOSITION || msg == WM_IME_COMPOSITION || msg == WM_IME_ENDCOMPOSITION ||
+          msg == WM_CHAR)
+        heard.push_back({msg, wp});
+      if (msg == WM_IME_REQUEST && wp == IMR_COMPOSITIONWINDOW) {
+        auto* form = (COMPOSITIONFORM*)lp;
+        form->dwStyle = CFS_POINT;
+        form->ptCurrentPos = {40, 30};
+        return 1;
+      }
+      return CWnd::WindowProc(msg, wp, lp);
+    }
+  } board;
+  ASSERT_TRUE(board.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 120), &host, 532));
+  QWidget* w = W(&board);
+  QInputMethodQueryEvent asked(Qt::ImEnabled | Qt::ImCursorRectangle);
+  QCoreApplication::sendEvent(w, &asked);
+  EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool());
+  EXPECT_EQ(QPoint(40, 30), asked.value(Qt::ImCursorRectangle).toRect().topLeft());
+  const QImage blank = w->grab().toImage();
+  QInputMethodEvent pre(QString::fromUtf8(u8"かな"), {});
+  QCoreApplication::sendEvent(w, &pre);
+  QImage shown = w->grab().toImage();
+  bool ink = false;
+  for (int y = 30; y < 50 && !ink; ++y)
+    for (int x = 40; x < 80 && !ink; ++x) ink = shown.pixel(x, y) != blank.pixel(x, y);
+  EXPECT_TRUE(ink) << "the pre-edit is not shown where the window asked";
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(u8"仮名a"));
+  QCoreApplication::sendEvent(w, &commit);
+  EXPECT_EQ(blank, w->grab().toImage()) << "the pre-edit stays after the composition";
+  const std::string bytes = "仮名a";  // the suite's code page
+  std::vector<std::pair<UINT, WPARAM>> want{{WM_IME_STARTCOMPOSITION, 0}, {WM_IME_COMPOSITION, 0x82A9}};
+  for (unsigned char c : bytes) want.push_back({WM_CHAR, c});
+  want.push_back({WM_IME_ENDCOMPOSITION, 0});
+  EXPECT_EQ(want, board.heard);
+  board.DestroyWindow();
 }
 
 // Setting the text an edit already shows does what setting any text does:

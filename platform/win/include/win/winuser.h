@@ -123,6 +123,7 @@ typedef struct tagCOPYDATASTRUCT {
 #define WM_IME_SETCONTEXT 0x0281
 #define WM_IME_NOTIFY 0x0282
 #define WM_IME_CHAR 0x0286
+#define WM_IME_REQUEST 0x0288
 #define WM_MOUSEHOVER 0x02A1
 #define WM_MOUSELEAVE 0x02A3
 #define WM_CUT 0x0300
@@ -728,6 +729,16 @@ typedef struct tagMINMAXINFO {
   POINT ptReserved; POINT ptMaxSize; POINT ptMaxPosition; POINT ptMinTrackSize; POINT ptMaxTrackSize;
 } MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
 
+// Input method composition: what WM_IME_COMPOSITION's lParam says changed,
+// and the place a window asks its composition to be shown at (answered to
+// WM_IME_REQUEST with IMR_COMPOSITIONWINDOW).
+#define GCS_COMPSTR 0x0008
+#define GCS_RESULTSTR 0x0800
+#define IMR_COMPOSITIONWINDOW 0x0001
+#define CFS_DEFAULT 0x0000
+#define CFS_RECT 0x0001
+#define CFS_POINT 0x0002
+typedef struct tagCOMPOSITIONFORM { DWORD dwStyle; POINT ptCurrentPos; RECT rcArea; } COMPOSITIONFORM, *LPCOMPOSITIONFORM;
 typedef struct tagNMHDR { HWND hwndFrom; UINT_PTR idFrom; UINT code; } NMHDR, *LPNMHDR;
 
 typedef struct tagDRAWITEMSTRUCT {
