@@ -448,6 +448,14 @@ TEST(ModelessDialog, TemplateMenuIsABarWhoseItemsRunTheDialogsHandlers) {
   EXPECT_EQ(dlg.counted, 1);
   ASSERT_TRUE(pick(0));
   EXPECT_EQ(dlg.counted, 2);
+
+  // The keyboard: Alt and the title's letter opens the drop-down.
+  QApplication::setActiveWindow(qw);
+  dlg.GetDlgItem(IDCANCEL)->SetFocus();
+  QTest::keyClick(W(dlg.GetDlgItem(IDCANCEL)), Qt::Key_O, Qt::AltModifier);
+  auto* drop = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(drop, nullptr) << "Alt+O opened no drop-down";
+  drop->close();
   dlg.DestroyWindow();
   bare.DestroyWindow();
 }
