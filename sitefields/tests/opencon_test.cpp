@@ -261,8 +261,7 @@ TEST_P(OpenConTest, PlacementWidthsAndBusinessAreKept)
         ent, con);
 }
 
-// The dialog's menu also comes up as the list's right-click menu, which the
-// header band names.
+// The dialog's menu also comes up as the list's right-click menu.
 TEST_P(OpenConTest, TheListsRightClickMenuIsTheDialogsMenu)
 {
     long a = Business("本社");
