@@ -202,7 +202,7 @@ BOOL CDlgOpenCon::OnInitDialog()
     SetWindowText("工事一覧");
     sfdlg::AttachHeader(m_header, this, "工事一覧",
                         "工事一覧を表示します。\n"
-                        "工事の削除や提出データ作成、工事データバックアップ作成などは、一覧の右クリックで表示されるメニューから行います。",
+                        "工事の削除や提出データ作成、工事データバックアップ作成などの処理は工事一覧のメニューから選択して行うことができます。",
                         IDI_SF_CONLIST, 80);
     GetWindowRect(&m_rcWindow);
     m_rcInitial = m_rcWindow;

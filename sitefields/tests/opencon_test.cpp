@@ -3,6 +3,11 @@
 #include "dlgenv.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QScrollBar>
 #include <sys/stat.h>
 
@@ -11,6 +16,7 @@
 
 #include "DBSystem.h"
 #include "DlgOpenCon.h"
+#include "SiteFieldsRes.h"
 #include "KeyPath.h"
 #include "XRegKey.h"
 #include "win/pathmap.h"
@@ -255,8 +261,7 @@ TEST_P(OpenConTest, PlacementWidthsAndBusinessAreKept)
         ent, con);
 }
 
-// The dialog's menu (no menu bar is shown on a dialog) comes up as the
-// list's right-click menu, which the header band names.
+// The dialog's menu also comes up as the list's right-click menu.
 TEST_P(OpenConTest, TheListsRightClickMenuIsTheDialogsMenu)
 {
     long a = Business("本社");
@@ -278,6 +283,65 @@ TEST_P(OpenConTest, TheListsRightClickMenuIsTheDialogsMenu)
         if (r.kind == AfxShownRecord::PopupMenu) menu = &r;
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ("ファイル(&F)\n提出用標準データ(&X)\n工事のバックアップ(&B)", menu->text);
+}
+
+// The dialog shows its menu as a bar above the business box: the bar
+// paints its titles, and ファイル > 工事情報 picked with the mouse on a
+// selected construction opens the construction's information.
+TEST_P(OpenConTest, TheMenuBarShowsTheDialogsMenuAndRunsItsCommands)
+{
+    long a = Business("本社");
+    NewConstruction(a, "護岸工事", 0);
+    long ent = 0, con = 0;
+    std::string titles, fault;
+    int darkInBar = -1, barBottom = -1, comboTop = -1;
+    Run(
+        [&](CDlgOpenCon* d) {
+            auto* qw = static_cast<QWidget*>(AfxGetQWidget(d->GetSafeHwnd()));
+            auto* bar = qw->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+            if (!bar) {
+                fault = "no menu bar";
+                return AfxTestHook::Click(d, IDCANCEL);
+            }
+            for (QAction* t : bar->actions()) titles += t->text().toStdString() + "\n";
+            barBottom = bar->geometry().bottom();
+            CRect combo;
+            d->GetDlgItem(IDC_SF_COMBO_ENT)->GetWindowRect(&combo);
+            CRect win;
+            d->GetWindowRect(&win);
+            comboTop = combo.top - win.top;
+            QImage shot = qw->grab().toImage();
+            darkInBar = 0;
+            for (int y = 0; y < bar->height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 100) ++darkInBar;
+            Select(d, RowOf(d, "護岸工事"));
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
+            auto* drop = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* info = nullptr;
+            if (drop)
+                for (QAction* item : drop->actions())
+                    if (item->text().startsWith(QString::fromUtf8(u8"工事情報"))) info = item;
+            if (!info) {
+                fault = "ファイル opened no drop-down with 工事情報";
+                if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+                return AfxTestHook::Click(d, IDCANCEL);
+            }
+            if (!info->isEnabled()) fault = "工事情報 is greyed with a construction selected";
+            QTest::mouseClick(drop, Qt::LeftButton, Qt::NoModifier, drop->actionGeometry(info).center());
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+            return AfxTestHook::Click(d, IDCANCEL);
+        },
+        ent, con);
+    ASSERT_EQ("", fault);
+    EXPECT_EQ(std::string(u8"ファイル(&F)\n提出用標準データ(&X)\n工事のバックアップ(&B)\n"), titles);
+    EXPECT_GT(darkInBar, 10) << "the bar paints no titles";
+    EXPECT_GT(comboTop, barBottom) << "the business box lies under the bar";
+    bool infoShown = false;
+    for (const AfxShownRecord& r : m_hook->Shown())
+        if (r.kind == AfxShownRecord::Dialog && r.dialogId == IDD_SF_TREECONINFO) infoShown = true;
+    EXPECT_TRUE(infoShown) << "工事情報 did not open the construction's information";
 }
 
 TEST_P(OpenConTest, ASecondListClosesItselfAndLeavesTheSettings)

@@ -224,6 +224,49 @@ TEST_F(PagesTest, InputCheckPageListsFindingsAndShowsVisitedLinesGrey) {
   sheet.DestroyWindow();
 }
 
+// The item columns hold element names, some far longer than their standard
+// width: a column widens to its longest name so that the name is painted
+// whole, and the columns whose texts fit keep their widths.
+TEST_F(PagesTest, InputCheckPageShowsLongItemNamesWhole) {
+  const char* longName = "施工計画書オリジナルファイル作成ソフトバージョン情報";
+  CNodeOb binder("施工計画書", nullptr);
+  CNodeOb* item = binder.AddChild("施工計画書情報");
+  CNodeOb* org = item->AddChild("オリジナルファイル情報");
+  CNodeOb* version = org->AddChild(longName);
+  CNoInpList list;
+  list.AddTail(Record(&binder, "計画1", "ﾃﾞｰﾀが入力されていません", {version, org, item}));
+
+  CNoInpChkPage page;
+  CPropertySheet sheet("utility");
+  Host(&page, sheet);
+  CListCtrl& ctrl = page.GetListCtrl();
+  page.ShowNoInpList(&list);
+  Pump();
+  ASSERT_EQ(1, ctrl.GetItemCount());
+  ASSERT_EQ(longName, Line(ctrl, 0, 5)[4]);
+  const int need = ctrl.GetStringWidth(longName);
+  EXPECT_GT(need, 150);
+  EXPECT_GT(ctrl.GetColumnWidth(4), need);
+  for (int c : {0, 1, 2, 3, 6}) EXPECT_EQ(std::vector<int>({30, 80, 120, 200, 150, 150, 150})[c], ctrl.GetColumnWidth(c)) << c;
+  EXPECT_GE(ctrl.GetColumnWidth(5), 150);
+
+  // Painted, on a page as wide as a wide window: the name's dark pixels
+  // reach as far as the whole name does.
+  page.MoveWindow(0, 0, 1100, 200);
+  Pump();
+  CRect line;
+  ASSERT_TRUE(ctrl.GetItemRect(0, &line, LVIR_BOUNDS));
+  int left = line.left;
+  for (int c = 0; c < 4; ++c) left += ctrl.GetColumnWidth(c);
+  QImage img = WidgetOf(&ctrl)->grab().toImage();
+  int rightmost = -1;
+  for (int y = line.top + 1; y < line.bottom - 1 && y < img.height(); ++y)
+    for (int x = left; x < left + ctrl.GetColumnWidth(4) && x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 110) rightmost = std::max(rightmost, x);
+  EXPECT_GE(rightmost, left + need - 8) << "the name is cut: dark pixels end at " << rightmost - left << " of " << need;
+  sheet.DestroyWindow();
+}
+
 // Groups are numbered across the five lists, neighbouring groups alternate
 // their background, and a double click sends 1137 with the drawing.
 TEST_F(PagesTest, DuplicatePageNumbersGroupsAcrossListsAndSendsTheDrawing) {

@@ -39,6 +39,7 @@ class CNoInpChkPage : public CPropertyPage {
   void SetColumn();
   void ReSizeCtrl();
   void SetData();
+  void FitColumns();
   void InitItemList();
 
   CNoInpList* m_pNoInpList;

@@ -1,5 +1,6 @@
 #include "NoInpChkPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <edelres/EdelResId.h>
@@ -115,6 +116,21 @@ void CNoInpChkPage::SetData() {
     auto* pCopy = new NOINPCHK_DATA;
     std::memcpy(pCopy, pRec, sizeof *pCopy);
     m_ctrlList.SetItemData(nLine, reinterpret_cast<DWORD_PTR>(pCopy));
+  }
+  FitColumns();
+}
+
+// The item columns hold element names, many longer than the column's
+// standard width (施工計画書オリジナルファイル作成ソフトバージョン情報): a
+// column widens to its longest text so that every name and message reads
+// whole; it never becomes narrower than its standard width.
+void CNoInpChkPage::FitColumns() {
+  const int kMargin = 12;  // the cell's padding on both sides
+  for (int c = 0; c < static_cast<int>(sizeof kColumns / sizeof kColumns[0]); ++c) {
+    int need = m_ctrlList.GetStringWidth(kColumns[c].title);
+    for (int i = 0; i < m_ctrlList.GetItemCount(); ++i)
+      need = std::max(need, m_ctrlList.GetStringWidth(m_ctrlList.GetItemText(i, c)));
+    m_ctrlList.SetColumnWidth(c, std::max(kColumns[c].width, need + kMargin));
   }
 }
 

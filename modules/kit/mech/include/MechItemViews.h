@@ -118,9 +118,6 @@ class CMechDesignView : public CMechInputView {
   UINT ReloadHint() const override { return 0; }
 };
 
-// The mechanical-works standards' name for the design-document view.
-using CMekan16View = CMechDesignView;
-
 namespace mech {
 // The views the frame makes for a binder kind: the input view class, and
 // whether an original-file view goes under it. A null class: the kind has

@@ -26,6 +26,8 @@
 #include "KitTestSupport.h"
 #include "MechConvert.h"
 #include "MechDoc.h"
+#include "MechFrame.h"
+#include "MechItemViews.h"
 #include "MechModule.h"
 #include "MechOption.h"
 #include "NoInpChk.h"
@@ -266,6 +268,19 @@ TEST_P(Mech, TheTemplateMakesTheModulesOwnDocumentWhichNamesItselfInItsMessages)
   ASSERT_NE(nullptr, doc);
   EXPECT_TRUE(doc->OnNewDocument());  // no data tree file from a host: a new construction
   EXPECT_EQ(1, Shown((docClass + "::OnNewDocument()\n新規工事作成").c_str()));
+
+  // The frame and the view the template names are the module's own; the
+  // view is the one the design and completion document binders show.
+  ASSERT_TRUE(tmpl->m_pFrameClass && tmpl->m_pViewClass);
+  EXPECT_EQ(std::string("CMainFrame") + GetParam().word, tmpl->m_pFrameClass->m_lpszClassName);
+  EXPECT_EQ(std::string("C") + GetParam().word + "View", tmpl->m_pViewClass->m_lpszClassName);
+  std::unique_ptr<CObject> frame(tmpl->m_pFrameClass->CreateObject());
+  ASSERT_NE(nullptr, frame);
+  EXPECT_NE(nullptr, dynamic_cast<CMechFrame*>(frame.get()));
+  std::unique_ptr<CObject> view(tmpl->m_pViewClass->CreateObject());
+  ASSERT_NE(nullptr, view);
+  EXPECT_NE(nullptr, dynamic_cast<CMechDesignView*>(view.get()));
+  EXPECT_EQ(tmpl->m_pViewClass, view->GetRuntimeClass());
 }
 
 TEST_P(Mech, FirstStartWritesTheListsFromTheModuleAndDestructionWritesAllThree) {

@@ -2,11 +2,14 @@
 // loop, keyboard navigation (Tab, Enter, Escape) and the default button.
 #include "internal.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
+#include <QtCore/QVariant>
 #include <QtWidgets/QApplication>
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 using namespace afxq;
 
@@ -84,7 +87,53 @@ HWND CreateItem(HWND hDlg, const rc::DialogItem& it, int bx, int by) {
   return h;
 }
 
+// Keeps a dialog's menu bar across the dialog's width as it is resized.
+class MenuBarFollower : public QObject {
+ public:
+  MenuBarFollower(HWND hDlg, QObject* parent) : QObject(parent), m_hDlg(hDlg) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Resize && obj == parent() && ImplOf(m_hDlg)) afxq::SyncMenuBar(m_hDlg);
+    return false;
+  }
+
+ private:
+  HWND m_hDlg;
+};
+
+// A dialog whose template names a menu shows it as a menu bar above its
+// client area, as a frame does: the bar takes the top of the window, the
+// controls keep their template places below it (client coordinates start
+// under the bar) and the window grows by the bar's height. The bar's
+// commands come to the dialog as WM_COMMAND.
+void ShowMenuBar(HWND hDlg) {
+  QWidget* qw = WidgetOf(hDlg);
+  if (!qw || afxq::ClientTop(qw) > 0) return;
+  int height = afxq::SyncMenuBar(hDlg);
+  if (height <= 0) return;
+  std::vector<QWidget*> children;
+  for (HWND c = ::GetWindow(hDlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (QWidget* cw = WidgetOf(c)) children.push_back(cw);
+  qw->setProperty("afxClientTop", height);
+  for (QWidget* cw : children) cw->move(cw->x(), cw->y() + height);
+  qw->installEventFilter(new MenuBarFollower(hDlg, qw));
+  qw->resize(qw->width(), qw->height() + height);
+}
+
 }  // namespace
+
+namespace afxq {
+
+int ClientTop(const QWidget* qw) {
+  if (!qw) return 0;
+  QVariant v = qw->property("afxClientTop");
+  return v.isValid() ? v.toInt() : 0;
+}
+
+int ParentClientTop(const QWidget* child) {
+  return child && !child->isWindow() ? ClientTop(child->parentWidget()) : 0;
+}
+
+}  // namespace afxq
 
 namespace afxq {
 CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t) {
@@ -227,7 +276,11 @@ BOOL CDialog::CreateFromTemplate(const rc::DialogTemplate* t, CWnd* pParentWnd, 
   }
   if (t->menuName || t->menuOrdinal) {
     LPCTSTR mn = t->menuName ? t->menuName : MAKEINTRESOURCE(t->menuOrdinal);
-    if (HMENU m = ::LoadMenu(AfxFindResourceHandle(mn, MAKEINTRESOURCE(4)), mn)) ::SetMenu(hDlg, m);
+    if (HMENU m = ::LoadMenu(AfxFindResourceHandle(mn, MAKEINTRESOURCE(4)), mn)) {
+      ::SetMenu(hDlg, m);
+      ShowMenuBar(hDlg);
+      if (!ImplOf(hDlg)) return FALSE;
+    }
   }
   if (m_lpszTemplateName) RunDlgInit(hDlg, m_hResource ? m_hResource : AfxFindResourceHandle(m_lpszTemplateName, MAKEINTRESOURCE(240)), m_lpszTemplateName);
   OnSetFont(CFont::FromHandle(font));

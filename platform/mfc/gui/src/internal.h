@@ -297,6 +297,12 @@ void UseSystemDisabledText();
 // The menu bar of a top-level window with a menu, laid across its top; its
 // height (0 without a menu), which a frame keeps free of its bars.
 int SyncMenuBar(HWND hWnd);
+// The height a dialog's menu bar takes from the top of its widget: the
+// dialog's client area starts below it (0 for every other window).
+int ClientTop(const QWidget* qw);
+// The same for the parent of a child window, whose position is given in
+// its parent's client coordinates.
+int ParentClientTop(const QWidget* child);
 void UseOffscreenWithoutDisplay();  // before a QApplication is made
 
 // The window whose message this thread is serving (null outside any), and

@@ -162,7 +162,7 @@ BOOL DestroyWindow(HWND hWnd) {
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
   QWidget* w = WidgetOf(hWnd);
   if (!w) return FALSE;
-  w->setGeometry(X, Y, std::max(nWidth, 0), std::max(nHeight, 0));
+  w->setGeometry(X, Y + afxq::ParentClientTop(w), std::max(nWidth, 0), std::max(nHeight, 0));
   return TRUE;
 }
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
@@ -174,7 +174,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   // way MoveWindow does.
   if (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE)) {
     QRect g = qw->geometry();
-    if (!(uFlags & SWP_NOMOVE)) g.moveTo(X, Y);
+    if (!(uFlags & SWP_NOMOVE)) g.moveTo(X, Y + afxq::ParentClientTop(qw));
     if (!(uFlags & SWP_NOSIZE)) g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
     qw->setGeometry(g);
   }
@@ -231,7 +231,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
   if (IsDesktop(hWnd)) return p != nullptr;
   QWidget* qw = WidgetOf(hWnd);
   if (!qw || !p) return FALSE;
-  QPoint g = qw->mapToGlobal(QPoint(p->x, p->y));
+  QPoint g = qw->mapToGlobal(QPoint(p->x, p->y + afxq::ClientTop(qw)));
   p->x = g.x();
   p->y = g.y();
   return TRUE;
@@ -242,7 +242,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT p) {
   if (!qw || !p) return FALSE;
   QPoint l = qw->mapFromGlobal(QPoint(p->x, p->y));
   p->x = l.x();
-  p->y = l.y();
+  p->y = l.y() - afxq::ClientTop(qw);
   return TRUE;
 }
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
@@ -610,7 +610,7 @@ HWND WindowFromPoint(POINT Point) {
 HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
   for (HWND c : ChildrenOf(hWndParent)) {
     QWidget* cw = WidgetOf(c);
-    if (cw && cw->geometry().contains(QPoint(Point.x, Point.y))) return c;
+    if (cw && cw->geometry().contains(QPoint(Point.x, Point.y + afxq::ClientTop(WidgetOf(hWndParent))))) return c;
   }
   RECT rc;
   ::GetClientRect(hWndParent, &rc);
@@ -632,6 +632,7 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
   p->ptMaxPosition = {-1, -1};
   QRect r = w->isWindow() ? w->normalGeometry() : w->geometry();
   if (!r.isValid()) r = w->geometry();
+  r.translate(0, -afxq::ParentClientTop(w));
   ::SetRect(&p->rcNormalPosition, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
   return TRUE;
 }
@@ -639,7 +640,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
   QWidget* w = WidgetOf(hWnd);
   if (!w || !p) return FALSE;
   const RECT& r = p->rcNormalPosition;
-  w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  w->setGeometry(r.left, r.top + afxq::ParentClientTop(w), r.right - r.left, r.bottom - r.top);
   ::ShowWindow(hWnd, (int)p->showCmd);
   return TRUE;
 }
@@ -751,6 +752,7 @@ QSize ClientSizeOf(CWnd::Impl* w) {
   QSize s = w->widget ? w->widget->size() : QSize();
   if (BarShown(w, SB_VERT)) s.rwidth() -= GetSystemMetrics(SM_CXVSCROLL);
   if (BarShown(w, SB_HORZ)) s.rheight() -= GetSystemMetrics(SM_CYHSCROLL);
+  s.rheight() -= afxq::ClientTop(w->widget.data());
   return s.expandedTo(QSize(0, 0));
 }
 

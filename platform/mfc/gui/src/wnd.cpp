@@ -673,6 +673,7 @@ class EventBridge : public QObject {
     if (obj != m_w->widget.data()) {
       if (auto* qw = qobject_cast<QWidget*>(obj)) pt = qw->mapTo(m_w->widget.data(), pt);
     }
+    pt.ry() -= afxq::ClientTop(m_w->widget.data());  // below a dialog's menu bar
     return MAKELPARAM((WORD)(short)pt.x(), (WORD)(short)pt.y());
   }
 
@@ -1378,7 +1379,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
     if (x == CW_USEDEFAULT) x = y = 100;
     if (cx == CW_USEDEFAULT || cx <= 0) { cx = 640; cy = 480; }
   }
-  qw->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+  qw->setGeometry(x, y + afxq::ParentClientTop(qw), std::max(cx, 0), std::max(cy, 0));
   // A window owned by a disabled window stays usable, as on Windows (Qt
   // would disable it with its parent widget).
   if (style & WS_DISABLED) ApplyEnabled(w);

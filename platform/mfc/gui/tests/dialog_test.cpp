@@ -8,7 +8,12 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
@@ -351,4 +356,106 @@ TEST(ModalDialog, FromAWorkerThreadRunsOnTheGuiThread) {
   EXPECT_EQ(result.load(), IDRETRY);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_EQ(hook.Shown()[0].dialogId, (UINT)IDD_BARE);
+}
+
+namespace {
+// A dialog whose template names a menu; the menu's first item counts, the
+// second is greyed by the dialog when its drop-down opens.
+class MenuDlg : public CDialog {
+ public:
+  explicit MenuDlg(UINT id) : CDialog(id) {}
+  int counted = 0;
+  afx_msg void OnCount() { ++counted; }
+  afx_msg void OnInitMenu(CMenu* pMenu) {
+    CDialog::OnInitMenu(pMenu);
+    pMenu->EnableMenuItem(ID_DLG_OFF, MF_BYCOMMAND | MF_GRAYED);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MenuDlg, CDialog)
+  ON_COMMAND(ID_DLG_COUNT, OnCount)
+  ON_WM_INITMENU()
+END_MESSAGE_MAP()
+
+// Dark pixels (text) in a band of an image.
+int DarkPixels(const QImage& img, int top, int bottom) {
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(bottom, img.height()); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) ++n;
+  return n;
+}
+}  // namespace
+
+// A dialog from a template that names a menu shows it as a bar above its
+// controls: the client area and the controls' places are those of the same
+// template without a menu, the window is taller by the bar, the bar paints
+// its titles, and an item clicked with the mouse runs the dialog's handler
+// while an item the dialog greys does nothing.
+TEST(ModelessDialog, TemplateMenuIsABarWhoseItemsRunTheDialogsHandlers) {
+  MenuDlg bare(IDD_BARE), dlg(IDD_BARE_MENU);
+  ASSERT_TRUE(bare.Create(IDD_BARE));
+  ASSERT_TRUE(dlg.Create(IDD_BARE_MENU));
+  dlg.ShowWindow(SW_SHOW);
+  QWidget* qw = W(&dlg);
+  auto* bar = qw->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr) << "no menu bar";
+  EXPECT_EQ(W(&bare)->findChild<QMenuBar*>("afxMenuBar"), nullptr);
+  int h = bar->height();
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, qw->width(), h));
+
+  CRect clientBare, client, winBare, win;
+  bare.GetClientRect(&clientBare);
+  dlg.GetClientRect(&client);
+  bare.GetWindowRect(&winBare);
+  dlg.GetWindowRect(&win);
+  EXPECT_EQ(client, clientBare);
+  EXPECT_EQ(win.Height(), winBare.Height() + h);
+  EXPECT_EQ(ChildRect(dlg, IDCANCEL), ChildRect(bare, IDCANCEL));
+  CRect button;
+  dlg.GetDlgItem(IDCANCEL)->GetWindowRect(&button);
+  EXPECT_EQ(button.top - win.top, ChildRect(bare, IDCANCEL).top + h);
+  // A child moved to the client's top-left corner sits just below the bar.
+  dlg.GetDlgItem(IDCANCEL)->MoveWindow(0, 0, 60, 20);
+  EXPECT_EQ(W(dlg.GetDlgItem(IDCANCEL))->geometry().topLeft(), QPoint(0, h));
+  EXPECT_EQ(ChildRect(dlg, IDCANCEL).TopLeft(), CPoint(0, 0));
+
+  // Painted: the bar's titles are text on the bar; the button is below it.
+  QImage shot = qw->grab().toImage();
+  EXPECT_GT(DarkPixels(shot, 0, h), 10) << "the bar paints no title";
+  EXPECT_GT(DarkPixels(shot, h, h + 20), 0) << "the button is not painted below the bar";
+
+  // The mouse: the bar's title opens its drop-down, the item runs the handler.
+  QList<QAction*> tops = bar->actions();
+  ASSERT_EQ(tops.size(), 1);
+  EXPECT_EQ(tops[0]->text(), QString::fromUtf8(u8"操作(&O)"));
+  auto pick = [&](int index) {
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(tops[0]).center());
+    auto* drop = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!drop) return false;
+    QList<QAction*> items = drop->actions();
+    if (index >= items.size()) return false;
+    QTest::mouseClick(drop, Qt::LeftButton, Qt::NoModifier, drop->actionGeometry(items[index]).center());
+    if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    return true;
+  };
+  ASSERT_TRUE(pick(0)) << "the bar's title opened no drop-down";
+  EXPECT_EQ(dlg.counted, 1);
+  ASSERT_TRUE(pick(1));
+  EXPECT_EQ(dlg.counted, 1);
+  ASSERT_TRUE(pick(0));
+  EXPECT_EQ(dlg.counted, 2);
+
+  // The keyboard: Alt and the title's letter opens the drop-down.
+  QApplication::setActiveWindow(qw);
+  dlg.GetDlgItem(IDCANCEL)->SetFocus();
+  QTest::keyClick(W(dlg.GetDlgItem(IDCANCEL)), Qt::Key_O, Qt::AltModifier);
+  auto* drop = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(drop, nullptr) << "Alt+O opened no drop-down";
+  drop->close();
+  dlg.DestroyWindow();
+  bare.DestroyWindow();
 }
