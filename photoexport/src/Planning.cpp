@@ -365,7 +365,8 @@ int CXmlExpJob::GatherKind(int k)
         module.GetPathAry(&paths, kindName);
         module.GetNameAry(&names, kindName);
         module.GetSizeAry(&sizes, kindName);
-        if ((criterion == 8 || criterion == 9) && k == 6) module.GetSubFolderName(0, &othrsFolders);
+        if ((criterion == 8 || criterion == 9 || DtdNameFor("INDEX_C") == "INDE_C03") && k == 6)
+            module.GetSubFolderName(0, &othrsFolders);
     }
     module.Exit();
     if (!LeaveOutForeignFiles(k, paths, names, sizes)) return 0;
@@ -629,7 +630,9 @@ int CXmlExpJob::BuildIndexXml()
         xmlBytes[0] = module.WriteIndexXml(text, m, t, fileCount, &othrsFolders);
         break;
     default:
-        xmlBytes[0] = module.WriteIndexXml(text, m, t);
+        // The folder entries are fitted only by the writers of the indexes
+        // that list them (the 2004 generation's).
+        xmlBytes[0] = module.WriteIndexXml(text, m, t, fileCount, &othrsFolders);
         break;
     }
     for (int k : {0, 8})
