@@ -2,6 +2,7 @@
 """Writes the delivery standards data of the program folder:
 
   photoexport/data/DTDFiles/<code>/<name>.DTD   the DTDs of every standard code
+                                                (AQUOR_K.DTD: the viewer's own text)
   photoexport/res/PHOTO.DTD, PHOT_JH1.DTD       the library's own two DTDs
   sitefields/data/MastSet/idx_*.xml            index templates and definitions
 
@@ -613,6 +614,12 @@ def main():
     mkd02.main()
     mkrepra.main()
     mkd02voltra.main()
+    # The water agency's technical information index is delivered with the
+    # DTD the photo viewer carries for it, byte for byte.
+    with open(os.path.join(ROOT, "photoscope", "res", "aquor_k.dtd"), "rb") as f:
+        aquor_k = f.read()
+    with open(os.path.join(DTD_OUT, "AQUOR", "AQUOR_K.DTD"), "wb") as f:
+        f.write(aquor_k)
     one_text_per_name()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")

@@ -644,7 +644,14 @@ int CXmlExpJob::BuildIndexXml()
 int CXmlExpJob::BuildIndexDtd()
 {
     CStdMemFile* text = NewText(dtdText[0]);
-    if (criterion != 4) {
+    if (criterion == 3 && !photoOnly) {
+        // The technical information index beside the index has its DTD too.
+        dtdBytes[0] = module.WriteIndexDtd(text);
+        CStdMemFile* tech = NewText(dtdText[8]);
+        module.Select();
+        dtdBytes[8] = module.CreateDtd(tech, "techinfo");
+        module.Exit();
+    } else if (criterion != 4) {
         dtdBytes[0] = module.WriteIndexDtd(text);
     } else if (photoOnly) {
         module.Select();
@@ -691,7 +698,7 @@ void CXmlExpJob::StartDiskPlan(CDiskPlan* p)
     if (!photoOnly) {
         p->kindPresent[0] = 1;
         p->xmlClusters[0] = Clusters(xmlBytes[0]) + (criterion == 3 ? Clusters(xmlBytes[8]) : 0);
-        p->dtdClusters[0] = Clusters(dtdBytes[0]);
+        p->dtdClusters[0] = Clusters(dtdBytes[0]) + (criterion == 3 ? Clusters(dtdBytes[8]) : 0);
         if (criterion == 4) {
             p->xmlClusters[8] = Clusters(xmlBytes[8]);
             p->dtdClusters[8] = Clusters(dtdBytes[8]);

@@ -67,6 +67,10 @@ public:
     // Adds (or replaces) a file of the folder with a copy of another.
     void Put(const std::string& name, const std::string& source);
     void Remove(const std::string& name);
+    // Makes a standard's definition file declare another photo DTD (in a
+    // copy of the definition folder of this program folder): a delivery
+    // under an older photo DTD, whose layout carries the construction block.
+    void DeclarePhotoDtd(const std::string& definition, const std::string& from, const std::string& to);
     std::string path;
     std::string oldBin;
     std::string oldCwd;

@@ -282,8 +282,16 @@ protected:
         for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
         return all;
     }
-    // A standard whose photo-only PHOTO.XML holds the construction block.
+    // A standard whose photo-only PHOTO.XML holds the construction block:
+    // the electrical works' standard with its deliveries under the older
+    // photo DTD (PHOTO02; the shipped definition declares PHOTO04, whose
+    // layout has no construction block).
     static constexpr int kNamingStandard = 6;
+    long DeliverNaming(const char* name)
+    {
+        program.DeclarePhotoDtd("voltra.xml", "PHOTO04", "PHOTO02");
+        return Deliver(name, 1, kNamingStandard);
+    }
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -298,7 +306,7 @@ TEST_P(Import, PhotoXmlIntoANewConstructionAndOverTheSameName)
 {
     // A photo-only delivery that names its construction: the grouped layout
     // (the 2008 edition's PHOTO.XML carries no construction block).
-    long source = Deliver(u8"往復工事", 1, kNamingStandard);
+    long source = DeliverNaming(u8"往復工事");
     // The source gets another name: the delivery names a construction that
     // does not exist yet.
     Rename(source, u8"元の工事");
@@ -532,7 +540,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         SCOPED_TRACE(c.what);
         EmptyFolder(out.path);
         std::string name = u8"細工" + std::to_string(++n);
-        long source = Deliver(name.c_str(), 1, kNamingStandard);
+        long source = DeliverNaming(name.c_str());
         Rename(source, (name + u8"元").c_str());
         std::string path = out.path + "/PHOTO/PHOTO.XML";
         std::string xml = Utf8(ReadText(path));

@@ -204,6 +204,8 @@ TEST(DeliveryDates, DashedFromEveryStoredForm)
 // characters, so it carries no padding; the forms are the table above's).
 TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
 {
+    // The grouped layout is that of the older photo DTD.
+    program.DeclarePhotoDtd("voltra.xml", "PHOTO04", "PHOTO02");
     long con = db->Construction(6);
     db->SetConstructionField(con, u8"工期開始日", "20240401");
     db->SetConstructionField(con, u8"工期終了日", "20250331");
