@@ -254,27 +254,6 @@ void ProgramFolder::Put(const std::string& name, const std::string& source)
     fs::copy(source, fs::path(path) / name, fs::copy_options::recursive);
 }
 
-void ProgramFolder::DeclarePhotoDtd(const std::string& definition, const std::string& from, const std::string& to)
-{
-    // The link to the shared definition folder becomes a copy of it first:
-    // the shared one is never written.
-    fs::path mast = fs::path(path) / "MastSet";
-    if (fs::is_symlink(mast)) Put("MastSet", (fs::path(oldBin) / "MastSet").string());
-    fs::path file = mast / definition;
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    for (const std::string& pair : {std::string("<値4>") + from + "</値4>", "\"" + from + ".DTD\""}) {
-        std::string with = pair;
-        with.replace(with.find(from), from.size(), to);
-        for (size_t at = text.find(pair); at != std::string::npos; at = text.find(pair, at + with.size()))
-            text.replace(at, pair.size(), with);
-    }
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 void ProgramFolder::Remove(const std::string& name)
 {
     std::error_code ec;
@@ -577,6 +556,21 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
     strcpy(job->diskRoot, outWin.c_str());
     strcpy(job->outputRoot, outWin.c_str());
     return job;
+}
+
+void DeclareOlderPhotoDtd(CXmlExpJob& job)
+{
+    CString declared = job.DtdNameFor("PHOTO");
+    for (int i = 0; i < job.indexXmlDefs.GetSize(); ++i)
+        if (strcmp(job.indexXmlDefs[i].szXmlFile, "PHOTO") == 0) strcpy(job.indexXmlDefs[i].szDtdName, "PHOTO02");
+    CStringArray head;
+    head.Copy(job.headerLines.lines);
+    job.headerLines.RemoveAll();
+    for (int i = 0; i < head.GetSize(); ++i) {
+        CString line = head[i];
+        line.Replace("\"" + declared + ".DTD\"", "\"PHOTO02.DTD\"");
+        job.headerLines.Add(line);
+    }
 }
 
 // Gives the test module one document for every folder kind the standard

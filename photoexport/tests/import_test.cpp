@@ -217,7 +217,8 @@ protected:
     }
     void TearDown() override { unsetenv("NXTEST_MODULE_LOG"); }
     // Writes a delivery of a construction with two photos sharing a drawing.
-    long Deliver(const char* name, int photoOnly, int standard = 0, std::function<void(long)> more = nullptr)
+    long Deliver(const char* name, int photoOnly, int standard = 0, std::function<void(long)> more = nullptr,
+                 bool olderPhotoDtd = false)
     {
         long con = db->Construction(standard, name);
         if (more) more(con);
@@ -232,6 +233,7 @@ protected:
         ids.Add(p1);
         ids.Add(p2);
         auto job = MakeJob(c, photoOnly, out.Win(), &ids);
+        if (olderPhotoDtd) DeclareOlderPhotoDtd(*job);
         job->module.SetCriterion(c->GetCriterionName());
         int flags[22] = {};
         flags[2] = flags[5] = 1;
@@ -287,11 +289,7 @@ protected:
     // photo DTD (PHOTO02; the shipped definition declares PHOTO04, whose
     // layout has no construction block).
     static constexpr int kNamingStandard = 6;
-    long DeliverNaming(const char* name)
-    {
-        program.DeclarePhotoDtd("voltra.xml", "PHOTO04", "PHOTO02");
-        return Deliver(name, 1, kNamingStandard);
-    }
+    long DeliverNaming(const char* name) { return Deliver(name, 1, kNamingStandard, nullptr, true); }
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
