@@ -35,6 +35,9 @@
 #include "ModuleHost.h"
 #include "ModulesBench.h"
 #include "NodeOb.h"
+#include "PathFunc.h"
+#include "ReadXml.h"
+#include "RequiredItems.h"
 #include "WriteXml.h"
 #include "win/pathmap.h"
 
@@ -202,6 +205,36 @@ int AddTitles(const Row& row, CBaseDoc* pDoc, CNodeOb* pBinder, const char* kind
   return n;
 }
 
+// The set-up file prefix of the row's module.
+const char* Prefix(const Row& row) {
+  switch (row.family) {
+    case Family::kD03: return d03::Module(static_cast<d03::ModuleIndex>(row.index)).prefix;
+    case Family::kD02: return d02::Module(static_cast<d02::ModuleIndex>(row.index)).prefix;
+    default: return "repra";
+  }
+}
+
+// The converted data tree of the construction with the required items of
+// its records filled as a user of the standard fills them, so that the
+// delivery is of whole records and valid against its DTDs. False when a
+// file cannot be read or written.
+bool FillRequiredItems(const Row& row, const fs::path& dlv) {
+  auto load = [](const CString& path) {
+    CReadXml reader(0);
+    std::unique_ptr<CNodeOb> p(reader.ReadFileSax(path, false) == 1 ? reader.GetObTree() : nullptr);
+    reader.m_pObTree = nullptr;
+    return p;
+  };
+  const CString setup = GetHomeDir() + "MastSet\\" + Prefix(row);
+  std::unique_ptr<CNodeOb> pChk = load(setup + "_xmlchk.cfg"), pCtrl = load(setup + "_ctrl.cfg");
+  const CString file = win::ToWindowsPath(dlv.string()).c_str();
+  std::unique_ptr<CNodeOb> pTree = load(file);
+  if (!pChk || !pCtrl || !pTree) return false;
+  benchdocs::RequiredItems(pChk.get(), pCtrl.get()).Fill(pTree.get(), CString(), nullptr);
+  benchdocs::RequiredItems::Position(pTree.get());
+  return CWriteXml(pTree.get(), CString()).WriteFile(file, 0) != 0;
+}
+
 std::set<std::string> Folders(const fs::path& dir) {
   std::set<std::string> names;
   if (fs::exists(dir))
@@ -273,7 +306,11 @@ bool RunRow(const Row& row, int titles, int perTitle, const fs::path& root) {
     for (const std::string& name : Folders(binderFolder))
       if (!before.count(name)) fs::remove_all(binderFolder / name);
   }
-  // (c), (d) The delivery and its import.
+  // (c), (d) The delivery and its import, of whole records.
+  if (!FillRequiredItems(row, dlv)) {
+    printf("%s: the required items cannot be filled\n", row.word);
+    ok = false;
+  }
   ok = Deliver(db, data, out, ref, files) && ok;
   ok = Import(db, hook, data, out, ref, files, row.choice) && ok;
   if (!ok)

@@ -53,6 +53,7 @@
 #include "ModulesBench.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "RequiredItems.h"
 #include "Records.h"
 #include "WriteXml.h"
 #include "XmlExpJob.h"
@@ -98,7 +99,8 @@ CNodeOb* Add(CNodeOb* p, const char* name, const CString& text) {
 
 // The construction's data tree and its files, as the document lays them
 // out; the number of files written.
-int MakeDocuments(HMODULE module, CNodeOb* pChk, const fs::path& data, int titles, int filesPerTitle) {
+int MakeDocuments(HMODULE module, CNodeOb* pChk, CNodeOb* pCtrl, const fs::path& data, int titles,
+                  int filesPerTitle) {
   auto empty = reinterpret_cast<CNodeOb* (*)()>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
   if (!empty) return 0;
   std::unique_ptr<CNodeOb> pTree(empty());
@@ -132,6 +134,9 @@ int MakeDocuments(HMODULE module, CNodeOb* pChk, const fs::path& data, int title
     }
   }
   CExactTreeMech(pTree.get(), pChk).FillUpAll();
+  // Whole records: the required items filled as a user of the standard
+  // fills them, so that the delivery is valid against its DTDs.
+  benchdocs::RequiredItems(pChk, pCtrl).Fill(pTree.get(), CString(), nullptr);
   std::string dlv = win::ToWindowsPath((con / "Dlv00001.dlv").string());
   if (!CWriteXml(pTree.get(), CString()).WriteFile(dlv.c_str(), 0)) return 0;
   return written;
@@ -339,8 +344,18 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     return false;
   }
   std::unique_ptr<CNodeOb> pChk(chkReader.GetObTree());
+  chkReader.m_pObTree = nullptr;
+  CReadXml ctrlReader(0);
+  std::string ctrl = win::ToWindowsPath(std::string(getenv("SUITE_BIN_DIR") ? getenv("SUITE_BIN_DIR") : ".") +
+                                        "/MastSet/mekan16_ctrl.cfg");
+  if (!ctrlReader.ReadFileSax(ctrl.c_str(), false) || !ctrlReader.GetObTree()) {
+    fprintf(stderr, "the control file of mekan16 cannot be read\n");
+    return false;
+  }
+  std::unique_ptr<CNodeOb> pCtrl(ctrlReader.GetObTree());
+  ctrlReader.m_pObTree = nullptr;
   printf("making %d titles with %d files of %zu KB each...\n", titles, perTitle, kFileSize / 1024);
-  int files = MakeDocuments(module, pChk.get(), data, titles, perTitle);
+  int files = MakeDocuments(module, pChk.get(), pCtrl.get(), data, titles, perTitle);
   if (files == 0) return false;
   sync();
 

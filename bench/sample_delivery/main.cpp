@@ -8,13 +8,23 @@
 // ("LANDOR", every standard of that code) or its definition file
 // ("landor.xml"); without one every standard is delivered. Each folder is
 // named NN_CODE after the standard's place in the list; the titles are
-// printed beside them. The construction has a few photo boxes, photos made
+// printed beside them, with the number of files written and the records of
+// the documents. The construction has a few photo boxes, photos made
 // at run time with Exif dates (one of them with the date stored padded to
 // its column's width, as the record classes store it), one reference
 // drawing, key photos, photos marked for the submission frequency and
-// Japanese titles. Messages the delivery shows are answered by the
-// framework's test hook and printed. Exit status 0 when every delivery was
-// written.
+// Japanese titles. Where a standard module writes the standard's
+// completion documents, the construction also has them, as the module lays
+// them out: one record in every binder with an original file and every
+// required item filled (choices from the standard's own lists), delivered
+// with the photos, their index and DTDs.
+//
+//   --title TEXT   every title (photos, drawing, records) reads TEXT; a
+//                  text a standard cannot hold is named with its field and
+//                  character, nothing is written and the status is 3.
+//
+// Messages the delivery shows are answered by the framework's test hook and
+// printed. Exit status 0 when every delivery was written.
 #include <afxtesthook.h>
 #include <afxwin.h>
 #include <unistd.h>
@@ -30,8 +40,10 @@
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
+#include "ModuleSet.h"
 #include "Records.h"
 #include "RegLayout.h"
+#include "SampleDocs.h"
 #include "XmlExpJob.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -108,8 +120,9 @@ const SamplePhoto kPhotos[] = {
     {"4", u8"着工前及び完成写真", u8"道路土工", u8"掘削工", u8"完成 全景", u8"No.0 起点", "20250310", "2025:03:10 15:45:30", "1", "1", false},
 };
 
-// One construction of the standard with its boxes, photos and drawing.
-void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data)
+// One construction of the standard with its boxes, photos and drawing;
+// `title` (UTF-8), when given, is every title.
+void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title)
 {
     Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, ?)", {Sjis(u8"見本事業")});
     Exec(db,
@@ -144,9 +157,9 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data)
              "[写真-大分類], [写真区分], [工種], [種別], [写真タイトル], [撮影年月日], [撮影箇所], [代表写真], "
              "[提出頻度写真], [写真ファイル日本語名]) VALUES (?, ?, ?, 1, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {n, boxOf[atoi(p.box)], n, "%Pic%picfld0000\\" + std::string(name), "{SAMPLE-P" + std::to_string(n) + "}",
-              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), Sjis(p.title), std::string(p.date),
-              Sjis(p.place), dbms::Param::TextOrNull(p.key), dbms::Param::TextOrNull(p.frequency),
-              Sjis(std::string(p.title) + u8".JPG")});
+              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), Sjis(title.empty() ? p.title : title),
+              std::string(p.date), Sjis(p.place), dbms::Param::TextOrNull(p.key),
+              dbms::Param::TextOrNull(p.frequency), Sjis(std::string(p.title) + u8".JPG")});
         if (p.drawing)
             Exec(db, "INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, DLK_SORT, [写真GUID], [参考図GUID]) VALUES (?, 1, 1, ?, "
                      "'{SAMPLE-D1}')",
@@ -156,20 +169,23 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data)
     Exec(db,
          "INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, DCB_RECNO, DRA_SORT, DRA_SAVEPATH, [参考図タイトル], "
          "[参考図ファイル日本語名], [参考図GUID]) VALUES (1, 1, 0, 1, ?, ?, ?, '{SAMPLE-D1}')",
-         {std::string("%Pic%drafld0000\\PLAN0001.JPG"), Sjis(u8"掘削位置図"), Sjis(u8"掘削位置図.JPG")});
+         {std::string("%Pic%drafld0000\\PLAN0001.JPG"), Sjis(title.empty() ? std::string(u8"掘削位置図") : title),
+          Sjis(u8"掘削位置図.JPG")});
 }
 
-// The photo-only delivery of every photo into an empty folder.
-bool Deliver(CConstruction* con, const fs::path& out)
+// The delivery of every photo into an empty folder; with `documents`, of
+// the completion documents beside them, laid out as the standard module
+// gives.
+bool Deliver(CConstruction* con, const fs::path& out, bool documents)
 {
     fs::remove_all(out);
     fs::create_directories(out);
     CArray<long, long&> ids;
     con->GetXmlPic(ids, NULL);
     if (ids.GetSize() == 0) return false;
-    CXmlExpJob job(1);
+    CXmlExpJob job(documents ? 0 : 1);
     job.construction = con;
-    job.criterion = (unsigned)con->GetEnterKbn();
+    job.criterion = documents ? (unsigned)pe::DocumentsStandard(con) : (unsigned)con->GetEnterKbn();
     job.jpegQuality = 90;
     job.photoIds = &ids;
     job.exifDate = 1;
@@ -178,16 +194,85 @@ bool Deliver(CConstruction* con, const fs::path& out)
     strcpy(job.diskRoot, root.c_str());
     strcpy(job.outputRoot, root.c_str());
     int flags[22] = {};
+    if (documents)
+        for (int& f : flags) f = 1;
     job.SetFolderOn(flags);
     return job.CheckDrive() && job.GetCapacity() && job.PlanDisks() == 1 && job.WriteDisks();
 }
 
-bool Wanted(const Standard& s, int argc, char** argv)
+bool Wanted(const Standard& s, const std::vector<std::string>& names)
 {
-    if (argc <= 2) return true;
-    for (int i = 2; i < argc; ++i)
-        if (s.title == argv[i] || s.code == argv[i] || s.file == argv[i]) return true;
+    if (names.empty()) return true;
+    for (const std::string& n : names)
+        if (s.title == n || s.code == n || s.file == n) return true;
     return false;
+}
+
+// The text between <tag> and </tag> of the item 値1 == name in a standard's
+// definition file, as a number; 0 when it is not there.
+int ItemLength(const fs::path& definition, const std::string& name)
+{
+    std::ifstream in(definition, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    size_t at = text.find(u8"<値1>" + name + u8"</値1>");
+    if (at == std::string::npos) return 0;
+    size_t end = text.find(u8"</項目情報>", at);
+    return atoi(Between(text, u8"値4", at, end == std::string::npos ? text.size() : end).c_str());
+}
+
+// What the standard cannot hold of the title: one line per field.
+std::vector<std::string> TitleRefusals(const Standard& s, const fs::path& mastSet, const std::string& title)
+{
+    std::vector<std::string> out;
+    // The photo delivery's texts: full-width characters of the national
+    // character set, half-width letters, digits and signs.
+    const std::string photoRule =
+        "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_ALPHA|HAN_NUMBER|HAN_KIGOU|HAN_HYPHEN";
+    for (const char* field : {u8"写真タイトル", u8"参考図タイトル"}) {
+        int length = ItemLength(mastSet / s.file, field);
+        sample::FieldText f{field, title, photoRule, length > 0 ? length : 127};
+        std::string why = sample::Refusal(f);
+        if (!why.empty()) out.push_back(why);
+    }
+    sample::DocModule m = sample::FindDocModule(s.code);
+    if (m.family != sample::Family::kNone)
+        for (sample::FieldText f : sample::TitleFields(m, mastSet.string())) {
+            f.text = title;
+            std::string why = sample::Refusal(f);
+            if (!why.empty()) out.push_back(why);
+        }
+    return out;
+}
+
+// The construction's completion documents, when a module of the program
+// folder writes the standard's: the data tree file and its files.
+bool PlantDocuments(const sample::DocModule& m, const fs::path& data, const fs::path& mastSet,
+                    const std::string& title)
+{
+    HMODULE module = ::LoadLibrary(m.file.c_str());
+    if (!module) {
+        printf("    %s is not in the program folder\n", m.file.c_str());
+        return false;
+    }
+    const fs::path con = data / "documents" / "Dlv00001";
+    sample::SampleTexts texts;
+    texts.title = win::FromUtf8(title);
+    std::vector<std::string> problems;
+    bool ok = sample::PlantDocuments(m, module, mastSet.string(), con.string(), "documents\\Dlv00001",
+                                     win::ToWindowsPath((con / "Dlv00001.dlv").string()), texts, problems);
+    for (const std::string& p : problems) printf("    documents: %s\n", win::ToUtf8(p).c_str());
+    ::FreeLibrary(module);
+    return ok && problems.empty();
+}
+
+size_t FileCount(const fs::path& dir)
+{
+    size_t n = 0;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) ++n;
+    return n;
 }
 
 }  // namespace
@@ -195,17 +280,46 @@ bool Wanted(const Standard& s, int argc, char** argv)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s OUTDIR [STANDARD...]\n", argv[0]);
+    std::string title;
+    std::vector<std::string> args;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--title")
+            args.push_back(argv[i]);
+        else if (i + 1 < argc)
+            title = argv[++i];
+        else
+            usage = true;
+    }
+    if (args.empty() || usage) {
+        fprintf(stderr, "usage: %s [--title TEXT] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const fs::path outDir = fs::absolute(argv[1]);
+    const fs::path outDir = fs::absolute(args[0]);
+    const std::vector<std::string> names(args.begin() + 1, args.end());
     const fs::path programFolder = fs::canonical("/proc/self/exe").parent_path();
-    std::vector<Standard> standards = ReadStandards(programFolder / "MastSet" / "kijyun.xml");
+    const fs::path mastSet = programFolder / "MastSet";
+    std::vector<Standard> standards = ReadStandards(mastSet / "kijyun.xml");
     if (standards.empty()) {
-        fprintf(stderr, "no standards list in %s\n", (programFolder / "MastSet").c_str());
+        fprintf(stderr, "no standards list in %s\n", mastSet.c_str());
         return 1;
+    }
+    // A title a standard cannot hold stops everything before anything is
+    // written.
+    if (!title.empty()) {
+        int refused = 0;
+        for (const Standard& s : standards) {
+            if (!Wanted(s, names)) continue;
+            for (const std::string& why : TitleRefusals(s, mastSet, title)) {
+                fprintf(stderr, "%s (%s): %s\n", s.title.c_str(), s.code.c_str(), why.c_str());
+                ++refused;
+            }
+        }
+        if (refused) {
+            fprintf(stderr, "the title cannot be delivered; nothing was written\n");
+            return 3;
+        }
     }
     char tmpl[] = "/tmp/nx-sample-delivery.XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -221,7 +335,7 @@ int main(int argc, char** argv)
     int failed = 0, done = 0;
     for (size_t i = 0; i < standards.size(); ++i) {
         const Standard& s = standards[i];
-        if (!Wanted(s, argc, argv)) continue;
+        if (!Wanted(s, names)) continue;
         char folderName[64];
         snprintf(folderName, sizeof folderName, "%02zu_%s", i + 1, s.code.c_str());
         // A fresh database and data folder for each standard.
@@ -237,18 +351,24 @@ int main(int argc, char** argv)
         bool ok = db.OpenEx(dbms::SQLiteConnect((work / "photo.db").string()).c_str(), CDatabase::noOdbcDialog);
         CDBSchema schema;
         ok = ok && schema.CreateTables(&db) == 1;
+        bool documents = false;
         if (ok) {
             CDBSystem::m_pdb = &db;
             CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
             CDBSystem::m_CreateThumb = 1;
-            FillConstruction(db, s, data);
+            FillConstruction(db, s, data, title);
             CEnterprise ent(1, &db);
             ent.Init(0);
             CConstruction* con = ent.FindByID(1);
             if (con) {
                 con->Init(1, 1);
+                // The documents of the standard the construction's module
+                // writes, when one does.
+                sample::DocModule m = sample::FindDocModule((LPCTSTR)con->GetCriterionName());
+                documents = m.family != sample::Family::kNone;
+                if (documents) ok = PlantDocuments(m, data, mastSet, title);
                 size_t shownBefore = hook.Shown().size();
-                ok = Deliver(con, outDir / folderName);
+                ok = ok && Deliver(con, outDir / folderName, documents);
                 for (size_t k = shownBefore; k < hook.Shown().size(); ++k)
                     printf("    shown: %s\n", win::ToUtf8(hook.Shown()[k].text).c_str());
                 con->Exit();
@@ -259,7 +379,10 @@ int main(int argc, char** argv)
             CDBSystem::m_pdb = NULL;
         }
         if (db.IsOpen()) db.Close();
-        printf("%-16s %s (%s)%s\n", folderName, s.title.c_str(), s.file.c_str(), ok ? "" : "  FAILED");
+        const fs::path written = outDir / folderName;
+        printf("%-16s %s (%s): %zu files%s%s\n", folderName, s.title.c_str(), s.file.c_str(),
+               fs::exists(written) ? FileCount(written) : 0, documents ? ", with documents" : ", photos only",
+               ok ? "" : "  FAILED");
         ++done;
         if (!ok) ++failed;
     }

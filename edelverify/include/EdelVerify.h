@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DataTreeChk.h"
+#include "DeliveryText.h"
 #include "ExactTree.h"
 #include "NoInpChk.h"
 #include "OverwriteConfirmDlg.h"

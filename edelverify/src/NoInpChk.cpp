@@ -216,24 +216,26 @@ NOINPCHK_DATA* CNoInpChk::CheckDrawOrgFile(CString strDataName, CNodeOb* pKind, 
 
 NOINPCHK_DATA* CNoInpChk::CheckDrawingData(CString strDataName, CNodeOb* pKind, CNodeOb* pNode, CString) {
   CNodeOb* pParent = pNode->GetParentPtr();
+  // The place and the reference point are children of the drawing record
+  // (図面情報, as the binder XML has them), or of a 図面情報 the record
+  // holds.
+  CNodeOb* pBase = pParent && pParent->GetChild("図面情報") ? pParent->GetChild("図面情報") : pParent;
   auto allFilled = [&](std::initializer_list<const char*> paths) {
-    if (!pParent) return false;
+    if (!pBase) return false;
     for (const char* p : paths) {
       CString strText;
-      pParent->GetChildByPathText(pParent->EleName() + "\\" + p, strText);
+      pBase->GetChildByPathText(pBase->EleName() + "\\" + p, strText);
       if (strText.IsEmpty()) return false;
     }
     return true;
   };
-  bool a = allFilled({"図面情報\\場所情報\\西側境界座標経度", "図面情報\\場所情報\\東側境界座標経度",
-                      "図面情報\\場所情報\\北側境界座標緯度", "図面情報\\場所情報\\南側境界座標緯度"});
-  bool b = allFilled({"図面情報\\場所情報\\平面直角座標系", "図面情報\\場所情報\\西側境界平面直角座標",
-                      "図面情報\\場所情報\\東側境界平面直角座標", "図面情報\\場所情報\\北側境界平面直角座標",
-                      "図面情報\\場所情報\\南側境界平面直角座標"});
-  bool c = allFilled({"図面情報\\基準点情報\\基準点情報緯度", "図面情報\\基準点情報\\基準点情報経度"});
-  bool d = allFilled({"図面情報\\基準点情報\\基準点情報平面直角座標系番号",
-                      "図面情報\\基準点情報\\基準点情報平面直角座標X座標",
-                      "図面情報\\基準点情報\\基準点情報平面直角座標Y座標"});
+  bool a = allFilled({"場所情報\\西側境界座標経度", "場所情報\\東側境界座標経度", "場所情報\\北側境界座標緯度",
+                      "場所情報\\南側境界座標緯度"});
+  bool b = allFilled({"場所情報\\平面直角座標系", "場所情報\\西側境界平面直角座標", "場所情報\\東側境界平面直角座標",
+                      "場所情報\\北側境界平面直角座標", "場所情報\\南側境界平面直角座標"});
+  bool c = allFilled({"基準点情報\\基準点情報緯度", "基準点情報\\基準点情報経度"});
+  bool d = allFilled({"基準点情報\\基準点情報平面直角座標系番号", "基準点情報\\基準点情報平面直角座標X座標",
+                      "基準点情報\\基準点情報平面直角座標Y座標"});
   if ((a || b) && (c || d)) return nullptr;
   return SetErrNode(pKind, pNode, strDataName,
                     "「位置図」「平面図」「一般図」の場合は、必ず「境界座標経度・緯度」または「境界平面直角座標」および"

@@ -326,23 +326,31 @@ TEST(UnenteredCheck, MissingElementsAndRecords) {
   EXPECT_EQ(1, l2.GetObjectA(0)->nKind);
 }
 
+// A plan drawing needs its boundary coordinates and its reference point,
+// whether they are the record's own children (the binder XML's layout) or
+// those of a 図面情報 the record holds.
 TEST(UnenteredCheck, DrawingCoordinates) {
-  DrawingFixture f;
-  CNodeOb* file = f.record->GetChild("図面ファイル名");
-  file->AddAtt("図面種類", "PL");
-  CNodeOb* place = Add(Add(f.record, "図面情報"), "場所情報");
-  for (const char* n : {"西側境界座標経度", "東側境界座標経度", "北側境界座標緯度", "南側境界座標緯度"})
-    AddText(place, n, "1");
-  CNoInpList list;
-  std::string msg = f.Run(list);
-  EXPECT_NE(std::string::npos, msg.find("「位置図」「平面図」「一般図」の場合は"));
-  EXPECT_EQ(file, list.GetObjectA(0)->pNode[0]);
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "below a 図面情報 of the record" : "children of the record");
+    DrawingFixture f;
+    CNodeOb* file = f.record->GetChild("図面ファイル名");
+    file->AddAtt("図面種類", "PL");
+    CNodeOb* base = nested ? Add(f.record, "図面情報") : f.record;
+    CNodeOb* place = Add(base, "場所情報");
+    for (const char* n : {"西側境界座標経度", "東側境界座標経度", "北側境界座標緯度", "南側境界座標緯度"})
+      AddText(place, n, "1");
+    CNoInpList list;
+    std::string msg = f.Run(list);
+    EXPECT_NE(std::string::npos, msg.find("「位置図」「平面図」「一般図」の場合は"));
+    ASSERT_GT(list.GetSize(), 0);
+    EXPECT_EQ(file, list.GetObjectA(0)->pNode[0]);
 
-  CNodeOb* ref = Add(f.record->GetChild("図面情報"), "基準点情報");
-  AddText(ref, "基準点情報緯度", "1");
-  AddText(ref, "基準点情報経度", "1");
-  CNoInpList l2;
-  EXPECT_EQ("", f.Run(l2));
+    CNodeOb* ref = Add(base, "基準点情報");
+    AddText(ref, "基準点情報緯度", "1");
+    AddText(ref, "基準点情報経度", "1");
+    CNoInpList l2;
+    EXPECT_EQ("", f.Run(l2));
+  }
 }
 
 TEST(UnenteredCheck, DeepPathAndDefinitionWithoutDataName) {

@@ -1,4 +1,5 @@
 #include "AdminLogin.h"
+#include "LaneGuards.h"
 #include "EntryKey.h"
 #include "PasswordHash.h"
 #include "win/savefile.h"
@@ -213,7 +214,8 @@ int CreateServerTables(CDatabase* db, const char* dataFolder, int userEntry)
     } catch (const dbms::Error&) {
         return 0;
     }
-    return 1;
+    // The new log table gets its guard.
+    return InstallLaneGuards(db);
 }
 
 BOOL SetPasswordDigest(CDatabase* db, const char* login, const char* password)
@@ -497,5 +499,6 @@ int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminL
         dbms::Stmt(step).TryExec("ROLLBACK");
         return 0;
     }
-    return 1;
+    // What the server refuses a user's login outside the programs' lanes.
+    return InstallLaneGuards(db, why);
 }

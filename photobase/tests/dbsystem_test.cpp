@@ -381,6 +381,15 @@ TEST_P(DBSystemTest, ALostServerConnectionIsNoticedByThePoll)
     CDBSystem::GetUserMsg(text, from, kind, nullptr);
     EXPECT_FALSE(CDBSystem::IsLinkLost());
     a.sys = nullptr;  // its connection is gone: nothing of it to end
+
+    // Where no statement runs (the dialogs of the program's start), the
+    // probe's own statement finds it.
+    EXPECT_FALSE(CDBSystem::ProbeLink());
+    std::string bpid = std::string((LPCTSTR)b.id).substr(1, std::string((LPCTSTR)b.id).find(']') - 1);
+    dbms::Stmt(dbms_testing::PgAdmin::Get().Handle()).Exec("SELECT pg_terminate_backend(" + bpid + ", 10000)");
+    EXPECT_FALSE(CDBSystem::IsLinkLost()) << "known lost before any statement met it";
+    EXPECT_TRUE(CDBSystem::ProbeLink());
+    b.sys = nullptr;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);

@@ -116,6 +116,12 @@ void CQvDBMainApp::OnUserMessageTimer() {
   StartFrameTimer(PD_TIMER_USERMSG, 1000);
 }
 
+void CQvDBMainApp::OnLinkTimer() {
+  if (!g_pDBSystem || !CDBSystem::ProbeLink()) return;
+  StopFrameTimer(PD_TIMER_LINK);
+  if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->PostMessage(WM_USER + 4, 0, 0);
+}
+
 int CQvDBMainApp::ShowQueuedMessage() {
   CString text, from, id;
   int box = 0, kind = 0;

@@ -288,6 +288,7 @@ BOOL CQvDBMainApp::InitInstance() {
   if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  StartFrameTimer(PD_TIMER_LINK, 1000);
   StartupStep("window");
 
   // The photo classifications of the field definitions lead the class history.
@@ -303,6 +304,7 @@ BOOL CQvDBMainApp::InitInstance() {
   if (MainOption.m_bAutoUpdateCheck) CheckForUpdate();
   if (!m_pMainWnd || !m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMainFrame))) return FALSE;
 
+  StopFrameTimer(PD_TIMER_LINK);
   StartFrameTimer(PD_TIMER_USERMSG, 1000);
   m_bStarted = 1;
   m_bDeferredNotice = 0;
@@ -618,6 +620,7 @@ BOOL CQvDBMainApp::OnFrameTimer(UINT_PTR nIDEvent) {
     case PD_TIMER_USERMSG: OnUserMessageTimer(); return TRUE;
     case PD_TIMER_RELOAD: OnReloadTimer(); return TRUE;
     case PD_TIMER_UNSORTED: OnUnsortedReloadTimer(); return TRUE;
+    case PD_TIMER_LINK: OnLinkTimer(); return TRUE;
   }
   return FALSE;
 }

@@ -58,6 +58,9 @@ extern CFieldHistory g_fieldHistory;
 #define PD_TIMER_USERMSG 103
 #define PD_TIMER_RELOAD 104
 #define PD_TIMER_UNSORTED 105
+// The database link checked while the program starts, before the message
+// poll (103) runs: the dialogs of the start are not left on a lost link.
+#define PD_TIMER_LINK 106
 
 // Window messages between photo management windows and to the frame.
 #define WM_PD_CHANGENOTICE 1025
@@ -96,6 +99,7 @@ class CQvDBMainApp : public CWinApp, public CConnectHost {
 
   // ---- Network user messages and change notices ------------------------------
   void OnUserMessageTimer();
+  void OnLinkTimer();
   int OnReloadTimer();
   int OnUnsortedReloadTimer();
   void RemoveQueuedMessages(int nKind);

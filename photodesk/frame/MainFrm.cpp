@@ -27,6 +27,7 @@
 
 #include <cstring>
 
+#include "LinkFailure.h"
 #include "UserCombForm.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -814,9 +815,15 @@ LRESULT CMainFrame::OnReopenCons(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnLinkFailed(WPARAM, LPARAM) {
+  // Every call that meets the lost link reports it; the first ends the program.
+  if (m_bForcedExit) return 1;
   KillTimer(PD_TIMER_TASK);
+  // The message poll and the reloads would only meet the lost link again
+  // while the message is shown.
+  for (UINT timer : {PD_TIMER_USERMSG, PD_TIMER_RELOAD, PD_TIMER_UNSORTED, PD_TIMER_LINK}) KillTimer(timer);
   m_bForcedExit = 1;
-  AfxMessageBox("[Microsoft][ODBC SQL Server Driver]通信リンクが失敗しました。\n\nvazuvedを強制終了します。", MB_OK);
+  // What was typed and not stored is kept in a file and named in the message.
+  TellLinkFailure();
   DestroyWindow();
   return 1;
 }

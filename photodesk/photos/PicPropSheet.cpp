@@ -1,5 +1,7 @@
 #include "PicPropSheet.h"
 
+#include <algorithm>
+
 #include <DBSystem.h>
 #include <Draft.h>
 #include <FieldHistory.h>
@@ -135,7 +137,24 @@ BOOL CPpgPictImg::OnInitDialog()
         GetDlgItem(1416)->EnableWindow(FALSE);
         GetDlgItem(1417)->EnableWindow(FALSE);
     }
+    unsaved::Register(m_hWnd, [this](std::vector<unsaved::Entry>& out) { AddUnsaved(out); });
     return TRUE;
+}
+
+void CPpgPictImg::AddUnsaved(std::vector<unsaved::Entry>& out)
+{
+    if (!m_pPic || !m_pSheet || m_nShown < 0 || m_nShown >= m_pSheet->m_ids.GetSize() || m_nLockState > 1) return;
+    CString where;
+    where.Format("写真情報（写真番号 %ld）", (long)m_pSheet->m_ids[m_nShown]);
+    const int editing = m_grid.GetVisibleCtrl() ? m_grid.GetEditRow() : -1;
+    for (int row : m_editedRows)
+        if (row != editing) out.push_back({where + " - " + m_grid.GetTextMatrix(row, 1), m_grid.GetTextMatrix(row, 2)});
+    if (editing > 0) {
+        CString typed = m_grid.GetControlText();
+        if (typed != m_grid.GetTextMatrix(editing, 2) ||
+            std::find(m_editedRows.begin(), m_editedRows.end(), editing) != m_editedRows.end())
+            out.push_back({where + " - " + m_grid.GetTextMatrix(editing, 1), typed});
+    }
 }
 
 BOOL CPpgPictImg::OnSetActive()
@@ -175,6 +194,7 @@ void CPpgPictImg::OnOK()
 void CPpgPictImg::OnDestroy()
 {
     MainOption.m_bPicFullImage = m_bPicOnly;
+    unsaved::Unregister(m_hWnd);
     KillTimer(kZoomTimer);
     ReleasePicture();
     CPropertyPage::OnDestroy();
@@ -317,6 +337,7 @@ void CPpgPictImg::ShowPicture()
     pic->Exit();
     m_pPic = pic;
     m_bModified = m_bSubmitChanged = FALSE;
+    m_editedRows.clear();
     if (m_desc.GetColor() != m_crDesc) m_desc.SetColor(m_crDesc);
     ShowImageInfo();
     ShowFieldInfo();
@@ -477,7 +498,10 @@ void CPpgPictImg::EndEdit(int row, CString& text)
             if (CFieldHistoryItem* h = g_fieldHistory.GetItem(item, 1)) h->AddText(text);
         m_grid.SetCellColor(row, 2, fieldgrid::IsUpperLevelFilled(m_grid, row) ? TextColor() : fieldgrid::kRed);
     }
-    if (!m_bModified && text != old) m_bModified = TRUE;
+    if (text != old) {
+        m_bModified = TRUE;
+        if (std::find(m_editedRows.begin(), m_editedRows.end(), row) == m_editedRows.end()) m_editedRows.push_back(row);
+    }
     if (item.Left(5) == "施工管理値") {
         m_grid.SetTextMatrix(row, 2, text);
         fieldgrid::ColorManageValueRows(m_grid);
@@ -533,6 +557,8 @@ void CPpgPictImg::SavePicture()
         }
         if (pic->GetRecset()) pic->GetRecset()->Dispose();
         pic->Exit();
+        // Written: nothing typed is pending any more.
+        m_editedRows.clear();
         if (pic->GetViewTouch() && m_bNotify) {
             CConstruction* con = m_pSheet && m_pSheet->m_pDoc ? m_pSheet->m_pDoc->GetConstruction() : nullptr;
             if (con) {

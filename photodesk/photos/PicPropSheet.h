@@ -16,6 +16,10 @@
 #include <PhotoCtrls.h>
 #include <PlanSheet.h>
 
+#include <vector>
+
+#include <UnsavedInput.h>
+
 class CQvDBMainDoc;
 class CBCabinet;
 class CPicture;
@@ -65,6 +69,10 @@ public:
 
     CPshPicProp* m_pSheet = nullptr;
 
+    // The fields typed and not yet written into the photo shown, and the
+    // open editor's text.
+    void AddUnsaved(std::vector<unsaved::Entry>& out);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -112,6 +120,7 @@ protected:
     int m_nLockState = 0;
     int m_nSplit = 4440;
     BOOL m_bModified = FALSE, m_bSubmitChanged = FALSE, m_bNotify = FALSE;
+    std::vector<int> m_editedRows;   // rows changed since the photo was shown or written
     BOOL m_bPicOnly = FALSE;
     double m_fLastZoom = -1;
     int m_nEnterKbn = 0;

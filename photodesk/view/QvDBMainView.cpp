@@ -1226,6 +1226,9 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   const int trashId = (int)trash->ID();
   const bool final = m_nCurCab == trashId;
   const bool unsorted = doc->IsNoFillingCab(m_nCurCab) != 0;
+  // Outside the unsorted boxes, photos go into the trash (or out of it for
+  // good) only with the right to delete, however the deletion was asked for.
+  if (!unsorted && CDBSystem::IsLock(2)) return;
   CString title = AfxGetAppName();
   if (final) {
     // Photos deleted from the trash are gone for good: always asked, even for cut.

@@ -244,6 +244,9 @@ int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int
     case 11: return WriteIndexXmlNorin(file, m_nConstruction, media, total);
     case 3: return WriteIndexXmlStd(file, m_nConstruction, media, total);
     case 6: return WriteIndexXmlStd(file, m_nConstruction, media, total);
+    // Local governments' constructions take the general civil works set
+    // (the folder table's default): its index and DTD too.
+    case 12: return WriteIndexXmlStd(file, m_nConstruction, media, total);
     case 7: return WriteIndexXmlRepra(file, m_nConstruction, media, total);
     case 8: return WriteIndexXmlTerrak(file, m_nConstruction, media, total, folderOn, subFolders);
     case 9: return WriteIndexXmlVoltra16(file, m_nConstruction, media, total, folderOn, subFolders);
@@ -262,7 +265,8 @@ int CXmlOutModuleSet::WriteIndexDtd(CFile* file)
     case 3:
     case 4:
     case 5:
-    case 6: return ::WriteIndexDtd(pe::kIdxStd, file);
+    case 6:
+    case 12: return ::WriteIndexDtd(pe::kIdxStd, file);
     case 2:
     case 11: return ::WriteIndexDtd(pe::kIdxNorin, file);
     case 7: return ::WriteIndexDtd(pe::kIdxRepra, file);

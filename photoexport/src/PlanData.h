@@ -40,6 +40,8 @@ struct CXmlExpJob::PlanData {
     bool boxesLoaded = false;
     // Data folder keys already expanded.
     std::map<CString, CString> keyFolders;
+    // The photos as their cards show them, for the findings of the text check.
+    std::map<const CXmlExpEntry*, CString> photoNames;
     // Old format: delivered photo names already used.
     std::map<CString, int> usedNames;
 

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "Construction.h"
+#include "DeliveryText.h"
 #include "DBSystem.h"
 #include "DiskInfo.h"
 #include "DlgCancel.h"
@@ -257,6 +258,16 @@ int CXmlExpJob::PlanDisks()
         // An entry to correct was named to the user: the wizard stays open.
         return planNeedsCorrection ? 0 : -1;
     }
+    // Nothing is written while a text does not fit its standard: the
+    // findings are named and the wizard stays where it is for the user to
+    // correct them.
+    CStringArray findings;
+    if (!CheckDeliveryTexts(findings)) {
+        CloseCancel();
+        ShowMessage(DeliveryFindingsMessage(findings), MB_OK | MB_ICONSTOP);
+        planNeedsCorrection = true;
+        return 0;
+    }
     int split = SplitPlannedEntries();
     if (split <= 0) {
         CloseCancel();
@@ -484,6 +495,7 @@ int CXmlExpJob::PhotoWalk(const CString& condition)
         }
         entries.Add(e);
         photoEntries.Add(e);
+        plan->photoNames[e] = PhotoCardName(row);
     }
     return 1;
 }

@@ -409,6 +409,75 @@ TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
     EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
 }
 
+// A text of a photo that its standard cannot hold (a character outside the
+// set, or too long for its field) stops the delivery when Next asks for the
+// preview: the photo, the field and the character are named, the wizard
+// stays on its page and nothing is written. A plain text goes on to the
+// preview.
+TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
+{
+    struct {
+        const char* field;
+        std::string value;
+        const char* named;  // what the message says besides the photo, UTF-8; null: the delivery goes on
+    } cases[] = {
+        {u8"写真タイトル", u8"護岸工①", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「①」"},
+        {u8"撮影箇所", u8"髙橋邸前", u8"撮影箇所：ﾃﾞｰﾀの型が間違っています（使えない文字「髙」"},
+        {u8"写真タイトル", u8"ｸｲ打ち", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「ｸ」"},
+        {u8"写真タイトル", std::string(255, 'a'), u8"写真タイトル：ﾃﾞｰﾀｻｲｽﾞを超えています（255 バイト、最大 254 バイト）"},
+        {u8"写真タイトル", u8"床掘状況（No.1）", nullptr},
+        // A text outside the photos (the construction section of a standard
+        // whose photo file has one): named by its file and element.
+        {u8"工事名称", u8"②号護岸工事", u8"工事名称：ﾃﾞｰﾀの型が間違っています（使えない文字「②」"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EmptyFolder(out.path);
+        hook.Clear();
+        bool ofConstruction = c.field == std::string(u8"工事名称");
+        long id = db->Construction(ofConstruction ? 6 : 0,
+                                   (ofConstruction ? c.value : u8"文字工事" + std::to_string(++n)).c_str());
+        long box = db->Box(id, db->RootBox(id), u8"護岸工");
+        PhotoSpec s = Spec(u8"護岸状況");
+        if (!ofConstruction) s.fields[c.field] = c.value;
+        db->Photo(id, box, s);
+        CConstruction* con = db->Open(id);
+        ASSERT_NE(nullptr, con);
+        UINT page = 0;
+        bool stillOpen = false;
+        int planned = -1;
+        hook.AnswerPropertySheet([&](CWnd* sheet) {
+            auto* w = static_cast<CXmlExpWizard*>(sheet);
+            w->PressButton(CPropertySheet::PSBTN_NEXT);
+            w->PressButton(CPropertySheet::PSBTN_NEXT);  // to the preview: the check runs first
+            page = Page(w);
+            stillOpen = ::IsWindow(w->GetSafeHwnd()) && w->GetActivePage() != nullptr;
+            planned = (int)w->m_pJob->disks.GetSize();
+            w->PressButton(CPropertySheet::PSBTN_CANCEL);
+            return IDCANCEL;
+        });
+        if (c.named) hook.AnswerMessageBox(IDOK, "使えない文字");
+        EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+        EXPECT_TRUE(stillOpen);
+        std::string shown = Shown();
+        if (!c.named) {
+            EXPECT_EQ((UINT)IDD_XMLPREVIEW, page) << shown;
+            EXPECT_EQ(1, planned);
+            EXPECT_EQ(std::string::npos, shown.find(u8"使えない文字")) << shown;
+            continue;
+        }
+        EXPECT_EQ((UINT)IDD_CABSELECT, page);
+        EXPECT_EQ(0, planned);
+        // The photo as its card shows it: by its title; other texts by their file.
+        std::string photo = c.field == std::string(u8"写真タイトル") ? c.value : u8"護岸状況";
+        std::string where = ofConstruction ? u8"「PHOTO.XML」 " : u8"「写真『" + photo + u8"』」 ";
+        EXPECT_NE(std::string::npos, shown.find(where + c.named)) << shown;
+        EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
+        EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
+    }
+}
+
 // A delivery folder below hidden folders (names that start with a dot),
 // with spaces and Japanese in their names, is where the delivery lands:
 // never the parent of a hidden folder.

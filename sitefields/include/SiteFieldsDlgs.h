@@ -296,6 +296,8 @@ public:
     int m_bCorinsImport;
     CStringArray m_aryCorinsData;
     CMapStringToString m_mapValue;
+    // The items typed since the editor opened: shown names and field names.
+    CStringArray m_aryTypedView, m_aryTypedName;
     CCorinsMst m_corinsMst;
     CSiteFieldsNameDef* m_pDocFields;
     CSiteFieldsNameDef* m_pPhotoFields;

@@ -16,6 +16,7 @@
 #include "SiteFieldsRes.h"
 #include "SmallDlgs.h"
 #include "StrExt.h"
+#include "UnsavedInput.h"
 #include "XRegKey.h"
 #include "shell/shell.h"
 
@@ -147,6 +148,30 @@ BOOL CDlgTreeConInfo::OnInitDialog()
     m_infoPane.SubclassDlgItem(IDC_SF_DESC, this);
     CDialog::OnInitDialog();
     m_bReadOnly = (m_pConstruction && m_pConstruction->IsLock() > 1) || CDBSystem::IsLock(10) || CDBSystem::IsLock(1);
+    // Should the program have to end with the editor open (its database
+    // link lost), the items typed and not yet written are named and kept.
+    unsaved::Register(m_hWnd, [this](std::vector<unsaved::Entry>& out) {
+        CString caption;
+        GetWindowText(caption);
+        const int editing = m_grid.GetVisibleCtrl() ? m_grid.GetEditRow() : -1;
+        const CString editingView = editing > 0 ? m_grid.GetTextMatrix(editing, 1) : CString();
+        bool editedBefore = false;
+        for (int i = 0; i < m_aryTypedView.GetSize(); ++i) {
+            CString value;
+            if (m_aryTypedView[i] == editingView) editedBefore = true;
+            if (m_aryTypedView[i] == editingView || !m_mapValue.Lookup(m_aryTypedName[i], value)) continue;
+            // As the user sees it, while its row is shown.
+            const int row = GetFieldRow(m_aryTypedView[i]);
+            if (row > 0) value = m_grid.GetTextMatrix(row, 2);
+            out.push_back({caption + " - " + m_aryTypedView[i], value});
+        }
+        if (editing > 0) {
+            // The open editor's text, when typed there or over an earlier edit.
+            CString typed = m_grid.GetControlText();
+            if (editedBefore || m_grid.GetTextMatrix(editing, 2) != typed)
+                out.push_back({caption + " - " + editingView, typed});
+        }
+    });
     // The histories are read once for the editor and saved when it goes.
     m_history.Load(HKEY_CURRENT_USER, kHistoryKey);
 
@@ -554,7 +579,15 @@ void CDlgTreeConInfo::OnEndEditingGridprop(NMHDR* pNMHDR, LRESULT* pResult)
         m_grid.SetTextMatrix(nm->row, 2, value);
         CheckLatitudeAndLongitude(view == "測地系" ? NULL : (LPCTSTR)view, 1);
     }
-    if (value != previous) m_nModify = 1;
+    if (value != previous) {
+        m_nModify = 1;
+        bool listed = false;
+        for (int i = 0; i < m_aryTypedName.GetSize() && !listed; ++i) listed = m_aryTypedName[i] == f.Name();
+        if (!listed) {
+            m_aryTypedView.Add(view);
+            m_aryTypedName.Add(f.Name());
+        }
+    }
 }
 
 // ------------------------------------------------------------ boundary coordinates
@@ -755,6 +788,7 @@ void CDlgTreeConInfo::OnSize(UINT nType, int cx, int cy)
 
 void CDlgTreeConInfo::OnDestroy()
 {
+    unsaved::Unregister(m_hWnd);
     int family = Family();
     if (family == 7 || family == 10) ExitInstTree();
     if (family == 8 || family == 9) ExitRouteTree();

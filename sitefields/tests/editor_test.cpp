@@ -3,10 +3,15 @@
 // buildings and water routes; record imports per family and table.
 #include "dlgenv.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QWidget>
 #include <fstream>
 
 #include "DBSystem.h"
 #include "Institution.h"
+#include "UnsavedInput.h"
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 using sftest::GridNotify;
@@ -86,6 +91,47 @@ TEST_P(EditorTest, EditsAreConvertedColouredAndSavedForOtherClientsToReload)
     EXPECT_EQ(1024, kind);
     EXPECT_NE(-1, text.Find("によって工事情報の内容が変更されました。"));
     Use(*m_a);
+}
+
+namespace {
+
+BOOL CALLBACK FindEdit(HWND h, LPARAM lp)
+{
+    char name[16] = {};
+    ::GetClassName(h, name, sizeof name);
+    if (strcmp(name, "Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+}  // namespace
+
+// While the editor is open, what was typed and not yet written is named by
+// the item: the edited items with their values and the text in the open
+// cell editor; an item only opened is not. Closed, the editor names nothing.
+TEST_P(EditorTest, TypedItemsAreNamedWhileTheEditorIsOpen)
+{
+    long ent = Business("本社");
+    long con = NewConstruction(ent, "護岸工事", 0);
+    std::vector<std::pair<std::string, std::string>> named;
+    int r = Edit(ent, con, [&](CDlgTreeConInfo* d) {
+        GridNotify(d, EXGN_ENDEDITING, Row(d, "契約金額"), 2, "１２００");
+        d->Edit(Row(d, "請負者名"), 0);
+        HWND edit = nullptr;
+        ::EnumChildWindows(sftest::Grid(d)->GetSafeHwnd(), FindEdit, reinterpret_cast<LPARAM>(&edit));
+        EXPECT_NE(nullptr, edit);
+        if (QWidget* w = edit ? static_cast<QWidget*>(AfxGetQWidget(edit)) : nullptr)
+            for (QChar c : QString::fromUtf8(win::ToUtf8("護岸建設").c_str())) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(w, &press);
+            }
+        for (const unsaved::Entry& e : unsaved::Collect()) named.emplace_back((LPCTSTR)e.where, (LPCTSTR)e.text);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(IDCANCEL, r);
+    EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{{"工事情報編集 - 契約金額", "1200"},
+                                                                         {"工事情報編集 - 請負者名", "護岸建設"}}));
+    EXPECT_TRUE(unsaved::Collect().empty()) << "the closed editor still names its items";
 }
 
 TEST_P(EditorTest, AnUnreadableStoredDateStopsOkAndStays)
@@ -355,3 +401,26 @@ TEST_P(EditorTest, RecordFileFromTheButtonFillsTheEditor)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(EditorTest);
+
+// OK on a connection the server has ended: the write fails, the user is
+// told, and the editor stays open with what was typed (it went down with
+// the program before).
+TEST_P(EditorTest, OkOnALostConnectionKeepsTheEditorAndWhatWasTyped)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "the local database has no server to lose";
+    long ent = Business("本社");
+    long con = NewConstruction(ent, "護岸工事", 0);
+    std::vector<std::string> named;
+    int r = Edit(ent, con, [&](CDlgTreeConInfo* d) {
+        GridNotify(d, EXGN_ENDEDITING, Row(d, "契約金額"), 2, "１２００");
+        const std::string id = (LPCTSTR)m_a->id;
+        dbms::Stmt(dbms_testing::PgAdmin::Get().Handle())
+            .Exec("SELECT pg_terminate_backend(" + id.substr(1, id.find(']') - 1) + ", 10000)");
+        EXPECT_EQ(-1, AfxTestHook::Click(d, IDOK)) << "the editor closed";
+        for (const unsaved::Entry& e : unsaved::Collect()) named.push_back(std::string((LPCTSTR)e.where) + "=" + (LPCTSTR)e.text);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(IDCANCEL, r);
+    EXPECT_TRUE(Shown("connection")) << "the failure was not told";
+    EXPECT_EQ(named, std::vector<std::string>{"工事情報編集 - 契約金額=1200"});
+}

@@ -258,6 +258,11 @@ class CBaseDoc : public CDocument {
   // ---- Data export and input checks ----------------------------------------------------
   int DataExportCom(CString strDataName, CString strFolder, COutXml* pOut, DLVPROGRESSPROC pProc, long lUser);
   CNodeOb* GetSelectNewData(CString strDataName, CDWordArray& items);
+  // The texts of the chosen items against what a delivery may hold (the
+  // characters a Shift_JIS reader takes and the standards allow, the
+  // lengths of the control definitions): one finding per element, pointing
+  // at the tree's own nodes. The number of findings.
+  int DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpList* pResult);
   void DelNodeExceptFor1(CNodeOb* pCopy);
   int DrawFileNameFallOnChk(CDrawFallOnList* p1, CDrawFallOnList* p2, CDrawFallOnList* p3, CDrawFallOnList* p4,
                             CDrawFallOnList* p5);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "BaseDoc.h"
+#include "DeliveryText.h"
 #include "DrawFallOnChk.h"
 #include "ItemRef.h"
 #include "NoInpChk.h"
@@ -107,8 +108,29 @@ int CBaseDoc::NoInpChk(CString strDataName, CDWordArray& items, CNoInpList* pRes
   return 1;
 }
 
+int CBaseDoc::DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpList* pResult) {
+  if (!pResult) return 0;
+  CNodeOb* pDef = m_pXmlChkData ? m_pXmlChkData->GetChild(static_cast<LPCTSTR>(strDataName)) : nullptr;
+  CNodeOb* pCtrl = GetCtrlData(strDataName);
+  int n = 0;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i)
+    if (CNodeOb* pItem = ItemRefToNode(items[i])) n += ChkDeliveryRecord(nullptr, pItem, pDef, pCtrl, pResult);
+  return n;
+}
+
 int CBaseDoc::NoInpChk(CNoInpList* pResult) {
   CNoInpChk(m_pTreeData, m_pXmlChkData).Start(pResult);
+  // After the missing items, the texts a delivery cannot hold, binder by
+  // binder, so that the result page leads to them as well.
+  CNodeOb* pBinders = m_pTreeData && pResult ? m_pTreeData->GetChild("完成図書データ") : nullptr;
+  for (int i = 0; pBinders && i < pBinders->GetChildCnt(); ++i) {
+    CNodeOb* pKind = pBinders->GetChild(i);
+    CString strName;
+    pKind->GetAttValue(CString("data_name"), &strName);
+    if (strName.IsEmpty()) continue;
+    CNodeOb* pDef = m_pXmlChkData ? m_pXmlChkData->GetChild(static_cast<LPCTSTR>(strName)) : nullptr;
+    ChkDeliveryTexts(pKind, pDef, GetCtrlData(strName), pResult);
+  }
   return 0;
 }
 

@@ -197,6 +197,19 @@ TEST_F(DlvDocTest, InputCheckOfAChoiceReportsTreeNodes) {
   ASSERT_EQ(2, all.GetSize());
   EXPECT_EQ(std::string("A"), all.GetObjectA(0)->szDataName);
   EXPECT_EQ(std::string("B"), all.GetObjectA(1)->szDataName);
+
+  // A text the delivery cannot hold follows the missing items, named by its
+  // record and item and leading to its node.
+  CNodeOb* c = meet->GetChild(3);
+  c->SetChildText("作成者", "髙野");
+  CNoInpList withText;
+  doc.NoInpChk(&withText);
+  ASSERT_EQ(3, withText.GetSize());
+  NOINPCHK_DATA* text = withText.GetObjectA(2);
+  EXPECT_EQ(std::string("C"), text->szDataName);
+  EXPECT_EQ(0u, std::string(text->szMessage).find("「作成者」：ﾃﾞｰﾀの型が間違っています（使えない文字「髙」")) << text->szMessage;
+  EXPECT_EQ(c->GetChild("作成者"), text->pNode[0]);
+  EXPECT_EQ(meet, text->pDataNode);
 }
 
 // Groups of drawings sharing a drawing file name, in the order the names

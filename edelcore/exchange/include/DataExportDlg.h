@@ -34,7 +34,9 @@ class CDataExportDlg : public edelcore::CSizingDlg {
   static int ExchangeProgressCallback(long lUser, CString strDataName, CString strText, int nPos, int nTotal,
                                       int nFlag);
 
-  // The three checks and the log; each check TRUE when the run may go on.
+  // The checks and the log; each check TRUE when the run may go on. The
+  // texts are checked first, before the output folder is touched.
+  BOOL CheckTexts();
   BOOL CheckOutputFolder();
   BOOL CheckFileNames();
   BOOL CheckInput();

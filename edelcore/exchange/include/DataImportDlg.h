@@ -54,6 +54,14 @@ class CDataImportDlg : public edelcore::CSizingDlg {
   // out of the tree before it is checked and listed. The number taken out.
   static int SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath);
 
+  // The file chosen in the import dialog whose address the document's
+  // checks were handed as their user value: the documents read the files
+  // beside it (the ledgers beside a ledger binder's XML). False, and
+  // strPath left as it is, when lUser is no import dialog that still lives.
+  // Safe from the dialog's worker thread; never depends on which window is
+  // active.
+  static bool ChosenFileOf(long lUser, CString& strPath);
+
   void AppendLog(LPCTSTR lpszFormat, ...);
   void StepProgressTo(int n);
   // Whether a load or import worker is running.

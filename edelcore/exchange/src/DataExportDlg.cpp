@@ -14,6 +14,7 @@
 #include "ItemRef.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "DeliveryText.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
 
@@ -211,7 +212,9 @@ void CDataExportDlg::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  bool bPass = CheckOutputFolder();
+  // A text the delivery cannot hold stops the run before the output
+  // folder is emptied or made: nothing is written.
+  bool bPass = CheckTexts() && CheckOutputFolder();
   if (bPass) StepProgressTo(10);
   bPass = bPass && CheckFileNames();
   if (bPass) StepProgressTo(30);
@@ -237,6 +240,35 @@ void CDataExportDlg::OnOK() {
   // Kept until joined: the finishing step waits for the thread's end.
   m_pWorker->m_bAutoDelete = FALSE;
   m_pWorker->ResumeThread();
+}
+
+BOOL CDataExportDlg::CheckTexts() {
+  AppendLog("出力する文字の確認...\n");
+  CDWordArray items;
+  CheckedItems(items);
+  CNoInpList results;
+  if (m_pDoc) m_pDoc->DeliveryTextChk(m_strDataName, items, &results);
+  if (results.GetSize() == 0) return TRUE;
+  CStringArray lines;
+  for (int i = 0; i < results.GetSize(); ++i) {
+    const NOINPCHK_DATA* p = results.GetObjectA(i);
+    // The record as the list shows it: the first column of its row.
+    const CNodeOb* pRecord = nullptr;
+    for (const CNodeOb* n : p->pNode)
+      if (n) pRecord = n;
+    CString strRecord = p->szDataName;
+    for (int r = 0; r < m_ctrlList.GetItemCount(); ++r)
+      if (reinterpret_cast<const CNodeOb*>(m_ctrlList.GetItemData(r)) == pRecord) {
+        strRecord = m_ctrlList.GetItemText(r, 0);
+        break;
+      }
+    lines.Add("「" + strRecord + "」 " + p->szMessage);
+    CString line = lines[i];
+    line.Replace("%", "%%");  // the log takes a format
+    AppendLog(line + "\n");
+  }
+  AfxMessageBox(DeliveryFindingsMessage(lines), MB_OK | MB_ICONSTOP);
+  return FALSE;
 }
 
 BOOL CDataExportDlg::CheckOutputFolder() {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <afxdlgs.h>
@@ -189,6 +191,12 @@ BEGIN_MESSAGE_MAP(CDataImportDlg, edelcore::CSizingDlg)
   ON_MESSAGE(WM_EDEL_IMPORT_FINISHED, OnImportFinished)
 END_MESSAGE_MAP()
 
+namespace {
+// The import dialogs that live, for ChosenFileOf.
+std::mutex g_liveMutex;
+std::set<const CDataImportDlg*> g_live;
+}  // namespace
+
 CDataImportDlg::CDataImportDlg(CNodeOb* pBinder, CWnd* pParent)
     : CSizingDlg(IDD_EDEL_DATAIMPORT, pParent),
       m_strDataName(AttOf(pBinder, "data_name")),
@@ -196,9 +204,24 @@ CDataImportDlg::CDataImportDlg(CNodeOb* pBinder, CWnd* pParent)
       m_pDoc(exchange::CurrentDoc()),
       m_pFrame(exchange::CurrentFrame()),
       m_pBinder(pBinder),
-      m_pFeed(new exchange::LogFeed(*this, m_editMessage, m_ctrlProgress)) {}
+      m_pFeed(new exchange::LogFeed(*this, m_editMessage, m_ctrlProgress)) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  g_live.insert(this);
+}
+
+bool CDataImportDlg::ChosenFileOf(long lUser, CString& strPath) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  auto* pDlg = reinterpret_cast<const CDataImportDlg*>(lUser);
+  if (!lUser || !g_live.count(pDlg)) return false;
+  strPath = pDlg->m_strSourcePath;
+  return true;
+}
 
 CDataImportDlg::~CDataImportDlg() {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(this);
+  }
   if (m_pWorker) {
     m_pWorker->WaitForExit();
     delete m_pWorker;

@@ -63,6 +63,14 @@ CString Text(CNodeOb* p, const char* name) {
 // delivered item's "ファイル名" in the delivery folder.
 class CExchangeDoc : public CBaseDoc {
  public:
+  // The check and control definitions: the records' names and the items'
+  // lengths.
+  void SetDefinitions(CNodeOb* pCheck, CNodeOb* pCtrl) {
+    InitXmlChkData();
+    m_pXmlChkData = pCheck;
+    InitCtrlData();
+    m_pCtrlData = pCtrl;
+  }
   void SetLists(CNodeOb* pList, CNodeOb* pCsv) {
     InitListData();
     m_pListData = pList;
@@ -1021,6 +1029,74 @@ TEST_F(ExchangeTest, CsvDialogClearAsksUnderItsCaption) {
       EXPECT_EQ(static_cast<UINT>(MB_YESNO), r.type & MB_TYPEMASK);
     }
   EXPECT_EQ(2, questions);
+}
+
+// A text the delivery cannot hold (a character outside the standards' set,
+// or longer than its control allows) stops the output before the output
+// folder is touched: the record, the item and the character are named in
+// the message and the log, an existing output is kept, nothing is written,
+// and the dialog stays open for the user to correct the data. A plain text
+// goes out.
+TEST_F(ExchangeTest, OutputRefusesTextsTheDeliveryCannotHold) {
+  // No check definition names the records: they are named as the list
+  // shows them.
+  doc_.SetDefinitions(nullptr,
+                      ParseTree(dir_,
+                                "<ctrl_info><data data_name=\"drawings\"><control data_path=\"i\\図面名\">"
+                                "<input_limit size=\"20\"/></control></data></ctrl_info>"));
+  tree_->GetChild(2)->AddChild("図面ファイル名", "D0PL002Z.P21");
+  const std::string dest = dir_ + "/kept";
+  struct {
+    std::string name;
+    const char* named;  // UTF-8; null: the output goes on
+  } cases[] = {
+      {u8"護岸①", u8"「護岸①」 「図面名」：ﾃﾞｰﾀの型が間違っています（使えない文字「①」"},
+      {u8"髙橋邸", u8"「髙橋邸」 「図面名」：ﾃﾞｰﾀの型が間違っています（使えない文字「髙」"},
+      {u8"ﾍｲﾒﾝ図", u8"「ﾍｲﾒﾝ図」 「図面名」：ﾃﾞｰﾀの型が間違っています（使えない文字「ﾍ」"},
+      {u8"平面図平面図平面図平面図", u8"「平面図平面図平面図平面図」 「図面名」：ﾃﾞｰﾀｻｲｽﾞを超えています（24 バイト、最大 20 バイト）"},
+      {u8"平面図（No.1）", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest);
+    fs::create_directories(dest + "/DRAWINGS");
+    std::ofstream(dest + "/DRAWINGS/old.txt") << "old";
+    tree_->GetChild(0)->SetChildText("図面名", win::FromUtf8(c.name).c_str());
+    doc_.exported.clear();
+    CDataExportDlg dlg(nullptr);
+    PrepareExport(dlg);
+    AfxTestHook hook;
+    if (c.named) hook.AnswerMessageBox(IDOK, "使えない文字");
+    if (!c.named) hook.AnswerMessageBox(IDOK, "指定した出力先にはデータがあります。");
+    std::string log;
+    bool enabled = false;
+    hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+      AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dest));
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      log = win::ToUtf8(Log(d, IDC_EDEL_EXPORT_MESSAGE));
+      enabled = d->GetDlgItem(IDOK)->IsWindowEnabled();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    if (!c.named) {
+      EXPECT_EQ(2u, doc_.exported.size());
+      EXPECT_EQ(std::string::npos, log.find(u8"使えない文字")) << log;
+      continue;
+    }
+    std::string shown;
+    for (const auto& r : hook.Shown()) shown += win::ToUtf8(r.text) + "\n";
+    EXPECT_NE(std::string::npos, shown.find(c.named)) << shown;
+    EXPECT_NE(std::string::npos, log.find(c.named)) << log;
+    EXPECT_NE(std::string::npos, log.find(u8"処理を中断しました。")) << log;
+    EXPECT_TRUE(doc_.exported.empty());
+    // The earlier output is as it was: no question, no deletion, nothing new.
+    EXPECT_EQ(std::string::npos, shown.find(u8"指定した出力先にはデータがあります")) << shown;
+    EXPECT_TRUE(fs::exists(dest + "/DRAWINGS/old.txt"));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dest + "/DRAWINGS"), fs::directory_iterator()));
+  }
 }
 
 }  // namespace

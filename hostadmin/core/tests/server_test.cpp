@@ -542,7 +542,7 @@ protected:
         m_db.reset();
         if (!m_user.empty()) {
             std::vector<std::string> drops;
-            for (const auto& role : {m_user, m_user + "_none", m_adminName})
+            for (const auto& role : {m_user, m_user + "_none", m_adminName, m_entry, m_group})
                 if (!role.empty()) drops.push_back("DROP ROLE IF EXISTS \"" + role + "\"");
             DropOnServer(drops);
         }
@@ -1157,4 +1157,144 @@ TEST_F(AgentTest, ReplacedDatabasesOfDeadProcessesGoAtTheAgentsStart)
               std::vector<std::string>{living});
     EXPECT_EQ(Admin("SELECT name FROM replaced"), std::vector<std::string>{living});
     PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + living + "\"");
+}
+
+#include <afxdb.h>
+
+#include "DBSystem.h"
+
+namespace {
+
+// One user's connection as the photo programs make it: the user's own login
+// and the programs' name, so that the session holds its presence key.
+void OpenAsProgram(CDatabase& db, const std::string& database, const std::string& user, const std::string& password)
+{
+    db.OpenEx((ServerConnect(database.c_str(), user.c_str(), password.c_str()) + ";APP=" PB_APP_NAME).c_str(),
+              CDatabase::noOdbcDialog);
+}
+
+// Whether the server takes the statement from that connection.
+bool Writes(CDatabase& db, const char* sql, const dbms::Params& params = {})
+{
+    try {
+        return SQL_SUCCEEDED(dbms::Stmt(db.m_hdbc).TryExec((LPCTSTR)db.TranslateSQL(sql), params));
+    } catch (const dbms::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// A user's login used outside the programs writes no more than the programs
+// let that user write: log rows in the login's own name, client rows and
+// holder marks of its own sessions (or of sessions that have ended), and
+// photos into a construction's trash only with the delete right. The
+// server utility's upgrade brings the guards to a database made without
+// them; what was written is read back through psql.
+TEST_F(UsersTest, LoginsStayInTheirLanes)
+{
+    const std::string other = m_user + "_none";
+    CString message, why;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, other.c_str(), "Pw_2", RightsWord(true, true, false), &message), 1)
+        << (LPCTSTR)message;
+    // Before the upgrade the server took a log row in another's name.
+    EXPECT_EQ(PgQuery(m_db->Name(), "INSERT INTO logtable (\"no\", user_name, command) VALUES (1, '" + other +
+                                        "', 'before'); SELECT 'ok'", m_user, "Pw_1"),
+              std::vector<std::string>{"ok"});
+    ASSERT_EQ(UpgradeServerDatabase(m_login, m_admin, &why), 1) << (LPCTSTR)why;
+    // Boxes 10 and 20 are the trash boxes of construction 1 and of the
+    // unsorted boxes (construction -1); 11 and 21 ordinary boxes.
+    Psql("INSERT INTO cabinet (cab_recno, cab_parent, con_recno) VALUES (10, -1, 1), (11, 0, 1), (20, -1, -1), "
+         "(21, 0, -1); INSERT INTO picture (pic_recno, cab_recno, con_recno) VALUES (1, 11, 1), (2, 11, 1), "
+         "(3, 11, 1), (4, 21, -1)");
+
+    CDatabase a, b;
+    ASSERT_NO_THROW(OpenAsProgram(a, m_db->Name(), m_user, "Pw_1"));
+    ASSERT_NO_THROW(OpenAsProgram(b, m_db->Name(), other, "Pw_2"));
+    CString idA, idB;
+    GetOwnSessionId(&a, idA);
+    GetOwnSessionId(&b, idB);
+    ASSERT_FALSE(idA.IsEmpty());
+    ASSERT_FALSE(idB.IsEmpty());
+    const std::string nameA = m_user + "[{PC1}]", nameB = other + "[{PC2}]";
+    const char* insertRow = "INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, USER_FLAG, CAB_RECNO) "
+                            "VALUES (?, 0, ?, 0, 11)";
+    ASSERT_TRUE(Writes(a, insertRow, {(LPCTSTR)idA, nameA}));
+    ASSERT_TRUE(Writes(b, insertRow, {(LPCTSTR)idB, nameB}));
+    ASSERT_TRUE(Writes(b, "UPDATE PICTURE SET DB_CONNECT = ? WHERE PIC_RECNO = 1 AND DB_CONNECT IS NULL",
+                       {(LPCTSTR)idB}));
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        dbms::Params params;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"log row in the own name", "INSERT INTO LOGTABLE ([NO], USER_NAME, COMMAND) VALUES (2, ?, 'own')",
+         {m_user}, true},
+        {"log row in another's name", "INSERT INTO LOGTABLE ([NO], USER_NAME, COMMAND) VALUES (3, ?, 'forged')",
+         {other}, false},
+        {"client row for a session not its own", "INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME) VALUES (?, 0, ?)",
+         {"[1][2000-01-01 00:00:00.000]", nameA}, false},
+        {"own client row under another's name", "UPDATE USERTABLE SET USER_NAME = ? WHERE USER_ID = ?",
+         {nameB, (LPCTSTR)idA}, false},
+        {"own client row's box", "UPDATE USERTABLE SET CAB_RECNO = 10 WHERE USER_ID = ?", {(LPCTSTR)idA}, true},
+        {"another's client row deleted", "DELETE FROM USERTABLE WHERE USER_ID = ?", {(LPCTSTR)idB}, false},
+        {"another's client row's box", "UPDATE USERTABLE SET CAB_RECNO = 0 WHERE USER_ID = ?", {(LPCTSTR)idB}, false},
+        // The edit right is asked for on the holder's row, and messages are
+        // queued for other users.
+        {"edit-right request on another's row",
+         "UPDATE USERTABLE SET USER_FLAG = 4, USER_MESS = 'ask', [予備1] = ? WHERE USER_ID = ? AND USER_SUBNO = 0",
+         {(LPCTSTR)idA, (LPCTSTR)idB}, true},
+        {"message to another", "INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, USER_MESS) VALUES (?, 1, ?, 'hi')",
+         {(LPCTSTR)idB, other}, true},
+        {"another's message deleted", "DELETE FROM USERTABLE WHERE USER_ID = ? AND USER_SUBNO = 1", {(LPCTSTR)idB},
+         false},
+        {"another's photo lock cleared", "UPDATE PICTURE SET DB_CONNECT = NULL WHERE PIC_RECNO = 1", {}, false},
+        {"another's photo lock taken", "UPDATE PICTURE SET DB_CONNECT = ? WHERE PIC_RECNO = 1", {(LPCTSTR)idA}, false},
+        {"lock in another's name", "UPDATE PICTURE SET DB_CONNECT = ? WHERE PIC_RECNO = 2", {(LPCTSTR)idB}, false},
+        {"own lock taken", "UPDATE PICTURE SET DB_CONNECT = ? WHERE PIC_RECNO = 2 AND DB_CONNECT IS NULL",
+         {(LPCTSTR)idA}, true},
+        {"own lock cleared", "UPDATE PICTURE SET DB_CONNECT = NULL WHERE PIC_RECNO = 2 AND DB_CONNECT = ?",
+         {(LPCTSTR)idA}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Writes(a, c.sql, c.params), c.taken) << c.what;
+    // The user without the delete right: no photo into the construction's
+    // trash; the unsorted boxes' trash and other boxes stay open to them.
+    EXPECT_FALSE(Writes(b, "UPDATE PICTURE SET CAB_RECNO = 10 WHERE PIC_RECNO = 3"));
+    EXPECT_TRUE(Writes(b, "UPDATE PICTURE SET CAB_RECNO = 20 WHERE PIC_RECNO = 4"));
+    EXPECT_TRUE(Writes(b, "DELETE FROM USERTABLE WHERE USER_ID = ? AND USER_SUBNO = 1", {(LPCTSTR)idB}));
+    // Also from psql.
+    EXPECT_EQ(PgQuery(m_db->Name(), "UPDATE picture SET cab_recno = 10 WHERE pic_recno = 3; SELECT 'ok'", other,
+                      "Pw_2"),
+              std::vector<std::string>{});
+    EXPECT_EQ(PgQuery(m_db->Name(), "INSERT INTO logtable (\"no\", user_name, command) VALUES (4, '" + m_user +
+                                        "', 'forged'); SELECT 'ok'", other, "Pw_2"),
+              std::vector<std::string>{});
+    EXPECT_TRUE(Writes(a, "UPDATE PICTURE SET CAB_RECNO = 10 WHERE PIC_RECNO = 3"));
+
+    EXPECT_EQ(Psql("SELECT \"no\" || ' ' || user_name FROM logtable ORDER BY \"no\""),
+              (std::vector<std::string>{"1 " + other, "2 " + m_user}));
+    EXPECT_EQ(Psql("SELECT user_subno || ' ' || user_name || ' ' || cab_recno || ' ' || user_flag FROM usertable "
+                   "WHERE user_id = '" + std::string((LPCTSTR)idB) + "' ORDER BY user_subno"),
+              std::vector<std::string>{"0 " + nameB + " 11 4"});
+    EXPECT_EQ(Psql("SELECT cab_recno FROM usertable WHERE user_id = '" + std::string((LPCTSTR)idA) + "'"),
+              std::vector<std::string>{"10"});
+    EXPECT_EQ(Psql("SELECT pic_recno || ' ' || cab_recno || ' ' || COALESCE(db_connect, '-') FROM picture ORDER BY 1"),
+              (std::vector<std::string>{"1 11 " + std::string((LPCTSTR)idB), "2 11 -", "3 10 -", "4 20 -"}));
+
+    // Once the other program has ended, what it left is anyone's to clear.
+    b.Close();
+    for (int i = 0; i < 100 && PsqlOn("postgres", "SELECT count(*) FROM pg_stat_activity WHERE usename = '" + other +
+                                                      "'") != std::vector<std::string>{"0"};
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(Writes(a, "UPDATE PICTURE SET DB_CONNECT = ? WHERE PIC_RECNO = 1", {(LPCTSTR)idA}));
+    EXPECT_TRUE(Writes(a, "DELETE FROM USERTABLE WHERE USER_ID = ?", {(LPCTSTR)idB}));
+    EXPECT_EQ(Psql("SELECT count(*) FROM usertable WHERE user_id = '" + std::string((LPCTSTR)idB) + "'"),
+              std::vector<std::string>{"0"});
+    a.Close();
 }

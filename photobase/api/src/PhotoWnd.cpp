@@ -33,7 +33,14 @@ int IsLoadApp()
         CLanchChk check;
         check.SetAppName("PhotoDesk");
         if (check.IsAppAlreadyRunning(TRUE)) {
-            if (!check.IsLocal()) AfxMessageBox("他のアカウントでNorvixが稼動中です。", MB_OK);
+            if (!check.IsLocal()) {
+                // Which account and display hold it, so the user knows where to look.
+                CString text = "他のアカウントでNorvixが稼動中です。";
+                if (!check.HolderAccount().IsEmpty())
+                    text += "\n（" + check.HolderAccount() + "、" +
+                            (check.HolderDisplay().IsEmpty() ? CString("画面なし") : "画面 " + check.HolderDisplay()) + "）";
+                AfxMessageBox(text, MB_OK);
+            }
             return 1;
         }
         check.LetAnotherInstanceRun();

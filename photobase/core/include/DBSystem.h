@@ -80,6 +80,9 @@ public:
     // Whether the driver knows the database connection to be lost (the
     // server ended it, or went away): a statement on it has failed so.
     static BOOL IsLinkLost();
+    // The same after a trivial statement on the connection, for when no
+    // other statement runs for a while.
+    static BOOL ProbeLink();
     CString GetCurDSN();
     // Whether an account of this computer is a user of the database, asked
     // on a connection of its own.

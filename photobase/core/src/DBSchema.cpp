@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "LaneGuards.h"
 #include "Recset.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -252,7 +253,9 @@ int CDBSchema::CreateTables(CDatabase* db)
             }
         }
     }
-    return 1;
+    // On a server, what a user's login may write outside the programs is
+    // held to what the programs let that user write (nothing on a file).
+    return InstallLaneGuards(db);
 }
 
 int CDBSchema::CreateDatabase(const char* dsn)

@@ -729,6 +729,16 @@ BOOL CDBSystem::IsLinkLost()
                : FALSE;
 }
 
+BOOL CDBSystem::ProbeLink()
+{
+    if (!m_pdb || !m_pdb->IsOpen()) return FALSE;
+    try {
+        dbms::Stmt(m_pdb->m_hdbc).TryExec("SELECT 1");
+    } catch (const dbms::Error&) {
+    }
+    return IsLinkLost();
+}
+
 int CDBSystem::GetUserMsg(CString& text, CString& from, int& box, int& kind, const char* id)
 {
     if (!m_pdb || !m_pdb->IsOpen()) return -1;

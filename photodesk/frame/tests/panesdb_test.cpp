@@ -1569,6 +1569,30 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
   MainOption.m_bTrashCheck = savedTrashCheck;
 }
 
+// Without the right to delete, no photo of a construction's box goes into
+// the trash, whatever asks for it: the command sent straight to the view (as
+// the main window forwards it) asks nothing and leaves the photo where it is.
+TEST_P(PhotoCommandTest, WithoutTheDeleteRightNoPhotoGoesToTheTrash) {
+  const int savedTrashCheck = MainOption.m_bTrashCheck, rights = CDBSystem::m_pic_perm;
+  MainOption.m_bTrashCheck = 1;
+  CDBSystem::m_pic_perm &= ~4;
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.ClearSelectItem();
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  bool asked = false;
+  m_hook->AnswerDialog(1000, [&](CDialog*) {
+    asked = true;
+    return IDYES;
+  });
+  m_view->SendMessage(WM_COMMAND, 32781);
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  CDBSystem::m_pic_perm = rights;
+  MainOption.m_bTrashCheck = savedTrashCheck;
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  m_hook->Clear();
+}
+
 // While photos go into the trash or out of it, idle work waits and this
 // client's user row carries the move mark with the trash box (seen from
 // another connection when the log line is written); both are gone after,

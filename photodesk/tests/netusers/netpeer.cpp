@@ -26,13 +26,21 @@
 //   mark <box> <other box>          "mark <image> <painted>": the box's item image in the
 //                                   box tree and 1 when the icon painted for it differs
 //                                   from the one painted for the other box
+//   type <field> <text>             in the open sheet: opens the field's cell editor and
+//                                   types the text as key presses, leaving the editor
+//                                   open: "typed <editor's text>"
 //   wait <ms>                       runs the program's loop for a while
+//
+// When the main window goes (a lost database link ends the program), the
+// messages shown are reported, then "ended" in place of "done", and the
+// program ends as its loop does.
 #include <afxtesthook.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -43,14 +51,17 @@
 #include <DBSystem.h>
 #include <Enterprise.h>
 #include <RegLayout.h>
+#include <win/codepage.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include "DocCommands.h"
+#include "FieldGrid.h"
 #include "LeftView.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
@@ -59,6 +70,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "LinkFailure.h"
 #include "resource.h"
 
 CQvDBMainApp theApp;
@@ -82,6 +94,17 @@ class CPeerFrame : public CFrameWnd {
       default: CFrameWnd::OnTimer(nIDEvent);
     }
   }
+  // The lost database link: the message (with what was typed and not
+  // stored) and the end of the main window, as the program's frame does.
+  afx_msg LRESULT OnLinkFailed(WPARAM, LPARAM) {
+    if (m_bForcedExit) return 1;
+    m_bForcedExit = TRUE;
+    for (UINT timer : {PD_TIMER_USERMSG, PD_TIMER_RELOAD, PD_TIMER_UNSORTED}) KillTimer(timer);
+    TellLinkFailure();
+    DestroyWindow();
+    return 1;
+  }
+  BOOL m_bForcedExit = FALSE;
   afx_msg LRESULT OnReopen(WPARAM wParam, LPARAM) {
     if (!m_pDoc || !m_pTree) return 1;
     int cab = m_pDoc->m_nCurCab, ent = m_pDoc->m_nEnt, con = m_pDoc->m_nCon;
@@ -96,6 +119,7 @@ class CPeerFrame : public CFrameWnd {
 BEGIN_MESSAGE_MAP(CPeerFrame, CFrameWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_PD_RELOADCONS, OnReopen)
+  ON_MESSAGE(WM_USER + 4, OnLinkFailed)
 END_MESSAGE_MAP()
 
 struct Peer {
@@ -106,6 +130,8 @@ struct Peer {
   CLeftView* tree = nullptr;
   CQvDBMainView* view = nullptr;
   CSingleDocTemplate* docs = nullptr;
+  CPshPicProp* sheet = nullptr;
+  bool opened = false, ended = false;
 };
 Peer* g_peer = nullptr;
 
@@ -132,11 +158,22 @@ void Pump() {
   }
 }
 
+// Whether the main window has gone, which ends the program's loop.
+bool WindowGone() {
+  return g_peer->opened && !g_peer->frame.GetSafeHwnd();
+}
+
 // The next command line; the loop runs while none has come. False at the
-// end of the input.
+// end of the input or once the main window has gone.
 bool NextLine(std::string& line) {
   static std::string buf;
   for (;;) {
+    if (WindowGone()) {
+      ReportShown();
+      if (!g_peer->ended) Out("ended");
+      g_peer->ended = true;
+      return false;
+    }
     size_t nl = buf.find('\n');
     if (nl != std::string::npos) {
       line = buf.substr(0, nl);
@@ -225,6 +262,7 @@ bool Open(std::istringstream& in) {
   QvApp()->m_nReloadTime = 1;
   QvApp()->m_bStarted = 1;
   p.frame.SetTimer(PD_TIMER_USERMSG, 1000, nullptr);
+  p.opened = true;
   return true;
 }
 
@@ -293,11 +331,45 @@ bool Sheet(std::istringstream& in) {
     Out("sheet " + std::to_string(sheet ? sheet->InfoPage()->LockState() : -1));
     ReportShown();
     Out("done");
+    g_peer->sheet = sheet;
     RunCommands("close");
+    g_peer->sheet = nullptr;
     return IDCANCEL;
   });
   g_toolDialogs.ShowPicProp(&g_peer->frame, g_peer->doc, cab, ids, 0, 0, -1);
   return opened;
+}
+
+BOOL CALLBACK FindEdit(HWND h, LPARAM lp) {
+  char name[16] = {};
+  ::GetClassName(h, name, sizeof name);
+  if (strcmp(name, "Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(lp) = h;
+  return FALSE;
+}
+
+bool Type(std::istringstream& in) {
+  std::string field, text;
+  in >> field;
+  std::getline(in >> std::ws, text);
+  if (!g_peer->sheet || !g_peer->sheet->InfoPage()) return false;
+  CPpgPictImg* page = g_peer->sheet->InfoPage();
+  CExGridCtrl& grid = page->Grid();
+  int row = fieldgrid::FindFieldRow(grid, field.c_str());
+  if (row <= 0 || !page->BeginEdit(row, 0)) return false;
+  HWND edit = nullptr;
+  ::EnumChildWindows(grid.GetSafeHwnd(), FindEdit, reinterpret_cast<LPARAM>(&edit));
+  QWidget* w = edit ? static_cast<QWidget*>(AfxGetQWidget(edit)) : nullptr;
+  if (!w) return false;
+  const QString typed = QString::fromUtf8(win::ToUtf8(text.c_str()).c_str());
+  for (QChar c : typed) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &release);
+  }
+  Out(std::string("typed ") + (LPCTSTR)grid.GetControlText());
+  return true;
 }
 
 bool Delete(std::istringstream& in) {
@@ -378,10 +450,12 @@ void RunCommands(const char* until) {
       Out(std::string("tree ") + (g_peer->tree->FindCabItem(box) ? "1" : "0"));
     } else if (cmd == "mark") {
       ok = Mark(in);
+    } else if (cmd == "type") {
+      ok = Type(in);
     } else if (cmd == "wait") {
       int ms = 0;
       in >> ms;
-      for (int i = 0; i < ms / 20; i++) {
+      for (int i = 0; i < ms / 20 && !WindowGone(); i++) {
         Pump();
         usleep(20000);
       }
@@ -389,6 +463,11 @@ void RunCommands(const char* until) {
       ok = false;
     }
     ReportShown();
+    if (WindowGone()) {
+      if (!g_peer->ended) Out("ended");
+      g_peer->ended = true;
+      return;
+    }
     // Answers a command did not use are dropped with it.
     if (g_peer->hook.PendingAnswers()) {
       g_peer->hook.Clear();

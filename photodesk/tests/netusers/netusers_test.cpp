@@ -6,12 +6,21 @@
 // everything here rests on what any login can tell: whose client row and
 // photo lock is live, who holds a photo, and the notices queued between
 // users. What is stored is read with the engine's own client.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -41,10 +50,11 @@ struct Login {
 // One user's program, driven through its command lines.
 class User {
  public:
-  User(const fs::path& home) {
+  User(const fs::path& home) : documents(home / "documents") {
     fs::create_directories(home / "config");
     // Each user has a home of their own; the data source list is the test's.
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     m_peer = std::make_unique<dbms_testing::Peer>(TestPath("NET_PEER"), std::vector<std::string>{});
   }
   // The answer lines of a command, without the closing "done"; a failed or
@@ -79,6 +89,21 @@ class User {
       if (l.rfind("shown ", 0) == 0) all += l.substr(6) + "\n";
     return all;
   }
+  // Sends a command without waiting for its answer.
+  void Send(const std::string& command) { EXPECT_TRUE(m_peer->Send(command)) << command; }
+  // Reads the program's lines until it reports that its main window went
+  // ("ended"); "" when it did not within the time.
+  std::string WaitForEnd(int seconds) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      std::string line = m_peer->Line(1);
+      if (line.rfind("shown ", 0) == 0) shown += line.substr(6) + "\n";
+      if (line == "ended") return line;
+    }
+    return "";
+  }
+  // The program's exit status once it has ended by itself (-1: it still runs).
+  int Exited(int seconds) { return m_peer->Wait(seconds); }
   // The program ends as when it is closed (its input ends)...
   int Close() { return m_peer->Close(); }
   // ...or is killed, leaving its rows behind.
@@ -90,6 +115,8 @@ class User {
   std::string id;
   // Every message the user was shown so far.
   std::string shown;
+  // The user's documents folder.
+  fs::path documents;
 
  private:
   std::unique_ptr<dbms_testing::Peer> m_peer;
@@ -378,6 +405,227 @@ TEST_F(TwoUsersTest, AnImportAndADeletionReachTheOtherUser) {
     b.Ask("wait 100");
   EXPECT_EQ(tree, "0") << "the deleted box stays in the other user's box tree";
   EXPECT_EQ(b.Value("view", "view"), box + " 1");
+}
+
+// A PostgreSQL server of the test's own, which it may restart: the shared
+// test server serves tests running beside this one. Made with the server's
+// own programs (run as the postgres account when the test runs as root);
+// its connection values replace the shared server's while it runs.
+class PrivateServer {
+ public:
+  ~PrivateServer() { Stop(); }
+  // Empty when the server runs, else why it does not: missing programs
+  // skip the test, a server that fails with them fails it.
+  bool failed = false;
+  std::string Start() {
+    std::string bin = dbms_testing::Env("SUITE_PG_BINDIR") ? dbms_testing::Env("SUITE_PG_BINDIR") : "";
+    if (bin.empty()) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
+        if (fs::exists(e.path() / "bin" / "pg_ctl") && e.path().string() + "/bin" > bin) bin = e.path().string() + "/bin";
+    }
+    if (bin.empty() || !fs::exists(fs::path(bin) / "initdb") || !fs::exists(fs::path(bin) / "pg_ctl"))
+      return "the PostgreSQL server programs (initdb, pg_ctl) are not installed";
+    m_bin = bin;
+    if (geteuid() == 0) {
+      // The server refuses to run as root: it runs as the postgres account,
+      // its files in that account's home (the test's temporary folder may
+      // be closed to it).
+      const passwd* pg = getpwnam("postgres");
+      if (!pg) return "running as root and there is no postgres account to run the server";
+      m_dir = fs::path(pg->pw_dir) / "suite-own" / dbms_testing::UniqueName("nxpgown");
+      fs::create_directories(m_dir / "socket");
+      for (const fs::path& p : {m_dir, m_dir / "socket"})
+        if (chown(p.c_str(), pg->pw_uid, pg->pw_gid) != 0) return Failed("cannot hand " + p.string() + " to postgres");
+      m_as = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+    } else {
+      m_dir = fs::temp_directory_path() / dbms_testing::UniqueName("nxpgown");
+      fs::create_directories(m_dir / "socket");
+    }
+    if (Run({"initdb", "-D", Data(), "-U", "suite_admin", "--auth-local=trust", "--auth-host=scram-sha-256", "-E",
+             "UTF8", "--locale=C.UTF-8", "-N"}) != 0)
+      return Failed("initdb failed: " + Log());
+    for (int attempt = 0; attempt < 5 && !m_running; attempt++) {
+      m_port = FreePort();
+      m_running = Run({"pg_ctl", "-D", Data(), "-l", (m_dir / "server.log").string(), "-w", "-t", "60", "start", "-o",
+                       "-p " + std::to_string(m_port) + " -k " + (m_dir / "socket").string() +
+                           " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=40"}) == 0;
+    }
+    if (!m_running) return Failed("the server did not start: " + Log());
+    std::string made = Psql("CREATE ROLE suite_test LOGIN CREATEDB CREATEROLE PASSWORD 'own_server_pw'");
+    if (made.empty()) made = Psql("CREATE DATABASE suite_test OWNER suite_test");
+    if (!made.empty()) return Failed(made);
+    for (const char* name : {"SUITE_PG_HOST", "SUITE_PG_PORT", "SUITE_PG_USER", "SUITE_PG_PASSWORD", "SUITE_PG_DB",
+                             "SUITE_PG_SOCKET"})
+      if (const char* v = getenv(name)) m_saved[name] = v;
+    setenv("SUITE_PG_HOST", "127.0.0.1", 1);
+    setenv("SUITE_PG_PORT", std::to_string(m_port).c_str(), 1);
+    setenv("SUITE_PG_USER", "suite_test", 1);
+    setenv("SUITE_PG_PASSWORD", "own_server_pw", 1);
+    setenv("SUITE_PG_DB", "suite_test", 1);
+    setenv("SUITE_PG_SOCKET", (m_dir / "socket").c_str(), 1);
+    m_switched = true;
+    dbms_testing::PgAdmin::Reset();
+    return "";
+  }
+  // Restarts the server as an administrator does: its sessions end.
+  bool Restart() {
+    return Run({"pg_ctl", "-D", Data(), "-l", (m_dir / "server.log").string(), "-m", "fast", "-w", "-t", "60",
+                "restart"}) == 0;
+  }
+  void Stop() {
+    if (m_switched) {
+      dbms_testing::PgAdmin::Reset();
+      for (const char* name : {"SUITE_PG_HOST", "SUITE_PG_PORT", "SUITE_PG_USER", "SUITE_PG_PASSWORD", "SUITE_PG_DB",
+                               "SUITE_PG_SOCKET"})
+        if (m_saved.count(name))
+          setenv(name, m_saved[name].c_str(), 1);
+        else
+          unsetenv(name);
+      m_switched = false;
+    }
+    if (m_running) Run({"pg_ctl", "-D", Data(), "-m", "immediate", "-w", "stop"});
+    m_running = false;
+    std::error_code ec;
+    if (!m_dir.empty()) {
+      fs::remove_all(m_dir, ec);
+      // The folder of such servers goes with its last one.
+      if (!m_as.empty()) fs::remove(m_dir.parent_path(), ec);
+    }
+    m_dir.clear();
+  }
+  std::string Log() const {
+    std::ifstream in(m_dir / "run.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string Data() const { return (m_dir / "data").string(); }
+  std::string Failed(const std::string& why) {
+    failed = true;
+    return why;
+  }
+  // A server program run with its output in the log; its exit status.
+  int Run(std::vector<std::string> args) {
+    args[0] = m_bin + "/" + args[0];
+    args.insert(args.begin(), m_as.begin(), m_as.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const std::string log = (m_dir / "run.log").string();
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&fa, "/");
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Psql(const std::string& sql) {
+    if (Run({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", (m_dir / "socket").string(), "-p",
+             std::to_string(m_port), "-U", "suite_admin", "-d", "postgres", "-c", sql}) != 0)
+      return sql + " failed: " + Log();
+    return "";
+  }
+  static int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+  }
+
+  std::string m_bin;
+  fs::path m_dir;
+  std::vector<std::string> m_as;
+  int m_port = 0;
+  bool m_running = false, m_switched = false;
+  std::map<std::string, std::string> m_saved;
+};
+
+// The two users on a server of the test's own.
+class ServerRestartTest : public TwoUsersTest {
+ protected:
+  void SetUp() override {
+    std::string why = m_server.Start();
+    if (m_server.failed) FAIL() << why;
+    if (!why.empty()) GTEST_SKIP() << why;
+    TwoUsersTest::SetUp();
+  }
+  void TearDown() override {
+    TwoUsersTest::TearDown();
+    m_server.Stop();
+  }
+  PrivateServer m_server;
+};
+
+// The server restarted while both users' programs are open, one of them
+// with a photo title typed into the information sheet's cell editor and
+// not stored: each program notices the lost link within seconds, tells its
+// user in words and ends by itself, leaving no process and no session
+// behind. The typed title is not lost without a word: the message names it
+// and the file of the user's documents folder that keeps it. A new start
+// of each user works, and the photo the ended program had open is free.
+TEST_F(ServerRestartTest, BothProgramsEndInWordsAndKeepWhatWasTyped) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 河川改修工事", "con");
+  User& b = Start(m_b);
+  a.Ask("open " + con);
+  std::string box = a.Value("newbox 護岸", "box");
+  a.Ask("import " + box + " " + PhotoFolder("p7", 7));
+  std::string photo = Value("SELECT MIN(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+  ASSERT_NE(photo, "<none>");
+  b.Ask("open " + con);
+  ASSERT_EQ(a.Value("sheet " + box + " " + photo, "sheet"), "1");
+  const std::string typed = "護岸の基礎を確認";
+  ASSERT_EQ(a.Value("type 写真タイトル " + typed, "typed"), typed);
+
+  // Both programs run their loops while the server restarts.
+  a.Send("wait 60000");
+  b.Send("wait 60000");
+  auto restarted = Clock::now();
+  ASSERT_TRUE(m_server.Restart()) << m_server.Log();
+  for (User* u : {&a, &b}) {
+    EXPECT_EQ(u->WaitForEnd(30), "ended") << "the program went on after the restart";
+    EXPECT_LE(Clock::now() - restarted, std::chrono::seconds(10)) << "the lost link was noticed late";
+    EXPECT_EQ(u->Exited(20), 0) << "the program did not end by itself";
+    EXPECT_NE(u->shown.find("通信リンクが失敗しました。"), std::string::npos) << u->shown;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM pg_stat_activity WHERE usename IN ('" + m_a.name + "', '" + m_b.name + "')"),
+            "0")
+      << "an ended program left a session";
+
+  // The typed title: named in the message, kept in a file, not stored.
+  EXPECT_NE(a.shown.find("保存されていない入力を次のファイルに書き残しました。"), std::string::npos) << a.shown;
+  EXPECT_NE(a.shown.find("写真タイトル：" + typed), std::string::npos) << a.shown;
+  EXPECT_EQ(b.shown.find("保存されていない入力"), std::string::npos) << "the other user typed nothing: " << b.shown;
+  std::vector<fs::path> kept;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(a.documents, ec)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u) << "no file (or more than one) keeps the typed text";
+  EXPECT_NE(a.shown.find(win::FromUtf8(kept[0].string().c_str())), std::string::npos)
+      << "the message does not name the file " << kept[0] << ": " << a.shown;
+  std::ifstream in(kept[0]);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(file.find(win::ToUtf8("写真タイトル\n" + typed)), std::string::npos) << file;
+  EXPECT_NE(Value("SELECT COALESCE(写真タイトル, '') FROM PICTURE WHERE PIC_RECNO = " + photo), typed);
+
+  // A new start of each user works and finds the photo free.
+  User& a2 = Start(m_a);
+  ASSERT_FALSE(a2.id.empty());
+  User& b2 = Start(m_b);
+  ASSERT_FALSE(b2.id.empty());
+  EXPECT_EQ(ClientRows().size(), 2u) << "the ended programs' rows stay";
+  a2.Ask("open " + con);
+  EXPECT_EQ(a2.Value("sheet " + box + " " + photo, "sheet"), "1") << "the photo stays held by the ended program";
+  a2.Ask("close");
 }
 
 }  // namespace

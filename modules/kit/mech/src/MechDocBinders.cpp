@@ -292,11 +292,11 @@ int CMechDoc::ChkDataStructure(CString strDataName, CNodeOb* pData, DLVPROGRESSP
   if (strDataName == "drawings") AddDrawScaleNode(pData);
   if (strDataName == "d_ldr") {
     // The data import dialog passes itself as the user value; its chosen
-    // file is the ledger XML, beside which the ledger files lie.
+    // file is the ledger XML, beside which the ledger files lie. Asked of
+    // the dialog by its address, not of the active window: the checks run
+    // on the dialog's worker while the user may be in another window.
     CString strXml = m_strImportFile;
-    CWnd* pActive = CWnd::GetActiveWindow();
-    if (lUser && pActive && reinterpret_cast<long>(pActive) == lUser)
-      if (auto* pDlg = dynamic_cast<CDataImportDlg*>(pActive)) strXml = pDlg->m_strSourcePath;
+    CDataImportDlg::ChosenFileOf(lUser, strXml);
     ChkLedgerImport(m_module, pData, strXml, pProc, lUser);
     ChkLedgerImportKind(m_module, pData, strXml, pProc, lUser);
   }

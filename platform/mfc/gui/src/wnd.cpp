@@ -220,7 +220,17 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   }
   t_sending.push_back(hWnd);
   ServingScope serving(hWnd);
-  LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
+  LRESULT r = 0;
+  try {
+    r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
+  } catch (CException* e) {
+    // An exception a message handler lets through stops at the message:
+    // the user is told and the program goes on, as the framework does.
+    // Once the program is ending (its main window gone, for instance after
+    // a lost database link it told of) nothing more is shown.
+    if (!QuitPending()) e->ReportError(MB_ICONSTOP);
+    e->Delete();
+  }
   t_sending.pop_back();
   if (outermost) t_passStart = -1;
   if (nested)

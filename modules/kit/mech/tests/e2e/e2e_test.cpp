@@ -30,6 +30,7 @@
 #include "AssetLedgerApi.h"
 #include "Construction.h"
 #include "CopyDlg.h"
+#include "DataImportDlg.h"
 #include "DocUtil.h"
 #include "Enterprise.h"
 #include "KitEndToEnd.h"
@@ -44,6 +45,7 @@
 #include "Settings.h"
 #include "Wizard.h"
 #include "WriteXml.h"
+#include "edelres/EdelResId.h"
 #include "fixture.h"
 #include "fullledger.h"
 #include "test_paths.h"
@@ -557,6 +559,70 @@ TEST_P(MechEndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
   EXPECT_EQ(Documents(pSource.get()), Documents(doc.GetTreeData()));
   EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()),
             StoredFiles(doc.GetTreeData()->GetChild("完成図書データ"), Data()));
+}
+
+// The ledger binder's import dialog reads the ledger files beside the XML
+// the user chose, whichever window is active meanwhile: with another window
+// in front the ledger's original file is kept, not taken for "neither an
+// equipment nor a facility ledger" and dropped.
+TEST_P(MechEndToEnd, TheLedgerImportKeepsItsOriginalsWhileAnotherWindowIsActive) {
+  long source = NewConstruction(u8"台帳元");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+  std::string ledgerXml;
+  for (auto& e : fs::recursive_directory_iterator(out.path))
+    if (e.path().filename() == "DL.XML") ledgerXml = e.path().string();
+  ASSERT_FALSE(ledgerXml.empty());
+
+  long target = NewConstruction(u8"台帳先");
+  using PFN_Empty = CNodeOb* (*)();
+  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  ASSERT_NE(nullptr, empty);
+  fs::create_directories(Con(target));
+  MechHostValues host;
+  host.dataPath = Win(Data());
+  host.settingPath = Win(Data());
+  host.conNumber = target;
+  CMechDoc doc(Row());
+  doc.SetHostValues(host);
+  doc.SetTreeData(empty());
+  CNodeOb* pBinder = mech::FindKindNode(doc.GetTreeData(), "d_ldr");
+  ASSERT_TRUE(pBinder);
+
+  CDataImportDlg dlg(pBinder);
+  dlg.m_pDoc = &doc;
+  hook.Clear();
+  AfxFileAnswer file;
+  file.paths.push_back(win::ToWindowsPath(ledgerXml));
+  hook.AnswerFileDialog(file);
+  std::string log;
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    auto settle = [&] {
+      for (int i = 0; i < 20000 && dlg.IsRunning(); ++i) {
+        AfxPumpPendingMessages();
+        usleep(500);
+      }
+      for (int i = 0; i < 20; ++i) AfxPumpPendingMessages();
+    };
+    // Another window of the desktop comes to the front.
+    auto* other = new CFrameWnd;
+    other->Create(nullptr, "other");
+    other->ShowWindow(SW_SHOW);
+    other->SetForegroundWindow();
+    AfxPumpPendingMessages();
+    EXPECT_NE(d, CWnd::GetActiveWindow());
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    settle();
+    AfxTestHook::Click(d, IDOK);
+    settle();
+    log = pet::Utf8(AfxTestHook::GetText(d, IDC_EDEL_IMPORT_MESSAGE));
+    other->DestroyWindow();
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  CNodeOb* pItem = mech::FindKindNode(doc.GetTreeData(), "d_ldr")->GetChild("台帳情報");
+  ASSERT_TRUE(pItem) << log;
+  EXPECT_TRUE(pItem->GetChild("オリジナルファイル情報")) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, MechEndToEnd,

@@ -1,0 +1,235 @@
+#include "LaneGuards.h"
+
+#include <string>
+#include <vector>
+
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+namespace {
+
+// The functions behind the guards. Each has a fixed search path; the guards
+// themselves run with the writer's rights (current_user is whoever's rights
+// the statement uses), and only the box question runs with the owner's, so
+// that it does not depend on the writer's right to read boxes.
+const char* const kFunctions[] = {
+    // Writers the guards do not hold: the server's administrators (also
+    // inside the registration functions, which run as the administrator
+    // login) and the owner of the table.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_free(p_table oid) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = current_user AND (rolsuper OR rolcreaterole))
+        OR pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = p_table), 'MEMBER')
+$f$)SQL",
+    // The presence key of a session id, as the programs' sessions compute
+    // it when they take their presence lock: the FNV-1a steps (64 bits,
+    // from the programs' own starting value) over
+    // "nx-session/<process>/<login time>", as a signed number.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_session_key(p_pid integer, p_time text) RETURNS bigint
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    b bytea := convert_to('nx-session/' || p_pid::text || '/' || p_time, 'UTF8');
+    h numeric := 1469598103934665603;
+    low integer;
+BEGIN
+    FOR i IN 0 .. length(b) - 1 LOOP
+        low := (h % 256)::integer;
+        h := h - low + (low # get_byte(b, i));
+        h := (h * 1099511628211) % 18446744073709551616;
+    END LOOP;
+    IF h >= 9223372036854775808 THEN h := h - 18446744073709551616; END IF;
+    RETURN h::bigint;
+END $f$)SQL",
+    // The login of the live session a session id ("[process][login time]")
+    // names, or NULL when no such session runs (ended, or not an id of the
+    // programs). The caller's own session is known directly; any other by
+    // the presence lock it holds while it runs.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_session_login(p_id text) RETURNS name
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    parts text[] := regexp_match(p_id, '^\[([0-9]{1,9})\]\[([^]]*)\]$');
+    v_process integer;
+    v_key bigint;
+BEGIN
+    IF parts IS NULL THEN RETURN NULL; END IF;
+    v_process := parts[1]::integer;
+    IF v_process = pg_backend_pid() AND EXISTS (
+           SELECT 1 FROM pg_stat_activity WHERE pid = v_process
+           AND left(to_char(backend_start, 'YYYY-MM-DD HH24:MI:SS.MS'), 30) = parts[2]) THEN
+        RETURN session_user;
+    END IF;
+    v_key := public.lane_session_key(v_process, parts[2]);
+    RETURN (SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid
+            WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND l.pid = v_process
+              AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())
+              AND ((l.classid::bigint << 32) | l.objid::bigint) = v_key
+            LIMIT 1);
+END $f$)SQL",
+    // Whether a box is the trash box of a construction (the unsorted boxes'
+    // trash needs no rights, as the programs treat it). Its body is read
+    // when first called: a database may get its guards before its boxes.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_is_trash(p_box integer) RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    RETURN EXISTS (SELECT 1 FROM public.cabinet WHERE cab_recno = p_box AND cab_parent = -1
+                   AND con_recno IS DISTINCT FROM -1);
+END $f$)SQL",
+    // The operation log: a row names the login that writes it.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_log() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF NOT public.lane_free(TG_RELID) AND NEW.user_name IS DISTINCT FROM session_user::text THEN
+        RAISE EXCEPTION 'an operation-log row must name the login that writes it (%)', session_user
+            USING ERRCODE = '42501';
+    END IF;
+    RETURN NEW;
+END $f$)SQL",
+    // The client rows and queued messages.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_client() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    holder name;
+    theirs boolean := false;
+BEGIN
+    IF public.lane_free(TG_RELID) THEN
+        IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;
+        RETURN NEW;
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        holder := public.lane_session_login(OLD.user_id);
+        theirs := holder IS NOT NULL AND holder <> session_user;
+    END IF;
+    IF TG_OP = 'DELETE' THEN
+        IF theirs THEN
+            RAISE EXCEPTION 'the row belongs to a running session of another login (%)', holder
+                USING ERRCODE = '42501';
+        END IF;
+        RETURN OLD;
+    END IF;
+    -- Another login's live row keeps its session, name, construction and
+    -- box; its flags and message take the requests and answers of the
+    -- edit right.
+    IF theirs AND (NEW.user_id IS DISTINCT FROM OLD.user_id OR NEW.user_subno IS DISTINCT FROM OLD.user_subno
+                   OR NEW.user_name IS DISTINCT FROM OLD.user_name OR NEW.con_recno IS DISTINCT FROM OLD.con_recno
+                   OR NEW.cab_recno IS DISTINCT FROM OLD.cab_recno) THEN
+        RAISE EXCEPTION 'the row belongs to a running session of another login (%)', holder
+            USING ERRCODE = '42501';
+    END IF;
+    -- A client row is written for a session of the writer's own login,
+    -- under that login's name.
+    IF COALESCE(NEW.user_subno, 0) = 0 AND (TG_OP = 'INSERT' OR NEW.user_id IS DISTINCT FROM OLD.user_id
+            OR NEW.user_subno IS DISTINCT FROM OLD.user_subno OR NEW.user_name IS DISTINCT FROM OLD.user_name) THEN
+        IF public.lane_session_login(NEW.user_id) IS DISTINCT FROM session_user THEN
+            RAISE EXCEPTION 'a client row names a running session of the login that writes it'
+                USING ERRCODE = '42501';
+        END IF;
+        IF NEW.user_name IS NOT NULL AND NEW.user_name <> session_user::text
+           AND left(NEW.user_name, char_length(session_user::text) + 1) <> session_user::text || '[' THEN
+            RAISE EXCEPTION 'a client row carries the name of the login that writes it'
+                USING ERRCODE = '42501';
+        END IF;
+    END IF;
+    RETURN NEW;
+END $f$)SQL",
+    // A record's holder mark.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_holder() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    holder name;
+BEGIN
+    IF NEW.db_connect IS NOT DISTINCT FROM OLD.db_connect OR public.lane_free(TG_RELID) THEN
+        RETURN NEW;
+    END IF;
+    IF COALESCE(OLD.db_connect, '') <> '' THEN
+        holder := public.lane_session_login(OLD.db_connect);
+        IF holder IS NOT NULL AND holder <> session_user THEN
+            RAISE EXCEPTION 'the record is held by a running session of another login (%)', holder
+                USING ERRCODE = '42501';
+        END IF;
+    END IF;
+    IF COALESCE(NEW.db_connect, '') <> ''
+       AND public.lane_session_login(NEW.db_connect) IS DISTINCT FROM session_user THEN
+        RAISE EXCEPTION 'a holder mark names a running session of the login that writes it'
+            USING ERRCODE = '42501';
+    END IF;
+    RETURN NEW;
+END $f$)SQL",
+    // Photos into a construction's trash box: the delete right.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_trash() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF NEW.cab_recno IS NOT DISTINCT FROM OLD.cab_recno OR public.lane_free(TG_RELID)
+       OR NOT public.lane_is_trash(NEW.cab_recno) THEN
+        RETURN NEW;
+    END IF;
+    IF NOT (has_table_privilege('public.picture', 'DELETE') AND has_table_privilege('public.cabinet', 'DELETE')
+            AND has_table_privilege('public.construction', 'DELETE')) THEN
+        RAISE EXCEPTION 'moving photos to the trash box needs the delete right' USING ERRCODE = '42501';
+    END IF;
+    RETURN NEW;
+END $f$)SQL",
+};
+
+// What a function of the guards may be called by: every login (they only
+// answer questions or run as triggers).
+const char* const kSignatures[] = {
+    "public.lane_free(oid)",         "public.lane_session_key(integer, text)",
+    "public.lane_session_login(text)", "public.lane_is_trash(integer)",
+};
+
+struct Guard {
+    const char* table;     // only when the table exists
+    const char* trigger;
+    const char* events;
+    const char* function;
+};
+const Guard kGuards[] = {
+    {"logtable", "lane_log_guard", "INSERT OR UPDATE", "public.lane_log()"},
+    {"usertable", "lane_client_guard", "INSERT OR UPDATE OR DELETE", "public.lane_client()"},
+    {"picture", "lane_trash_guard", "UPDATE", "public.lane_trash()"},
+};
+
+}  // namespace
+
+int InstallLaneGuards(CDatabase* db, CString* why)
+{
+    if (!db || !db->IsOpen()) return 0;
+    if (db->GetDialect().GetEngine() != dbms::Engine::PostgreSQL) return 1;
+    SQLHDBC dbc = db->m_hdbc;
+    try {
+        dbms::Stmt st(dbc);
+        st.Exec("BEGIN");
+        for (const char* f : kFunctions) st.Exec(f);
+        for (const char* s : kSignatures) st.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + s + " TO PUBLIC");
+        auto exists = [&](const std::string& table) {
+            return !dbms::QueryValue(dbc, "SELECT to_regclass(?)", {"public." + table}).value_or("").empty();
+        };
+        // The owner's own right to make triggers may have gone with a grant
+        // that set the table's rights for a login that is also the owner.
+        auto attach = [&](const std::string& table, const char* trigger, const char* events, const char* function) {
+            st.Exec("GRANT TRIGGER ON public." + table + " TO CURRENT_USER");
+            st.Exec(std::string("DROP TRIGGER IF EXISTS ") + trigger + " ON public." + table);
+            st.Exec(std::string("CREATE TRIGGER ") + trigger + " BEFORE " + events + " ON public." + table +
+                    " FOR EACH ROW EXECUTE FUNCTION " + function);
+        };
+        for (const Guard& g : kGuards)
+            if (exists(g.table) && (std::string(g.table) != "picture" || exists("cabinet")))
+                attach(g.table, g.trigger, g.events, g.function);
+        // Every table with a holder mark.
+        std::vector<std::string> held;
+        {
+            dbms::Stmt q(dbc);
+            q.Query("SELECT table_name FROM information_schema.columns WHERE table_schema = 'public' AND "
+                    "column_name = 'db_connect' ORDER BY table_name");
+            while (q.Fetch()) held.push_back(q.Text(1));
+        }
+        for (const std::string& table : held)
+            attach(dbms::Dialect::QuoteExact(table), "lane_holder_guard", "UPDATE", "public.lane_holder()");
+        st.Exec("COMMIT");
+    } catch (const dbms::Error& e) {
+        if (why) *why = e.what();
+        dbms::Stmt(dbc).TryExec("ROLLBACK");
+        return 0;
+    }
+    return 1;
+}

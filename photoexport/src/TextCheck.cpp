@@ -1,0 +1,165 @@
+// Every text of a planned delivery checked before anything is written: each
+// photo's elements against the characters the standards allow and the kind
+// and length the construction's standard gives the field, and every other
+// XML text of the delivery (the construction and index sections, the
+// completion documents' files) against the characters a Shift_JIS reader
+// takes. The findings name the photo as its card shows it, the field and
+// the character; nothing is written while there is one.
+#include "PlanData.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "Construction.h"
+#include "DeliveryText.h"
+#include "FolderTables.h"
+#include "PeStrings.h"
+#include "StdFile.h"
+
+namespace {
+
+// An element line "<name>value</name>" (with its indentation): the name
+// and the value as the user typed it (the reserved characters' entities
+// turned back). False for opening and closing lines of groups.
+bool ElementLine(const CString& line, CString& name, CString& value)
+{
+    int open = line.Find('<');
+    if (open < 0 || line.GetLength() <= open + 1 || line[open + 1] == '/') return false;
+    int close = line.Find('>', open);
+    if (close < 0) return false;
+    int end = line.Find("</", close);
+    if (end < 0) return false;
+    name = line.Mid(open + 1, close - open - 1);
+    value = XmlYoyaku::XmlStr2Yoyaku(line.Mid(close + 1, end - close - 1));
+    return true;
+}
+
+// The fields of an element name: the reserve elements stand for their
+// numbered fields.
+struct FieldRules {
+    CString standard;
+    std::map<CString, std::pair<int, int>> known;
+    std::pair<int, int> Rule(const CString& element)
+    {
+        auto it = known.find(element);
+        if (it != known.end()) return it->second;
+        int kind = DELIVERY_TEXT, max = -1;
+        if (!standard.IsEmpty() && !GetDeliveryFieldRule(NULL, standard, element, &kind, &max))
+            GetDeliveryFieldRule(NULL, standard, element + "1", &kind, &max);
+        return known[element] = {kind, max};
+    }
+};
+
+// The text of a memory file, leaving it positioned at its end.
+CString Text(CStdMemFile* file)
+{
+    CString s;
+    if (!file || file->GetLength() == 0) return s;
+    UINT n = static_cast<UINT>(file->GetLength());
+    file->SeekToBegin();
+    UINT got = file->Read(s.GetBuffer(static_cast<int>(n)), n);
+    s.ReleaseBuffer(static_cast<int>(got));
+    file->SeekToEnd();
+    return s;
+}
+
+// The element that holds a position of an XML text: the name of the last
+// opening tag before it.
+CString ElementAt(const CString& text, int pos)
+{
+    for (int i = pos; i >= 0; --i) {
+        if (text[i] != '<' || i + 1 >= text.GetLength() || text[i + 1] == '/' || text[i + 1] == '?' ||
+            text[i + 1] == '!')
+            continue;
+        int end = i + 1;
+        while (end < text.GetLength() && text[end] != '>' && text[end] != ' ') ++end;
+        return text.Mid(i + 1, end - i - 1);
+    }
+    return CString();
+}
+
+bool StartsAt(const CString& text, int pos, const char* piece)
+{
+    size_t n = strlen(piece);
+    return pos + (int)n <= text.GetLength() && memcmp((LPCTSTR)text + pos, piece, n) == 0;
+}
+
+}  // namespace
+
+CString CXmlExpJob::PhotoCardName(const std::vector<CString>& row) const
+{
+    CString title = plan->Get(row, "写真タイトル");
+    if (title.IsEmpty()) title = plan->Get(row, "写真ファイル日本語名");
+    if (title.IsEmpty()) {
+        title = plan->Get(row, "PIC_SAVEPATH");
+        int cut = std::max(title.ReverseFind('\\'), title.ReverseFind('/'));
+        title = title.Mid(cut + 1);
+    }
+    return title;
+}
+
+int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
+{
+    FieldRules rules;
+    if (construction) {
+        CArray<KIJYUNINFO, KIJYUNINFO&>* list = construction->GetKijyunArray();
+        int n = construction->GetKijyunNo();
+        if (list && n >= 0 && n < list->GetSize()) rules.standard = list->GetAt(n).strFile;
+    }
+    lines.RemoveAll();
+    for (int i = 0; i < photoEntries.GetSize(); ++i) {
+        auto* e = static_cast<CXmlExpEntry*>(photoEntries[i]);
+        auto named = plan->photoNames.find(e);
+        CString photo = named == plan->photoNames.end() ? e->targetName : named->second;
+        for (int l = 0; l < e->lines.lines.GetSize(); ++l) {
+            CString name, value;
+            if (!ElementLine(e->lines.lines[l], name, value) || value.IsEmpty()) continue;
+            std::pair<int, int> rule = rules.Rule(name);
+            DELIVERYTEXT_FAULT fault;
+            if (!ChkDeliveryText(value, rule.first, rule.second, &fault))
+                lines.Add(DeliveryFindingLine("写真『" + photo + "』", name, fault));
+        }
+    }
+    // The other texts: what a Shift_JIS reader cannot read is named by its
+    // file and element. The photo blocks of PHOTO.XML were looked at above.
+    const int std = (int)criterion;
+    for (int k = 0; k < pe::kMaxKinds; ++k) {
+        CString text = Text(xmlText[k]);
+        if (text.IsEmpty()) continue;
+        // Slot 8 holds the index beside PHOTO_JH (standard 4) or the
+        // technical file (standard 3) where those standards have no kind 8.
+        CString file = k < pe::KindCount(std) ? CString(pe::Row(std, k).xml) : CString();
+        if (std == 4 && k == 0) file = "PHOTO_JH";
+        if (k == 8 && (std == 3 || std == 4)) file = std == 3 ? "AQUOR_K" : "INDEX_C";
+        if (file.IsEmpty()) file = "XML";
+        bool inPhoto = false;
+        const auto* p = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
+        for (int i = 0, n = text.GetLength(); i < n;) {
+            if (k == pe::kKindPhoto && p[i] == '<') {
+                if (StartsAt(text, i, "<写真情報>"))
+                    inPhoto = true;
+                else if (StartsAt(text, i, "</写真情報>"))
+                    inPhoto = false;
+            }
+            bool dbcs = (p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC);
+            unsigned code = dbcs && i + 1 < n ? p[i] * 256u + p[i + 1] : p[i];
+            int len = dbcs && i + 1 < n ? 2 : 1;
+            if (!inPhoto && !IsDeliveryChar(code)) {
+                DELIVERYTEXT_FAULT fault = {};
+                fault.nKind = 1;
+                fault.nCode = code;
+                fault.nOffset = i;
+                memcpy(fault.szChar, p + i, len);
+                lines.Add(DeliveryFindingLine(file + ".XML", ElementAt(text, i), fault));
+                // One finding per element is enough to find it.
+                int next = text.Find('<', i);
+                if (next < 0) break;
+                i = next;
+                continue;
+            }
+            i += len;
+        }
+    }
+    return lines.GetSize() == 0 ? 1 : 0;
+}
