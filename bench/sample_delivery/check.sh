@@ -24,11 +24,13 @@ QT_QPA_PLATFORM=offscreen "$program" "$out" || say "nx-sample-delivery exited wi
 standards=$(grep -c '<項目情報>' "$bin/MastSet/kijyun.xml")
 folders=$(find "$out" -mindepth 1 -maxdepth 1 -type d | wc -l)
 [ "$standards" -gt 0 ] && [ "$folders" -eq "$standards" ] || say "$folders delivery folders for $standards standards"
-# Every standard delivers a PHOTO.XML but building works, whose photos go
-# out in the construction's own folders with a text file each.
+# Every standard delivers a PHOTO.XML but building works, whose delivery
+# with documents holds the documents and their index only (its photos go
+# out on their own, in the construction's folders); their XML is checked
+# below with the others.
 for d in "$out"/*/; do
   case "$(basename "$d")" in
-    *_REPRA) ls "$d"*/*/*.TXT >/dev/null 2>&1 || say "$d holds no building-works photo description" ;;
+    *_REPRA) [ -f "$d/INDEX_C.XML" ] || say "$d has no INDEX_C.XML" ;;
     *) [ -f "$d/PHOTO/PHOTO.XML" ] || say "$d has no PHOTO/PHOTO.XML" ;;
   esac
 done
@@ -73,13 +75,15 @@ while IFS= read -r -d '' xml; do
 done < <(find "$out" -name '*.XML' -print0)
 [ "$xmls" -gt 0 ] || say "no XML file was written"
 # One text per DTD name, over the shipped DTDs of every standard and every
-# DTD a delivery carries.
+# DTD a delivery carries. The asset ledgers' work-type DTDs (Innn_01 in the
+# ledger folder D_LDR) are numbered by each owner in its own work-type list
+# and stay out.
 dtds=0
 while read -r name sums; do
   dtds=$((dtds + 1))
   [ "$(echo "$sums" | tr ' ' '\n' | sort -u | wc -l)" -eq 1 ] || say "$name ships with different texts"
 done < <(find "$bin/DTDFiles" -mindepth 2 -maxdepth 2 -iname '*.DTD' -print0 |
-  cat - <(find "$out" -iname '*.DTD' -print0) | xargs -0 md5sum |
+  cat - <(find "$out" -iname '*.DTD' -not -path '*/D_LDR/*' -print0) | xargs -0 md5sum |
   awk '{n = $2; sub(/.*\//, "", n); n = toupper(n); s[n] = s[n] " " $1} END {for (n in s) print n, s[n]}')
 [ "$dtds" -gt 0 ] || say "no DTD found under $bin/DTDFiles"
 echo "$folders deliveries, $xmls XML files checked, $dtds DTD names with one text each"
