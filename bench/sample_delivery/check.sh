@@ -6,9 +6,13 @@
 #    DTDFiles/<code>/ (or the library's own), so nothing validates against
 #    a copy made to fit;
 #  - every date element of PHOTO.XML and of the index reads YYYY-MM-DD;
+#  - every PHOTO.XML marks the sample's two key photos (代表写真 1);
 #  - a PHOTO.XML under PHOTO05.DTD carries 撮影情報 with 撮影年月日,
 #    代表写真 and 提出頻度写真 for every photo, as the sample marks them, and
-#    no MIME, software or construction element.
+#    no MIME, software or construction element;
+#  - one text per DTD name: a DTD file name the program folder ships for
+#    several standards, or that several deliveries carry, has the same bytes
+#    everywhere.
 # usage: check.sh PROGRAM OUTDIR PROGRAM_FOLDER
 set -u
 program=$1 out=$2 bin=$3
@@ -20,6 +24,16 @@ QT_QPA_PLATFORM=offscreen "$program" "$out" || say "nx-sample-delivery exited wi
 standards=$(grep -c '<項目情報>' "$bin/MastSet/kijyun.xml")
 folders=$(find "$out" -mindepth 1 -maxdepth 1 -type d | wc -l)
 [ "$standards" -gt 0 ] && [ "$folders" -eq "$standards" ] || say "$folders delivery folders for $standards standards"
+# Every standard delivers a PHOTO.XML but building works, whose delivery
+# with documents holds the documents and their index only (its photos go
+# out on their own, in the construction's folders); their XML is checked
+# below with the others.
+for d in "$out"/*/; do
+  case "$(basename "$d")" in
+    *_REPRA) [ -f "$d/INDEX_C.XML" ] || say "$d has no INDEX_C.XML" ;;
+    *) [ -f "$d/PHOTO/PHOTO.XML" ] || say "$d has no PHOTO/PHOTO.XML" ;;
+  esac
+done
 xmls=0
 while IFS= read -r -d '' xml; do
   xmls=$((xmls + 1))
@@ -41,6 +55,10 @@ while IFS= read -r -d '' xml; do
   text=$(iconv -f CP932 -t UTF-8 "$xml") || { say "$xml is not Shift_JIS"; continue; }
   bad=$(echo "$text" | grep -o '<\(撮影年月日\|工期開始日\|工期終了日\)>[^<]*<' | grep -v '>[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}<')
   [ -z "$bad" ] || say "$xml has dates not in YYYY-MM-DD: $bad"
+  if [ "$(basename "$xml")" = PHOTO.XML ]; then
+    n=$(echo "$text" | grep -c "<代表写真>1</代表写真>")
+    [ "$n" -eq 2 ] || say "$xml: $n key photos (<代表写真>1) where the sample has 2"
+  fi
   if [ "$dtd" = PHOTO05.DTD ]; then
     photos=$(echo "$text" | grep -c '<写真情報>')
     for e in 撮影情報 撮影年月日 代表写真 提出頻度写真; do
@@ -49,15 +67,25 @@ while IFS= read -r -d '' xml; do
     done
     echo "$text" | grep -q 'MIME\|<ソフトウェア情報>\|<工事情報>\|<媒体情報予備>' && say "$xml holds elements PHOTO05 does not declare"
     echo "$text" | grep -q '<撮影年月日>2024-06-13<' || say "$xml lost the padded date 2024-06-13"
-    # The sample marks two photos for the submission frequency, two as key
-    # photos; the others are written "0" (stored "0", empty or NULL).
-    for e in 代表写真 提出頻度写真; do
-      n=$(echo "$text" | grep -c "<$e>1</$e>")
-      [ "$n" -eq 2 ] || say "$xml: $n photos with <$e>1 where the sample has 2"
-    done
+    # The sample marks two photos for the submission frequency; the others
+    # are written "0" (stored "0", empty or NULL).
+    n=$(echo "$text" | grep -c "<提出頻度写真>1</提出頻度写真>")
+    [ "$n" -eq 2 ] || say "$xml: $n photos with <提出頻度写真>1 where the sample has 2"
   fi
 done < <(find "$out" -name '*.XML' -print0)
 [ "$xmls" -gt 0 ] || say "no XML file was written"
-echo "$folders deliveries, $xmls XML files checked"
+# One text per DTD name, over the shipped DTDs of every standard and every
+# DTD a delivery carries. The asset ledgers' work-type DTDs (Innn_01 in the
+# ledger folder D_LDR) are numbered by each owner in its own work-type list
+# and stay out.
+dtds=0
+while read -r name sums; do
+  dtds=$((dtds + 1))
+  [ "$(echo "$sums" | tr ' ' '\n' | sort -u | wc -l)" -eq 1 ] || say "$name ships with different texts"
+done < <(find "$bin/DTDFiles" -mindepth 2 -maxdepth 2 -iname '*.DTD' -print0 |
+  cat - <(find "$out" -iname '*.DTD' -not -path '*/D_LDR/*' -print0) | xargs -0 md5sum |
+  awk '{n = $2; sub(/.*\//, "", n); n = toupper(n); s[n] = s[n] " " $1} END {for (n in s) print n, s[n]}')
+[ "$dtds" -gt 0 ] || say "no DTD found under $bin/DTDFiles"
+echo "$folders deliveries, $xmls XML files checked, $dtds DTD names with one text each"
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $fail

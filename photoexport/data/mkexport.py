@@ -2,6 +2,7 @@
 """Writes the delivery standards data of the program folder:
 
   photoexport/data/DTDFiles/<code>/<name>.DTD   the DTDs of every standard code
+                                                (AQUOR_K.DTD: the viewer's own text)
   photoexport/res/PHOTO.DTD, PHOT_JH1.DTD       the library's own two DTDs
   sitefields/data/MastSet/idx_*.xml            index templates and definitions
 
@@ -523,7 +524,9 @@ def code_dtds(code):
             if name == "PHOTO05":
                 out[name] = dtd_text("photodata", "05", PHOTO05_TREE, head=["<!-- PHOTO05.DTD / 2008/05 -->"])
             else:
-                out[name] = dtd_text("photodata", version_of(name), photo_tree(gen2004, norin))
+                # PHOTO04 is the 2004 photo standard's layout whichever
+                # generation the standard declaring it belongs to.
+                out[name] = dtd_text("photodata", version_of(name), photo_tree(gen2004 or name == "PHOTO04", norin))
         for name in set(table[1:]) | {d for _, x, d in rows[1:] if d}:
             if name in index_names or name in photo_names:
                 continue
@@ -549,6 +552,53 @@ def code_dtds(code):
 EXTRA_INDEX = {"AGRINVOLTRA17": [("IND_EC03", "voltra16", 9), ("INDEC02N", "norin", 11)]}
 
 
+# One text per DTD name. A name several codes ship (a guideline's folder
+# table names it for every standard of its family) is written for the code
+# whose guideline it belongs to, and every other code gets that file byte
+# for byte: a delivery declaring the name always carries the same text.
+HOME = {
+    "PHOTO04": "TERRAK",
+    "INDE_C03": "TERRAK",
+    "INDE_C02": "AQUOR",
+    "INDEC02N": "AGRIN",
+    "DRAW02": "AQUOR",
+    "MEET02": "AQUOR",
+    "PLAN02": "AQUOR",
+    "OTHRS02": "AQUOR",
+    "DRAW02N": "AGRIN",
+    "MEET02N": "AGRIN",
+    "PLAN02N": "AGRIN",
+    "OTHRS02N": "AGRIN",
+}
+
+
+def one_text_per_name():
+    by_name = {}
+    for code in sorted(os.listdir(DTD_OUT)):
+        folder = os.path.join(DTD_OUT, code)
+        for f in sorted(os.listdir(folder)):
+            path = os.path.join(folder, f)
+            if os.path.isfile(path) and f.upper().endswith(".DTD"):
+                by_name.setdefault(f.upper(), []).append((code, path))
+    for name, places in by_name.items():
+        stem = name[:-4]
+        texts = {open(p, "rb").read() for _, p in places}
+        if len(places) < 2:
+            continue
+        home = HOME.get(stem)
+        if home is None:
+            if len(texts) > 1:
+                raise SystemExit(f"{name}: {len(texts)} texts and no code named to hold the one text")
+            continue
+        source = dict(places).get(home)
+        if source is None:
+            raise SystemExit(f"{name}: its code {home} does not ship it")
+        text = open(source, "rb").read()
+        for code, path in places:
+            with open(path, "wb") as f:
+                f.write(text)
+
+
 def write(path, text, encoding="cp932", bom=b""):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -564,6 +614,13 @@ def main():
     mkd02.main()
     mkrepra.main()
     mkd02voltra.main()
+    # The water agency's technical information index is delivered with the
+    # DTD the photo viewer carries for it, byte for byte.
+    with open(os.path.join(ROOT, "photoscope", "res", "aquor_k.dtd"), "rb") as f:
+        aquor_k = f.read()
+    with open(os.path.join(DTD_OUT, "AQUOR", "AQUOR_K.DTD"), "wb") as f:
+        f.write(aquor_k)
+    one_text_per_name()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

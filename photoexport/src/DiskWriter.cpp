@@ -204,6 +204,15 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         addpath(buf, folder, dtdName + ".DTD");
         if (hasXml && !WriteMemFile(buf, dtdText[k])) return 0;
         if (k == 0 && std == 3 && !photoOnly) {
+            if (xmlText[8] && xmlText[8]->GetLength() > 0 && !(dtdText[8] && dtdText[8]->GetLength() > 0)) {
+                StopAnimation();
+                CString text;
+                text.Format(pe::kMsgNoDtd, "AQUOR_K.DTD");
+                ShowMessage(text, MB_OK);
+                return 0;
+            }
+            addpath(buf, diskRoot, "AQUOR_K.DTD");
+            if (dtdText[8] && dtdText[8]->GetLength() > 0 && !WriteMemFile(buf, dtdText[8])) return 0;
             addpath(buf, diskRoot, "AQUOR_K.XML");
             if (!WriteMemFile(buf, xmlText[8])) return 0;
         }

@@ -728,6 +728,13 @@ int WritePhotoJhXml(CFile* file, long con, int media, int total)
 
 int WriteIndexDtd(pe::IndexVariant variant, CFile* file) { return WriteDtdFor(variant, file); }
 
+CString DeclaredIndexDtd()
+{
+    LoadIndexXmlDefs(pe::kIdxTerrak);
+    const CLibFolderArray& folders = g_sets[pe::kIdxTerrak].folders;
+    return folders.GetSize() ? CString(folders[0].szDtdName) : CString();
+}
+
 int WritePhotoJhDtd(CFile* file)
 {
     if (!file) return -1;

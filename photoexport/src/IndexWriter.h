@@ -58,4 +58,7 @@ int WriteIndexXmlVoltra16(CFile* file, long construction, int media, int total, 
 int WriteIndexXmlMekan16(CFile* file, long construction, int media, int total, const int* folderOn);
 int WritePhotoJhXml(CFile* file, long construction, int media, int total);
 int WriteIndexDtd(pe::IndexVariant variant, CFile* file);
+// The DTD name (without extension) the open construction's standard gives
+// its index file, read from its definitions; empty when they give none.
+CString DeclaredIndexDtd();
 int WritePhotoJhDtd(CFile* file);

@@ -231,6 +231,10 @@ int CXmlOutModuleSet::GetSubFolderName(int, CStringArray* names)
 int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int* folderOn,
                                     const CStringArray* subFolders)
 {
+    // A standard that indexes its deliveries under the 2004 civil works
+    // index (INDE_C03) writes that index's layout: one DTD name, one layout.
+    if ((m_nStandard == 1 || m_nStandard == 2) && DeclaredIndexDtd() == "INDE_C03")
+        return WriteIndexXmlTerrak(file, m_nConstruction, media, total, folderOn, subFolders);
     switch (m_nStandard) {
     case 0:
     case 1:
@@ -253,6 +257,8 @@ int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int
 
 int CXmlOutModuleSet::WriteIndexDtd(CFile* file)
 {
+    if ((m_nStandard == 1 || m_nStandard == 2) && DeclaredIndexDtd() == "INDE_C03")
+        return ::WriteIndexDtd(pe::kIdxTerrak, file);
     switch (m_nStandard) {
     case 0:
     case 1:

@@ -158,7 +158,9 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     // generation did; its 撮影情報 with the date, 代表写真 and 提出頻度写真
     // are required for every photo.
     bool photo05 = !oldFormat && Photo05Layout();
-    bool gen2004 = pe::Gen2004(std) || photo05;
+    // A standard that declares PHOTO04 writes its layout whatever its own
+    // generation: the DTD beside the file decides what the file holds.
+    bool gen2004 = pe::Gen2004(std) || photo05 || (!oldFormat && Photo04Layout());
     CString guid = F("写真GUID");
     if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
         // The photo as its card shows it: its title, else the name of the
@@ -582,7 +584,7 @@ int CXmlExpJob::BuildPhotoXml()
             if (softNames.GetSize() && !photo05) soft.Flush(block, 1, pe::Str(IDS_SOFTINFO));
             WriteLines(f, block);
             constructionLines.RemoveAll();
-            if (photoOnly && std != 4 && !pe::Gen2004(std) && !photo05 && construction) {
+            if (photoOnly && std != 4 && !pe::Gen2004(std) && !photo05 && !Photo04Layout() && construction) {
                 bool norin = std == 2 || std == 11;
                 auto value = [&](const char* column) {
                     CString v;
@@ -646,6 +648,11 @@ int CXmlExpJob::BuildPhotoXml()
 bool CXmlExpJob::Photo05Layout() const
 {
     return DtdNameFor("PHOTO") == "PHOTO05";
+}
+
+bool CXmlExpJob::Photo04Layout() const
+{
+    return DtdNameFor("PHOTO") == "PHOTO04";
 }
 
 CString CXmlExpJob::DtdNameFor(const char* xmlName) const

@@ -376,7 +376,8 @@ int CXmlExpJob::GatherKind(int k)
         module.GetPathAry(&paths, kindName);
         module.GetNameAry(&names, kindName);
         module.GetSizeAry(&sizes, kindName);
-        if ((criterion == 8 || criterion == 9) && k == 6) module.GetSubFolderName(0, &othrsFolders);
+        if ((criterion == 8 || criterion == 9 || DtdNameFor("INDEX_C") == "INDE_C03") && k == 6)
+            module.GetSubFolderName(0, &othrsFolders);
     }
     module.Exit();
     if (!LeaveOutForeignFiles(k, paths, names, sizes)) return 0;
@@ -641,7 +642,9 @@ int CXmlExpJob::BuildIndexXml()
         xmlBytes[0] = module.WriteIndexXml(text, m, t, fileCount, &othrsFolders);
         break;
     default:
-        xmlBytes[0] = module.WriteIndexXml(text, m, t);
+        // The folder entries are fitted only by the writers of the indexes
+        // that list them (the 2004 generation's).
+        xmlBytes[0] = module.WriteIndexXml(text, m, t, fileCount, &othrsFolders);
         break;
     }
     for (int k : {0, 8})
@@ -653,7 +656,14 @@ int CXmlExpJob::BuildIndexXml()
 int CXmlExpJob::BuildIndexDtd()
 {
     CStdMemFile* text = NewText(dtdText[0]);
-    if (criterion != 4) {
+    if (criterion == 3 && !photoOnly) {
+        // The technical information index beside the index has its DTD too.
+        dtdBytes[0] = module.WriteIndexDtd(text);
+        CStdMemFile* tech = NewText(dtdText[8]);
+        module.Select();
+        dtdBytes[8] = module.CreateDtd(tech, "techinfo");
+        module.Exit();
+    } else if (criterion != 4) {
         dtdBytes[0] = module.WriteIndexDtd(text);
     } else if (photoOnly) {
         module.Select();
@@ -700,7 +710,7 @@ void CXmlExpJob::StartDiskPlan(CDiskPlan* p)
     if (!photoOnly) {
         p->kindPresent[0] = 1;
         p->xmlClusters[0] = Clusters(xmlBytes[0]) + (criterion == 3 ? Clusters(xmlBytes[8]) : 0);
-        p->dtdClusters[0] = Clusters(dtdBytes[0]);
+        p->dtdClusters[0] = Clusters(dtdBytes[0]) + (criterion == 3 ? Clusters(dtdBytes[8]) : 0);
         if (criterion == 4) {
             p->xmlClusters[8] = Clusters(xmlBytes[8]);
             p->dtdClusters[8] = Clusters(dtdBytes[8]);

@@ -253,6 +253,9 @@ public:
     CString DtdNameFor(const char* xmlName) const;
     // Whether PHOTO.XML follows the photo DTD of the 2008 edition (PHOTO05).
     bool Photo05Layout() const;
+    // Whether it follows PHOTO04: the 2004 layout (no MIME, no reserves,
+    // no construction block, the key-photo mark after the shooting data).
+    bool Photo04Layout() const;
 
     // ---- writing
     int WriteDisks();

@@ -558,6 +558,21 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
     return job;
 }
 
+void DeclareOlderPhotoDtd(CXmlExpJob& job)
+{
+    CString declared = job.DtdNameFor("PHOTO");
+    for (int i = 0; i < job.indexXmlDefs.GetSize(); ++i)
+        if (strcmp(job.indexXmlDefs[i].szXmlFile, "PHOTO") == 0) strcpy(job.indexXmlDefs[i].szDtdName, "PHOTO02");
+    CStringArray head;
+    head.Copy(job.headerLines.lines);
+    job.headerLines.RemoveAll();
+    for (int i = 0; i < head.GetSize(); ++i) {
+        CString line = head[i];
+        line.Replace("\"" + declared + ".DTD\"", "\"PHOTO02.DTD\"");
+        job.headerLines.Add(line);
+    }
+}
+
 // Gives the test module one document for every folder kind the standard
 // gathers, under the DTD name the delivery writes for that kind.
 void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, int onlyKind)

@@ -138,6 +138,11 @@ private:
 // (no conversion, no split, fixed drive) into the folder given.
 std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std::string& outWin,
                                     CArray<long, long&>* ids);
+// Makes the job's definitions give PHOTO.XML the older photo DTD (PHOTO02
+// in place of what the standard declares, in the PHOTO entry and the
+// document type line): a delivery under that DTD, whose layout carries the
+// construction block.
+void DeclareOlderPhotoDtd(CXmlExpJob& job);
 
 // Gives the test module one document for every folder kind the standard
 // gathers (or for one kind), under the DTD name the delivery writes for it.

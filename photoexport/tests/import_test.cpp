@@ -217,7 +217,8 @@ protected:
     }
     void TearDown() override { unsetenv("NXTEST_MODULE_LOG"); }
     // Writes a delivery of a construction with two photos sharing a drawing.
-    long Deliver(const char* name, int photoOnly, int standard = 0, std::function<void(long)> more = nullptr)
+    long Deliver(const char* name, int photoOnly, int standard = 0, std::function<void(long)> more = nullptr,
+                 bool olderPhotoDtd = false)
     {
         long con = db->Construction(standard, name);
         if (more) more(con);
@@ -232,6 +233,7 @@ protected:
         ids.Add(p1);
         ids.Add(p2);
         auto job = MakeJob(c, photoOnly, out.Win(), &ids);
+        if (olderPhotoDtd) DeclareOlderPhotoDtd(*job);
         job->module.SetCriterion(c->GetCriterionName());
         int flags[22] = {};
         flags[2] = flags[5] = 1;
@@ -282,8 +284,12 @@ protected:
         for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
         return all;
     }
-    // A standard whose photo-only PHOTO.XML holds the construction block.
+    // A standard whose photo-only PHOTO.XML holds the construction block:
+    // the electrical works' standard with its deliveries under the older
+    // photo DTD (PHOTO02; the shipped definition declares PHOTO04, whose
+    // layout has no construction block).
     static constexpr int kNamingStandard = 6;
+    long DeliverNaming(const char* name) { return Deliver(name, 1, kNamingStandard, nullptr, true); }
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -298,7 +304,7 @@ TEST_P(Import, PhotoXmlIntoANewConstructionAndOverTheSameName)
 {
     // A photo-only delivery that names its construction: the grouped layout
     // (the 2008 edition's PHOTO.XML carries no construction block).
-    long source = Deliver(u8"往復工事", 1, kNamingStandard);
+    long source = DeliverNaming(u8"往復工事");
     // The source gets another name: the delivery names a construction that
     // does not exist yet.
     Rename(source, u8"元の工事");
@@ -532,7 +538,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         SCOPED_TRACE(c.what);
         EmptyFolder(out.path);
         std::string name = u8"細工" + std::to_string(++n);
-        long source = Deliver(name.c_str(), 1, kNamingStandard);
+        long source = DeliverNaming(name.c_str());
         Rename(source, (name + u8"元").c_str());
         std::string path = out.path + "/PHOTO/PHOTO.XML";
         std::string xml = Utf8(ReadText(path));

@@ -199,9 +199,10 @@ TEST(DeliveryDates, DashedFromEveryStoredForm)
     for (const auto& c : cases) EXPECT_STREQ(c.written, (LPCTSTR)pe::DashedDate(c.stored)) << "[" << c.stored << "]";
 }
 
-// The construction block of the grouped layout writes the work period as
-// YYYY-MM-DD too (the construction keeps it as YYYYMMDD in eight
-// characters, so it carries no padding; the forms are the table above's).
+// The construction block of the grouped layout (the older photo DTD's)
+// writes the work period as YYYY-MM-DD too (the construction keeps it as
+// YYYYMMDD in eight characters, so it carries no padding; the forms are the
+// table above's).
 TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
 {
     long con = db->Construction(6);
@@ -210,7 +211,7 @@ TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
     std::vector<long> photo = {db->Photo(con, db->Box(con, db->RootBox(con), u8"道路土工"), Spec(u8"掘削状況"))};
     CArray<long, long&> ids;
     ids.Add(photo[0]);
-    auto job = Planned(con, ids);
+    auto job = Planned(con, ids, 1, DeclareOlderPhotoDtd);
     ASSERT_EQ(1, planResult) << Shown();
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
     std::string xml = Photo("PHOTO/PHOTO.XML");

@@ -426,8 +426,9 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         {u8"写真タイトル", u8"ｸｲ打ち", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「ｸ」"},
         {u8"写真タイトル", std::string(255, 'a'), u8"写真タイトル：ﾃﾞｰﾀｻｲｽﾞを超えています（255 バイト、最大 254 バイト）"},
         {u8"写真タイトル", u8"床掘状況（No.1）", nullptr},
-        // A text outside the photos (the construction section of a standard
-        // whose photo file has one): named by its file and element.
+        // A text outside the photos (the construction section of the index a
+        // photo-only delivery of the 2004 civil works standard carries):
+        // named by its file and element.
         {u8"工事名称", u8"②号護岸工事", u8"工事名称：ﾃﾞｰﾀの型が間違っています（使えない文字「②」"},
     };
     int n = 0;
@@ -436,7 +437,7 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         EmptyFolder(out.path);
         hook.Clear();
         bool ofConstruction = c.field == std::string(u8"工事名称");
-        long id = db->Construction(ofConstruction ? 6 : 0,
+        long id = db->Construction(ofConstruction ? 8 : 0,
                                    (ofConstruction ? c.value : u8"文字工事" + std::to_string(++n)).c_str());
         long box = db->Box(id, db->RootBox(id), u8"護岸工");
         PhotoSpec s = Spec(u8"護岸状況");
@@ -471,7 +472,7 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         EXPECT_EQ(0, planned);
         // The photo as its card shows it: by its title; other texts by their file.
         std::string photo = c.field == std::string(u8"写真タイトル") ? c.value : u8"護岸状況";
-        std::string where = ofConstruction ? u8"「PHOTO.XML」 " : u8"「写真『" + photo + u8"』」 ";
+        std::string where = ofConstruction ? u8"「INDEX_C.XML」 " : u8"「写真『" + photo + u8"』」 ";
         EXPECT_NE(std::string::npos, shown.find(where + c.named)) << shown;
         EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
         EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();

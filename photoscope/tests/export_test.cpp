@@ -140,7 +140,9 @@ TEST(ExportedDelivery, ViewerReadsItAndItsCopyStartsFromTheDisk) {
   ASSERT_TRUE(db.Ok());
   TempFolder out("nxview");
   AfxTestHook hook;
-  // A standard whose PHOTO.XML names its construction (the viewer's title).
+  // A standard whose PHOTO.XML names its construction (the viewer's title):
+  // the electrical works' standard under the older photo DTD, whose layout
+  // carries the construction block.
   long con = db.Construction(6, u8"閲覧確認工事");
   long road = db.Box(con, db.RootBox(con), u8"道路土工");
   long p1 = db.Photo(con, road, Spec(u8"掘削状況", u8"掘削工"));
@@ -153,6 +155,7 @@ TEST(ExportedDelivery, ViewerReadsItAndItsCopyStartsFromTheDisk) {
   ids.Add(p1);
   ids.Add(p2);
   auto job = MakeJob(c, 1, out.Win(), &ids);
+  DeclareOlderPhotoDtd(*job);
   job->attachPhotoViewer = 1;
   int flags[22] = {};
   job->SetFolderOn(flags);

@@ -114,6 +114,7 @@ const Kind* FindKind(const D02Module& m, const CString& strDataName);
 extern const char kTechKind[];      // "techinfo"
 extern const char kTechBinder[];    // 技術情報インデックス
 extern const char kTechItem[];      // インデックス情報
+extern const char kTechDtd[];       // "AQUOR_K.DTD", beside the index in the delivery root
 
 // The facility documents' binder (Voltra).
 extern const char kFacilityKind[];  // "facility"

@@ -100,6 +100,7 @@ const char* const kTech[] = {
 const char kTechKind[] = "techinfo";
 const char kTechBinder[] = "技術情報インデックス";
 const char kTechItem[] = "インデックス情報";
+const char kTechDtd[] = "AQUOR_K.DTD";
 
 const D02Module& Module(ModuleIndex index) { return kModules[index >= 0 && index < kModuleCount ? index : 0]; }
 

@@ -47,6 +47,25 @@ CNodeOb* FindKindNode(CNodeOb* pTree, const CString& strKind) {
   return nullptr;
 }
 
+// The technical information index as its DTD (AQUOR_K.DTD) declares it:
+// every element, in this order, an empty one where the data holds none.
+// The data keeps the retention kind and period as 保存期間1 and 保存期間2;
+// the delivery names them 保存種別 and 保存期間, as the import reads them.
+const char* const kTechDelivered[][2] = {
+    {"作成年度", nullptr}, {"担当部署名", nullptr}, {"作成者名", nullptr}, {"資料区分コード1", nullptr},
+    {"資料区分名称1", nullptr}, {"資料区分コード2", nullptr}, {"資料区分名称2", nullptr}, {"大分類", nullptr},
+    {"中分類コード", nullptr}, {"中分類", nullptr}, {"小分類コード", nullptr}, {"小分類", nullptr},
+    {"標準法人文書ファイル名", nullptr}, {"件名", nullptr}, {"施設大分類コード", nullptr},
+    {"施設大分類名称", nullptr}, {"施設中分類コード1", nullptr}, {"施設中分類名称1", nullptr},
+    {"施設中分類コード2", nullptr}, {"施設中分類名称2", nullptr}, {"施設中分類コード3", nullptr},
+    {"施設中分類名称3", nullptr}, {"施設小分類コード1", nullptr}, {"施設小分類名称1", nullptr},
+    {"施設小分類コード2", nullptr}, {"施設小分類名称2", nullptr}, {"施設小分類コード3", nullptr},
+    {"施設小分類名称3", nullptr}, {"キーワード", nullptr}, {"目次", nullptr}, {"概要", nullptr},
+    {"保存大区分コード", nullptr}, {"保存大区分名称", nullptr}, {"保存中区分コード", nullptr},
+    {"保存中区分名称", nullptr}, {"保存種別", "保存期間1"}, {"保存期間", "保存期間2"}, {"工期", nullptr},
+    {"請負金額", nullptr}, {"市町村1", nullptr}, {"市町村2", nullptr}, {"市町村3", nullptr},
+};
+
 int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
   if (!pFile || !pTechBinder) return -1;
   CNodeOb* pClone = pTechBinder->CreateClon();
@@ -64,12 +83,18 @@ int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
   pBase->AddChild(CString("バージョン"), CString("2.1"));
   pBase->AddChild(CString("作成日付"), strDate);
   pBase->AddChild(CString("作成時間"), strTime);
-  if (pInfo) pClone->AddChild(pInfo);
+  CNodeOb* pOut = pClone->AddChild(kTechItem);
+  for (const auto& e : kTechDelivered) {
+    CString strText;
+    if (CNodeOb* pFrom = pInfo ? pInfo->GetChild(e[1] ? e[1] : e[0]) : nullptr) pFrom->GetChildText(&strText);
+    pOut->AddChild(CString(e[0]), strText);
+  }
+  delete pInfo;
   DeleteAllAtt(pClone);
   DeleteFilePath(pClone);
   pClone->SetEleName("indexdata");
   // A write that failed midway leaves a cut file: never a length then.
-  const int nWritten = CWriteXml::WriteFile(pFile, pClone, CString(), 0);
+  const int nWritten = CWriteXml::WriteFile(pFile, pClone, CString(kTechDtd), 0);
   delete pClone;
   return nWritten ? static_cast<int>(pFile->GetLength()) : -1;
 }
@@ -144,8 +169,10 @@ int COutXmlD02::CreateXml(CFile* pFile, CString strKind) {
 
 int COutXmlD02::CreateDtd(CFile* pFile, CString strKind) {
   const d02::Kind* pKind = d02::FindKind(m_module, strKind);
-  if (!pFile || !pKind || !pKind->dtd) return 0;
-  CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" + pKind->dtd;
+  const bool bTech = strKind == d02::kTechKind && d02::HasTechIndex(m_module);
+  if (!pFile || (!bTech && (!pKind || !pKind->dtd))) return 0;
+  CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" +
+                    (bTech ? d02::kTechDtd : pKind->dtd);
   if (!IsFile(strPath)) return 0;
   CFile in;
   if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;

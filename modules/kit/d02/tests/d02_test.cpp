@@ -306,6 +306,10 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
       EXPECT_TRUE(t.Open(Win(out + "/" + Module().techIndexFile), CFile::modeCreate | CFile::modeWrite));
       EXPECT_LT(0, modkit::CreateXML(j, &t, d02::kTechKind));
       t.Close();
+      CFile d;
+      EXPECT_TRUE(d.Open(Win(out + "/" + d02::kTechDtd), CFile::modeCreate | CFile::modeWrite));
+      EXPECT_LT(0, modkit::CreateDTD(j, &d, d02::kTechKind));
+      d.Close();
     }
     return files;
   }
@@ -739,7 +743,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   CFile none;
   EXPECT_EQ(-1, modkit::CreateXML(out, &none, "spec"));
   EXPECT_EQ(0, modkit::CreateDTD(out, &none, "spec"));
-  EXPECT_EQ(0, modkit::CreateDTD(out, &none, d02::kTechKind));
+  if (!Tech()) EXPECT_EQ(0, modkit::CreateDTD(out, &none, d02::kTechKind));
   modkit::ExitOutXmlData(out);
 
   int n = 0;
@@ -757,7 +761,11 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   if (Tech()) {
     const std::string index = ReadBytes(dlv + "/" + Module().techIndexFile);
     EXPECT_EQ(ReadBytes(TestPath("D02_TEST_DATA") + "/" + GetParam().golden), index);
-    EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
+    // Valid against the DTD it names, the viewer's text shipped for the code.
+    EXPECT_NE(std::string::npos, index.find(std::string("SYSTEM \"") + d02::kTechDtd + "\""));
+    EXPECT_EQ(ReadBytes(TestPath("VIEWER_AQUOR_K_DTD")),
+              ReadBytes(dlv + "/" + d02::kTechDtd));
+    EXPECT_EQ(0, system(("xmllint --noout --valid --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
   }
   // Only six-character names with SPEC are 特記仕様書 files.
   WriteBytes(dlv + "/DRAWINGS/SPEC/SPECIAL.PDF", "not a SPEC file");

@@ -182,11 +182,13 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
   for (const char* must : {"INDEX_C.XML", "DRAWINGS/DRAWINGS.XML", "MEET/MEET.XML", "PLAN/PLAN.XML",
                            "DRAWINGF/DRAWINGF.XML", "OTHRS/OTHRS.XML"})
     EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + must)) << must;
-  // Every XML against the DTD beside it; the water agency's index names none.
-  std::vector<std::string> withDtd;
-  for (const std::string& f : xml)
-    if (!Row().techIndexFile || fs::path(f).filename() != Row().techIndexFile) withDtd.push_back(f);
-  for (const auto& [f, complaint] : XmlLintEach(withDtd)) EXPECT_EQ("", complaint) << f;
+  // Every XML against the DTD beside it, the water agency's technical
+  // information index among them.
+  if (Row().techIndexFile) {
+    EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + Row().techIndexFile));
+    EXPECT_TRUE(fs::exists(out.path + "/" + d02::kTechDtd));
+  }
+  for (const auto& [f, complaint] : XmlLintEach(xml)) EXPECT_EQ("", complaint) << f;
   EXPECT_NE(std::string::npos,
             ReadText(out.path + "/MEET/MEET.XML").find(std::string("DTD_version=\"") + M().folderXmls + "\""));
   std::vector<std::string> files = Tree(out.path);
