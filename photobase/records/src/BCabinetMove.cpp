@@ -270,13 +270,64 @@ BOOL IsOrdinaryBox(CCabinet* box) { return box && box->ItemCon() && !box->ItemCo
 
 }  // namespace
 
+namespace {
+
+// What a move changes in the memory of the two boxes, kept so that a move the
+// database refuses leaves both boxes as they were.
+struct BoxLists {
+    CArray<PICTUREINFO, PICTUREINFO&> all, view;
+    CDWordArray sort;
+    int maxSort = 0, ownCount = 0;
+    BOOL mapped = FALSE;
+
+    void Keep(CBCabinet* box, long id)
+    {
+        all.Copy(box->m_aryAll);
+        view.Copy(box->m_aryView);
+        sort.Copy(box->m_arySort);
+        maxSort = box->m_nMaxSort;
+        ownCount = box->m_nOwnCount;
+        CPicture* p = NULL;
+        mapped = box->m_mapPicture.Lookup((int)id, p);
+    }
+    void Restore(CBCabinet* box, CPicture* pic)
+    {
+        box->m_aryAll.Copy(all);
+        box->m_aryView.Copy(view);
+        box->m_arySort.Copy(sort);
+        box->m_nMaxSort = maxSort;
+        box->m_nOwnCount = ownCount;
+        if (mapped)
+            box->m_mapPicture.SetAt((int)pic->ID(), pic);
+        else
+            box->m_mapPicture.RemoveKey((int)pic->ID());
+    }
+};
+
+}  // namespace
+
 int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int after)
 {
     if (!dest || !pic) return 0;
+    m_strMoveError.Empty();
+    const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
+    // Both boxes' lists and the photo's trail as they are before the move.
+    BoxLists keptHere, keptThere;
+    keptHere.Keep(this, pic->ID());
+    if (dest != this) keptThere.Keep(dest, pic->ID());
+    BOOL hadTrail = FALSE;
+    MoveTrail keptTrail;
+    {
+        auto t = Trails().find(key);
+        if (t != Trails().end()) {
+            hadTrail = TRUE;
+            keptTrail = t->second;
+        }
+    }
+    BOOL opened = FALSE;
     try {
         // A photo going back to the box it was moved out of, and what that
         // move changed.
-        const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
         MoveTrail* trail = NULL;
         {
             auto t = Trails().find(key);
@@ -359,6 +410,7 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
         if ((srcMode & 0x01) && index < m_arySort.GetSize()) m_arySort.RemoveAt(index);
 
         pic->Init(1);
+        opened = TRUE;
         std::map<std::string, std::string> was = ColumnValues(pic->m_pRecset);
         CCabinet* current = pic->ItemOwnerCab();
         IfNoFillingCabThenPicInfoInit(current ? current : m_pCabinet, dest, pic);
@@ -395,6 +447,7 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
             if (owner) owner->SetModify(1);
         }
         if (HasTreeFilterValue(destCon)) SetTreeFilterColumn(destCon, pic->m_pRecset);
+        opened = FALSE;
         pic->Exit();
         // The photo keeps its file; only its box and construction change.
         rec::Exec(m_pDatabase, "UPDATE PICTURE SET CAB_RECNO = ?, CON_RECNO = ? WHERE PIC_RECNO = ?",
@@ -404,7 +457,18 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
         dest->SetModify(1);
         return 1;
     } catch (CDBException* e) {
+        // Refused (the server may withhold the delete right, or the link went):
+        // the photo stays where the database keeps it, in memory too.
+        m_strMoveError = e->m_strError.IsEmpty() ? CString("データベースが写真の移動を受け付けませんでした。")
+                                                 : e->m_strError;
         e->Delete();
+        if (opened) rec::SafeExit(pic);
+        keptHere.Restore(this, pic);
+        if (dest != this) keptThere.Restore(dest, pic);
+        if (hadTrail)
+            Trails()[key] = keptTrail;
+        else
+            Trails().erase(key);
         return 0;
     }
 }
