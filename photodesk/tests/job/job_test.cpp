@@ -224,6 +224,24 @@ void ClickBox(CLeftView* view, const char* caption) {
   ASSERT_EQ(tree.GetSelectedItem(), item) << "the click did not select " << caption;
 }
 
+// The program's own run loop for a while, as it runs between a person's
+// keys: its idle pass (captions and counts) starts again after input and
+// posted messages, not after timer ticks. The input is given once the loop
+// runs.
+class ProgramLoop : public CWinThread {
+ public:
+  BOOL InitInstance() override { return TRUE; }
+  BOOL OnIdle(LONG lCount) override { return QvApp()->OnIdle(lCount); }
+  BOOL IsIdleMessage(MSG* pMsg) override { return QvApp()->IsIdleMessage(pMsg); }
+};
+void RunProgramLoop(int ms, const std::function<void()>& input) {
+  ProgramLoop loop;
+  loop.m_bAutoDelete = FALSE;
+  QTimer::singleShot(0, input);
+  QTimer::singleShot(ms, [] { ::PostQuitMessage(0); });
+  loop.Run();
+}
+
 // The caption of a tab as it is shown.
 std::string TabText(CTabCtrl* tabs, int index) {
   char text[128] = {};
@@ -744,10 +762,32 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   }
   ASSERT_NO_FATAL_FAILURE(Key(&view->m_thumbs, Qt::Key_X, Qt::ControlModifier));
   ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "道路土工"));
-  ASSERT_NO_FATAL_FAILURE(Key(&PhotoView()->m_thumbs, Qt::Key_V, Qt::ControlModifier));
-  ASSERT_NO_FATAL_FAILURE(WaitForTasks());
+  // The paste runs as a task on the program's timer; the person presses
+  // Ctrl+V and waits, touching nothing.
+  RunProgramLoop(1500, [&] {
+    if (QWidget* w = WidgetOf(&PhotoView()->m_thumbs)) QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+  });
+  ASSERT_EQ(QvApp()->GetTaskCount(), 0) << "the paste did not end";
   EXPECT_EQ(PhotosOf(m_work), m_moved) << Shown();
   EXPECT_EQ(PhotosOf(m_card100).size(), 1u);
+  // The counts follow the move, with no further input: the tabs of the box
+  // shown and the captions of both boxes in the tree.
+  {
+    CTabCtrl* tabs = PhotoView() ? PhotoView()->GetTabCtrl() : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(TabText(tabs, 0), u8"全体(2)");
+    CTreeCtrl& boxes = tree->GetTreeCtrl();
+    auto caption = [&](long box) {
+      HTREEITEM h = tree->FindCabItem((int)box);
+      return h ? win::ToUtf8((LPCTSTR)boxes.GetItemText(h)) : std::string("<none>");
+    };
+    auto counted = [](const std::string& text, const std::string& name, int n) {
+      const std::string c = std::to_string(n);
+      return text == name + " (" + c + ")" || text == name + " [" + c + "]" || text == name + " [" + c + "](" + c + ")";
+    };
+    EXPECT_TRUE(counted(caption(m_work), u8"道路土工", 2)) << caption(m_work);
+    EXPECT_TRUE(counted(caption(m_card100), "100NXCAM", 1)) << caption(m_card100);
+  }
   // A photo filed into the box takes the box's work kind.
   for (long id : m_moved) EXPECT_EQ(PhotoValue(id, "工種"), u8"道路土工") << id;
 
