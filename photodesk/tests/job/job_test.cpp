@@ -668,6 +668,22 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   { std::ofstream(m_home / "card" / "DCIM" / "101NXCAM" / "DSC00103.JPG") << "not a picture"; }
   // The construction's own box is picked in the tree; Ctrl+Insert adds photos.
   ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
+  // Ctrl+D on the construction's box while it has no boxes yet: the
+  // program offers to take the boxes from the business master first; yes
+  // opens it, and leaving it adds nothing.
+  {
+    const std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+    m_hook->AnswerMessageBox(IDYES, "事業マスタより写真箱を一括して取り込む");
+    bool master = false;
+    m_hook->AnswerDialog(169, [&](CDialog*) {
+      master = true;
+      return IDCANCEL;
+    });
+    ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_D, Qt::ControlModifier));
+    EXPECT_TRUE(master) << Shown();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET"), boxes);
+    m_hook->Clear();
+  }
   MainOption.m_strAddPath = "E:\\DCIM";
   int counted = -1;
   m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* d) {
@@ -738,6 +754,26 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   ASSERT_NO_FATAL_FAILURE(Key(edit, Qt::Key_Return));
   m_work = BoxId("道路土工");
   ASSERT_EQ(m_work, made) << "the box was not renamed\n" << Shown();
+  // Ctrl+D on a box below: a new box under it, its name open for typing,
+  // with no question (the business master is offered only for the
+  // construction's own box while it has none).
+  {
+    ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "100NXCAM"));
+    ASSERT_NO_FATAL_FAILURE(Key(tree, Qt::Key_D, Qt::ControlModifier));
+    EXPECT_TRUE(m_hook->Shown().empty()) << Shown();
+    const std::string added =
+        Value("SELECT MAX(CAB_RECNO) FROM CABINET WHERE CAB_PARENT = " + std::to_string(m_card100));
+    ASSERT_TRUE(added != "" && added != "<none>") << "Ctrl+D added no box under the box clicked";
+    ASSERT_EQ(Doc()->m_nCurCab, std::stoi(added));
+    CEdit* typing = tree->GetTreeCtrl().GetEditControl();
+    ASSERT_NE(typing, nullptr) << "the new box's name is not open for typing";
+    ASSERT_NO_FATAL_FAILURE(Key(typing, Qt::Key_Escape));
+    // The box goes again; the day goes on with the card's boxes as they were.
+    m_hook->AnswerDialog(1000, [](CDialog*) { return IDYES; });
+    Doc()->DeleteCab(std::stoi(added), 1);
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + added), "0") << Shown();
+    m_hook->Clear();
+  }
   EXPECT_EQ(Value("SELECT \"工種\" FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_work)), u8"道路土工");
 
   // Two photos of the first card box are cut there (a click on the first
