@@ -398,14 +398,18 @@ TEST_F(TwoUsersTest, DeleteKeyRefusedByTheServerKeepsThePhotosAndSaysWhy) {
   Query("REVOKE DELETE ON PICTURE FROM \"" + m_b.name + "\"");
   b.Ask("select " + second);
   ASSERT_EQ(b.Value("view", "view"), second + " 2");
-  b.Ask("key ctrl+a");
-  std::vector<std::string> refused = b.Ask("key delete");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + second), "2") << "photos left the box";
-  EXPECT_EQ(b.Value("view", "view"), second + " 2") << "the view dropped photos that stayed in the box";
-  const std::string told = User::Shown(refused);
-  EXPECT_NE(told.find("2枚の写真をごみ箱に移動できませんでした。"), std::string::npos) << told;
-  EXPECT_NE(told.find("delete right"), std::string::npos) << "the server's reason is not given: " << told;
-  EXPECT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "a deletion that did not happen was logged";
+  // The Delete key, and a cut (which moves the photos to the trash box too).
+  for (const char* keys : {"key delete", "key ctrl+x"}) {
+    SCOPED_TRACE(keys);
+    b.Ask("key ctrl+a");
+    std::vector<std::string> refused = b.Ask(keys);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + second), "2") << "photos left the box";
+    EXPECT_EQ(b.Value("view", "view"), second + " 2") << "the view dropped photos that stayed in the box";
+    const std::string told = User::Shown(refused);
+    EXPECT_NE(told.find("2枚の写真をごみ箱に移動できませんでした。"), std::string::npos) << told;
+    EXPECT_NE(told.find("delete right"), std::string::npos) << "the server's reason is not given: " << told;
+    EXPECT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "a deletion that did not happen was logged";
+  }
   // The box reloaded from the database still holds them.
   b.Ask("select " + first);
   b.Ask("select " + second);
