@@ -272,28 +272,40 @@ BOOL IsOrdinaryBox(CCabinet* box) { return box && box->ItemCon() && !box->ItemCo
 
 namespace {
 
-// What a move changes in the memory of the two boxes, kept so that a move the
-// database refuses leaves both boxes as they were.
-struct BoxLists {
-    CArray<PICTUREINFO, PICTUREINFO&> all, view;
+// What a move changes in the memory of a box, kept so that a move the
+// database refuses leaves the box as it was: the photo's entries and places
+// (the move changes no other entry; boxes hold thousands, so the lists are
+// not copied), the order numbers and the counters.
+struct BoxState {
+    int allAt = -1, viewAt = -1;
+    PICTUREINFO all, view;
     CDWordArray sort;
     int maxSort = 0, ownCount = 0;
     BOOL mapped = FALSE;
 
-    void Keep(CBCabinet* box, long id)
+    void Keep(CBCabinet* box, CPicture* pic)
     {
-        all.Copy(box->m_aryAll);
-        view.Copy(box->m_aryView);
+        for (int i = 0; i < box->m_aryAll.GetSize() && allAt < 0; ++i)
+            if (box->m_aryAll[i].pPic == pic) all = box->m_aryAll[allAt = i];
+        for (int i = 0; i < box->m_aryView.GetSize() && viewAt < 0; ++i)
+            if (box->m_aryView[i].pPic == pic) view = box->m_aryView[viewAt = i];
         sort.Copy(box->m_arySort);
         maxSort = box->m_nMaxSort;
         ownCount = box->m_nOwnCount;
         CPicture* p = NULL;
-        mapped = box->m_mapPicture.Lookup((int)id, p);
+        mapped = box->m_mapPicture.Lookup((int)pic->ID(), p);
     }
+    static void Drop(CArray<PICTUREINFO, PICTUREINFO&>& list, CPicture* pic)
+    {
+        for (int i = (int)list.GetSize() - 1; i >= 0; --i)
+            if (list[i].pPic == pic) list.RemoveAt(i);
+    }
+    // First every box loses what the move gave it (Drop), then each puts
+    // back what it had.
     void Restore(CBCabinet* box, CPicture* pic)
     {
-        box->m_aryAll.Copy(all);
-        box->m_aryView.Copy(view);
+        if (allAt >= 0) box->m_aryAll.InsertAt(std::min(allAt, (int)box->m_aryAll.GetSize()), all);
+        if (viewAt >= 0) box->m_aryView.InsertAt(std::min(viewAt, (int)box->m_aryView.GetSize()), view);
         box->m_arySort.Copy(sort);
         box->m_nMaxSort = maxSort;
         box->m_nOwnCount = ownCount;
@@ -312,9 +324,9 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
     m_strMoveError.Empty();
     const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
     // Both boxes' lists and the photo's trail as they are before the move.
-    BoxLists keptHere, keptThere;
-    keptHere.Keep(this, pic->ID());
-    if (dest != this) keptThere.Keep(dest, pic->ID());
+    BoxState keptHere, keptThere;
+    keptHere.Keep(this, pic);
+    if (dest != this) keptThere.Keep(dest, pic);
     BOOL hadTrail = FALSE;
     MoveTrail keptTrail;
     {
@@ -463,6 +475,10 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
                                                  : e->m_strError;
         e->Delete();
         if (opened) rec::SafeExit(pic);
+        for (CBCabinet* box : {(CBCabinet*)this, (CBCabinet*)dest}) {
+            BoxState::Drop(box->m_aryAll, pic);
+            BoxState::Drop(box->m_aryView, pic);
+        }
         keptHere.Restore(this, pic);
         if (dest != this) keptThere.Restore(dest, pic);
         if (hadTrail)
