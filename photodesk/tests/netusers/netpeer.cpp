@@ -412,20 +412,20 @@ bool Trash(std::istringstream&) {
 
 // A key pressed and released on the thumbnails, then the program's loop.
 bool ThumbKey(std::istringstream& in) {
-  std::string spec;
-  in >> spec;
+  std::string pressed;
+  in >> pressed;
   Qt::KeyboardModifiers mods = Qt::NoModifier;
-  if (spec.rfind("ctrl+", 0) == 0) {
+  if (pressed.rfind("ctrl+", 0) == 0) {
     mods = Qt::ControlModifier;
-    spec = spec.substr(5);
+    pressed = pressed.substr(5);
   }
   int key = 0;
   QString text;
-  if (spec == "delete") {
+  if (pressed == "delete") {
     key = Qt::Key_Delete;
-  } else if (spec.size() == 1 && spec[0] >= 'a' && spec[0] <= 'z') {
-    key = Qt::Key_A + (spec[0] - 'a');
-    text = mods ? QString(QChar(spec[0] - 'a' + 1)) : QString(QChar(spec[0]));
+  } else if (pressed.size() == 1 && pressed[0] >= 'a' && pressed[0] <= 'z') {
+    key = Qt::Key_A + (pressed[0] - 'a');
+    text = mods ? QString(QChar(pressed[0] - 'a' + 1)) : QString(QChar(pressed[0]));
   } else {
     return false;
   }
