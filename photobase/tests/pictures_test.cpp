@@ -359,6 +359,45 @@ TEST_P(PicturesTest, MovedPhotoKeepsItsFileAndCopiesGetTheirOwn)
     (void)id2;
 }
 
+// A move the database refuses (a server rule, a lost link) leaves both boxes
+// as they were, in memory as in the database, and keeps the reason; once the
+// database takes moves again, the same photo moves.
+TEST_P(PicturesTest, MoveTheDatabaseRefusesLeavesBothBoxesAsTheyWere)
+{
+    CPicture* p1 = m_box->AddPicture(Photo("r1.jpg").c_str());
+    CPicture* p2 = m_box->AddPicture(Photo("r2.jpg").c_str());
+    ASSERT_TRUE(p1 && p2);
+    const long id1 = p1->ID(), id2 = p2->ID();
+    if (GetParam() == dbms::Engine::PostgreSQL) {
+        Exec("CREATE FUNCTION refuse_move() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+             "IF NEW.cab_recno IS DISTINCT FROM OLD.cab_recno THEN RAISE EXCEPTION 'moves are refused'; END IF; "
+             "RETURN NEW; END $f$");
+        Exec("CREATE TRIGGER refuse_move BEFORE UPDATE ON picture FOR EACH ROW EXECUTE FUNCTION refuse_move()");
+    } else {
+        Exec("CREATE TRIGGER refuse_move BEFORE UPDATE OF CAB_RECNO ON PICTURE WHEN NEW.CAB_RECNO <> OLD.CAB_RECNO "
+             "BEGIN SELECT RAISE(ABORT, 'moves are refused'); END");
+    }
+    EXPECT_EQ(m_box->MovePic(m_other, p1, NULL, 0), 0);
+    EXPECT_NE(m_box->m_strMoveError.Find("moves are refused"), -1) << (LPCTSTR)m_box->m_strMoveError;
+    ASSERT_EQ(m_box->CountPicAll(), 2);
+    EXPECT_EQ(m_box->ItemIDPicFromAll(0), id1);
+    EXPECT_EQ(m_box->ItemIDPicFromAll(1), id2);
+    EXPECT_EQ(m_box->CountPic(), 2);
+    EXPECT_EQ(m_box->FindByIDPic(id1), p1);
+    EXPECT_EQ(m_other->CountPicAll(), 0);
+    EXPECT_EQ(m_other->FindByIDPic(id1), nullptr);
+    CString sql;
+    sql.Format("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = %ld", id1);
+    EXPECT_EQ(Count(sql), m_box->ID());
+
+    Exec(GetParam() == dbms::Engine::PostgreSQL ? "DROP TRIGGER refuse_move ON picture" : "DROP TRIGGER refuse_move");
+    ASSERT_EQ(m_box->MovePic(m_other, p1, NULL, 0), 1);
+    EXPECT_TRUE(m_box->m_strMoveError.IsEmpty());
+    EXPECT_EQ(Count(sql), m_other->ID());
+    EXPECT_EQ(m_box->CountPicAll(), 1);
+    EXPECT_EQ(m_other->FindByIDPic(id1), p1);
+}
+
 TEST_P(PicturesTest, EditedImageComesRightAfterItsSourceWithoutItsExifColumns)
 {
     CPicture* a = m_box->AddPicture(Photo("a.jpg").c_str());

@@ -41,6 +41,7 @@ void CQvDBMainApp::OnTaskTimer() {
   if (m_bCancelAllTasks) {
     CancelAllTasks();
     m_bCancelAllTasks = 0;
+    if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_NULL);
     return;
   }
   if (m_nTaskIndex >= m_aryTasks.GetSize()) m_nTaskIndex = 0;
@@ -50,9 +51,15 @@ void CQvDBMainApp::OnTaskTimer() {
     return;
   }
   CPicTask* pTask = m_aryTasks[m_nTaskIndex++];
+  const INT_PTR before = m_aryTasks.GetSize();
   m_bInTaskStep = 1;
   pTask->Step();
   m_bInTaskStep = 0;
+  // A task that ended changed boxes: the idle pass brings the tree's
+  // captions and the tabs' counts up to date. The run loop starts it again
+  // only after a message other than a timer tick, so one is posted.
+  if (m_aryTasks.GetSize() < before)
+    if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_NULL);
 }
 
 // ---- Context menus -------------------------------------------------------------

@@ -68,7 +68,10 @@ void CPicTask::RunSteps(int nCount, LPCTSTR lpszFormat) {
   delete m_pCancel;
   m_pCancel = nullptr;
   FinishStep();
+  // End deletes the task: what it has to tell is taken first.
+  CString message = m_strEndMessage;
   End();
+  if (!message.IsEmpty()) AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
 
 static void ShowBusy(int code, LPCTSTR what) {
@@ -209,10 +212,19 @@ BOOL CPicRelocateTask::DoItem(int) {
   if (!pPic) return TRUE;
   m_pNotice->AddChange(2, (DWORD)m_pSource->ID(), 2);
   CPicture* pAt = (m_nInsert >= 0 && m_nInsert < m_pTarget->CountPic()) ? m_pTarget->ItemPic(m_nInsert) : nullptr;
-  m_pSource->MovePic(m_pTarget, pPic, pAt, 0);
+  const int moved = m_pSource->MovePic(m_pTarget, pPic, pAt, 0);
+  NoteRefusal(moved);
+  if (!moved) return TRUE;
   SetPicKind(id);
   if (m_nInsert >= 0) m_nInsert++;
   return TRUE;
+}
+
+void CPicMoveTask::NoteRefusal(int moved) {
+  if (moved || !m_pSource || m_pSource->m_strMoveError.IsEmpty()) return;
+  if (m_nRefused++ == 0) m_strRefused = m_pSource->m_strMoveError;
+  m_strEndMessage.Format("%d枚の写真を移動できませんでした。写真は元の写真箱に残っています。\n\n%s", m_nRefused,
+                         (LPCTSTR)m_strRefused);
 }
 
 BOOL CPicPasteTask::PrepareStep() {
@@ -227,8 +239,9 @@ BOOL CPicPasteTask::DoItem(int) {
   if (!pPic) return TRUE;
   if (m_pSource->IsTrashBox()) {
     m_pNotice->AddChange(2, (DWORD)m_pSource->ID(), 2);
-    m_pSource->MovePic(m_pTarget, pPic, nullptr, 0);
-    SetPicKind(id);
+    const int moved = m_pSource->MovePic(m_pTarget, pPic, nullptr, 0);
+    NoteRefusal(moved);
+    if (moved) SetPicKind(id);
   } else {
     CPicture* pCopy = m_pSource->Larkspan(m_pTarget, pPic, nullptr, 0, 1);
     if (pCopy) SetPicKind(pCopy->ID());

@@ -65,7 +65,11 @@ class CPicMoveTask : public CPicTask {
   void SetPicKind(long lPic);
   virtual LPCTSTR ProgressFormat() const;
   virtual LPCTSTR NoSourceMessage() const;
+  // A move the database refused: counted, the first reason kept, told after.
+  void NoteRefusal(int moved);
   int m_bTrashSource;
+  int m_nRefused = 0;
+  CString m_strRefused;
 };
 
 class CPicRelocateTask : public CPicMoveTask {

@@ -15,6 +15,7 @@
 #include "QvDBMainDoc.h"
 #include "resource.h"
 
+#include <algorithm>
 #include <Cabinet.h>
 #include <MessageDlg.h>
 #include <Construction.h>
@@ -1300,24 +1301,36 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   notice.AddChange(2, (DWORD)trashId, 2);
   trash->Init(1);
 
-  for (auto it = items.rbegin(); it != items.rend(); ++it) m_thumbs.RemoveAt(*it);
   int done = 0;
+  // The server may refuse a move (the delete right withdrawn since the start):
+  // the refused photos stay in the box and in the view.
+  CString refused;
+  std::vector<long> kept;
   for (long id : order) {
     if (final) {
       trash->DeletePicFromAll(id);
       done++;
     } else if (CPicture* pic = m_pCab->FindByIDPic((int)id)) {
-      if (m_pCab->MovePic(trash, pic, nullptr, 0)) done++;
+      if (m_pCab->MovePic(trash, pic, nullptr, 0)) {
+        done++;
+      } else {
+        kept.push_back(id);
+        if (refused.IsEmpty()) refused = m_pCab->m_strMoveError;
+      }
     }
   }
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (std::find(kept.begin(), kept.end(), (long)m_thumbs.GetItemData(*it)) == kept.end()) m_thumbs.RemoveAt(*it);
   if (final) ClearOwnClipboardPhotos();
   trash->SetSortAfterMove();
   m_pCab->SetModify(1);
   trash->SetModify(1);
   if (m_nViewMode == PV_LIST) ReloadCurrentCab();
-  CString log;
-  log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), done);
-  doc->WriteLog(log);
+  if (done > 0) {
+    CString log;
+    log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), done);
+    doc->WriteLog(log);
+  }
 
   trash->Exit();
   owner->CountPictureAll();
@@ -1330,6 +1343,12 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   if (app) app->m_bStarted = wasStarted;
   // The other users: of the unsorted boxes, or of the construction.
   NotifyBoxChanged();
+  if (!kept.empty()) {
+    CString text;
+    text.Format("%d枚の写真をごみ箱に移動できませんでした。写真は元の写真箱に残っています。\n\n%s", (int)kept.size(),
+                (LPCTSTR)refused);
+    MessageBox(text, title, MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void CQvDBMainView::ClearOwnClipboardPhotos() {

@@ -91,6 +91,9 @@ public:
     CString m_strSortOrder;
     int m_nOwnCount;
     int m_nOwnViewCount;
+    // Why the last move of a photo out of this box was refused (the
+    // server's words); empty after a move that went through.
+    CString m_strMoveError;
 
 protected:
     int GetItemInfo(long box);

@@ -270,13 +270,76 @@ BOOL IsOrdinaryBox(CCabinet* box) { return box && box->ItemCon() && !box->ItemCo
 
 }  // namespace
 
+namespace {
+
+// What a move changes in the memory of a box, kept so that a move the
+// database refuses leaves the box as it was: the photo's entries and places
+// (the move changes no other entry; boxes hold thousands, so the lists are
+// not copied), the order numbers and the counters.
+struct BoxState {
+    int allAt = -1, viewAt = -1;
+    PICTUREINFO all, view;
+    CDWordArray sort;
+    int maxSort = 0, ownCount = 0;
+    BOOL mapped = FALSE;
+
+    void Keep(CBCabinet* box, CPicture* pic)
+    {
+        for (int i = 0; i < box->m_aryAll.GetSize() && allAt < 0; ++i)
+            if (box->m_aryAll[i].pPic == pic) all = box->m_aryAll[allAt = i];
+        for (int i = 0; i < box->m_aryView.GetSize() && viewAt < 0; ++i)
+            if (box->m_aryView[i].pPic == pic) view = box->m_aryView[viewAt = i];
+        sort.Copy(box->m_arySort);
+        maxSort = box->m_nMaxSort;
+        ownCount = box->m_nOwnCount;
+        CPicture* p = NULL;
+        mapped = box->m_mapPicture.Lookup((int)pic->ID(), p);
+    }
+    static void Drop(CArray<PICTUREINFO, PICTUREINFO&>& list, CPicture* pic)
+    {
+        for (int i = (int)list.GetSize() - 1; i >= 0; --i)
+            if (list[i].pPic == pic) list.RemoveAt(i);
+    }
+    // First every box loses what the move gave it (Drop), then each puts
+    // back what it had.
+    void Restore(CBCabinet* box, CPicture* pic)
+    {
+        if (allAt >= 0) box->m_aryAll.InsertAt(std::min(allAt, (int)box->m_aryAll.GetSize()), all);
+        if (viewAt >= 0) box->m_aryView.InsertAt(std::min(viewAt, (int)box->m_aryView.GetSize()), view);
+        box->m_arySort.Copy(sort);
+        box->m_nMaxSort = maxSort;
+        box->m_nOwnCount = ownCount;
+        if (mapped)
+            box->m_mapPicture.SetAt((int)pic->ID(), pic);
+        else
+            box->m_mapPicture.RemoveKey((int)pic->ID());
+    }
+};
+
+}  // namespace
+
 int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int after)
 {
     if (!dest || !pic) return 0;
+    m_strMoveError.Empty();
+    const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
+    // Both boxes' lists and the photo's trail as they are before the move.
+    BoxState keptHere, keptThere;
+    keptHere.Keep(this, pic);
+    if (dest != this) keptThere.Keep(dest, pic);
+    BOOL hadTrail = FALSE;
+    MoveTrail keptTrail;
+    {
+        auto t = Trails().find(key);
+        if (t != Trails().end()) {
+            hadTrail = TRUE;
+            keptTrail = t->second;
+        }
+    }
+    BOOL opened = FALSE;
     try {
         // A photo going back to the box it was moved out of, and what that
         // move changed.
-        const auto key = std::make_pair((const void*)m_pDatabase, pic->ID());
         MoveTrail* trail = NULL;
         {
             auto t = Trails().find(key);
@@ -359,6 +422,7 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
         if ((srcMode & 0x01) && index < m_arySort.GetSize()) m_arySort.RemoveAt(index);
 
         pic->Init(1);
+        opened = TRUE;
         std::map<std::string, std::string> was = ColumnValues(pic->m_pRecset);
         CCabinet* current = pic->ItemOwnerCab();
         IfNoFillingCabThenPicInfoInit(current ? current : m_pCabinet, dest, pic);
@@ -395,6 +459,7 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
             if (owner) owner->SetModify(1);
         }
         if (HasTreeFilterValue(destCon)) SetTreeFilterColumn(destCon, pic->m_pRecset);
+        opened = FALSE;
         pic->Exit();
         // The photo keeps its file; only its box and construction change.
         rec::Exec(m_pDatabase, "UPDATE PICTURE SET CAB_RECNO = ?, CON_RECNO = ? WHERE PIC_RECNO = ?",
@@ -404,7 +469,22 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
         dest->SetModify(1);
         return 1;
     } catch (CDBException* e) {
+        // Refused (the server may withhold the delete right, or the link went):
+        // the photo stays where the database keeps it, in memory too.
+        m_strMoveError = e->m_strError.IsEmpty() ? CString("データベースが写真の移動を受け付けませんでした。")
+                                                 : e->m_strError;
         e->Delete();
+        if (opened) rec::SafeExit(pic);
+        for (CBCabinet* box : {(CBCabinet*)this, (CBCabinet*)dest}) {
+            BoxState::Drop(box->m_aryAll, pic);
+            BoxState::Drop(box->m_aryView, pic);
+        }
+        keptHere.Restore(this, pic);
+        if (dest != this) keptThere.Restore(dest, pic);
+        if (hadTrail)
+            Trails()[key] = keptTrail;
+        else
+            Trails().erase(key);
         return 0;
     }
 }

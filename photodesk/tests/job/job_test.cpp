@@ -224,6 +224,24 @@ void ClickBox(CLeftView* view, const char* caption) {
   ASSERT_EQ(tree.GetSelectedItem(), item) << "the click did not select " << caption;
 }
 
+// The program's own run loop for a while, as it runs between a person's
+// keys: its idle pass (captions and counts) starts again after input and
+// posted messages, not after timer ticks. The input is given once the loop
+// runs.
+class ProgramLoop : public CWinThread {
+ public:
+  BOOL InitInstance() override { return TRUE; }
+  BOOL OnIdle(LONG lCount) override { return QvApp()->OnIdle(lCount); }
+  BOOL IsIdleMessage(MSG* pMsg) override { return QvApp()->IsIdleMessage(pMsg); }
+};
+void RunProgramLoop(int ms, const std::function<void()>& input) {
+  ProgramLoop loop;
+  loop.m_bAutoDelete = FALSE;
+  QTimer::singleShot(0, input);
+  QTimer::singleShot(ms, [] { ::PostQuitMessage(0); });
+  loop.Run();
+}
+
 // The caption of a tab as it is shown.
 std::string TabText(CTabCtrl* tabs, int index) {
   char text[128] = {};
@@ -650,6 +668,22 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   { std::ofstream(m_home / "card" / "DCIM" / "101NXCAM" / "DSC00103.JPG") << "not a picture"; }
   // The construction's own box is picked in the tree; Ctrl+Insert adds photos.
   ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
+  // Ctrl+D on the construction's box while it has no boxes yet: the
+  // program offers to take the boxes from the business master first; yes
+  // opens it, and leaving it adds nothing.
+  {
+    const std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+    m_hook->AnswerMessageBox(IDYES, "事業マスタより写真箱を一括して取り込む");
+    bool master = false;
+    m_hook->AnswerDialog(169, [&](CDialog*) {
+      master = true;
+      return IDCANCEL;
+    });
+    ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_D, Qt::ControlModifier));
+    EXPECT_TRUE(master) << Shown();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET"), boxes);
+    m_hook->Clear();
+  }
   MainOption.m_strAddPath = "E:\\DCIM";
   int counted = -1;
   m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* d) {
@@ -720,6 +754,26 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   ASSERT_NO_FATAL_FAILURE(Key(edit, Qt::Key_Return));
   m_work = BoxId("道路土工");
   ASSERT_EQ(m_work, made) << "the box was not renamed\n" << Shown();
+  // Ctrl+D on a box below: a new box under it, its name open for typing,
+  // with no question (the business master is offered only for the
+  // construction's own box while it has none).
+  {
+    ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "100NXCAM"));
+    ASSERT_NO_FATAL_FAILURE(Key(tree, Qt::Key_D, Qt::ControlModifier));
+    EXPECT_TRUE(m_hook->Shown().empty()) << Shown();
+    const std::string added =
+        Value("SELECT MAX(CAB_RECNO) FROM CABINET WHERE CAB_PARENT = " + std::to_string(m_card100));
+    ASSERT_TRUE(added != "" && added != "<none>") << "Ctrl+D added no box under the box clicked";
+    ASSERT_EQ(Doc()->m_nCurCab, std::stoi(added));
+    CEdit* typing = tree->GetTreeCtrl().GetEditControl();
+    ASSERT_NE(typing, nullptr) << "the new box's name is not open for typing";
+    ASSERT_NO_FATAL_FAILURE(Key(typing, Qt::Key_Escape));
+    // The box goes again; the day goes on with the card's boxes as they were.
+    m_hook->AnswerDialog(1000, [](CDialog*) { return IDYES; });
+    Doc()->DeleteCab(std::stoi(added), 1);
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + added), "0") << Shown();
+    m_hook->Clear();
+  }
   EXPECT_EQ(Value("SELECT \"工種\" FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_work)), u8"道路土工");
 
   // Two photos of the first card box are cut there (a click on the first
@@ -744,10 +798,32 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   }
   ASSERT_NO_FATAL_FAILURE(Key(&view->m_thumbs, Qt::Key_X, Qt::ControlModifier));
   ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "道路土工"));
-  ASSERT_NO_FATAL_FAILURE(Key(&PhotoView()->m_thumbs, Qt::Key_V, Qt::ControlModifier));
-  ASSERT_NO_FATAL_FAILURE(WaitForTasks());
+  // The paste runs as a task on the program's timer; the person presses
+  // Ctrl+V and waits, touching nothing.
+  RunProgramLoop(1500, [&] {
+    if (QWidget* w = WidgetOf(&PhotoView()->m_thumbs)) QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+  });
+  ASSERT_EQ(QvApp()->GetTaskCount(), 0) << "the paste did not end";
   EXPECT_EQ(PhotosOf(m_work), m_moved) << Shown();
   EXPECT_EQ(PhotosOf(m_card100).size(), 1u);
+  // The counts follow the move, with no further input: the tabs of the box
+  // shown and the captions of both boxes in the tree.
+  {
+    CTabCtrl* tabs = PhotoView() ? PhotoView()->GetTabCtrl() : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(TabText(tabs, 0), u8"全体(2)");
+    CTreeCtrl& boxes = tree->GetTreeCtrl();
+    auto caption = [&](long box) {
+      HTREEITEM h = tree->FindCabItem((int)box);
+      return h ? win::ToUtf8((LPCTSTR)boxes.GetItemText(h)) : std::string("<none>");
+    };
+    auto counted = [](const std::string& text, const std::string& name, int n) {
+      const std::string c = std::to_string(n);
+      return text == name + " (" + c + ")" || text == name + " [" + c + "]" || text == name + " [" + c + "](" + c + ")";
+    };
+    EXPECT_TRUE(counted(caption(m_work), u8"道路土工", 2)) << caption(m_work);
+    EXPECT_TRUE(counted(caption(m_card100), "100NXCAM", 1)) << caption(m_card100);
+  }
   // A photo filed into the box takes the box's work kind.
   for (long id : m_moved) EXPECT_EQ(PhotoValue(id, "工種"), u8"道路土工") << id;
 

@@ -29,6 +29,8 @@
 //   type <field> <text>             in the open sheet: opens the field's cell editor and
 //                                   types the text as key presses, leaving the editor
 //                                   open: "typed <editor's text>"
+//   key <keys>                      a key typed on the photo view's thumbnails, as the
+//                                   keyboard gives it: "ctrl+a", "ctrl+x", "ctrl+v", "delete"
 //   wait <ms>                       runs the program's loop for a while
 //
 // When the main window goes (a lost database link ends the program), the
@@ -198,6 +200,7 @@ bool Login(std::istringstream& in) {
   CString name = dsn.c_str();
   RegSetCurDsn(name);
   RegSetDataFolder(name, folder.c_str());
+  CClientUserDlg::s_strDsn = name;
   CClientUserDlg::s_strUser = user.c_str();
   CClientUserDlg::s_strPasswd = password.c_str();
   g_pDBSystem = new CDBSystem(dsn.c_str(), nullptr, 1);
@@ -407,6 +410,35 @@ bool Trash(std::istringstream&) {
   return true;
 }
 
+// A key pressed and released on the thumbnails, then the program's loop.
+bool ThumbKey(std::istringstream& in) {
+  std::string pressed;
+  in >> pressed;
+  Qt::KeyboardModifiers mods = Qt::NoModifier;
+  if (pressed.rfind("ctrl+", 0) == 0) {
+    mods = Qt::ControlModifier;
+    pressed = pressed.substr(5);
+  }
+  int key = 0;
+  QString text;
+  if (pressed == "delete") {
+    key = Qt::Key_Delete;
+  } else if (pressed.size() == 1 && pressed[0] >= 'a' && pressed[0] <= 'z') {
+    key = Qt::Key_A + (pressed[0] - 'a');
+    text = mods ? QString(QChar(pressed[0] - 'a' + 1)) : QString(QChar(pressed[0]));
+  } else {
+    return false;
+  }
+  QWidget* w = static_cast<QWidget*>(AfxGetQWidget(g_peer->view->m_thumbs.GetSafeHwnd()));
+  if (!w) return false;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QCoreApplication::sendEvent(w, &release);
+  Pump();
+  return true;
+}
+
 void RunCommands(const char* until) {
   std::string line;
   while (NextLine(line)) {
@@ -452,6 +484,9 @@ void RunCommands(const char* until) {
       ok = Mark(in);
     } else if (cmd == "type") {
       ok = Type(in);
+    } else if (cmd == "key") {
+      for (int i = 0; i < 2; i++) g_peer->hook.AnswerMessageBox([](const std::string&) { return IDOK; });
+      ok = ThumbKey(in);
     } else if (cmd == "wait") {
       int ms = 0;
       in >> ms;

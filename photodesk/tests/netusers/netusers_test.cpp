@@ -366,6 +366,56 @@ TEST_F(TwoUsersTest, DeletingTheBoxShownShowsTheNextBox) {
   EXPECT_EQ(a.Value("view", "view"), next + " 2") << "the view does not show the next box";
 }
 
+// The delete right withdrawn while the program runs: the program still holds
+// the rights it read at its start, so it asks; the server refuses the move
+// into the trash box, and the photos stay in their box and in the view, the
+// user is told why, and no deletion is logged. Before the withdrawal the
+// same keys move a photo and log it.
+TEST_F(TwoUsersTest, DeleteKeyRefusedByTheServerKeepsThePhotosAndSaysWhy) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 市道舗装工事", "con");
+  a.Ask("open " + con);
+  std::string first = a.Value("newbox 路盤", "box");
+  std::string second = a.Value("newbox 表層", "box");
+  a.Ask("import " + first + " " + PhotoFolder("r1", 11));
+  a.Ask("import " + second + " " + PhotoFolder("r2", 12));
+  a.Ask("import " + second + " " + PhotoFolder("r3", 13));
+  // The operation log of a server database, open to both logins.
+  Query("CREATE TABLE logtable (\"no\" integer, user_name varchar(127), command varchar(255), \"予備\" varchar(255), "
+        "\"date\" varchar(127)); GRANT SELECT, INSERT ON logtable TO \"" + m_a.name + "\", \"" + m_b.name + "\"");
+  const std::string deletions = "SELECT COUNT(*) FROM LOGTABLE WHERE COMMAND LIKE '%写真を削除しました%'";
+  const std::string before = Value(deletions);
+
+  User& b = Start(m_b);
+  b.Ask("open " + con);
+  b.Ask("select " + first);
+  b.Ask("key ctrl+a");
+  b.Ask("key delete");
+  ASSERT_EQ(b.Value("view", "view"), first + " 0") << b.shown;
+  ASSERT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + first), "0");
+  ASSERT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "the deletion was not logged";
+
+  Query("REVOKE DELETE ON PICTURE FROM \"" + m_b.name + "\"");
+  b.Ask("select " + second);
+  ASSERT_EQ(b.Value("view", "view"), second + " 2");
+  // The Delete key, and a cut (which moves the photos to the trash box too).
+  for (const char* keys : {"key delete", "key ctrl+x"}) {
+    SCOPED_TRACE(keys);
+    b.Ask("key ctrl+a");
+    std::vector<std::string> refused = b.Ask(keys);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + second), "2") << "photos left the box";
+    EXPECT_EQ(b.Value("view", "view"), second + " 2") << "the view dropped photos that stayed in the box";
+    const std::string told = User::Shown(refused);
+    EXPECT_NE(told.find("2枚の写真をごみ箱に移動できませんでした。"), std::string::npos) << told;
+    EXPECT_NE(told.find("delete right"), std::string::npos) << "the server's reason is not given: " << told;
+    EXPECT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "a deletion that did not happen was logged";
+  }
+  // The box reloaded from the database still holds them.
+  b.Ask("select " + first);
+  b.Ask("select " + second);
+  EXPECT_EQ(b.Value("view", "view"), second + " 2");
+}
+
 // A photo one user adds reaches the other user's view of the box, and a box
 // one user deletes leaves the other user's box tree: the notice is queued
 // for the other user at once and taken by that program's once-a-second
