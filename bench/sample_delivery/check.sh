@@ -84,7 +84,7 @@ while read -r name sums; do
   [ "$(echo "$sums" | tr ' ' '\n' | sort -u | wc -l)" -eq 1 ] || say "$name ships with different texts"
 done < <(find "$bin/DTDFiles" -mindepth 2 -maxdepth 2 -iname '*.DTD' -print0 |
   cat - <(find "$out" -iname '*.DTD' -not -path '*/D_LDR/*' -print0) | xargs -0 md5sum |
-  awk '{n = $2; sub(/.*\//, "", n); n = toupper(n); s[n] = s[n] " " $1} END {for (n in s) print n, s[n]}')
+  awk '{n = substr($0, 35); sub(/.*\//, "", n); n = toupper(n); s[n] = s[n] " " $1} END {for (n in s) print n, s[n]}')
 [ "$dtds" -gt 0 ] || say "no DTD found under $bin/DTDFiles"
 echo "$folders deliveries, $xmls XML files checked, $dtds DTD names with one text each"
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
