@@ -219,6 +219,21 @@ class MechEndToEnd : public kittest::EndToEnd {
     return con;
   }
 
+  // A document of the construction holding the module's empty tree, as a
+  // new construction's document program opens it.
+  void OpenEmpty(CMechDoc& doc, long target) {
+    using PFN_Empty = CNodeOb* (*)();
+    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+    ASSERT_NE(nullptr, empty);
+    fs::create_directories(Con(target));
+    MechHostValues host;
+    host.dataPath = Win(Data());
+    host.settingPath = Win(Data());
+    host.conNumber = target;
+    doc.SetHostValues(host);
+    doc.SetTreeData(empty());
+  }
+
   int Deliver(long con) { return EndToEnd::Deliver(con, Row().criterion); }
   // Both standards of the mechanical works are offered for a new
   // construction, in the order of the standards list: the user picks the
@@ -533,17 +548,9 @@ TEST_P(MechEndToEnd, EachBinderXmlReadsBackThroughTheDataImport) {
   ASSERT_EQ(1, prepared.PrepareOutData());
 
   long target = NewConstruction(u8"機械個別先");
-  using PFN_Empty = CNodeOb* (*)();
-  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
-  ASSERT_NE(nullptr, empty);
-  fs::create_directories(Con(target));
-  MechHostValues host;
-  host.dataPath = Win(Data());
-  host.settingPath = Win(Data());
-  host.conNumber = target;
   CMechDoc doc(Row());
-  doc.SetHostValues(host);
-  doc.SetTreeData(empty());
+  OpenEmpty(doc, target);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(doc.GetTreeData());
   int nBinders = 0;
   // The ledger check reads the ledger files beside the chosen XML.
@@ -575,17 +582,9 @@ TEST_P(MechEndToEnd, TheLedgerImportKeepsItsOriginalsWhileAnotherWindowIsActive)
   ASSERT_FALSE(ledgerXml.empty());
 
   long target = NewConstruction(u8"台帳先");
-  using PFN_Empty = CNodeOb* (*)();
-  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
-  ASSERT_NE(nullptr, empty);
-  fs::create_directories(Con(target));
-  MechHostValues host;
-  host.dataPath = Win(Data());
-  host.settingPath = Win(Data());
-  host.conNumber = target;
   CMechDoc doc(Row());
-  doc.SetHostValues(host);
-  doc.SetTreeData(empty());
+  OpenEmpty(doc, target);
+  ASSERT_FALSE(HasFatalFailure());
   CNodeOb* pBinder = mech::FindKindNode(doc.GetTreeData(), "d_ldr");
   ASSERT_TRUE(pBinder);
 
