@@ -118,8 +118,7 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
   afxq::EnsureApplication();
   QStringList filters;
   for (auto& f : ParseFilter(ofn->lpstrFilter)) {
-    QString pats = afxq::Q(f.second.c_str()).replace(';', ' ');
-    filters << afxq::Q(f.first.c_str()) + " (" + pats + ")";
+    filters << afxq::FileFilterEntry(f.first, f.second);
   }
   QFileDialog dlg(afxq::WidgetOf(ofn->hwndOwner), afxq::Q(ofn->lpstrTitle));
   dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -208,6 +207,13 @@ void LogFontFromQt(const QFont& f, LOGFONT& lf) {
 }  // namespace
 
 namespace afxq {
+
+QString FileFilterEntry(const std::string& name, const std::string& patterns) {
+  QString pats = Q(patterns.c_str()).replace(';', ' ').simplified();
+  QString text = Q(name.c_str()).trimmed();
+  if (text.endsWith("(" + pats + ")", Qt::CaseInsensitive)) return text;
+  return text + " (" + pats + ")";
+}
 
 BOOL StoreFileNames(LPOPENFILENAME ofn, const std::vector<std::string>& paths) {
   // One name: the full path. Several: the folder, then the names, each

@@ -32,6 +32,10 @@ inline QString Q(LPCTSTR s) { return s ? QString::fromStdString(win::ToUtf8(s)) 
 inline QString Q(LPCTSTR s, int n) { return s ? QString::fromStdString(win::ToUtf8(std::string(s, (size_t)n))) : QString(); }
 inline CString A(const QString& q) { return CString(win::FromUtf8(q.toStdString()).c_str()); }
 inline std::string AS(const QString& q) { return win::FromUtf8(q.toStdString()); }
+// One entry of a file dialog's type list: the description as the program
+// wrote it, followed by its patterns in brackets (which the dialog reads)
+// unless the description already ends with them, as "XML Files (*.xml)" does.
+QString FileFilterEntry(const std::string& name, const std::string& patterns);
 inline QColor QC(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF CR(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
