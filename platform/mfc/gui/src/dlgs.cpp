@@ -150,8 +150,16 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
     std::string native;
     if (!win::ResolvePath(folder.c_str(), native)) native = win::ToLinuxPath(folder.c_str());
     struct stat st;
-    if (!native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (!native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       dlg.setDirectory(QString::fromStdString(native));
+      // A name that differs from an existing file's only in case ("Photo.xml"
+      // for PHOTO.XML) is that file, as the layer's lookup finds it: the
+      // name box takes the file's own spelling, so it can be opened at once.
+      std::string file, inFolder = folder;
+      if (inFolder.back() != '\\' && inFolder.back() != '/') inFolder += '\\';
+      if (!name.empty() && win::ResolvePath((inFolder + name).c_str(), file) && stat(file.c_str(), &st) == 0)
+        name = win::FromUtf8(file.substr(file.find_last_of('/') + 1));
+    }
   }
   if (!name.empty()) dlg.selectFile(afxq::Q(name.c_str()));
   if (dlg.exec() != QDialog::Accepted) return false;

@@ -351,7 +351,16 @@ TEST(FileDialog, OpensInTheInitialFolderWithOnlyTheNameInTheNameBox) {
   ASSERT_NE(win.find('\\'), std::string::npos) << win;
   struct Case {
     std::string initialDir, file, name;
-  } cases[] = {{win, "", ""}, {win + "\\", "", ""}, {dir, "", ""}, {"", win + "\\plan.dxf", "plan.dxf"}};
+  } cases[] = {{win, "", ""},
+               {win + "\\", "", ""},
+               {dir, "", ""},
+               {"", win + "\\plan.dxf", "plan.dxf"},
+               // A name that differs only in case from a file there names that file.
+               {"", win + "\\Photo.xml", "PHOTO.XML"},
+               {win, "Photo.xml", "PHOTO.XML"}};
+  FILE* f = fopen((dir + "/PHOTO.XML").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
   ASSERT_TRUE(AfxWinInit());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.initialDir + " | " + c.file);
