@@ -9,6 +9,7 @@
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
+#include "AlbumFileServices.h"
 #include "AlbumHelpers.h"
 #include "AlbumState.h"
 #include "AboutDlg.h"
@@ -159,6 +160,7 @@ BOOL CAlbumApp::InitInstance() {
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
   InstallTemplateHooks();
+  InstallAlbumFileServices();
   StartupStep("settings");
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
