@@ -2062,6 +2062,7 @@ static void TellText(DCData* d, const QPainter& p, const QFont& f, int x, int ba
   if (f.pixelSize() <= 0 && p.device())
     t.font.setPixelSize(std::max(1, (int)std::lround(f.pointSizeF() * p.device()->logicalDpiY() / 72.0)));
   t.text = s;
+  t.color = p.pen().color();
   t.clipped = p.hasClipping();
   if (t.clipped) t.clip = p.clipRegion();
   listener(reinterpret_cast<HDC>(d), t);
