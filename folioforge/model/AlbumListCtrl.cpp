@@ -1,5 +1,7 @@
 #include "AlbumListCtrl.h"
 
+#include <algorithm>
+
 #include "AlbumHelpers.h"
 
 #include <cstring>
@@ -119,8 +121,14 @@ int CompareAlbumColumn(int column, const CAlbumInfoObject& a, const CAlbumInfoOb
 }
 
 void InitAlbumListColumns(CListCtrl* pList) {
-  for (int i = 0; i < kAlbumListColumns; ++i)
-    pList->InsertColumn(i, kColumns[i].text, kColumns[i].format, kColumns[i].width);
+  // The two time columns are at least as wide as a whole date and time
+  // ("2026/12/31 23:59:59") in the list's font, with the cell's margins.
+  const int timeWidth = pList->GetStringWidth(CTime(2026, 12, 31, 23, 59, 59).Format("%x %X")) + 16;
+  for (int i = 0; i < kAlbumListColumns; ++i) {
+    int width = kColumns[i].width;
+    if (i >= 7) width = std::max(width, timeWidth);
+    pList->InsertColumn(i, kColumns[i].text, kColumns[i].format, width);
+  }
   pList->SetExtendedStyle(pList->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 }
 

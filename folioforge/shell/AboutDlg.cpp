@@ -45,11 +45,13 @@ AboutFacts CAlbumAboutDlg::CollectFacts() {
   f.copyright = GetModuleVersionValue(program.c_str(), "LegalCopyright");
   GetSysInfoOS(f.os);
   GetSysInfoMemory(f.memory);
-  GetSysInfoWinDir(f.winDir);
+  // Folders as the file system names them, not in the drive-letter form
+  // the suite keeps inside.
+  if (GetSysInfoWinDir(f.winDir)) f.winDir = win::DisplayPath(f.winDir).c_str();
   GetSysInfoScreen(f.screen);
   char data[MAX_PATH] = {0};
   if (GetDBPath(data, sizeof data) && data[0]) {
-    f.dataFolder = data;
+    f.dataFolder = win::DisplayPath(data).c_str();
     f.drive = GetSysInfoDrive(data);
     GetSysInfoDisk(data, f.driveSpace);
   }

@@ -9,6 +9,7 @@
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
+#include "AlbumFileServices.h"
 #include "AlbumHelpers.h"
 #include "AlbumState.h"
 #include "AboutDlg.h"
@@ -102,6 +103,27 @@ HWND CAlbumApp::FindWindowWithProp(const char* prop) {
   return s.found;
 }
 
+HANDLE CAlbumApp::ClaimSingleInstance(LPCTSTR name) {
+  HANDLE held = CreateMutex(nullptr, FALSE, name);
+  if (held && GetLastError() != ERROR_ALREADY_EXISTS) return held;
+  if (held) CloseHandle(held);
+  // Where the holder runs, from the record the name's maker left.
+  CLanchChk where;
+  where.SetAppName(name);
+  CString text;
+  if (where.IsAppAlreadyRunning(FALSE)) text = where.RunningElsewhereText("アルバム作成ツール");
+  where.LetAnotherInstanceRun();
+  if (text.IsEmpty()) {
+    if (HWND running = FindWindowWithProp("DorozOdadu")) {
+      BringForward(running);
+      return nullptr;
+    }
+    text = "アルバム作成ツールは既に起動しています（まだ画面が表示されていません）。しばらくしてからお試しください。";
+  }
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  return nullptr;
+}
+
 BOOL CAlbumApp::UtilityAllowsStart() {
   CLanchChk probe;
   probe.SetAppName("NXUTL");
@@ -126,12 +148,9 @@ BOOL CAlbumApp::InitInstance() {
   if (!UtilityAllowsStart()) return FALSE;
   // One album program per user: the mutex is created and tested in one
   // step, so that two starts at the same moment cannot both go on.
-  m_hInstanceMutex = CreateMutex(nullptr, FALSE, m_pszExeName ? m_pszExeName : "FolioForge");
-  if (m_hInstanceMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(m_hInstanceMutex);
-    m_hInstanceMutex = nullptr;
+  m_hInstanceMutex = ClaimSingleInstance(m_pszExeName ? m_pszExeName : "FolioForge");
+  if (!m_hInstanceMutex) {
     m_bDuplicate = TRUE;
-    if (HWND running = FindWindowWithProp("DorozOdadu")) BringForward(running);
     return FALSE;
   }
   // The view asks before pasting dropped photos while this option is on,
@@ -159,6 +178,7 @@ BOOL CAlbumApp::InitInstance() {
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
   InstallTemplateHooks();
+  InstallAlbumFileServices();
   StartupStep("settings");
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);

@@ -20,6 +20,11 @@ class CAlbumApp : public CWinApp {
 
   // Refuses to start while the database utility runs; reports why.
   static BOOL UtilityAllowsStart();
+  // One album program per user: claims the name and answers the mutex that
+  // holds it; null when another copy holds it. A copy on this display is
+  // brought to the front; one on another display, login or account is named
+  // in a message, so a second start never ends without a word.
+  static HANDLE ClaimSingleInstance(LPCTSTR name);
   // The first top-level window of another program carrying a property.
   static HWND FindWindowWithProp(const char* prop);
 

@@ -89,12 +89,12 @@ CString FallbackTypeName(const CString& fileName, DWORD attrs)
     return "ファイル";
 }
 
-// "%y/%m/%d %p %I:%M" with the Japanese morning and afternoon marks.
+// The date with its four-digit year and the time of day, "2026/12/18 15:40":
+// a two-digit year reads ambiguously beside the photos' own dates.
 CString TimeText(const CTime& t)
 {
     CString text;
-    text.Format("%02d/%02d/%02d %s %02d:%02d", t.GetYear() % 100, t.GetMonth(), t.GetDay(),
-                t.GetHour() < 12 ? "午前" : "午後", (t.GetHour() + 11) % 12 + 1, t.GetMinute());
+    text.Format("%04d/%02d/%02d %02d:%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute());
     return text;
 }
 
@@ -222,9 +222,14 @@ BOOL CDlgPicAdd::OnInitDialog()
 
     // The list shows the five columns in its details style; widths in twips.
     int tpp = TwipsPerPixel();
-    for (int i = 0; i < 5; i++)
-        m_list.InsertColumn(i, kColumnNames[i], (i == 1 || i == 4) ? LVCFMT_RIGHT : LVCFMT_LEFT,
-                            kColumnTwips[i] / tpp);
+    // The date column is at least as wide as a whole date and time in the
+    // list's font, with the cell's margins.
+    const int timeWidth = m_list.GetStringWidth(TimeText(CTime(2026, 12, 31, 23, 59, 0))) + 16;
+    for (int i = 0; i < 5; i++) {
+        int width = kColumnTwips[i] / tpp;
+        if (i == 3 && width < timeWidth) width = timeWidth;
+        m_list.InsertColumn(i, kColumnNames[i], (i == 1 || i == 4) ? LVCFMT_RIGHT : LVCFMT_LEFT, width);
+    }
     // The list shows the system's small icons; a list without them still works.
     SHFILEINFO info;
     m_hSysIcons = (HIMAGELIST)::SHGetFileInfo("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);

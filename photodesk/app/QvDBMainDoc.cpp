@@ -319,8 +319,9 @@ BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   return TRUE;
 }
 
-int CQvDBMainDoc::ShowConstructionInfo(int nMode) {
+int CQvDBMainDoc::ShowConstructionInfo(int nMode, BOOL markMissing) {
   CDlgTreeConInfo dlg(g_pDBSystem, nMode, AfxGetMainWnd());
+  dlg.m_bMarkMissing = markMissing;
   return dlg.ShowInfo(m_pEnt, m_pCon);
 }
 

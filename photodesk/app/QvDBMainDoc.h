@@ -76,7 +76,9 @@ class CQvDBMainDoc : public CDocument {
   // ---- Open construction ---------------------------------------------------------
   void OpenConstruction(int nEnt, int nCon);
   BOOL CloseConstruction(int bCheck);
-  int ShowConstructionInfo(int nMode);
+  // markMissing: the editor marks the required items left empty (the
+  // delivery's construction check opens it so).
+  int ShowConstructionInfo(int nMode, BOOL markMissing = FALSE);
   CMainFrame* GetMainFrame() const { return m_pMainFrame; }
   CQvDBMainView* GetMainView();
   CLeftView* GetLeftView();

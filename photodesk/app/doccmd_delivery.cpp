@@ -81,7 +81,7 @@ int CQvDBMainDoc::CheckConstructionInfo(CConstruction* pCon, int nPhotoStandard)
         if (answer == IDYES) return 1;
         if (answer != IDCANCEL) return 0;
         // The question comes back whatever the information dialog answered.
-        ShowConstructionInfo(nPhotoStandard ? 0 : 1);
+        ShowConstructionInfo(nPhotoStandard ? 0 : 1, TRUE);
     }
 }
 

@@ -20,6 +20,9 @@
 #include <QtWidgets/QWidget>
 
 #include <unistd.h>
+#include <utime.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -213,6 +216,35 @@ TEST_F(AddDialogTest, TheSizeColumnSortsByNumber)
     EXPECT_EQ(up, (std::vector<std::string>{"c1.jpg", "a9.jpg", "b10.jpg"}));
     EXPECT_EQ(sizes, (std::vector<std::string>{"1KB", "9KB", "10KB"}));
     EXPECT_EQ(down, (std::vector<std::string>{"b10.jpg", "a9.jpg", "c1.jpg"}));
+}
+
+// The update column shows the date with its four-digit year and the time,
+// and is wide enough for them.
+TEST_F(AddDialogTest, TheDateColumnShowsTheWholeDateAndTime)
+{
+    File("DCIM/dates/d.jpg", 100);
+    struct tm local = {};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 18;
+    local.tm_hour = 15;
+    local.tm_min = 40;
+    local.tm_isdst = -1;
+    struct utimbuf when = {mktime(&local), mktime(&local)};
+    ASSERT_EQ(0, utime((m_card / "DCIM/dates/d.jpg").c_str(), &when));
+    MainOption.m_strAddPath = "E:\\DCIM\\dates";
+    std::string text;
+    int need = 0, width = 0;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        int item = Find(d, "d.jpg");
+        if (item >= 0) text = (LPCTSTR)d->List().GetItemText(item, 3);
+        need = d->List().GetStringWidth(text.c_str());
+        width = d->List().GetColumnWidth(3);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ("2026/12/18 15:40", text);
+    EXPECT_GE(width, need + 12);
 }
 
 TEST_F(AddDialogTest, PickedFilesComeBackAsFullPaths)

@@ -71,18 +71,13 @@ void CDb3XmlView::OnInitialUpdate() {
   m_thumb.SetUnderCabDispMode(0);
   m_thumb.SetCardDraMode(Options().cardDraMode);
 
-  // The delivery named on the command line, else the PHOTO folder beside the
-  // current folder.
+  // The delivery named on the command line, else the one the viewer was
+  // started from.
   if (doc) {
     CString path = doc->m_strXmlPath;
     if (path.IsEmpty()) {
-      char cur[MAX_PATH * 2] = {0};
-      GetCurrentDirectory(sizeof cur, cur);
-      path::RemovePathDelimiter(cur);
-      CString candidate;
-      candidate.Format("%s\\..\\PHOTO\\Photo.xml", cur);
-      DWORD a = GetFileAttributes(candidate);
-      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) path = candidate;
+      CString folder = DeliveryPhotoFolder(true);
+      if (!folder.IsEmpty()) path = folder + "Photo.xml";
     }
     if (!path.IsEmpty()) {
       doc->m_strXmlPath = path;

@@ -26,20 +26,34 @@ CViewerOptions& Options() {
   return options;
 }
 
-CString CViewerOptions::DefaultLoadPath() {
+CString DeliveryPhotoFolder(bool requireXml) {
   char cur[MAX_PATH * 2] = {0};
   GetCurrentDirectory(sizeof cur, cur);
-  path::RemovePathDelimiter(cur);
-  CString folder;
-  folder.Format("%s\\..\\PHOTO\\", cur);
-  char full[MAX_PATH * 2] = {0};
-  DWORD attr = GetFileAttributes(folder);
-  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) &&
-      GetFullPathName(folder, sizeof full, full, nullptr)) {
+  CString bases[2] = {cur, GetHomeDir()};
+  for (CString base : bases) {
+    if (base.IsEmpty()) continue;
+    path::RemovePathDelimiter(base);
+    CString folder = base + "\\..\\PHOTO\\";
+    DWORD attr = GetFileAttributes(folder);
+    if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (requireXml) {
+      DWORD x = GetFileAttributes(folder + "Photo.xml");
+      if (x == INVALID_FILE_ATTRIBUTES || (x & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    }
+    char full[MAX_PATH * 2] = {0};
+    if (!GetFullPathName(folder, sizeof full, full, nullptr)) continue;
     CString f = full;
     path::AddPathDelimiter(f);
     return f;
   }
+  return CString();
+}
+
+CString CViewerOptions::DefaultLoadPath() {
+  CString folder = DeliveryPhotoFolder(false);
+  if (!folder.IsEmpty()) return folder;
+  char cur[MAX_PATH * 2] = {0};
+  GetCurrentDirectory(sizeof cur, cur);
   return cur;
 }
 

@@ -29,10 +29,18 @@ struct CViewerOptions {
 
   void ReadOptions();
   void WriteOptions();
-  // The default load folder: "<current folder>\..\PHOTO\" when it exists,
-  // else the current folder.
+  // The default load folder: the delivery's PHOTO folder (DeliveryPhotoFolder)
+  // when there is one, else the current folder.
   static CString DefaultLoadPath();
 };
+
+// The PHOTO folder of the delivery the viewer was started from, with a
+// trailing delimiter: "..\PHOTO\" beside the current folder, as a program
+// started from its folder finds it, else beside the program's own folder,
+// where the viewer lies on a delivery disk whatever folder it was started
+// from. Empty when neither exists. With requireXml the folder must also hold
+// Photo.xml.
+CString DeliveryPhotoFolder(bool requireXml);
 
 CViewerOptions& Options();
 

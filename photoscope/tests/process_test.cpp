@@ -31,7 +31,8 @@ std::string ProgramFolder() {
 struct Child {
   pid_t pid = -1;
   int status = -1;
-  Child(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Child(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+        const std::string& cwd = "") {
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -48,7 +49,17 @@ struct Child {
     std::vector<char*> envp;
     for (std::string& e : envs) envp.push_back(&e[0]);
     envp.push_back(nullptr);
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    // A group of its own, so that a launcher's program ends with it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
   }
   // Waits up to seconds for the child to end.
   bool Wait(int seconds) {
@@ -60,7 +71,7 @@ struct Child {
   }
   ~Child() {
     if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
     }
   }
@@ -154,7 +165,7 @@ fixture::Delivery SmallDelivery(const std::string& name) {
 
 }  // namespace
 
-TEST(ViewerProgram, UpperCasedCopyInADeliveryStarts) {
+TEST(ViewerProgram, UpperCasedCopyInADeliveryOpensItsDelivery) {
   AfxWinInit();
   fixture::Delivery d = SmallDelivery("program-copy");
   std::string copy = d.root + "/PHOTOSCOPE";
@@ -163,17 +174,24 @@ TEST(ViewerProgram, UpperCasedCopyInADeliveryStarts) {
   ASSERT_EQ(stat((copy + "/LIBIMAGE.SO").c_str(), &st), 0);
   ASSERT_NE(stat((copy + "/libimage.so").c_str(), &st), 0);
   std::string tmp = fixture::NewFolder("program-copy-tmp");
-  // Nothing of the build's program folder may help the copy start.
-  Child viewer(copy + "/PHOTOSCOPE", {d.photoXml},
-               {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp, "SUITE_BIN_DIR=", "LD_LIBRARY_PATH="});
-  ASSERT_GT(viewer.pid, 0);
-  HWND frame = FindTitled("起動確認工事", 30);
-  ASSERT_NE(frame, nullptr) << "the copied viewer did not show its window";
-  EXPECT_FALSE(FolderEmpty(tmp));  // the launcher's links while it runs
-  ::PostMessage(frame, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(viewer.Wait(30));
-  EXPECT_TRUE(WIFEXITED(viewer.status) && WEXITSTATUS(viewer.status) == 0) << viewer.status;
-  EXPECT_TRUE(FolderEmpty(tmp));  // and gone afterwards
+  // Started from a folder of its own that is not the disk's: the delivery is
+  // the one named, or without a name the one the viewer lies in.
+  std::string elsewhere = fixture::NewFolder("program-copy-elsewhere");
+  const std::vector<std::string> starts[] = {{d.photoXml}, {}};
+  for (const std::vector<std::string>& args : starts) {
+    SCOPED_TRACE(args.empty() ? "no argument" : "PHOTO.XML named");
+    // Nothing of the build's program folder may help the copy start.
+    Child viewer(copy + "/PHOTOSCOPE", args,
+                 {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp, "SUITE_BIN_DIR=", "LD_LIBRARY_PATH="}, elsewhere);
+    ASSERT_GT(viewer.pid, 0);
+    HWND frame = FindTitled("起動確認工事", 30);
+    ASSERT_NE(frame, nullptr) << "the copied viewer did not show its delivery";
+    EXPECT_FALSE(FolderEmpty(tmp));  // the launcher's links while it runs
+    ::PostMessage(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Wait(30));
+    EXPECT_TRUE(WIFEXITED(viewer.status) && WEXITSTATUS(viewer.status) == 0) << viewer.status;
+    EXPECT_TRUE(FolderEmpty(tmp));  // and gone afterwards
+  }
 }
 
 TEST(ViewerProgram, SecondStartEndsSilently) {

@@ -3,6 +3,10 @@
 // media request, rotation, the information display, the about box and help.
 #include <afxole.h>
 
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <ImageWnd.h>
 #include <SysInfo.h>
 #include <win/pathmap.h>
@@ -262,6 +266,26 @@ TEST(PhotoWindow, InformationDisplayListsTheSections) {
                                "水系-路線情報", "測点情報"};
   EXPECT_EQ(sections, want);
   EXPECT_FALSE(firstValue.IsEmpty());
+}
+
+// The main window's icon comes in every size a desktop shows, each painted.
+TEST(PhotoWindow, TheWindowIconComesInEverySize) {
+  Delivery d = TwoPhotoDelivery("window-icon");
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  auto* w = static_cast<QWidget*>(AfxGetQWidget(v.Frame()->GetSafeHwnd()));
+  ASSERT_NE(w, nullptr);
+  const QIcon icon = w->windowIcon();
+  for (int n : {16, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(n);
+    QImage img = icon.pixmap(QSize(n, n)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(img.width(), n);
+    int opaque = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) > 128;
+    EXPECT_GT(opaque, n * n / 4);
+  }
 }
 
 TEST(PhotoWindow, AboutCopyAndHelpPage) {

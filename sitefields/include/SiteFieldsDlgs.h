@@ -303,6 +303,10 @@ public:
     CSiteFieldsNameDef* m_pPhotoFields;
     CString m_strLastOwner;
     int m_bReadOnly;
+    // Set by the delivery's construction check: the value cells of required
+    // items left empty are marked with a background of their own until they
+    // are filled (values that fail their check are red in any case).
+    int m_bMarkMissing = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -28,6 +28,9 @@ const char kHistoryKey[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/HISTORY";
 const char kMainKey[] = "Software/Zelk Arden Inc./NxOstrel/MAIN";
 const char kRootText[] = "●工事情報（全体)";
 const COLORREF kRed = RGB(255, 0, 0);
+// The background of a required value cell left empty, while the editor marks
+// them.
+const COLORREF kMissing = RGB(255, 200, 200);
 
 // The width of the name column, kept across grids.
 long g_col1Twips = 1920;
@@ -333,6 +336,13 @@ void ShowValue(CExGridCtrl& grid, int row, const SITEFIELDSINFO& f, const CStrin
     }
 }
 
+void MarkMissing(CExGridCtrl& grid, int row, const SITEFIELDSINFO& f, const CString& value, int readOnly)
+{
+    bool grey = readOnly || (f.Attr() & SFA_READONLY);
+    bool missing = f.Rank() == 2 && value.IsEmpty();
+    grid.SetCellBackColor(row, 2, missing ? kMissing : ::GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+}
+
 }  // namespace coninfo
 
 void CDlgTreeConInfo::ResizeWindow()
@@ -370,6 +380,7 @@ void CDlgTreeConInfo::SetGridData(CSiteFieldsNameDef& table, int bReload)
         }
         if (!coninfo::Shown(f, m_nDspMode)) continue;
         coninfo::ShowValue(m_grid, ++row, f, value);
+        if (m_bMarkMissing) coninfo::MarkMissing(m_grid, row, f, value, m_bReadOnly);
     }
     CheckLatitudeAndLongitude(NULL, 0);
     int first = table.FindIndex(m_grid.GetTextMatrix(1, 1));
@@ -420,6 +431,7 @@ void CDlgTreeConInfo::SetFieldData(int index, CString& value)
     int row = GetFieldRow(f.View());
     if (row < 0) return;
     m_grid.SetCellColor(row, 2, ok ? ::GetSysColor(COLOR_WINDOWTEXT) : kRed);
+    if (m_bMarkMissing) coninfo::MarkMissing(m_grid, row, f, value, m_bReadOnly);
     CString shown = value;
     if (ok) f.ConvValue(shown, 0, 1, 0);
     m_grid.SetTextMatrix(row, 2, shown);
@@ -573,6 +585,7 @@ void CDlgTreeConInfo::OnEndEditingGridprop(NMHDR* pNMHDR, LRESULT* pResult)
     }
     m_mapValue.SetAt(f.Name(), value);
     m_grid.SetCellColor(nm->row, 2, ok ? ::GetSysColor(COLOR_WINDOWTEXT) : kRed);
+    if (m_bMarkMissing) coninfo::MarkMissing(m_grid, nm->row, f, value, m_bReadOnly);
     if (ok) f.ConvValue(value, 0, 1, 0);
     nm->text = value;
     if (IsCoordinate(view)) {

@@ -518,6 +518,7 @@ int CDlgOpenCon::XmlExpChecks(CEnterprise* pEnt, CConstruction* pCon, int photoS
         if (answer == IDYES) return 1;
         if (answer == IDNO) return 0;
         CDlgTreeConInfo info(m_pDBSystem, !photoStandard, NULL);
+        info.m_bMarkMissing = 1;
         info.ShowInfo(pEnt, pCon);
     }
 }

@@ -8,6 +8,9 @@
 #include <QtWidgets/QWidget>
 #include <fstream>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include "DBSystem.h"
 #include "Institution.h"
 #include "UnsavedInput.h"
@@ -24,12 +27,13 @@ const COLORREF kRed = RGB(255, 0, 0);
 class EditorTest : public SiteDbTest {
 protected:
     // Runs the editor on the construction with the script.
-    int Edit(long ent, long con, std::function<int(CDlgTreeConInfo*)> script, int docMode = 1)
+    int Edit(long ent, long con, std::function<int(CDlgTreeConInfo*)> script, int docMode = 1, int markMissing = 0)
     {
         CConstruction* c = Con(ent, con);
         EXPECT_NE(nullptr, c);
         if (!c) return -1;
         CDlgTreeConInfo dlg(m_a->sys, docMode);
+        dlg.m_bMarkMissing = markMissing;
         m_hook->AnswerDialog(4128, [&](CDialog* d) { return script(static_cast<CDlgTreeConInfo*>(d)); });
         int r = dlg.ShowInfo(Ent(ent), c);
         Close(c);
@@ -132,6 +136,59 @@ TEST_P(EditorTest, TypedItemsAreNamedWhileTheEditorIsOpen)
     EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{{"工事情報編集 - 契約金額", "1200"},
                                                                          {"工事情報編集 - 請負者名", "護岸建設"}}));
     EXPECT_TRUE(unsaved::Collect().empty()) << "the closed editor still names its items";
+}
+
+// Opened by the delivery's construction check, the editor paints the value
+// cells of required items left empty in the missing mark until they are
+// filled; other cells, and the editor opened by itself, keep the window
+// colour.
+TEST_P(EditorTest, TheConstructionCheckMarksTheRequiredItemsLeftEmpty)
+{
+    long ent = Business("本社");
+    long con = NewConstruction(ent, "護岸工事", 0);
+    const QColor missing(255, 200, 200), window(Qt::white);
+    // The colour painted at the left end of a row's value cell.
+    auto painted = [](CDlgTreeConInfo* d, int row) {
+        CExGridCtrl* grid = sftest::Grid(d);
+        CRect rc;
+        if (!grid || row < 1 || !grid->GetCellRect(rc, row, 2)) return QColor();
+        auto* q = static_cast<QWidget*>(AfxGetQWidget(grid->GetSafeHwnd()));
+        QImage img = q->grab().toImage();
+        return img.pixelColor(QPoint(rc.left + 2, rc.CenterPoint().y) * img.devicePixelRatio());
+    };
+    // The first required field left empty whose cell is in view.
+    auto emptyRequired = [](CDlgTreeConInfo* d) {
+        for (int i = 0; d->m_pFieldDef && i < d->m_pFieldDef->GetSize(); ++i) {
+            const SITEFIELDSINFO& f = (*d->m_pFieldDef)[i];
+            CString v;
+            d->m_mapValue.Lookup(f.Name(), v);
+            int row = sftest::Row(d, f.View());
+            CRect shown;
+            if (f.Rank() == 2 && v.IsEmpty() && !(f.Attr() & SFA_READONLY) && row > 0 &&
+                sftest::Grid(d)->GetCellRect(shown, row, 2))
+                return row;
+        }
+        return -1;
+    };
+    for (int mark : {1, 0}) {
+        SCOPED_TRACE(mark ? "from the check" : "by itself");
+        int row = -1;
+        Edit(ent, con, [&](CDlgTreeConInfo* d) {
+            row = emptyRequired(d);
+            EXPECT_EQ(mark ? missing : window, painted(d, row));
+            EXPECT_EQ(window, painted(d, Row(d, "工事名称")));
+            // Filled, the item loses its mark.
+            GridNotify(d, EXGN_ENDEDITING, row, 2, "2024");
+            EXPECT_EQ(window, painted(d, row));
+            return AfxTestHook::Click(d, IDOK);
+        }, 1, mark);
+        EXPECT_GT(row, 0);
+        // Put the item back to empty for the next round.
+        Edit(ent, con, [&](CDlgTreeConInfo* d) {
+            GridNotify(d, EXGN_ENDEDITING, row, 2, "");
+            return AfxTestHook::Click(d, IDOK);
+        });
+    }
 }
 
 TEST_P(EditorTest, AnUnreadableStoredDateStopsOkAndStays)

@@ -53,7 +53,8 @@ TEST(AboutDialog, ShowsTheFactsAndCopiesThem) {
   fs::path winDir = fs::temp_directory_path() / ("ff_about_" + std::to_string(getpid()));
   fs::create_directories(winDir);
   setenv("NX_WINDOWS_DIR", winDir.c_str(), 1);
-  std::string expectedDir = win::ToWindowsPath(winDir.string());
+  // Shown as the file system names it, not in the drive-letter form.
+  std::string expectedDir = winDir.string();
   AfxTestHook hook;
   ASSERT_TRUE(AfxWinInit());
   std::string system, version, copied;

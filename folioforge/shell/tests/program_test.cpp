@@ -150,6 +150,36 @@ TEST(AlbumProgram, StartsOnceAndHandsBackOnExit) {
   EXPECT_EQ(photo.Line(2), "");
 }
 
+// A second start is told where the first copy runs: on another display by
+// its account and display, on this one (its window not up yet) in words too.
+TEST(AlbumProgram, ASecondStartIsToldWhereTheFirstRuns) {
+  AfxWinInit();
+  const char* kept = getenv("DISPLAY");
+  const std::string before = kept ? kept : "";
+  const std::string name = "FolioForgeOnce" + std::to_string(getpid());
+  setenv("DISPLAY", ":91", 1);
+  HANDLE first = CAlbumApp::ClaimSingleInstance(name.c_str());
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    const char* display;
+    const char* told;
+  } cases[] = {{":92", "の別のログイン（画面 :91）でアルバム作成ツールが稼動中のため、起動できません。"},
+               {":91", "アルバム作成ツールは既に起動しています"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    setenv("DISPLAY", c.display, 1);
+    AfxTestHook hook;
+    EXPECT_EQ(CAlbumApp::ClaimSingleInstance(name.c_str()), nullptr);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_NE(hook.Shown()[0].text.find(c.told), std::string::npos) << hook.Shown()[0].text;
+  }
+  if (before.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", before.c_str(), 1);
+  CloseHandle(first);
+}
+
 TEST(AlbumProgram, TheDatabaseUtilityKeepsItFromStarting) {
   AfxWinInit();
   CLanchChk utility;

@@ -29,8 +29,7 @@ std::string FilterList(LPCSTR f, std::vector<QString>& names) {
     f += name.size() + 1;
     std::string pat = *f ? f : "*.*";
     if (*f) f += pat.size() + 1;
-    QString pats = afxq::Q(pat.c_str()).replace(';', ' ');
-    names.push_back(afxq::Q(name.c_str()) + " (" + pats + ")");
+    names.push_back(afxq::FileFilterEntry(name, pat));
     if (first.empty()) first = name;
   }
   return first;

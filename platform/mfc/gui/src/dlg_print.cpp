@@ -192,8 +192,7 @@ void Store(PRINTDLG& pd, const Choice& c) {
 // The printers one can choose: PDF files first, then the system's.
 QStringList Printers() {
   QStringList list{QStringLiteral("PDF")};
-  for (const QString& p : QPrinterInfo::availablePrinterNames())
-    if (!IsPdfDevice(p)) list << p;
+  for (const QString& p : QPrinterInfo::availablePrinterNames()) list << ListedQueueName(p);
   return list;
 }
 
@@ -202,7 +201,7 @@ QStringList Printers() {
 std::vector<int> PapersOf(const QString& device) {
   std::vector<int> codes;
   if (!IsPdfDevice(device)) {
-    QPrinterInfo info = QPrinterInfo::printerInfo(device);
+    QPrinterInfo info = QPrinterInfo::printerInfo(QueueOf(device));
     if (!info.isNull())
       for (const QPageSize& s : info.supportedPageSizes())
         if (s.windowsId() > 0 && std::find(codes.begin(), codes.end(), s.windowsId()) == codes.end())
@@ -424,7 +423,7 @@ void CPrintDialog::FillPapers() {
 void CPrintDialog::ShowPrinterStatus() {
   QString device = Q(ChosenPrinter());
   bool pdf = IsPdfDevice(device);
-  QPrinterInfo info = pdf ? QPrinterInfo() : QPrinterInfo::printerInfo(device);
+  QPrinterInfo info = pdf ? QPrinterInfo() : QPrinterInfo::printerInfo(QueueOf(device));
   CString status = pdf || !info.isNull() ? "準備完了" : "見つかりません";
   if (!info.isNull() && info.state() == QPrinter::Error) status = "エラー";
   SetDlgItemText(PDC_STATUS, status);
@@ -509,7 +508,7 @@ BOOL CPrintDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CPrintDialog::TakeControlValues() {
   Choice c = ReadChoice(m_pd.hDevNames, m_pd.hDevMode);
   c.device = Q(ChosenPrinter());
-  if (!IsPdfDevice(c.device) && !QPrinterInfo::availablePrinterNames().contains(c.device)) {
+  if (!IsPdfDevice(c.device) && !QPrinterInfo::availablePrinterNames().contains(QueueOf(c.device))) {
     AfxMessageBox(A(QStringLiteral("プリンタ \"%1\" が見つかりません。").arg(c.device)), MB_ICONEXCLAMATION);
     return FALSE;
   }

@@ -118,8 +118,7 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
   afxq::EnsureApplication();
   QStringList filters;
   for (auto& f : ParseFilter(ofn->lpstrFilter)) {
-    QString pats = afxq::Q(f.second.c_str()).replace(';', ' ');
-    filters << afxq::Q(f.first.c_str()) + " (" + pats + ")";
+    filters << afxq::FileFilterEntry(f.first, f.second);
   }
   QFileDialog dlg(afxq::WidgetOf(ofn->hwndOwner), afxq::Q(ofn->lpstrTitle));
   dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -151,8 +150,16 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
     std::string native;
     if (!win::ResolvePath(folder.c_str(), native)) native = win::ToLinuxPath(folder.c_str());
     struct stat st;
-    if (!native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (!native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       dlg.setDirectory(QString::fromStdString(native));
+      // A name that differs from an existing file's only in case ("Photo.xml"
+      // for PHOTO.XML) is that file, as the layer's lookup finds it: the
+      // name box takes the file's own spelling, so it can be opened at once.
+      std::string file, inFolder = folder;
+      if (inFolder.back() != '\\' && inFolder.back() != '/') inFolder += '\\';
+      if (!name.empty() && win::ResolvePath((inFolder + name).c_str(), file) && stat(file.c_str(), &st) == 0)
+        name = win::FromUtf8(file.substr(file.find_last_of('/') + 1));
+    }
   }
   if (!name.empty()) dlg.selectFile(afxq::Q(name.c_str()));
   if (dlg.exec() != QDialog::Accepted) return false;
@@ -208,6 +215,13 @@ void LogFontFromQt(const QFont& f, LOGFONT& lf) {
 }  // namespace
 
 namespace afxq {
+
+QString FileFilterEntry(const std::string& name, const std::string& patterns) {
+  QString pats = Q(patterns.c_str()).replace(';', ' ').simplified();
+  QString text = Q(name.c_str()).trimmed();
+  if (text.endsWith("(" + pats + ")", Qt::CaseInsensitive)) return text;
+  return text + " (" + pats + ")";
+}
 
 BOOL StoreFileNames(LPOPENFILENAME ofn, const std::vector<std::string>& paths) {
   // One name: the full path. Several: the folder, then the names, each

@@ -11,6 +11,43 @@
 #include <functional>
 #include <vector>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include <win/pathmap.h>
+
+namespace {
+
+// The sizes a desktop shows a window's icon at, from the task list to the
+// window switcher.
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// A main frame's icon in every size: the program's icon set made at build
+// time beside the program ("icons/NxN/apps/nxsuite-<program>.png"), else its
+// icon resource scaled, whole multiples pixel for pixel so they stay sharp.
+QIcon FrameIconSizes(HICON icon) {
+  QIcon sizes;
+  QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower();
+  QString folder = QString::fromStdString(win::ProgramFolder()) + "/icons/";
+  for (int n : kIconSizes) {
+    QString file = folder + QString("%1x%1/apps/nxsuite-%2.png").arg(n).arg(program);
+    if (QFileInfo::exists(file)) sizes.addFile(file, QSize(n, n));
+  }
+  if (!sizes.isNull()) return sizes;
+  QPixmap base = afxq::IconPixmap(icon);
+  if (base.isNull()) return sizes;
+  for (int n : kIconSizes) {
+    bool whole = n % base.width() == 0 && n >= base.width();
+    sizes.addPixmap(base.scaled(n, n, Qt::KeepAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation));
+  }
+  return sizes;
+}
+
+}  // namespace
+
 namespace {
 std::vector<CWnd*> FrameChildren(const CWnd* parent) {
   std::vector<CWnd*> out;
@@ -98,7 +135,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
       AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), MAKEINTRESOURCE(rc::kAccelerator)),
       MAKEINTRESOURCE(nIDResource));
   HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
-  if (icon) SetIcon(icon, TRUE);
+  if (icon) {
+    SetIcon(icon, TRUE);
+    if (QWidget* w = afxq::WidgetOf(m_hWnd)) w->setWindowIcon(FrameIconSizes(icon));
+  }
   // Without a context nobody else runs the views' first update.
   if (!pContext)
     for (CWnd* c : FrameChildren(this))

@@ -111,7 +111,14 @@ QString MapFaceName(const char* face) {
 
 QFont FontFromLogFont(const LOGFONT& lf) {
   QFont f(MapFaceName(lf.lfFaceName));
-  f.setStyleStrategy(QFont::NoAntialias);
+  // At the standard scale the dialog sizes are drawn without smoothing, as
+  // the Windows fonts draw them from their own bitmaps. At a larger scale
+  // (a device pixel ratio above 1) those sizes have no bitmaps and are
+  // smoothed, and so is a font that asks for it; one that asks for none keeps
+  // its hard edges.
+  const bool scaled = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+  const bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || (scaled && lf.lfQuality != NONANTIALIASED_QUALITY);
+  f.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
   // Unhinted: drawn without smoothing, the hinter of the IPA fonts that
   // stand in for the Windows ones squeezes small marks to nothing at the
   // dialog sizes (the period of "IMG_0001.JPG" at 12 pixels).
@@ -2055,6 +2062,7 @@ static void TellText(DCData* d, const QPainter& p, const QFont& f, int x, int ba
   if (f.pixelSize() <= 0 && p.device())
     t.font.setPixelSize(std::max(1, (int)std::lround(f.pointSizeF() * p.device()->logicalDpiY() / 72.0)));
   t.text = s;
+  t.color = p.pen().color();
   t.clipped = p.hasClipping();
   if (t.clipped) t.clip = p.clipRegion();
   listener(reinterpret_cast<HDC>(d), t);

@@ -32,6 +32,10 @@ inline QString Q(LPCTSTR s) { return s ? QString::fromStdString(win::ToUtf8(s)) 
 inline QString Q(LPCTSTR s, int n) { return s ? QString::fromStdString(win::ToUtf8(std::string(s, (size_t)n))) : QString(); }
 inline CString A(const QString& q) { return CString(win::FromUtf8(q.toStdString()).c_str()); }
 inline std::string AS(const QString& q) { return win::FromUtf8(q.toStdString()); }
+// One entry of a file dialog's type list: the description as the program
+// wrote it, followed by its patterns in brackets (which the dialog reads)
+// unless the description already ends with them, as "XML Files (*.xml)" does.
+QString FileFilterEntry(const std::string& name, const std::string& patterns);
 inline QColor QC(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF CR(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
@@ -59,6 +63,16 @@ class EventBridge;
 // the defaults).
 QString DefaultPrinterDevice();
 bool IsPdfDevice(const QString& device);
+// The suite's own PDF writer is the device "PDF". A printer queue of that
+// name (the usual name of a PDF printer of the printing system) is listed
+// with a mark, which a queue's name cannot hold (queue names have no
+// blanks), so both are offered and told apart.
+inline QString QueueMark() { return QString::fromUtf8(u8" (プリンタ)"); }
+QString QueueOf(const QString& device);         // the queue a listed name stands for
+QString ListedQueueName(const QString& queue);  // the listed name of a queue
+// Hands a finished PDF job to a printer queue through the printing system's
+// client; false when it could not be handed over.
+bool SendToQueue(const QString& queue, const QString& file, const QString& title, int copies);
 int DefaultPaperCode(const QString& device);
 int DefaultOrientation();
 HDC CreatePrinterDCFor(const QString& device, const QString& output, int paperCode, int orientation, int copies);
@@ -191,6 +205,7 @@ QImage* BitmapImage(HBITMAP h);
 struct DrawnText {
   QPointF baseline;
   QFont font;
+  QColor color;  // the ink it was drawn in
   QString text;
   QRegion clip;
   bool clipped = false;

@@ -15,6 +15,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
@@ -65,6 +67,12 @@ struct PrintJob {
   };
   std::map<int, PreviewPage> previewPages;  // by place in the preview, from 0
   int previewSlot = -1;                     // where the next page goes (-1: after the last)
+  // A printer's job is written as PDF, as the PDF writer writes it (page
+  // images with their text), into a private folder, and handed to the
+  // printing system whole at the end.
+  std::unique_ptr<QTemporaryDir> spoolDir;
+  QString spool;
+  QString docName;
 };
 
 // The longer side of a preview page, in pixels.
@@ -99,12 +107,15 @@ void KeepPageText(HDC hdc, const DrawnText& text) {
   if (job && job->inPage) job->texts.push_back(text);
 }
 
-// Lays a page's text over its image, where the image shows it, in ink that
-// does not show.
-void DrawPageText(QPainter& painter, const std::vector<DrawnText>& texts) {
+// Lays a page's text over its image, where the image shows it: in ink that
+// does not show for a PDF file, whose readers find it there; for a printer
+// queue in the ink it was drawn in, as glyphs over their own picture, since
+// the printing system's converters drop text that does not show.
+void DrawPageText(QPainter& painter, const std::vector<DrawnText>& texts, bool visible) {
   painter.save();
   painter.setPen(QColor(0, 0, 0, 0));
   for (const DrawnText& t : texts) {
+    if (visible) painter.setPen(t.color);
     // Text its clip hides entirely is not on the page (readers of the file
     // would find it all the same).
     QRectF box = QFontMetricsF(t.font).boundingRect(t.text).translated(t.baseline);
@@ -177,17 +188,41 @@ namespace afxq {
 
 bool IsPdfDevice(const QString& device) { return IsPdfName(device); }
 
+QString QueueOf(const QString& device) {
+  if (device.endsWith(QueueMark())) return device.left(device.size() - QueueMark().size());
+  return device;
+}
+
+QString ListedQueueName(const QString& queue) { return IsPdfName(queue) ? queue + QueueMark() : queue; }
+
+bool SendToQueue(const QString& queue, const QString& file, const QString& title, int copies) {
+  // The printing system's own client, by its full path with an argument
+  // list (no shell).
+  const QString lp = QStringLiteral("/usr/bin/lp");
+  QStringList args{"-d", queue, "-n", QString::number(std::max(1, copies))};
+  if (!title.isEmpty()) args << "-t" << title;
+  args << "--" << file;
+  QProcess run;
+  run.start(lp, args);
+  if (!run.waitForStarted(10000)) return false;
+  if (!run.waitForFinished(120000)) {
+    run.kill();
+    return false;
+  }
+  return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+}
+
 QString DefaultPrinterDevice() {
   if (const char* env = std::getenv("NX_PRINTER"))
     if (*env) return QString::fromUtf8(env);
   QString def = QPrinterInfo::defaultPrinterName();
-  return def.isEmpty() ? QStringLiteral("PDF") : def;
+  return def.isEmpty() ? QStringLiteral("PDF") : ListedQueueName(def);
 }
 
 int DefaultPaperCode(const QString& device) {
   QPageSize size(QPageSize::A4);
   if (!IsPdfName(device)) {
-    QPrinterInfo info = QPrinterInfo::printerInfo(device);
+    QPrinterInfo info = QPrinterInfo::printerInfo(QueueOf(device));
     if (!info.isNull() && info.defaultPageSize().isValid()) size = info.defaultPageSize();
   }
   ChosenPaper(size);
@@ -220,8 +255,9 @@ HDC afxq::CreatePrinterDCFor(const QString& deviceName, const QString& output, i
   job->orientation = orientation;
   job->copies = std::max(1, copies);
   if (!IsPdfName(device)) {
-    if (!QPrinterInfo::availablePrinterNames().contains(device)) return nullptr;
-    job->device = device;
+    QString queue = QueueOf(device);
+    if (!QPrinterInfo::availablePrinterNames().contains(queue)) return nullptr;
+    job->device = queue;
   }
   job->output = output;
   SetUpGeometry(job.get());
@@ -347,11 +383,21 @@ int AFXAPI AfxPrinterStartDoc(HDC hDC, LPCTSTR lpszDocName) {
     job->printer->setOutputFileName(job->output);
   } else {
     job->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(job->device), QPrinter::HighResolution);
-    // Printing to a file from a real printer writes PDF as well.
-    if (!job->output.isEmpty()) {
-      job->printer->setOutputFormat(QPrinter::PdfFormat);
-      job->printer->setOutputFileName(job->output);
+    // Printing to a file from a real printer writes PDF as well; printing
+    // to the printer writes the same PDF into the private spool folder.
+    QString file = job->output;
+    if (file.isEmpty()) {
+      job->spoolDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/nxprint-XXXXXX");
+      if (!job->spoolDir->isValid()) {
+        job->spoolDir.reset();
+        job->printer.reset();
+        return SP_ERROR;
+      }
+      job->spool = job->spoolDir->filePath("job.pdf");
+      file = job->spool;
     }
+    job->printer->setOutputFormat(QPrinter::PdfFormat);
+    job->printer->setOutputFileName(file);
   }
   job->printer->setResolution(job->dpi);
   if (!job->device.isEmpty() && job->output.isEmpty()) job->printer->setCopyCount(std::max(1, job->copies));
@@ -361,6 +407,7 @@ int AFXAPI AfxPrinterStartDoc(HDC hDC, LPCTSTR lpszDocName) {
                                                     QPageSize::Point),
                                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   if (lpszDocName) job->printer->setDocName(Q(lpszDocName));
+  job->docName = lpszDocName ? Q(lpszDocName) : QString();
   job->painter = std::make_unique<QPainter>();
   if (!job->painter->begin(job->printer.get())) {
     job->painter.reset();
@@ -413,7 +460,7 @@ int AFXAPI AfxPrinterEndPage(HDC hDC) {
   if (job->pages > 0 && !job->printer->newPage()) return SP_ERROR;
   QRect target(QPoint(0, 0), job->page);
   job->painter->drawImage(target, *img);
-  DrawPageText(*job->painter, job->texts);
+  DrawPageText(*job->painter, job->texts, !job->spool.isEmpty());
   job->texts.clear();
   ++job->pages;
   job->inPage = false;
@@ -432,6 +479,9 @@ int AFXAPI AfxPrinterEndDoc(HDC hDC) {
   job->painter.reset();
   job->printer.reset();
   job->inDoc = false;
+  if (ok && !job->spool.isEmpty()) ok = afxq::SendToQueue(job->device, job->spool, job->docName, job->copies);
+  job->spool.clear();
+  job->spoolDir.reset();
   return ok ? 1 : SP_ERROR;
 }
 
@@ -450,6 +500,8 @@ int AFXAPI AfxPrinterAbortDoc(HDC hDC) {
   job->inDoc = job->inPage = false;
   // An aborted PDF is not left as if it were complete.
   if (job->device.isEmpty() && !job->output.isEmpty()) QFile::remove(job->output);
+  job->spool.clear();
+  job->spoolDir.reset();  // nothing reaches the printer
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <win/pathmap.h>
@@ -101,6 +102,28 @@ TEST(FileDialog, NameOutsideTheCodePageComesBackAsItsAlias) {
   ReadFile(h, buf, sizeof buf, &got, nullptr);
   CloseHandle(h);
   EXPECT_EQ(std::string(buf, got), "accent");
+}
+
+// The dialog itself: its list of file types reads as the program wrote the
+// descriptions, the patterns added only where a description lacks them.
+TEST(FileDialog, TypeListShowsEachDescriptionOnce) {
+  ASSERT_TRUE(AfxWinInit());
+  QStringList shown;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files) return;
+    timer.stop();
+    if (auto* types = files->findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    files->reject();
+  });
+  timer.start(20);
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
+                  "XML Files (*.xml)|*.xml|写真|*.jpg;*.bmp|全て (*.*)|*.*||");
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(shown, QStringList({"XML Files (*.xml)", QString::fromUtf8(u8"写真 (*.jpg *.bmp)"),
+                                QString::fromUtf8(u8"全て (*.*)")}));
 }
 
 TEST(FileDialog, MissingFileIsRefusedWithAMessageThenAskedAgain) {
@@ -328,7 +351,16 @@ TEST(FileDialog, OpensInTheInitialFolderWithOnlyTheNameInTheNameBox) {
   ASSERT_NE(win.find('\\'), std::string::npos) << win;
   struct Case {
     std::string initialDir, file, name;
-  } cases[] = {{win, "", ""}, {win + "\\", "", ""}, {dir, "", ""}, {"", win + "\\plan.dxf", "plan.dxf"}};
+  } cases[] = {{win, "", ""},
+               {win + "\\", "", ""},
+               {dir, "", ""},
+               {"", win + "\\plan.dxf", "plan.dxf"},
+               // A name that differs only in case from a file there names that file.
+               {"", win + "\\Photo.xml", "PHOTO.XML"},
+               {win, "Photo.xml", "PHOTO.XML"}};
+  FILE* f = fopen((dir + "/PHOTO.XML").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
   ASSERT_TRUE(AfxWinInit());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.initialDir + " | " + c.file);

@@ -81,6 +81,40 @@ TEST_F(Canvas, TextUsesTextColourAndTransparentModeKeepsBackground) {
   EXPECT_FALSE(other);  // no antialiasing, no opaque background
 }
 
+// Text of a font that asks for smoothing is drawn with the grey steps of
+// its edges; one that asks for none (and the standard font at the standard
+// scale) with black and white only.
+TEST_F(Canvas, SmoothingFollowsTheFontsQuality) {
+  struct Case {
+    BYTE quality;
+    bool greys;
+  } cases[] = {{ANTIALIASED_QUALITY, true}, {NONANTIALIASED_QUALITY, false}, {DEFAULT_QUALITY, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((int)c.quality);
+    dc.FillSolidRect(0, 0, 40, 30, kWhite);
+    LOGFONT lf = {};
+    lf.lfHeight = -20;
+    lf.lfQuality = c.quality;
+    strcpy(lf.lfFaceName, "ＭＳ Ｐゴシック");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* was = dc.SelectObject(&font);
+    dc.SetTextColor(kBlack);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(2, 2, "永");
+    dc.SelectObject(was);
+    int black = 0, grey = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        COLORREF p = dc.GetPixel(x, y);
+        if (p == kBlack) ++black;
+        else if (p != kWhite) ++grey;
+      }
+    EXPECT_GT(black + grey, 20);
+    EXPECT_EQ(c.greys, grey > 10) << grey;
+  }
+}
+
 TEST_F(Canvas, StretchDIBitsEightBitPaletteBottomUp) {
   // 2x2, 8 bits: rows are 4-byte aligned and stored bottom row first.
   std::vector<BYTE> mem(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD));

@@ -6,7 +6,18 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <QtPrintSupport/QPrinterInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -116,6 +127,83 @@ TEST_F(PrintDialogTest, SetUpFormChangesPaperAndOrientationOfEveryLaterPrinterDC
   EXPECT_EQ(AfxDoPrintSetup(), IDCANCEL);
   EXPECT_EQ(ProgramSettings().paper, DMPAPER_LETTER);
   EXPECT_EQ(ProgramSettings().orientation, DMORIENT_LANDSCAPE);
+}
+
+// A printer queue named "PDF" (the PDF printer of the printing system,
+// cups-pdf) is offered beside the suite's own PDF writer under a name of its
+// own, and a job printed to it reaches the queue as PDF whose text the
+// printing system's output still holds (read with pdftotext).
+TEST_F(PrintDialogTest, AQueueNamedPdfIsOfferedBesideTheWriterAndItsJobsKeepTheirText) {
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF"))
+    GTEST_SKIP() << "no printer queue named PDF here (cups-pdf under CUPS)";
+  const std::string queue = std::string("PDF") + (LPCTSTR)CString(" (プリンタ)");
+  std::vector<std::string> offered;
+  AfxTestHook hook;
+  hook.AnswerDialog(AFX_IDD_PRINTSETUP, [&](CDialog* d) {
+    if (auto* box = static_cast<CComboBox*>(d->GetDlgItem(PDC_SETUP_PRINTER)))
+      for (int i = 0; i < box->GetCount(); ++i) {
+        CString text;
+        box->GetLBText(i, text);
+        offered.push_back((LPCTSTR)text);
+      }
+    return IDCANCEL;
+  });
+  CPrintDialog setup(TRUE, PD_PRINTSETUP);
+  setup.DoModal();
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "PDF"), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), queue), offered.end());
+
+  // A page with a line of text, to the queue.
+  namespace fs = std::filesystem;
+  const auto started = fs::file_time_type::clock::now();
+  const std::string marker = "QUEUEPROBE" + std::to_string(getpid());
+  HDC hdc = AfxCreatePrinterDC(queue.c_str(), nullptr);
+  ASSERT_NE(hdc, nullptr);
+  CDC* dc = CDC::FromHandle(hdc);
+  ASSERT_GT(dc->StartDoc("queue probe"), 0);
+  ASSERT_GT(dc->StartPage(), 0);
+  CFont font;
+  font.CreatePointFont(240, "ＭＳ ゴシック", dc);
+  CFont* was = dc->SelectObject(&font);
+  dc->TextOut(300, 300, marker.c_str());
+  dc->SelectObject(was);
+  ASSERT_GT(dc->EndPage(), 0);
+  ASSERT_GT(dc->EndDoc(), 0);
+  FreeDC(hdc);
+
+  // The job as the printing system received it holds the text; and what
+  // the queue made of it holds the text as glyphs of a font (cups-pdf writes
+  // into the job owner's PDF folder), not only a picture of the page.
+  auto output = [](const std::string& cmd) {
+    std::string text;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+      pclose(p);
+    }
+    return text;
+  };
+  auto newer = [&](const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0 && e.last_write_time(ec) >= started) files.push_back(e.path());
+    return files;
+  };
+  const char* home = getenv("HOME");
+  bool received = false, glyphs = false;
+  for (int i = 0; i < 600 && !(received && glyphs); ++i) {
+    for (const fs::path& f : newer("/var/spool/cups", "d"))
+      received = received || output("pdftotext '" + f.string() + "' - 2>/dev/null").find(marker) != std::string::npos;
+    for (const fs::path& folder : {fs::path(home ? home : "/root") / "PDF", fs::path("/root/PDF")})
+      for (const fs::path& f : newer(folder, "queue_probe")) {
+        std::string fonts = output("pdffonts '" + f.string() + "' 2>/dev/null");
+        glyphs = glyphs || std::count(fonts.begin(), fonts.end(), '\n') > 2;
+      }
+    if (!(received && glyphs)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(received) << "the job the queue received does not hold the text " << marker;
+  EXPECT_TRUE(glyphs) << "the queue's output holds no text, only a picture";
 }
 
 TEST_F(PrintDialogTest, PrinterThatIsGoneIsRefusedAtOk) {
