@@ -91,16 +91,56 @@ bool LinkBelow(const std::string& path, const std::string& root) {
   return false;
 }
 
-InsideFault Resolve(const char* folder, const char* path, std::string& out, bool wantFolder, uint64_t maxBytes) {
+// The folder's Linux path and its real path; ok false when it has none.
+InsideRoots RootsOf(const char* folder) {
+  InsideRoots r;
+  if (!folder || !*folder || !ToLinuxPath(folder, r.root) || r.root.empty()) return r;
+  TrimSlash(r.root);
+  char buf[PATH_MAX];
+  if (!realpath(r.root.c_str(), buf)) return r;
+  r.realRoot = buf;
+  r.ok = true;
+  return r;
+}
+
+// The real path of a joined Linux path. With a cache, the real path of its
+// folder is looked up once and its last name looked at on its own; a last
+// name that is a link, or one not found there, goes through realpath(3)
+// whole. False with errno set as realpath(3) sets it.
+bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real) {
+  if (dirs) {
+    size_t cut = joined.rfind('/');
+    std::string name = cut == std::string::npos ? std::string() : joined.substr(cut + 1);
+    if (cut != std::string::npos && cut > 0 && !name.empty() && name != "." && name != "..") {
+      std::string dir = joined.substr(0, cut);
+      auto it = dirs->find(dir);
+      if (it == dirs->end()) {
+        char b[PATH_MAX];
+        it = dirs->emplace(dir, realpath(dir.c_str(), b) ? std::string(b) : std::string()).first;
+      }
+      if (!it->second.empty()) {
+        std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
+        struct stat st;
+        if (lstat(candidate.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+          real = candidate;
+          return true;
+        }
+      }
+    }
+  }
+  char buf[PATH_MAX];
+  if (!realpath(joined.c_str(), buf)) return false;
+  real = buf;
+  return true;
+}
+
+InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, const char* path,
+                    std::string& out, bool wantFolder, uint64_t maxBytes) {
   out.clear();
   if (!path || !*path) return InsideFault::Empty;
-  if (!folder || !*folder) return InsideFault::Missing;
-  std::string root;
-  if (!ToLinuxPath(folder, root) || root.empty()) return InsideFault::Missing;
-  TrimSlash(root);
-  char buf[PATH_MAX];
-  if (!realpath(root.c_str(), buf)) return InsideFault::Missing;
-  std::string realRoot = buf;
+  if (!folder || !*folder || !roots.ok) return InsideFault::Missing;
+  const std::string& root = roots.root;
+  const std::string& realRoot = roots.realRoot;
 
   const size_t len = std::strlen(path);
   const bool full = IsFull(path, len);
@@ -128,11 +168,11 @@ InsideFault Resolve(const char* folder, const char* path, std::string& out, bool
     if (!Below(joined, root)) return InsideFault::Outside;
   }
   // Every link resolved, what remains must still lie below the folder.
-  if (!realpath(joined.c_str(), buf)) {
+  std::string real;
+  if (!RealPathOf(joined, dirs, real)) {
     if (errno == ELOOP) return InsideFault::Link;
     return LinkBelow(joined, Below(joined, root) ? root : realRoot) ? InsideFault::Link : InsideFault::Missing;
   }
-  std::string real = buf;
   if (!Below(real, realRoot)) return InsideFault::Link;
   struct stat st;
   if (stat(real.c_str(), &st) != 0) return InsideFault::Missing;
@@ -145,11 +185,25 @@ InsideFault Resolve(const char* folder, const char* path, std::string& out, bool
 }  // namespace
 
 InsideFault ResolveFileInside(const char* folder, const char* path, std::string& linuxPath, uint64_t maxBytes) {
-  return Resolve(folder, path, linuxPath, false, maxBytes);
+  if (!path || !*path) {
+    linuxPath.clear();
+    return InsideFault::Empty;
+  }
+  return Resolve(folder, RootsOf(folder), nullptr, path, linuxPath, false, maxBytes);
 }
 
 InsideFault ResolveFolderInside(const char* folder, const char* path, std::string& linuxPath) {
-  return Resolve(folder, path, linuxPath, true, 0);
+  if (!path || !*path) {
+    linuxPath.clear();
+    return InsideFault::Empty;
+  }
+  return Resolve(folder, RootsOf(folder), nullptr, path, linuxPath, true, 0);
+}
+
+InsideResolver::InsideResolver(const char* folder) : m_folder(folder ? folder : ""), m_roots(RootsOf(folder)) {}
+
+InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes) {
+  return Resolve(m_folder.c_str(), m_roots, &m_dirs, path, linuxPath, false, maxBytes);
 }
 
 bool IsPlainRelativePath(const char* path) {

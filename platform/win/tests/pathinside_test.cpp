@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -47,17 +48,24 @@ class PathInside : public ::testing::Test {
     ASSERT_EQ(0, symlink("loop", (data + "/loop").c_str()));
     ASSERT_EQ(0, mkfifo((data + "/fifo").c_str(), 0600));
     folder = win::ToWindowsPath(data);
+    resolver = std::make_unique<win::InsideResolver>(folder.c_str());
   }
 
   InsideFault File(const std::string& path, std::string* out = nullptr, uint64_t cap = 0) {
     std::string linux = "unset";
     InsideFault f = win::ResolveFileInside(folder.c_str(), path.c_str(), linux, cap);
     if (f != InsideFault::None) EXPECT_TRUE(linux.empty()) << path;
+    // The resolver of a list, kept over every path the test asks for (its
+    // folders looked up once), answers the same.
+    std::string listed = "unset";
+    EXPECT_EQ(f, resolver->ResolveFile(path.c_str(), listed, cap)) << path;
+    EXPECT_EQ(linux, listed) << path;
     if (out) *out = linux;
     return f;
   }
 
   std::string base, data, folder;
+  std::unique_ptr<win::InsideResolver> resolver;
 };
 
 TEST_F(PathInside, TakesFilesBelowTheFolder) {
