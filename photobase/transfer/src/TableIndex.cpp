@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <set>
@@ -78,21 +79,17 @@ void OtherFiles(const CString& folder, const CString& rel, const std::set<CStrin
     for (const CString& f : folders) OtherFiles(folder, rel.IsEmpty() ? f : rel + "\\" + f, tables, out);
 }
 
+// The CRC-32 of the zip format, carried on from crc over n more bytes
+// (zlib's, which works through several bytes at a time).
 unsigned Crc32(unsigned crc, const unsigned char* p, size_t n)
 {
-    static unsigned table[256];
-    static bool made = false;
-    if (!made) {
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        made = true;
+    while (n > 0) {
+        uInt part = n > (1u << 30) ? (1u << 30) : (uInt)n;
+        crc = (unsigned)crc32(crc, p, part);
+        p += part;
+        n -= part;
     }
-    crc = ~crc;
-    while (n--) crc = table[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return crc;
 }
 
 // Size and checksum of a file; false when it cannot be read.
