@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <set>
@@ -79,18 +79,8 @@ void OtherFiles(const CString& folder, const CString& rel, const std::set<CStrin
     for (const CString& f : folders) OtherFiles(folder, rel.IsEmpty() ? f : rel + "\\" + f, tables, out);
 }
 
-// The CRC-32 of the zip format, carried on from crc over n more bytes
-// (zlib's, which works through several bytes at a time).
-unsigned Crc32(unsigned crc, const unsigned char* p, size_t n)
-{
-    while (n > 0) {
-        uInt part = n > (1u << 30) ? (1u << 30) : (uInt)n;
-        crc = (unsigned)crc32(crc, p, part);
-        p += part;
-        n -= part;
-    }
-    return crc;
-}
+// The CRC-32 of the zip format, carried on from crc over n more bytes.
+unsigned Crc32(unsigned crc, const unsigned char* p, size_t n) { return libdeflate_crc32(crc, p, n); }
 
 // Size and checksum of a file; false when it cannot be read.
 bool Measure(const CString& path, long long& size, unsigned& crc)
