@@ -103,11 +103,59 @@ InsideRoots RootsOf(const char* folder) {
   return r;
 }
 
+// The byte offset of the last separator of a code page 932 path (a trail
+// byte 0x5C of a double-byte character is not one); npos when none.
+size_t LastSeparator(const char* path, size_t len) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < len; ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < len) {
+      ++i;
+      continue;
+    }
+    if (IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+// The Linux path of a full path: with a cache, its folder is mapped once
+// and its last name joined as written, when a file of that name is there;
+// otherwise (another spelling of its case, nothing there) the whole path is
+// mapped as the file layer maps it.
+bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out) {
+  if (mapped) {
+    size_t cut = LastSeparator(path, len);
+    if (cut != std::string::npos && cut > 0 && cut + 1 < len) {
+      std::string dir(path, cut);
+      auto it = mapped->find(dir);
+      if (it == mapped->end()) {
+        std::string linux;
+        if (!ToLinuxPath(dir.c_str(), linux)) linux.clear();
+        TrimSlash(linux);
+        it = mapped->emplace(dir, linux).first;
+      }
+      std::string name = ToUtf8(path + cut + 1, len - cut - 1);
+      struct stat st;
+      if (!it->second.empty() && !name.empty() && name != "." && name != ".." &&
+          name.find('/') == std::string::npos) {
+        std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
+        if (lstat(candidate.c_str(), &st) == 0) {
+          out = candidate;
+          return true;
+        }
+      }
+    }
+  }
+  return ToLinuxPath(path, out);
+}
+
 // The real path of a joined Linux path. With a cache, the real path of its
 // folder is looked up once and its last name looked at on its own; a last
 // name that is a link, or one not found there, goes through realpath(3)
-// whole. False with errno set as realpath(3) sets it.
-bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real) {
+// whole. False with errno set as realpath(3) sets it. *looked is set when
+// the last name was looked at (lstat) and is no link: that look stands for
+// a stat(2) of the real path.
+bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, struct stat* looked, bool* haveLook) {
+  *haveLook = false;
   if (dirs) {
     size_t cut = joined.rfind('/');
     std::string name = cut == std::string::npos ? std::string() : joined.substr(cut + 1);
@@ -120,9 +168,9 @@ bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real) 
       }
       if (!it->second.empty()) {
         std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
-        struct stat st;
-        if (lstat(candidate.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (lstat(candidate.c_str(), looked) == 0 && !S_ISLNK(looked->st_mode)) {
           real = candidate;
+          *haveLook = true;
           return true;
         }
       }
@@ -134,8 +182,8 @@ bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real) 
   return true;
 }
 
-InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, const char* path,
-                    std::string& out, bool wantFolder, uint64_t maxBytes) {
+InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, InsideDirs* mapped,
+                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes) {
   out.clear();
   if (!path || !*path) return InsideFault::Empty;
   if (!folder || !*folder || !roots.ok) return InsideFault::Missing;
@@ -155,7 +203,7 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
 
   std::string joined;
   if (full) {
-    if (!ToLinuxPath(path, joined)) return InsideFault::Outside;
+    if (!MapFullPath(path, len, mapped, joined)) return InsideFault::Outside;
     TrimSlash(joined);
     if (!Below(joined, root) && !Below(joined, realRoot)) return InsideFault::Outside;
   } else {
@@ -169,13 +217,14 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   }
   // Every link resolved, what remains must still lie below the folder.
   std::string real;
-  if (!RealPathOf(joined, dirs, real)) {
+  struct stat st;
+  bool looked = false;
+  if (!RealPathOf(joined, dirs, real, &st, &looked)) {
     if (errno == ELOOP) return InsideFault::Link;
     return LinkBelow(joined, Below(joined, root) ? root : realRoot) ? InsideFault::Link : InsideFault::Missing;
   }
   if (!Below(real, realRoot)) return InsideFault::Link;
-  struct stat st;
-  if (stat(real.c_str(), &st) != 0) return InsideFault::Missing;
+  if (!looked && stat(real.c_str(), &st) != 0) return InsideFault::Missing;
   if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return InsideFault::NotFile;
   if (!wantFolder && maxBytes && static_cast<uint64_t>(st.st_size) > maxBytes) return InsideFault::TooLarge;
   out = real;
@@ -189,7 +238,7 @@ InsideFault ResolveFileInside(const char* folder, const char* path, std::string&
     linuxPath.clear();
     return InsideFault::Empty;
   }
-  return Resolve(folder, RootsOf(folder), nullptr, path, linuxPath, false, maxBytes);
+  return Resolve(folder, RootsOf(folder), nullptr, nullptr, path, linuxPath, false, maxBytes);
 }
 
 InsideFault ResolveFolderInside(const char* folder, const char* path, std::string& linuxPath) {
@@ -197,13 +246,13 @@ InsideFault ResolveFolderInside(const char* folder, const char* path, std::strin
     linuxPath.clear();
     return InsideFault::Empty;
   }
-  return Resolve(folder, RootsOf(folder), nullptr, path, linuxPath, true, 0);
+  return Resolve(folder, RootsOf(folder), nullptr, nullptr, path, linuxPath, true, 0);
 }
 
 InsideResolver::InsideResolver(const char* folder) : m_folder(folder ? folder : ""), m_roots(RootsOf(folder)) {}
 
 InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes) {
-  return Resolve(m_folder.c_str(), m_roots, &m_dirs, path, linuxPath, false, maxBytes);
+  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes);
 }
 
 bool IsPlainRelativePath(const char* path) {

@@ -83,6 +83,15 @@ TEST_F(PathInside, TakesFilesBelowTheFolder) {
   // A full path below the folder, in the suite's form and in the host's.
   EXPECT_EQ(InsideFault::None, File(folder + "\\Sub\\B.txt"));
   EXPECT_EQ(InsideFault::None, File(data + "/a.txt"));
+  // ... spelt in another case, in a double-byte folder, or through a link.
+  EXPECT_EQ(InsideFault::None, File(folder + "\\SUB\\b.TXT", &out));
+  EXPECT_EQ(Real(data + "/Sub/B.txt"), out);
+  EXPECT_EQ(InsideFault::None, File(folder + "\\表\\c.txt", &out));
+  EXPECT_EQ(Real(data + u8"/表/c.txt"), out);
+  EXPECT_EQ(InsideFault::None, File(folder + "\\in_link", &out));
+  EXPECT_EQ(Real(data + "/a.txt"), out);
+  EXPECT_EQ(InsideFault::Link, File(folder + "\\out_link"));
+  EXPECT_EQ(InsideFault::Missing, File(folder + "\\Sub\\missing.txt"));
   // A link that stays inside resolves to its target.
   EXPECT_EQ(InsideFault::None, File("in_link", &out));
   EXPECT_EQ(Real(data + "/a.txt"), out);

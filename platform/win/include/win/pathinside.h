@@ -66,7 +66,8 @@ class InsideResolver {
  private:
   std::string m_folder;
   InsideRoots m_roots;
-  InsideDirs m_dirs;  // a folder's joined Linux path: its real path, empty when it has none
+  InsideDirs m_dirs;    // a folder's joined Linux path: its real path, empty when it has none
+  InsideDirs m_mapped;  // a folder of full paths as the data names it: its Linux path, empty when it maps to none
 };
 
 // Whether a path (code page 932) is relative and made of plain names only:
