@@ -70,6 +70,10 @@ const BinderInfo kBinders[] = {
     {"完成図面", nullptr, "DRAWINGF", false}, {"その他資料", nullptr, "OTHRS", true},
 };
 
+// While the conversion's first pass goes through the archive's files, the
+// data folder's look-ups are shared by all of them.
+thread_local win::InsideResolver* t_firstPass = nullptr;
+
 }  // namespace
 
 CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFault) const {
@@ -78,7 +82,8 @@ CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFau
   // FIFO, a link out of the folder or a file of another place is never
   // copied into the construction.
   std::string linux;
-  win::InsideFault fault = win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
+  win::InsideFault fault = t_firstPass ? t_firstPass->ResolveFile(strText, linux, win::kMaxDataFileBytes)
+                                       : win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
   if (pFault) *pFault = fault;
   return fault == win::InsideFault::None ? CString(win::ToWindowsPath(linux).c_str()) : CString();
 }
@@ -139,11 +144,18 @@ int CDocDeskApp::MoveOrgFiles(CNodeOb* pTree, CString strConFolder) {
   }
 
   docdesk::NoLinkList broken;
-  for (int i = 0; i < n; ++i) {
-    if (kBinders[i].orgFiles)
-      FindNoLinkOrgFiles(names[i], binders[i], broken);
-    else
-      FindNoLinkFiles(names[i], binders[i], broken);
+  {
+    win::InsideResolver resolver(m_strDataPath);
+    struct FirstPass {
+      explicit FirstPass(win::InsideResolver* r) { t_firstPass = r; }
+      ~FirstPass() { t_firstPass = nullptr; }
+    } pass(&resolver);
+    for (int i = 0; i < n; ++i) {
+      if (kBinders[i].orgFiles)
+        FindNoLinkOrgFiles(names[i], binders[i], broken);
+      else
+        FindNoLinkFiles(names[i], binders[i], broken);
+    }
   }
   if (!broken.empty()) {
     // References that lead out of the data folder or to no regular file
