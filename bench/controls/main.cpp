@@ -124,7 +124,13 @@ int main(int argc, char** argv) {
   int page = thumb.GetVisibleCols() * thumb.GetVisibleRows();
   int thumbPages = 0;
   QElapsedTimer t;
+  // One paint before timing, as Qt's view gets below: the first paint loads
+  // the fonts and makes the control's page and background images.
   t.start();
+  thumb.SetTopIndex(0);
+  thumbWidget->grab();
+  qint64 thumbFirst = t.nsecsElapsed();
+  t.restart();
   for (int top = 0; top < cards; top += page) {
     thumb.SetTopIndex(top);
     thumbWidget->grab();
@@ -149,7 +155,9 @@ int main(int argc, char** argv) {
   list.setModel(&listModel);
   list.resize(kWidth, kHeight);
   list.show();
+  t.restart();
   list.grab();
+  qint64 listFirst = t.nsecsElapsed();
   int listPages = 0;
   t.restart();
   QScrollBar* lsb = list.verticalScrollBar();
@@ -233,6 +241,8 @@ int main(int argc, char** argv) {
          qtEmpty / 1e6 / kEmptyPaints);
   printf("thumbnails: %d cards, %d pages in %.1f ms (%ld pictures asked); Qt icon view: %d pages in %.1f ms\n", cards,
          thumbPages, oursThumb / 1e6, host.requests, listPages, qtList / 1e6);
+  printf("first paint (not timed in the pages): thumbnails %.1f ms, Qt icon view %.1f ms\n", thumbFirst / 1e6,
+         listFirst / 1e6);
   printf("grid: %d rows x %d columns, %d pages in %.1f ms; Qt table view: %d pages in %.1f ms\n", rows, kCols,
          gridPages, oursGrid / 1e6, tablePages, qtTable / 1e6);
   printf("ratio thumbnails/QListView per page: %.2f\n",

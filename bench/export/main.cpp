@@ -3,8 +3,11 @@
 // under the general civil standard into an empty folder: planning and
 // writing are timed beside `cp -r` of the same files in the same run, and
 // the ratio is printed (the goal is at most 1.5). Then, without a goal, the
-// same delivery with the shooting date written into each photo's Exif, and
-// the delivery read back into a new construction.
+// same delivery with the shooting date written into each photo's Exif; and
+// the delivery read back into a new construction (with thumbnails) beside
+// what outside programs take for the same files: cp -r of the delivery's
+// photo folder and djpeg -scale 1/8 of every photo and drawing in it (the
+// goal is at most 2).
 //
 //   bench_export [count] [import count]   BENCH_WIDTH, BENCH_HEIGHT change the size
 #include <afxtesthook.h>
@@ -231,6 +234,14 @@ int main(int argc, char** argv)
             con->Exit();
             ent.Exit();
         }
+        // The reference: the delivery's files copied and their thumbnails
+        // made by outside programs.
+        sync();
+        const double copyRef = bench::Time({"/bin/cp", "-r", (out / "PHOTO").string(), ref.string()});
+        const std::vector<std::string> pictures = bench::JpegFiles(ref.string());
+        const double djpegRef = bench::TimeDjpegThumbnails(pictures, (root / "djpeg").string());
+        fs::remove_all(ref);
+        sync();
         Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
         for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
         hook.AnswerDialog(1050, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
@@ -249,7 +260,12 @@ int main(int argc, char** argv)
         std::string n = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO <> 1").value_or("0");
         printf("read back %d photos into a new construction: %.2f s (%.1f ms a photo), %s photos written\n",
                importCount, took, took * 1000 / importCount, n.c_str());
-        ok = ok && read && atoi(n.c_str()) == importCount;
+        const double reference = copyRef + djpegRef;
+        printf("cp -r of the delivery's photo folder %.2f s, djpeg -scale 1/8 of its %zu pictures %.2f s: "
+               "read-back / (cp -r + djpeg) = %.2f%s\n",
+               copyRef, pictures.size(), djpegRef, copyRef >= 0 && djpegRef > 0 ? took / reference : 0.0,
+               copyRef >= 0 && djpegRef > 0 && took / reference <= 2.0 ? "" : "  (goal: 2 or less)");
+        ok = ok && read && atoi(n.c_str()) == importCount && copyRef >= 0 && djpegRef > 0;
         if (!ok)
             for (const auto& r : hook.Shown()) printf("  shown: %s\n", r.text.c_str());
         ent.Exit();

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +207,45 @@ double TimeTreeTools(const std::string& tree, const std::string& scratch)
     std::filesystem::remove(zipped, ec);
     std::filesystem::remove(encoded, ec);
     return check < 0 || pack < 0 || encode < 0 ? -1 : check + pack + encode;
+}
+
+std::vector<std::string> JpegFiles(const std::string& dir)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string ext = e.path().extension().string();
+        for (char& ch : ext) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        if (ext == ".jpg" || ext == ".jpeg") out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+double TimeDjpegThumbnails(const std::vector<std::string>& files, const std::string& outDir)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(outDir);
+    const std::string list = outDir + ".list";
+    {
+        FILE* f = fopen(list.c_str(), "w");
+        if (!f) return -1;
+        for (const std::string& p : files) fprintf(f, "%s\n", p.c_str());
+        fclose(f);
+    }
+    // Numbered outputs: photos of different folders may share a name.
+    double took = Time({"/bin/sh", "-c",
+                        "i=0; while IFS= read -r f; do i=$((i+1)); djpeg -scale 1/8 -outfile \"$2/$i.ppm\" \"$f\" || exit 1; "
+                        "done < \"$1\"",
+                        "sh", list, outDir});
+    size_t made = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(outDir, ec))
+        if (e.is_regular_file() && e.file_size() > 0) ++made;
+    fs::remove_all(outDir, ec);
+    fs::remove(list, ec);
+    return made == files.size() ? took : -1;
 }
 
 double TimeCopy(const std::string& from, const std::string& to)

@@ -99,6 +99,15 @@ bool OpenPhotoDatabase(CDatabase& db, const char* dsn, const std::string& dataFo
 // pages written out. The seconds, -1 when cp failed.
 double TimeCopy(const std::string& from, const std::string& to);
 
+// The JPEG files (.jpg, .jpeg in any case) below a folder, in a stable order.
+std::vector<std::string> JpegFiles(const std::string& dir);
+
+// What making thumbnails costs an outside program: djpeg -scale 1/8 of each
+// file into a PPM file of its own in outDir (one djpeg per file, from a
+// shell loop over a list of the files), timed; outDir is made, and removed
+// with the list again. The seconds, -1 when a file was not decoded.
+double TimeDjpegThumbnails(const std::vector<std::string>& files, const std::string& outDir);
+
 // What reading and writing a data tree costs outside programs: xmllint
 // --noout of the file, zip of it and xmllint --encode Shift_JIS of it into
 // the scratch folder, timed together. The seconds, -1 when one failed or is

@@ -112,7 +112,9 @@ bool Desk::CloseAll(double limit) {
 void Desk::End() {
   if (!m_started) return;
   m_started = false;
-  if (m_app.m_pDocManager || m_app.m_pDLLwrapper) m_app.ExitInstance();
+  // As the program's main does after its start, failed or not: the start
+  // may have taken the shell's image list before it stopped.
+  m_app.ExitInstance();
   if (!m_app.m_bLockedByOther && !m_app.m_strDlvFilePath.IsEmpty()) m_app.ReleaseLockFile(m_app.m_strDlvFilePath);
   m_app.m_LanchChk.LetAnotherInstanceRun();
   m_app.ReleaseRunningSignal();

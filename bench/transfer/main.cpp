@@ -3,11 +3,14 @@
 // files, on SQLite and on PostgreSQL, page cache warm. Times a backup into
 // one empty folder through the backup library's entry (its folder and
 // progress dialogs answered by the test hook) beside cp -r and tar -cf of
-// the same files, then a restore (through the library's restore entry) into
-// an empty database without thumbnails beside tar -xf of that archive, and prints the ratios (goals:
-// backup at most 1.5 times cp -r, restore at most 3 times tar -xf). Then,
-// without goal, a restore with thumbnails and a backup split into 700 MB
-// folders. PostgreSQL is measured when SUITE_PG_HOST and the other
+// the same files, each as it is and as a careful copy (followed by sync -f
+// on what it wrote, as the backup syncs what it writes), then a restore
+// (through the library's restore entry) into an empty database without
+// thumbnails beside tar -xf of that archive, and prints the ratios (goals:
+// backup at most 1.5 times the careful cp -r, restore at most 3 times
+// tar -xf). Then a restore with thumbnails beside djpeg -scale 1/8 of every
+// photo into a folder (reference only, no goal), and a backup split into
+// 700 MB folders. PostgreSQL is measured when SUITE_PG_HOST and the other
 // SUITE_PG_* settings are set. The work folder lies in TMPDIR (else /tmp).
 //
 //   bench_transfer [photos]
@@ -381,9 +384,26 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
                      [&] { fs::remove_all(base / "cp"); });
     double tarc = Best([&] { Run({"/usr/bin/tar", "-cf", (base / "data.tar").string(), "-C", data.string(), "."}); },
                        [] {});
-    printf("  backup %.2f s (result %d, cpu %.2f s), cp -r %.2f s, tar -cf %.2f s: backup / cp -r = %.2f (goal <= 1.5), "
+    // The careful copies: what they wrote is on the disk when they end, as
+    // the backup's is.
+    double cpSync = Best(
+        [&] {
+            Run({"/usr/bin/cp", "-r", data.string(), (base / "cp").string()});
+            Run({"/usr/bin/sync", "-f", (base / "cp").string()});
+        },
+        [&] { fs::remove_all(base / "cp"); });
+    double tarcSync = Best(
+        [&] {
+            Run({"/usr/bin/tar", "-cf", (base / "data.tar").string(), "-C", data.string(), "."});
+            Run({"/usr/bin/sync", "-f", (base / "data.tar").string()});
+        },
+        [] {});
+    printf("  backup %.2f s (result %d, cpu %.2f s), cp -r %.2f s, tar -cf %.2f s: backup / cp -r = %.2f, "
            "backup / tar -cf = %.2f\n",
            backup, r, backupCpu, cp, tarc, backup / cp, backup / tarc);
+    printf("  careful copies: cp -r + sync -f %.2f s, tar -cf + sync -f %.2f s: backup / (cp -r + sync) = %.2f "
+           "(goal <= 1.5), backup / (tar -cf + sync) = %.2f\n",
+           cpSync, tarcSync, backup / cpSync, backup / tarcSync);
 
     // Restore into an empty database without thumbnails, then tar -xf.
     dbms_testing::TestDatabase target(engine);
@@ -410,8 +430,14 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
         CDBSystem::m_CreateThumb = 1;
         double seconds = 0;
         int rt = Restore(entries, hook, thumbs.Connect(), "BenchThumbs", base / "thumbs", base / "backup", seconds);
-        printf("  restore with thumbnails %.2f s (result %d)\n", seconds, rt);
         fs::remove_all(base / "thumbs");
+        // The photos and drawings: the restore makes a thumbnail of each.
+        std::vector<std::string> photos = bench::JpegFiles(data.string());
+        sync();
+        double djpeg = bench::TimeDjpegThumbnails(photos, (base / "djpeg").string());
+        printf("  restore with thumbnails %.2f s (result %d); djpeg -scale 1/8 of the %zu photos and drawings %.2f s: "
+               "restore with thumbnails / djpeg = %.2f (reference only)\n",
+               seconds, rt, photos.size(), djpeg, djpeg > 0 ? seconds / djpeg : 0.0);
     }
     fs::remove_all(base / "backup");
     Connect(db, source.Connect());

@@ -11,6 +11,7 @@
 
 #include <win/pathinside.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -172,6 +173,9 @@ class CDocDeskApp : public CWinApp {
   // The archive's nodes whose file the user chose in the repair list of the
   // conversion under way.
   std::set<const CNodeOb*> m_chosenNodes;
+  // The source files the conversion under way found for the archive's
+  // nodes in its first pass, so that the copy does not look them up again.
+  std::map<const CNodeOb*, CString> m_foundSources;
   CString m_strEnterName;
   int m_bKeepPhotoWindows;
   int m_bAskLogin;

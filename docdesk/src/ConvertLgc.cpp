@@ -70,6 +70,10 @@ const BinderInfo kBinders[] = {
     {"完成図面", nullptr, "DRAWINGF", false}, {"その他資料", nullptr, "OTHRS", true},
 };
 
+// While the conversion's first pass goes through the archive's files, the
+// data folder's look-ups are shared by all of them.
+thread_local win::InsideResolver* t_firstPass = nullptr;
+
 }  // namespace
 
 CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFault) const {
@@ -78,7 +82,8 @@ CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFau
   // FIFO, a link out of the folder or a file of another place is never
   // copied into the construction.
   std::string linux;
-  win::InsideFault fault = win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
+  win::InsideFault fault = t_firstPass ? t_firstPass->ResolveFile(strText, linux, win::kMaxDataFileBytes)
+                                       : win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
   if (pFault) *pFault = fault;
   return fault == win::InsideFault::None ? CString(win::ToWindowsPath(linux).c_str()) : CString();
 }
@@ -108,6 +113,7 @@ int CDocDeskApp::ConvertLgcFile(long lConNumber) {
 
   int result = 0;
   m_chosenNodes.clear();
+  m_foundSources.clear();
   if (MoveOrgFiles(pTree, conFolder) == 1) {
     // The writer goes through a temporary file renamed into place.
     CWriteXml writer(pTree, CString());
@@ -118,6 +124,7 @@ int CDocDeskApp::ConvertLgcFile(long lConNumber) {
   }
   if (!result && created) DeleteFolder(conFolder);
   m_chosenNodes.clear();
+  m_foundSources.clear();
   delete pTree;
   return result;
 }
@@ -137,11 +144,18 @@ int CDocDeskApp::MoveOrgFiles(CNodeOb* pTree, CString strConFolder) {
   }
 
   docdesk::NoLinkList broken;
-  for (int i = 0; i < n; ++i) {
-    if (kBinders[i].orgFiles)
-      FindNoLinkOrgFiles(names[i], binders[i], broken);
-    else
-      FindNoLinkFiles(names[i], binders[i], broken);
+  {
+    win::InsideResolver resolver(m_strDataPath);
+    struct FirstPass {
+      explicit FirstPass(win::InsideResolver* r) { t_firstPass = r; }
+      ~FirstPass() { t_firstPass = nullptr; }
+    } pass(&resolver);
+    for (int i = 0; i < n; ++i) {
+      if (kBinders[i].orgFiles)
+        FindNoLinkOrgFiles(names[i], binders[i], broken);
+      else
+        FindNoLinkFiles(names[i], binders[i], broken);
+    }
   }
   if (!broken.empty()) {
     // References that lead out of the data folder or to no regular file
@@ -196,8 +210,11 @@ int CDocDeskApp::FindNoLinkFiles(CString strBinder, CNodeOb* pBinder, docdesk::N
     CString text;
     if (!pItem->GetChild("file_path")) continue;
     pItem->GetChildText("file_path", &text);
-    if (SourcePathOf(text).IsEmpty())
+    CString source = SourcePathOf(text);
+    if (source.IsEmpty())
       list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pItem}));
+    else
+      m_foundSources[pItem] = source;
   }
   return 1;
 }
@@ -212,8 +229,11 @@ int CDocDeskApp::FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk
       if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報" || !pOrg->GetChild("file_path")) continue;
       CString text;
       pOrg->GetChildText("file_path", &text);
-      if (SourcePathOf(text).IsEmpty())
+      CString source = SourcePathOf(text);
+      if (source.IsEmpty())
         list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pOrg}));
+      else
+        m_foundSources[pOrg] = source;
     }
   }
   return 1;
@@ -266,15 +286,27 @@ int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, CString strFolder) {
   if (!pPath || strFolder.IsEmpty()) return 0;
   CString text;
   pPath->GetChildText(&text);
-  // The source as the archive names it, or the file the user chose for it.
-  CString source = m_chosenNodes.count(pPath->GetParentPtr()) ? ChosenPathOf(text) : SourcePathOf(text);
+  // The source as the archive names it (as the first pass found it), or the
+  // file the user chose for it.
+  const CNodeOb* owner = pPath->GetParentPtr();
+  CString source;
+  if (m_chosenNodes.count(owner)) {
+    source = ChosenPathOf(text);
+  } else {
+    auto found = m_foundSources.find(owner);
+    source = found != m_foundSources.end() ? found->second : SourcePathOf(text);
+  }
   CString name = FileNameOf(source);
   if (source.IsEmpty() || !IsPlainName(name)) return 0;
   CString dest;
   dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strFolder), (LPCTSTR)name);
-  if (FileExists(dest) && CStrChk::ChkSameFileName(dest, 0) != 0) return 0;
-  // Copies never overwrite.
-  if (!::CopyFile(source, dest, TRUE)) return 0;
+  // Copies never overwrite: a name already taken gets a free one (name_01…)
+  // and the copy is tried again under it.
+  if (!::CopyFile(source, dest, TRUE)) {
+    DWORD err = ::GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return 0;
+    if (CStrChk::ChkSameFileName(dest, 0) != 0 || !::CopyFile(source, dest, TRUE)) return 0;
+  }
   ::SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
   // The data tree refers to files relative to the data folder.
   CString prefix = m_strDataPath + "\\";

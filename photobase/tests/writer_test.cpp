@@ -19,6 +19,19 @@ using namespace xfertest;
 
 namespace {
 
+// The CRC-32 of a file as gzip computes it (the first four bytes of its
+// trailer, least significant first); 0 when gzip gave nothing.
+unsigned GzipCrc(const fs::path& file)
+{
+    std::string cmd = "gzip -c < '" + file.string() + "' | tail -c 8";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    unsigned char t[8] = {};
+    size_t n = fread(t, 1, sizeof t, p);
+    pclose(p);
+    return n == 8 ? (unsigned)t[0] | (unsigned)t[1] << 8 | (unsigned)t[2] << 16 | (unsigned)t[3] << 24 : 0;
+}
+
 // The values of one column of a data set table, in row order.
 std::vector<std::string> Column(const fs::path& folder, const char* table, const char* column)
 {
@@ -587,6 +600,8 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
                     std::replace(rel.begin(), rel.end(), '\\', '/');
                     const fs::path file = folder / rel;
                     if (!fs::exists(file) || (long long)fs::file_size(file) != size) return false;
+                    // The checksum is the CRC-32 gzip records for the same bytes.
+                    if (GzipCrc(file) != crc) return false;
                     continue;
                 }
                 if (sscanf(lines[i].c_str(), "%63[^,],%ld,%lld,", name, &rows, &size) != 3) return false;

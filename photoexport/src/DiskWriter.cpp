@@ -127,7 +127,8 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
     }
 
     MakeFolderPaths(std);
-    madeFolder.Empty();
+    madeFolders.clear();
+    madeNow = nullptr;
     sourceFolder.Empty();
     spPath maker;
     bool made = true;

@@ -343,11 +343,13 @@ int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& n
     const CString dtds = GetHomeDir() + "DtdFiles";
     CString refused;
     int nRefused = 0;
+    // The construction's folders are looked up once for the whole list.
+    win::InsideResolver inFolder(folder), inDtds(dtds);
     for (INT_PTR i = paths.GetSize() - 1; i >= 0; --i) {
         std::string linux;
-        win::InsideFault fault = win::ResolveFileInside(folder, paths[i], linux, win::kMaxDataFileBytes);
+        win::InsideFault fault = inFolder.ResolveFile(paths[i], linux, win::kMaxDataFileBytes);
         if (fault == win::InsideFault::None) continue;
-        if (win::ResolveFileInside(dtds, paths[i], linux, win::kMaxDataFileBytes) == win::InsideFault::None) continue;
+        if (inDtds.ResolveFile(paths[i], linux, win::kMaxDataFileBytes) == win::InsideFault::None) continue;
         CString line;
         line.Format("\n%s（%s）", (LPCTSTR)paths[i], win::InsideFaultText(fault));
         if (++nRefused <= 20) refused = line + refused;

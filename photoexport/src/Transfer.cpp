@@ -163,9 +163,9 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
     char dir[MAX_PATH];
     spltpath(dir, target);
     spPath maker;
-    // The folder is made once for the files that follow in it; a copy that
-    // still finds no folder makes it again and tries once more.
-    bool made = madeFolder.CompareNoCase(dir) == 0;
+    // A folder is made once on a disk for the files that go into it; a copy
+    // that still finds no folder makes it again and tries once more.
+    bool made = EnterKnownFolder(dir);
     if (!made) {
         maker.LmkDir(dir);
         EnterMadeFolder(dir);
@@ -195,23 +195,65 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
     return 1;
 }
 
+namespace {
+// A file name case folded as the file layer folds it.
+std::u16string FoldedName(const std::string& utf8)
+{
+    std::u16string key = win::Utf8ToUtf16(utf8);
+    for (char16_t& c : key) {
+        if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
+        else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
+        else if (c >= 0x0391 && c <= 0x03A9) c = (char16_t)(c + 32);
+        else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);
+    }
+    return key;
+}
+
+// A folder holding more names than this is not listed: its copies go
+// through the file layer's look-up.
+const size_t kMostListedNames = 256;
+
+std::string FolderKey(const char* dir)
+{
+    std::string key = dir;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return key;
+}
+}  // namespace
+
+// Goes back to a folder made earlier on this disk; false when there is none.
+bool CXmlExpJob::EnterKnownFolder(const char* dir)
+{
+    auto it = madeFolders.find(FolderKey(dir));
+    if (it == madeFolders.end()) return false;
+    madeNow = &it->second;
+    return true;
+}
+
+// Takes the folder as it stands now (just made, or made again).
 void CXmlExpJob::EnterMadeFolder(const char* dir)
 {
-    madeFolder = dir;
-    madeNames.clear();
-    madeFolderEmpty = false;
-    if (!win::ResolvePath(dir, madeFolderPath)) {
-        madeFolderPath.clear();
+    MadeFolder& f = madeFolders[FolderKey(dir)];
+    f = MadeFolder();
+    madeNow = &f;
+    if (!win::ResolvePath(dir, f.path)) {
+        f.path.clear();
         return;
     }
-    DIR* d = opendir(madeFolderPath.c_str());
+    // What the folder holds already (the folders of other kinds made in it,
+    // mostly) is known by its folded names.
+    DIR* d = opendir(f.path.c_str());
     if (!d) return;
-    madeFolderEmpty = true;
+    f.listed = true;
     while (dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
-            madeFolderEmpty = false;
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        if (f.names.size() >= kMostListedNames) {
+            f.listed = false;
+            f.names.clear();
             break;
         }
+        f.names.insert(FoldedName(e->d_name));
     }
     closedir(d);
 }
@@ -237,28 +279,22 @@ bool CXmlExpJob::SourceInFolder(const char* source, std::string& linuxPath)
 }
 
 // Copies a document file into the folder entered last, the copy writable
-// whatever the source's attributes. Into a folder that was empty the name is
-// joined to the folder's path as it is, unless it is a second spelling of a
-// name written there before: then, as into a folder that held files, the
-// file layer maps the whole path and finds the spelling already there.
+// whatever the source's attributes. Into a folder whose names are known the
+// name is joined to the folder's path as it is, unless it is a second
+// spelling of a name there: then, as into a folder of many names, the file
+// layer maps the whole path and finds the spelling already there.
 BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
 {
     CString fileName = splitename(target);
-    std::u16string key = win::Utf8ToUtf16(win::ToUtf8((LPCTSTR)fileName));
-    for (char16_t& c : key) {
-        if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
-        else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
-        else if (c >= 0x0391 && c <= 0x03A9) c = (char16_t)(c + 32);
-        else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);
-    }
-    bool joined = madeFolderEmpty && !madeFolderPath.empty() && madeNames.insert(key).second;
+    std::u16string key = FoldedName(win::ToUtf8((LPCTSTR)fileName));
+    bool joined = madeNow && madeNow->listed && !madeNow->path.empty() && madeNow->names.insert(key).second;
     // A read-only source gives a read-only copy: the delivered one is not.
     // A name joined to the folder is new there: it is created, never
     // written through; should something stand there after all, it is
     // replaced as any other name would be.
     const DWORD flags = win::COPY_HANDLE_WRITABLE;
     if (joined) {
-        std::string from, to = madeFolderPath + "/" + win::ToUtf8((LPCTSTR)fileName);
+        std::string from, to = madeNow->path + "/" + win::ToUtf8((LPCTSTR)fileName);
         // The source by its name in its folder; one not there as written
         // (another spelling of its case) is opened through the file layer.
         if (SourceInFolder(source, from)) {

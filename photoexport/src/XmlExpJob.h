@@ -181,15 +181,21 @@ public:
     int orderByClass = 0;
     CStringArray softwareTags;
     CMapStringToString drawingNameByGuid;
-    // The document folder the disk writer made last on the current disk:
-    // the files of one folder follow each other.
-    CString madeFolder;
-    // Its Linux path (empty when it did not resolve), whether it was empty
-    // when the writer came to it, and the names written into it since,
-    // case folded as the file layer folds them.
-    std::string madeFolderPath;
-    bool madeFolderEmpty = false;
-    std::set<std::u16string> madeNames;
+    // The document folders the disk writer made on the current disk, by
+    // their path as the entries name it (ASCII letters folded): the files of
+    // one folder mostly follow each other, but a title's files and its
+    // binder's own alternate. Each keeps its Linux path (empty when it did
+    // not resolve), whether its names are known (it held few when the
+    // writer first came to it), and those names with the ones written into
+    // it since, case folded as the file layer folds them.
+    struct MadeFolder {
+        std::string path;
+        bool listed = false;
+        std::set<std::u16string> names;
+    };
+    std::map<std::string, MadeFolder> madeFolders;
+    MadeFolder* madeNow = nullptr;  // the folder entered last
+    bool EnterKnownFolder(const char* dir);
     void EnterMadeFolder(const char* dir);
     BOOL CopyIntoMadeFolder(const char* source, const CString& target);
     // The folder of the source copied last, as the entries name it, and its

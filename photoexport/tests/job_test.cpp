@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -561,29 +562,48 @@ TEST(DocumentCopy, WritableAndOneFilePerNameWhateverItsCase)
     struct Case {
         const char* what;
         std::vector<std::string> before;  // in the folder when the delivery comes to it
-        std::vector<std::string> names;   // copied in this order, source i holds "i"
-        std::string left;                 // the folder afterwards: name=content;...
+        int filler;                       // further files there (N000.pdf...), left out of `left`
+        std::vector<std::string> names;   // copied in this order into ORG (or the folder named), source i holds "i"
+        std::string left;                 // ORG's files afterwards: name=content;...
     };
     const Case cases[] = {
-        {"plain names", {}, {"A.PDF", "B.PDF"}, "A.PDF=0;B.PDF=1;"},
-        {"second spelling in the same run", {}, {"A.PDF", "a.pdf"}, "A.PDF=1;"},
-        {"spelling of a file already there", {"Old.pdf"}, {"OLD.PDF"}, "Old.pdf=0;"},
+        {"plain names", {}, 0, {"A.PDF", "B.PDF"}, "A.PDF=0;B.PDF=1;"},
+        {"second spelling in the same run", {}, 0, {"A.PDF", "a.pdf"}, "A.PDF=1;"},
+        {"spelling of a file already there", {"Old.pdf"}, 0, {"OLD.PDF"}, "Old.pdf=0;"},
+        {"second spelling after a file of another folder", {}, 0, {"A.PDF", "ORG\\SUB\\X.PDF", "a.pdf", "B.PDF"},
+         "A.PDF=2;B.PDF=3;"},
+        {"spelling of a file in a folder of many names", {"Old.pdf"}, 300, {"OLD.PDF", "NEW.PDF"},
+         "NEW.PDF=1;Old.pdf=0;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder src("nxsrc"), out("nxout");
         fs::create_directories(out.path + "/ORG");
         for (const std::string& b : c.before) WriteText(out.path + "/ORG/" + b, "old");
+        std::set<std::string> filler;
+        for (int i = 0; i < c.filler; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "N%03d.pdf", i);
+            WriteText(out.path + "/ORG/" + name, "old");
+            filler.insert(name);
+        }
         CXmlExpJob job(0);
         for (size_t i = 0; i < c.names.size(); ++i) {
             std::string file = src.path + "/s" + std::to_string(i);
             WriteText(file, std::to_string(i));
             chmod(file.c_str(), 0444);  // a read-only source
-            ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), ("ORG\\" + c.names[i]).c_str(), src.Win("s" + std::to_string(i)).c_str()));
+            std::string name = c.names[i].find('\\') == std::string::npos ? "ORG\\" + c.names[i] : c.names[i];
+            ASSERT_EQ(1, job.CopyDocumentFile(out.Win().c_str(), name.c_str(), src.Win("s" + std::to_string(i)).c_str()));
         }
         std::map<std::string, std::string> left;
         for (const auto& e : fs::directory_iterator(out.path + "/ORG")) {
-            left[e.path().filename().string()] = ReadText(e.path().string());
+            if (!e.is_regular_file()) continue;
+            std::string name = e.path().filename().string();
+            if (filler.count(name)) {
+                EXPECT_EQ("old", ReadText(e.path().string())) << name;
+                continue;
+            }
+            left[name] = ReadText(e.path().string());
             struct stat st;
             ASSERT_EQ(0, stat(e.path().c_str(), &st));
             EXPECT_TRUE(st.st_mode & S_IWUSR) << e.path();

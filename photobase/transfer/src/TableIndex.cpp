@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <set>
@@ -78,22 +79,8 @@ void OtherFiles(const CString& folder, const CString& rel, const std::set<CStrin
     for (const CString& f : folders) OtherFiles(folder, rel.IsEmpty() ? f : rel + "\\" + f, tables, out);
 }
 
-unsigned Crc32(unsigned crc, const unsigned char* p, size_t n)
-{
-    static unsigned table[256];
-    static bool made = false;
-    if (!made) {
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        made = true;
-    }
-    crc = ~crc;
-    while (n--) crc = table[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+// The CRC-32 of the zip format, carried on from crc over n more bytes.
+unsigned Crc32(unsigned crc, const unsigned char* p, size_t n) { return libdeflate_crc32(crc, p, n); }
 
 // Size and checksum of a file; false when it cannot be read.
 bool Measure(const CString& path, long long& size, unsigned& crc)

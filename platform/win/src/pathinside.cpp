@@ -91,16 +91,104 @@ bool LinkBelow(const std::string& path, const std::string& root) {
   return false;
 }
 
-InsideFault Resolve(const char* folder, const char* path, std::string& out, bool wantFolder, uint64_t maxBytes) {
+// The folder's Linux path and its real path; ok false when it has none.
+InsideRoots RootsOf(const char* folder) {
+  InsideRoots r;
+  if (!folder || !*folder || !ToLinuxPath(folder, r.root) || r.root.empty()) return r;
+  TrimSlash(r.root);
+  char buf[PATH_MAX];
+  if (!realpath(r.root.c_str(), buf)) return r;
+  r.realRoot = buf;
+  r.ok = true;
+  return r;
+}
+
+// The byte offset of the last separator of a code page 932 path (a trail
+// byte 0x5C of a double-byte character is not one); npos when none.
+size_t LastSeparator(const char* path, size_t len) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < len; ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < len) {
+      ++i;
+      continue;
+    }
+    if (IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+// The Linux path of a full path: with a cache, its folder is mapped once
+// and its last name joined as written, when a file of that name is there;
+// otherwise (another spelling of its case, nothing there) the whole path is
+// mapped as the file layer maps it.
+bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out) {
+  if (mapped) {
+    size_t cut = LastSeparator(path, len);
+    if (cut != std::string::npos && cut > 0 && cut + 1 < len) {
+      std::string dir(path, cut);
+      auto it = mapped->find(dir);
+      if (it == mapped->end()) {
+        std::string linux;
+        if (!ToLinuxPath(dir.c_str(), linux)) linux.clear();
+        TrimSlash(linux);
+        it = mapped->emplace(dir, linux).first;
+      }
+      std::string name = ToUtf8(path + cut + 1, len - cut - 1);
+      struct stat st;
+      if (!it->second.empty() && !name.empty() && name != "." && name != ".." &&
+          name.find('/') == std::string::npos) {
+        std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
+        if (lstat(candidate.c_str(), &st) == 0) {
+          out = candidate;
+          return true;
+        }
+      }
+    }
+  }
+  return ToLinuxPath(path, out);
+}
+
+// The real path of a joined Linux path. With a cache, the real path of its
+// folder is looked up once and its last name looked at on its own; a last
+// name that is a link, or one not found there, goes through realpath(3)
+// whole. False with errno set as realpath(3) sets it. *looked is set when
+// the last name was looked at (lstat) and is no link: that look stands for
+// a stat(2) of the real path.
+bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, struct stat* looked, bool* haveLook) {
+  *haveLook = false;
+  if (dirs) {
+    size_t cut = joined.rfind('/');
+    std::string name = cut == std::string::npos ? std::string() : joined.substr(cut + 1);
+    if (cut != std::string::npos && cut > 0 && !name.empty() && name != "." && name != "..") {
+      std::string dir = joined.substr(0, cut);
+      auto it = dirs->find(dir);
+      if (it == dirs->end()) {
+        char b[PATH_MAX];
+        it = dirs->emplace(dir, realpath(dir.c_str(), b) ? std::string(b) : std::string()).first;
+      }
+      if (!it->second.empty()) {
+        std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
+        if (lstat(candidate.c_str(), looked) == 0 && !S_ISLNK(looked->st_mode)) {
+          real = candidate;
+          *haveLook = true;
+          return true;
+        }
+      }
+    }
+  }
+  char buf[PATH_MAX];
+  if (!realpath(joined.c_str(), buf)) return false;
+  real = buf;
+  return true;
+}
+
+InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, InsideDirs* mapped,
+                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes) {
   out.clear();
   if (!path || !*path) return InsideFault::Empty;
-  if (!folder || !*folder) return InsideFault::Missing;
-  std::string root;
-  if (!ToLinuxPath(folder, root) || root.empty()) return InsideFault::Missing;
-  TrimSlash(root);
-  char buf[PATH_MAX];
-  if (!realpath(root.c_str(), buf)) return InsideFault::Missing;
-  std::string realRoot = buf;
+  if (!folder || !*folder || !roots.ok) return InsideFault::Missing;
+  const std::string& root = roots.root;
+  const std::string& realRoot = roots.realRoot;
 
   const size_t len = std::strlen(path);
   const bool full = IsFull(path, len);
@@ -115,7 +203,7 @@ InsideFault Resolve(const char* folder, const char* path, std::string& out, bool
 
   std::string joined;
   if (full) {
-    if (!ToLinuxPath(path, joined)) return InsideFault::Outside;
+    if (!MapFullPath(path, len, mapped, joined)) return InsideFault::Outside;
     TrimSlash(joined);
     if (!Below(joined, root) && !Below(joined, realRoot)) return InsideFault::Outside;
   } else {
@@ -128,14 +216,15 @@ InsideFault Resolve(const char* folder, const char* path, std::string& out, bool
     if (!Below(joined, root)) return InsideFault::Outside;
   }
   // Every link resolved, what remains must still lie below the folder.
-  if (!realpath(joined.c_str(), buf)) {
+  std::string real;
+  struct stat st;
+  bool looked = false;
+  if (!RealPathOf(joined, dirs, real, &st, &looked)) {
     if (errno == ELOOP) return InsideFault::Link;
     return LinkBelow(joined, Below(joined, root) ? root : realRoot) ? InsideFault::Link : InsideFault::Missing;
   }
-  std::string real = buf;
   if (!Below(real, realRoot)) return InsideFault::Link;
-  struct stat st;
-  if (stat(real.c_str(), &st) != 0) return InsideFault::Missing;
+  if (!looked && stat(real.c_str(), &st) != 0) return InsideFault::Missing;
   if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return InsideFault::NotFile;
   if (!wantFolder && maxBytes && static_cast<uint64_t>(st.st_size) > maxBytes) return InsideFault::TooLarge;
   out = real;
@@ -145,11 +234,25 @@ InsideFault Resolve(const char* folder, const char* path, std::string& out, bool
 }  // namespace
 
 InsideFault ResolveFileInside(const char* folder, const char* path, std::string& linuxPath, uint64_t maxBytes) {
-  return Resolve(folder, path, linuxPath, false, maxBytes);
+  if (!path || !*path) {
+    linuxPath.clear();
+    return InsideFault::Empty;
+  }
+  return Resolve(folder, RootsOf(folder), nullptr, nullptr, path, linuxPath, false, maxBytes);
 }
 
 InsideFault ResolveFolderInside(const char* folder, const char* path, std::string& linuxPath) {
-  return Resolve(folder, path, linuxPath, true, 0);
+  if (!path || !*path) {
+    linuxPath.clear();
+    return InsideFault::Empty;
+  }
+  return Resolve(folder, RootsOf(folder), nullptr, nullptr, path, linuxPath, true, 0);
+}
+
+InsideResolver::InsideResolver(const char* folder) : m_folder(folder ? folder : ""), m_roots(RootsOf(folder)) {}
+
+InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes) {
+  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes);
 }
 
 bool IsPlainRelativePath(const char* path) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -47,17 +48,24 @@ class PathInside : public ::testing::Test {
     ASSERT_EQ(0, symlink("loop", (data + "/loop").c_str()));
     ASSERT_EQ(0, mkfifo((data + "/fifo").c_str(), 0600));
     folder = win::ToWindowsPath(data);
+    resolver = std::make_unique<win::InsideResolver>(folder.c_str());
   }
 
   InsideFault File(const std::string& path, std::string* out = nullptr, uint64_t cap = 0) {
     std::string linux = "unset";
     InsideFault f = win::ResolveFileInside(folder.c_str(), path.c_str(), linux, cap);
     if (f != InsideFault::None) EXPECT_TRUE(linux.empty()) << path;
+    // The resolver of a list, kept over every path the test asks for (its
+    // folders looked up once), answers the same.
+    std::string listed = "unset";
+    EXPECT_EQ(f, resolver->ResolveFile(path.c_str(), listed, cap)) << path;
+    EXPECT_EQ(linux, listed) << path;
     if (out) *out = linux;
     return f;
   }
 
   std::string base, data, folder;
+  std::unique_ptr<win::InsideResolver> resolver;
 };
 
 TEST_F(PathInside, TakesFilesBelowTheFolder) {
@@ -75,6 +83,15 @@ TEST_F(PathInside, TakesFilesBelowTheFolder) {
   // A full path below the folder, in the suite's form and in the host's.
   EXPECT_EQ(InsideFault::None, File(folder + "\\Sub\\B.txt"));
   EXPECT_EQ(InsideFault::None, File(data + "/a.txt"));
+  // ... spelt in another case, in a double-byte folder, or through a link.
+  EXPECT_EQ(InsideFault::None, File(folder + "\\SUB\\b.TXT", &out));
+  EXPECT_EQ(Real(data + "/Sub/B.txt"), out);
+  EXPECT_EQ(InsideFault::None, File(folder + "\\表\\c.txt", &out));
+  EXPECT_EQ(Real(data + u8"/表/c.txt"), out);
+  EXPECT_EQ(InsideFault::None, File(folder + "\\in_link", &out));
+  EXPECT_EQ(Real(data + "/a.txt"), out);
+  EXPECT_EQ(InsideFault::Link, File(folder + "\\out_link"));
+  EXPECT_EQ(InsideFault::Missing, File(folder + "\\Sub\\missing.txt"));
   // A link that stays inside resolves to its target.
   EXPECT_EQ(InsideFault::None, File("in_link", &out));
   EXPECT_EQ(Real(data + "/a.txt"), out);

@@ -125,16 +125,11 @@ int COutXmlRepra::GetFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CString
   if (pNodes) pNodes->RemoveAll(0);
   if (!pBinder) return 0;
   CString strBase = m_strDataFolder.IsEmpty() ? GetDataFolder() : NoTrailingDelimiter(m_strDataFolder);
+  // The shared list entry: a title's files are looked at by name in their
+  // folder, looked up once.
   auto add = [&](CNodeOb* pOwner, const char* pszName, const CString& strPrefix) {
-    CString strPath = strBase + "\\" + ChildText(pOwner, "file_path");
-    if (pPaths) pPaths->Add(strPath);
-    if (pNames) pNames->Add(strPrefix + ChildText(pOwner, pszName));
-    if (pSizes) {
-      CFileStatus st;
-      pSizes->Add(CFile::GetStatus(strPath, st) ? static_cast<DWORD>(st.m_size) : 0);
-    }
-    if (pNodes)
-      if (CNodeOb* p = pOwner->GetChild(pszName)) pNodes->AddTail(p);
+    AddFileEntry(strBase, pOwner, pNames ? strPrefix + ChildText(pOwner, pszName) : CString(),
+                 pNodes ? pOwner->GetChild(pszName) : nullptr, pPaths, pNames, pSizes, pNodes);
   };
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pItem = pBinder->GetChild(i);

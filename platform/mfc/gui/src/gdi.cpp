@@ -39,6 +39,8 @@ struct GdiObj {
   LOGBRUSH brush = {};
   HBITMAP pattern = nullptr;
   LOGFONT font = {};
+  // The font's Qt form, made on first use (a font does not change once made).
+  std::shared_ptr<const QFont> qfont;
   QImage image;          // bitmaps (RGB32) and icons (ARGB32)
   int bpp = 32;          // bits per pixel the bitmap reports
   // DIB sections: the caller's view of the pixels, kept in step with image.
@@ -159,7 +161,15 @@ static LOGFONT DefaultLogFont(int height, const char* face) {
 QFont FontFromHandle(HFONT h) {
   GdiObj* o = Obj(h, kFont);
   if (!o) return FontFromLogFont(DefaultLogFont(-12, "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e"));
-  return FontFromLogFont(o->font);
+  // Every text call asks for the DC's font: it is made once per font.
+  {
+    std::lock_guard<std::mutex> lock(g_objMutex);
+    if (o->qfont) return *o->qfont;
+  }
+  auto made = std::make_shared<const QFont>(FontFromLogFont(o->font));
+  std::lock_guard<std::mutex> lock(g_objMutex);
+  if (!o->qfont) o->qfont = made;
+  return *o->qfont;
 }
 
 void DialogBaseUnits(const QFont& f, int& baseX, int& baseY) {
@@ -2182,10 +2192,13 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
   if (d->textAlign & TA_UPDATECP) pt = POINT{d->cur.x(), d->cur.y()};
   LPtoDP(reinterpret_cast<HDC>(d), &pt, 1);
   const TextRun run = RunOf(d);
-  int width = RunAdvance(fm, s, run);
+  UINT ha = d->textAlign & (TA_LEFT | TA_RIGHT | TA_CENTER);
+  // The line's length is measured only when something needs it: a left
+  // aligned line drawn on a transparent background does not.
+  bool needWidth = ha == TA_RIGHT || ha == TA_CENTER || d->bkMode == OPAQUE || (d->textAlign & TA_UPDATECP);
+  int width = needWidth ? RunAdvance(fm, s, run) : 0;
   // Offsets along the line and across it, turned with a turned font.
   int along = 0, across = 0;
-  UINT ha = d->textAlign & (TA_LEFT | TA_RIGHT | TA_CENTER);
   if (ha == TA_RIGHT) along = -width;
   else if (ha == TA_CENTER) along = -width / 2;
   UINT va = d->textAlign & (TA_TOP | TA_BOTTOM | TA_BASELINE);
@@ -2251,7 +2264,8 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   // which Qt lays out with fractional advances.
   double w = std::ceil(QFontMetricsF(f).horizontalAdvance(s));
   // The character extra is in logical units already.
-  psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) + d->charExtra * (LONG)Characters(s).size() : w;
+  psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) + (d->charExtra ? d->charExtra * (LONG)Characters(s).size() : 0)
+              : w;
   psizl->cy = d ? (LONG)std::lround(fm.height() / std::fabs(ScaleY(d))) : fm.height();
   return TRUE;
 }

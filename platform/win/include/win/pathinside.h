@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace win {
 
@@ -45,6 +46,29 @@ InsideFault ResolveFileInside(const char* folder, const char* path, std::string&
 // The same, for a folder expected below `folder` (a folder in place of a
 // file; NotFile for anything else).
 InsideFault ResolveFolderInside(const char* folder, const char* path, std::string& linuxPath);
+
+// A folder's Linux path and real path, as the resolvers below take them.
+struct InsideRoots {
+  bool ok = false;
+  std::string root, realRoot;
+};
+using InsideDirs = std::unordered_map<std::string, std::string>;
+
+// ResolveFileInside for many paths against one folder in one pass over a
+// list: the folder, and the real path of each folder the paths lie in, are
+// looked up once for the resolver's life; each path's last name is still
+// looked at on its own. Keep one only while the list is gone through.
+class InsideResolver {
+ public:
+  explicit InsideResolver(const char* folder);
+  InsideFault ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes = 0);
+
+ private:
+  std::string m_folder;
+  InsideRoots m_roots;
+  InsideDirs m_dirs;    // a folder's joined Linux path: its real path, empty when it has none
+  InsideDirs m_mapped;  // a folder of full paths as the data names it: its Linux path, empty when it maps to none
+};
 
 // Whether a path (code page 932) is relative and made of plain names only:
 // no drive, no leading separator, no "." or ".." step, no ':' or control
