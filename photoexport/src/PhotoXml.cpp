@@ -163,11 +163,7 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     bool gen2004 = pe::Gen2004(std) || photo05 || (!oldFormat && Photo04Layout());
     CString guid = F("写真GUID");
     if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
-        // The photo as its card shows it: its title, else the name of the
-        // file it was registered from; the stored file's own name last.
-        CString title = F("写真タイトル");
-        if (title.IsEmpty()) title = F("写真ファイル日本語名");
-        if (title.IsEmpty()) title = splitename(F("PIC_SAVEPATH"));
+        CString title = PhotoCardName(row);
         CString text;
         CString number = F("PIC_RECNO");
         number.Trim();

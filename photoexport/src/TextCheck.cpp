@@ -87,10 +87,13 @@ bool StartsAt(const CString& text, int pos, const char* piece)
 
 }  // namespace
 
+// The photo as its card shows it on its first line: the name of the file it
+// was registered from; its title when that name is empty, the stored file's
+// own name last.
 CString CXmlExpJob::PhotoCardName(const std::vector<CString>& row) const
 {
-    CString title = plan->Get(row, "写真タイトル");
-    if (title.IsEmpty()) title = plan->Get(row, "写真ファイル日本語名");
+    CString title = plan->Get(row, "写真ファイル日本語名");
+    if (title.IsEmpty()) title = plan->Get(row, "写真タイトル");
     if (title.IsEmpty()) {
         title = plan->Get(row, "PIC_SAVEPATH");
         int cut = std::max(title.ReverseFind('\\'), title.ReverseFind('/'));

@@ -302,8 +302,8 @@ private:
     // Every text of the plan against the characters and lengths the
     // standard allows; 0 with the findings in words when one does not fit.
     int CheckDeliveryTexts(CStringArray& findings);
-    // A photo as its card shows it: its title, else the name of the file
-    // it was registered from, else its stored file's name.
+    // A photo as its card shows it: the name of the file it was registered
+    // from, else its title, else its stored file's name.
     CString PhotoCardName(const std::vector<CString>& row) const;
     int BuildKindText(int kind, bool dtd);
     int BuildIndexDtd();

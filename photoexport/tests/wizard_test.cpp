@@ -370,14 +370,14 @@ TEST_P(WizardFlow, PhotoDeliveryThroughThePagesKeepsItsNumbers)
     EXPECT_EQ(CString(out.Win().c_str()), GetXmlDirsRegData("ExPath"));
 }
 
-// A photo without its shooting date is named as its card shows it (its
-// title, else the file it was registered from) when Next asks for the
-// preview; the wizard stays on the page before, and nothing is written.
+// A photo without its shooting date is named as its card shows it (the file
+// it was registered from, not its title) when Next asks for the preview; the
+// wizard stays on the page before, and nothing is written.
 TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
 {
     long id = Construction(0, u8"日付工事");
     long box = db->Box(id, db->RootBox(id), u8"付帯工");
-    PhotoSpec noDate = Spec("");
+    PhotoSpec noDate = Spec(u8"護岸工");
     noDate.fields[u8"撮影年月日"] = "";
     noDate.fields[u8"写真ファイル日本語名"] = u8"現場写真１.jpg";
     db->Photo(id, box, noDate);
@@ -404,7 +404,8 @@ TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
     EXPECT_EQ(0, planned);
     std::string shown = Shown();
     EXPECT_NE(std::string::npos, shown.find(u8"写真『現場写真１.jpg』")) << shown;
-    EXPECT_EQ(std::string::npos, shown.find(".JPG』")) << shown;  // not the stored file's name
+    EXPECT_EQ(std::string::npos, shown.find(u8"写真『護岸工』")) << shown;  // not the title the card does not show
+    EXPECT_EQ(std::string::npos, shown.find(".JPG』")) << shown;           // nor the stored file's name
     EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
     EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
 }
@@ -470,7 +471,8 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         }
         EXPECT_EQ((UINT)IDD_CABSELECT, page);
         EXPECT_EQ(0, planned);
-        // The photo as its card shows it: by its title; other texts by their file.
+        // The photo as its card shows it: by its title when it has no file
+        // name to show (as here); other texts by their file.
         std::string photo = c.field == std::string(u8"写真タイトル") ? c.value : u8"護岸状況";
         std::string where = ofConstruction ? u8"「INDEX_C.XML」 " : u8"「写真『" + photo + u8"』」 ";
         EXPECT_NE(std::string::npos, shown.find(where + c.named)) << shown;
