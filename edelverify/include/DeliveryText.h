@@ -80,10 +80,14 @@ int ChkStandardText(const char* pszFolder, const char* pszStandard, const char* 
 
 // The fault in words: "ﾃﾞｰﾀの型が間違っています（使えない文字「①」 87 40）" or
 // "ﾃﾞｰﾀｻｲｽﾞを超えています（300 バイト、最大 254 バイト）"; empty for a text that fits.
-CString DeliveryFaultText(const DELIVERYTEXT_FAULT& fault);
+// Given the text checked (and the kind it was checked for), a character
+// fault names every character of the text that may not stand there, each
+// once (at most five), so that one round of corrections is enough.
+CString DeliveryFaultText(const DELIVERYTEXT_FAULT& fault, const char* pszText = nullptr, int nKind = DELIVERY_TEXT);
 
 // One line of a list of findings: "「record」 field：fault text".
-CString DeliveryFindingLine(const CString& strRecord, const CString& strField, const DELIVERYTEXT_FAULT& fault);
+CString DeliveryFindingLine(const CString& strRecord, const CString& strField, const DELIVERYTEXT_FAULT& fault,
+                            const char* pszText = nullptr, int nKind = DELIVERY_TEXT);
 
 // The message that stops a delivery: the heading, then the lines (at most
 // nShown of them, then how many more).

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,7 +258,7 @@ int CheckNode(CNodeOb* pKind, CNodeOb* pNode, const CString& strRecord, const CM
       for (CNodeOb* q = c; q && q != pKind && depth < 9; q = q->GetParentPtr()) p->pNode[depth++] = q;
       p->pDataNode = pKind;
       CopyCut(p->szDataName, sizeof p->szDataName, strRecord);
-      CopyCut(p->szMessage, sizeof p->szMessage, "「" + c->EleName() + "」：" + DeliveryFaultText(fault));
+      CopyCut(p->szMessage, sizeof p->szMessage, "「" + c->EleName() + "」：" + DeliveryFaultText(fault, text));
       pList->AddTail(p);
       ++n;
       continue;
@@ -329,26 +330,49 @@ extern "C" int ChkStandardText(const char* pszFolder, const char* pszStandard, c
   return ChkDeliveryText(pszText, kind, max, pFault);
 }
 
-CString DeliveryFaultText(const DELIVERYTEXT_FAULT& fault) {
+namespace {
+// A character fault's character: as it stands, and its code.
+CString FaultChar(const DELIVERYTEXT_FAULT& fault) {
+  CString ch = fault.szChar;
+  // A control character is shown by its code alone.
+  if (fault.nCode < 0x20 || fault.nCode == 0x7F) ch.Empty();
+  CString code;
+  if (fault.nCode > 0xFF)
+    code.Format("%02X %02X", fault.nCode >> 8, fault.nCode & 0xFF);
+  else
+    code.Format("%02X", fault.nCode);
+  return "「" + ch + "」 " + code;
+}
+}  // namespace
+
+CString DeliveryFaultText(const DELIVERYTEXT_FAULT& fault, const char* pszText, int nKind) {
   CString s;
   if (fault.nKind == 1) {
-    CString ch = fault.szChar;
-    // A control character is shown by its code alone.
-    if (fault.nCode < 0x20 || fault.nCode == 0x7F) ch.Empty();
-    CString code;
-    if (fault.nCode > 0xFF)
-      code.Format("%02X %02X", fault.nCode >> 8, fault.nCode & 0xFF);
-    else
-      code.Format("%02X", fault.nCode);
-    s.Format("ﾃﾞｰﾀの型が間違っています（使えない文字「%s」 %s）", static_cast<LPCTSTR>(ch), static_cast<LPCTSTR>(code));
+    CString chars = FaultChar(fault);
+    if (pszText) {
+      // The rest of the text, after the character found first.
+      std::vector<unsigned> seen{fault.nCode};
+      const int n = static_cast<int>(std::strlen(pszText));
+      int at = fault.nOffset + (fault.nCode > 0xFF ? 2 : 1);
+      DELIVERYTEXT_FAULT next;
+      while (at < n && seen.size() < 5 && !ChkDeliveryText(pszText + at, nKind, -1, &next)) {
+        if (std::find(seen.begin(), seen.end(), next.nCode) == seen.end()) {
+          seen.push_back(next.nCode);
+          chars += "、" + FaultChar(next);
+        }
+        at += next.nOffset + (next.nCode > 0xFF ? 2 : 1);
+      }
+    }
+    s.Format("ﾃﾞｰﾀの型が間違っています（使えない文字%s）", static_cast<LPCTSTR>(chars));
   } else if (fault.nKind == 2) {
     s.Format("ﾃﾞｰﾀｻｲｽﾞを超えています（%d バイト、最大 %d バイト）", fault.nLength, fault.nMax);
   }
   return s;
 }
 
-CString DeliveryFindingLine(const CString& strRecord, const CString& strField, const DELIVERYTEXT_FAULT& fault) {
-  return "「" + strRecord + "」 " + strField + "：" + DeliveryFaultText(fault);
+CString DeliveryFindingLine(const CString& strRecord, const CString& strField, const DELIVERYTEXT_FAULT& fault,
+                            const char* pszText, int nKind) {
+  return "「" + strRecord + "」 " + strField + "：" + DeliveryFaultText(fault, pszText, nKind);
 }
 
 CString DeliveryFindingsMessage(const CStringArray& lines, int nShown) {

@@ -84,6 +84,13 @@ TEST(DeliveryText, CharactersOutsideTheSetAndLengths) {
       EXPECT_NE(std::string::npos, U8(DeliveryFaultText(f)).find(u8"ﾃﾞｰﾀｻｲｽﾞを超えています"));
     }
   }
+  // Given the text, every character that may not stand in it is named
+  // once, so one round of corrections is enough.
+  const std::string text = "①号髙橋ｸ①";
+  DELIVERYTEXT_FAULT f;
+  ASSERT_EQ(0, ChkDeliveryText(text.c_str(), DELIVERY_TEXT, -1, &f));
+  EXPECT_EQ(u8"ﾃﾞｰﾀの型が間違っています（使えない文字「①」 87 40、「髙」 FB FC、「ｸ」 B8）",
+            U8(DeliveryFaultText(f, text.c_str(), DELIVERY_TEXT)));
 }
 
 // The standard's own field definitions give kind and length; a field of

@@ -121,7 +121,7 @@ int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
             std::pair<int, int> rule = rules.Rule(name);
             DELIVERYTEXT_FAULT fault;
             if (!ChkDeliveryText(value, rule.first, rule.second, &fault))
-                lines.Add(DeliveryFindingLine("写真『" + photo + "』", name, fault));
+                lines.Add(DeliveryFindingLine("写真『" + photo + "』", name, fault, value, rule.first));
         }
     }
     // The other texts: what a Shift_JIS reader cannot read is named by its
