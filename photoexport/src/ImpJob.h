@@ -50,6 +50,7 @@ public:
     void BeginBatch();
     void BeginBatchPhoto();
     void EndBatchPhoto(bool keep);
+    bool BatchFull() const;
     int CommitBatch();
 
     int kind = 0;
@@ -63,6 +64,7 @@ public:
     bool diskExchanged = false;
     CDatabase* batch = NULL;  // the database whose transaction holds the batch
     int batched = 0;          // photos in it
+    long long batchBegun = 0;  // when it began (steady clock, ms)
 };
 
 UINT ImportWorker(LPVOID job);

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "Cabinet.h"
@@ -299,8 +300,17 @@ CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
 namespace {
 
 // Photos in one transaction: a commit of the local database waits for the
-// disk, a dozen times a photo when each row commits alone.
+// disk, a dozen times a photo when each row commits alone. The batch holds
+// the database's write lock, so it is also kept short in time: other users
+// of a shared database wait for it.
 const int kBatchPhotos = 50;
+const long long kBatchMilliseconds = 500;
+
+long long Milliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool RunSql(CDatabase* db, const char* sql)
 {
@@ -328,6 +338,12 @@ void CXmlImpJob::BeginBatch()
     if (!db->BeginTrans()) return;
     batch = db;
     batched = 0;
+    batchBegun = Milliseconds();
+}
+
+bool CXmlImpJob::BatchFull() const
+{
+    return batch && (batched >= kBatchPhotos || Milliseconds() - batchBegun >= kBatchMilliseconds);
 }
 
 void CXmlImpJob::BeginBatchPhoto()
@@ -447,7 +463,7 @@ int CXmlImpJob::WritePics()
         }
         EndBatchPhoto(pic != NULL);
         box->Exit();
-        if (batched >= kBatchPhotos && !CommitBatch()) {
+        if (BatchFull() && !CommitBatch()) {
             ok = 0;
             break;
         }
