@@ -185,6 +185,9 @@ void CXmlImpJob::SetPhotoFolder(const char* folder)
 
 int CXmlImpJob::Box(const char* text, UINT flags, const char* caption)
 {
+    // Nothing waits for an answer inside a batch: the photos written so far
+    // are committed first, and the database is free for others meanwhile.
+    CommitBatch();
     HWND owner = ProgressWindow();
     if (!owner) owner = ::GetForegroundWindow();
     return ::MessageBox(owner, text, caption ? caption : AfxGetAppName(), flags);

@@ -12,6 +12,7 @@ class CEnterprise;
 class CConstruction;
 class CPicture;
 class CXmlPicInfo;
+class CDatabase;
 
 class CXmlImpJob : public CXmlFolderBase {
 public:
@@ -43,6 +44,14 @@ public:
     CString LocatePhoto(const CString& name, const CString& media);
     // A message or question of the import, above the progress dialog.
     int Box(const char* text, UINT flags, const char* caption = NULL);
+    // The photos' rows are committed a batch at a time on a local database
+    // (a commit there waits for the disk); each photo in the batch can be
+    // taken back whole. CommitBatch returns 0 when the commit failed.
+    void BeginBatch();
+    void BeginBatchPhoto();
+    void EndBatchPhoto(bool keep);
+    bool BatchFull() const;
+    int CommitBatch();
 
     int kind = 0;
     CEnterprise* business = NULL;
@@ -53,6 +62,9 @@ public:
     char xmlPath[MAX_PATH] = "";
     char indexFolder[MAX_PATH] = "";
     bool diskExchanged = false;
+    CDatabase* batch = NULL;  // the database whose transaction holds the batch
+    int batched = 0;          // photos in it
+    long long batchBegun = 0;  // when it began (steady clock, ms)
 };
 
 UINT ImportWorker(LPVOID job);

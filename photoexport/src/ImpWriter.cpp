@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "Cabinet.h"
@@ -22,6 +23,8 @@
 #include "Picture.h"
 #include "Recset.h"
 #include "Settings.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
 
 namespace pe {
 
@@ -292,6 +295,81 @@ CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
     }
 }
 
+// ---- batches of photos ---------------------------------------------------------------
+
+namespace {
+
+// Photos in one transaction: a commit of the local database waits for the
+// disk, a dozen times a photo when each row commits alone. The batch holds
+// the database's write lock, so it is also kept short in time: other users
+// of a shared database wait for it.
+const int kBatchPhotos = 50;
+const long long kBatchMilliseconds = 500;
+
+long long Milliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool RunSql(CDatabase* db, const char* sql)
+{
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Exec(sql);
+        return true;
+    } catch (const dbms::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void CXmlImpJob::BeginBatch()
+{
+    if (batch) return;
+    CDatabase* db = CDBSystem::GetDatabase();
+    if (construction && construction->GetDatabase()) db = construction->GetDatabase();
+    // Only the local engine: there a failed statement leaves the transaction
+    // as it was, and a commit is what costs. On a server a failed statement
+    // would void the whole batch, and the table locks the rows take would
+    // keep the other users waiting for it.
+    if (!db || !db->IsOpen() || db->GetDialect().GetEngine() != dbms::Engine::SQLite) return;
+    if (!db->BeginTrans()) return;
+    batch = db;
+    batched = 0;
+    batchBegun = Milliseconds();
+}
+
+bool CXmlImpJob::BatchFull() const
+{
+    return batch && (batched >= kBatchPhotos || Milliseconds() - batchBegun >= kBatchMilliseconds);
+}
+
+void CXmlImpJob::BeginBatchPhoto()
+{
+    BeginBatch();
+    // A photo that fails is taken back to here, with every row it made.
+    if (batch && !RunSql(batch, "SAVEPOINT import_photo")) CommitBatch();
+}
+
+void CXmlImpJob::EndBatchPhoto(bool keep)
+{
+    if (!batch) return;
+    if (!keep) RunSql(batch, "ROLLBACK TO SAVEPOINT import_photo");
+    RunSql(batch, "RELEASE SAVEPOINT import_photo");
+    ++batched;
+}
+
+int CXmlImpJob::CommitBatch()
+{
+    if (!batch) return 1;
+    CDatabase* db = batch;
+    batch = NULL;
+    batched = 0;
+    return db->CommitTrans() ? 1 : 0;
+}
+
 int CXmlImpJob::WritePics()
 {
     pe::ImportModel& m = pe::Import();
@@ -301,6 +379,12 @@ int CXmlImpJob::WritePics()
     int ok = 1;
     CCabinet* previous = NULL;
     int sort = 0;
+    // What the batch holds when the writing stops, ends or fails is
+    // committed: the photos written so far stay, as each did before.
+    struct BatchEnd {
+        CXmlImpJob* job;
+        ~BatchEnd() { job->CommitBatch(); }
+    } batchEnd{this};
     for (size_t p = 0; p < m.photos.size() && running; ++p) {
         CXmlPicInfo* info = m.photos[p].get();
         ++writtenCount;
@@ -364,6 +448,7 @@ int CXmlImpJob::WritePics()
         int exif = CDBSystem::GetExifMode(), memo = CDBSystem::GetRicohDCMemo();
         CDBSystem::SetExifMode(0);
         CDBSystem::SetRicohDCMemo(0);
+        BeginBatchPhoto();
         CPicture* pic = box->AddPicture(full);
         CDBSystem::SetExifMode(exif);
         CDBSystem::SetRicohDCMemo(memo);
@@ -376,8 +461,14 @@ int CXmlImpJob::WritePics()
             pic->Exit();
             box->DelAllItem();
         }
+        EndBatchPhoto(pic != NULL);
         box->Exit();
+        if (BatchFull() && !CommitBatch()) {
+            ok = 0;
+            break;
+        }
     }
+    if (!CommitBatch()) ok = 0;
     con->Exit();
     return ok && running;
 }

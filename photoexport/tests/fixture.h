@@ -122,6 +122,8 @@ public:
     CEnterprise* Enterprise() { return m_ent.get(); }
     std::string Query(const char* sql);
     void Exec(const char* sql);
+    // What the engine's own client sees (UTF-8 lines).
+    std::vector<std::string> ClientQuery(const std::string& sql) const { return dbms_testing::ClientQuery(*m_test, sql); }
 
 private:
     long Next(const char* table, const char* column);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -338,6 +339,44 @@ TEST_P(Import, PhotoXmlIntoANewConstructionAndOverTheSameName)
     ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, false)) << Shown();
     EXPECT_EQ(made, target);
     EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(Import, PhotosWrittenBeforeAQuestionAreStoredAndStayWhenTheUserGivesUp)
+{
+    long source = DeliverNaming(u8"途中工事");
+    Rename(source, u8"元の工事");
+    // The second photo is not where the delivery puts it: the import asks
+    // for the folder that holds it.
+    std::vector<fs::path> pics;
+    for (auto& e : fs::directory_iterator(out.path + "/PHOTO/PIC")) pics.push_back(e.path());
+    ASSERT_EQ(2u, pics.size());
+    std::sort(pics.begin(), pics.end());
+    fs::remove(pics[1]);
+    const std::string others = "FROM PICTURE WHERE CON_RECNO <> " + std::to_string(source);
+    std::vector<std::string> seenWhileAsked;
+    hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+    hook.AnswerMessageBox(
+        [&](const std::string&) {
+            // While the question waits, the first photo is stored for every
+            // other client of the database.
+            seenWhileAsked = db->ClientQuery("SELECT COUNT(*) " + others);
+            return IDCANCEL;
+        },
+        "Photoフォルダを指定してください");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    long target = -1;
+    EXPECT_EQ(0, Run(out.Win("PHOTO/PHOTO.XML"), 0, target));
+    EXPECT_EQ(std::vector<std::string>{"1"}, seenWhileAsked) << Shown();
+    // The photo written stays whole, its stored file with it; nothing of the
+    // one not found was written.
+    auto stored = db->ClientQuery("SELECT PIC_SAVEPATH " + others);
+    ASSERT_EQ(1u, stored.size()) << Shown();
+    ASSERT_EQ(0u, stored[0].rfind("%Pic%", 0)) << stored[0];
+    std::string file = db->PicFolder() + "/" + stored[0].substr(5);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(std::vector<std::string>{"0"}, db->ClientQuery("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 0"));
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 
