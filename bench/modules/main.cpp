@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "PathFunc.h"
 #include "BenchSupport.h"
 #include "BaseDoc.h"
 #include "DBSchema.h"
@@ -337,8 +338,8 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     return false;
   }
   CReadXml chkReader(0);
-  std::string chk = win::ToWindowsPath(std::string(getenv("SUITE_BIN_DIR") ? getenv("SUITE_BIN_DIR") : ".") +
-                                       "/MastSet/mekan16_xmlchk.cfg");
+  // The standard's files lie in the program folder, wherever the benchmark is run from.
+  std::string chk = static_cast<LPCTSTR>(GetHomeDir() + "MastSet\\mekan16_xmlchk.cfg");
   if (!chkReader.ReadFileSax(chk.c_str(), false) || !chkReader.GetObTree()) {
     fprintf(stderr, "the check configuration %s cannot be read\n", chk.c_str());
     return false;
@@ -346,8 +347,7 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
   std::unique_ptr<CNodeOb> pChk(chkReader.GetObTree());
   chkReader.m_pObTree = nullptr;
   CReadXml ctrlReader(0);
-  std::string ctrl = win::ToWindowsPath(std::string(getenv("SUITE_BIN_DIR") ? getenv("SUITE_BIN_DIR") : ".") +
-                                        "/MastSet/mekan16_ctrl.cfg");
+  std::string ctrl = static_cast<LPCTSTR>(GetHomeDir() + "MastSet\\mekan16_ctrl.cfg");
   if (!ctrlReader.ReadFileSax(ctrl.c_str(), false) || !ctrlReader.GetObTree()) {
     fprintf(stderr, "the control file of mekan16 cannot be read\n");
     return false;
