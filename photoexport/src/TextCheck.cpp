@@ -11,6 +11,8 @@
 #include <map>
 #include <utility>
 
+#include <win/codepage.h>
+
 #include "Construction.h"
 #include "DeliveryText.h"
 #include "FolderTables.h"
@@ -145,7 +147,7 @@ int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
                 else if (StartsAt(text, i, "</写真情報>"))
                     inPhoto = false;
             }
-            bool dbcs = (p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC);
+            bool dbcs = win::IsLeadByte(p[i]);
             unsigned code = dbcs && i + 1 < n ? p[i] * 256u + p[i + 1] : p[i];
             int len = dbcs && i + 1 < n ? 2 : 1;
             if (!inPhoto && !IsDeliveryChar(code)) {
