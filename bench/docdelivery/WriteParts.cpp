@@ -49,6 +49,11 @@ std::string Linux(const CString& s);
 // the writer, the DTD copied from the standard's set.
 class CExportBenchDoc : public CBaseDoc {
  public:
+  // The export copies only files inside the construction's own folder.
+  CExportBenchDoc(const CString& strDataPath, int nConNum) {
+    m_strDataPath = strDataPath;
+    m_nConNum = nConNum;
+  }
   int ExportXml(CString, CString strFolder, COutXml* pOut, CString& strFileName) override {
     strFileName = "MEET.XML";
     CMemFile f(1 << 20);
@@ -156,7 +161,7 @@ bool RunDataExport(const Setup& s, const std::string& treeFile) {
   if (!pTree) return std::printf("tree not read\n"), false;
   CNamingFiles(pTree).NamingMeet(CString("オリジナルファイル名"));
   CBenchOutXml w(pTree, Suite(s.dataFolder));
-  CExportBenchDoc doc;
+  CExportBenchDoc doc(Suite(s.dataFolder), 1);
   std::string cp = bench::Which("cp");
   // Best of three, ours and the reference taking turns on a busy machine.
   double ours = -1, ref = -1, xmlPart = 0, oursCpu = -1, refCpu = -1;

@@ -77,7 +77,9 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
   INT_PTR nFiles = paths.GetSize() < names.GetSize() ? paths.GetSize() : names.GetSize();
   int nCopied = 0;
   std::set<std::string> madeFolders;
-  const CString strConFolder = doc::ConstructionFolder(m_strDataPath, m_nConNum);
+  // Every source is looked up against the construction's folder; the
+  // folders the files lie in are resolved once for the whole list.
+  win::InsideResolver inside(doc::ConstructionFolder(m_strDataPath, m_nConNum));
   for (INT_PTR i = 0; i < nFiles; ++i) {
     // Names come from the data tree: one that would leave the export
     // folder is not copied and is reported as failed. So is a source that
@@ -87,7 +89,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
     CString strDest;
     int nOk = 0;
     std::string source;
-    win::InsideFault fault = win::ResolveFileInside(strConFolder, paths[i], source, win::kMaxDataFileBytes);
+    win::InsideFault fault = inside.ResolveFile(paths[i], source, win::kMaxDataFileBytes);
     if (!dlv::IsInsideName(strName)) fault = win::InsideFault::Outside;
     if (fault == win::InsideFault::None) {
       strDest = strFolder + "\\" + strName;
