@@ -1,10 +1,18 @@
 // An older archive that refers to 5,000 files of about 200 KB, converted
 // into a new construction (every file copied into the construction folder
 // and the data tree written), against "cp" of the same files into another
-// folder of the same disk; the ratio is printed. Then the program's start
-// with the standard modules the program folder holds after the build, on a
-// new construction of the mechanical works, until its window shows: printed
-// without a goal.
+// folder of the same disk; the ratio is printed with the processor time of
+// each side.
+//
+// Then the program's start on a new construction of the mechanical works
+// until its window shows, with the standard modules the program folder
+// holds after the build, against the same start from a program folder that
+// holds only the one module the construction's standard needs (every other
+// file of the program folder is there, linked): what the further modules
+// cost the start, goal 1.5. Each start runs in a process of its own (this
+// program started again with "--start"), once each to warm the caches and
+// then BENCH_RUNS times (3 unless set), the two kinds in turn; the medians
+// of the wall clock and of the processor time are printed.
 //
 //   docdesk_bench [files]
 #include <afxwin.h>
@@ -13,12 +21,14 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +38,7 @@
 #include "DocDeskApp.h"
 #include "MainFrameBase.h"
 #include "lgc_fixture.h"
+#include "win/elfexports.h"
 #include "win/pathmap.h"
 
 CDocDeskApp theApp;
@@ -36,6 +47,23 @@ namespace {
 
 const int kFiles = 5000;
 const size_t kFileSize = 200 * 1024;
+const int kRuns = bench::EnvInt("BENCH_RUNS", 3);
+// The module of the mechanical works' standard, the construction's.
+const char kMechModule[] = "libMekan16.so";
+
+// Processor time (user and system) of this process or of its waited-for
+// children, in seconds.
+double ProcessorTime(int who) {
+  struct rusage u;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 void Drawing(LgcBytes& b, int n, const std::string& path) {
   std::string tag = std::to_string(n);
@@ -78,12 +106,12 @@ std::string Archive(const std::vector<std::string>& paths) {
   return b.bytes;
 }
 
-// The start of the program on a new construction until its window shows;
-// the seconds, -1 when it did not show. `modules`: the standard modules it
-// kept.
-double StartWithModules(const std::string& root, int& modules) {
+// The start of the program on a new construction in the folder `work` until
+// its window shows; the seconds, -1 when it did not show. `cpu`: the
+// processor time it took, `modules`: the standard modules it kept.
+double StartWithModules(const std::string& work, double& cpu, int& modules) {
   namespace fs = std::filesystem;
-  const std::string work = root + "/start", file = work + "/desk.db";
+  const std::string file = work + "/desk.db";
   fs::create_directories(work + "/data");
   bench::UsePrivateSession(work);
   CDatabase db;
@@ -96,7 +124,7 @@ double StartWithModules(const std::string& root, int& modules) {
   double shown = -1;
   {
     bench::Desk desk(theApp);
-    double t0 = bench::Now();
+    double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_SELF);
     if (desk.Start("-c:1 -k:MEKAN16")) {
       shown = bench::PumpUntil([&] {
         CMainFrameBase* pFrame = desk.Frame();
@@ -105,6 +133,7 @@ double StartWithModules(const std::string& root, int& modules) {
       // What the loop left to paint is painted before the clock is read.
       QApplication::processEvents();
       if (shown >= 0) shown = bench::Now() - t0;
+      cpu = ProcessorTime(RUSAGE_SELF) - cpu0;
     }
     modules = theApp.m_nDLLCount;
   }
@@ -115,10 +144,90 @@ double StartWithModules(const std::string& root, int& modules) {
   return shown;
 }
 
+// A program folder beside the real one holding links to all its files but
+// the standard modules other than the construction's; empty on failure.
+std::string OneModuleFolder(const std::string& root) {
+  namespace fs = std::filesystem;
+  const std::string programs = win::ProgramFolder(), folder = root + "/one_module";
+  std::vector<std::string> modules = win::LibrariesExporting(programs, {"DLLDocTemplate"});
+  bool found = false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (const auto& entry : fs::directory_iterator(programs, ec)) {
+    const std::string path = entry.path().string(), name = entry.path().filename().string();
+    if (name == kMechModule) found = true;
+    if (name != kMechModule && std::find(modules.begin(), modules.end(), path) != modules.end()) continue;
+    fs::create_symlink(entry.path(), folder + "/" + name, ec);
+    if (ec) return std::string();
+  }
+  return found && !ec ? folder : std::string();
+}
+
+// One start in a process of its own with the program folder given; false
+// when the window did not show.
+bool StartOnce(const std::string& root, const std::string& programs, int n, double& wall, double& cpu, int& modules) {
+  const std::string work = root + "/start" + std::to_string(n), out = work + ".out";
+  std::vector<std::string> args = {win::ProgramFolder() + "/docdesk_bench", "--start", work};
+  int rc = bench::Wait(bench::StartInto(args, {"SUITE_BIN_DIR=" + programs}, out, true));
+  std::ifstream in(out);
+  std::string line, word;
+  bool ok = false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    if (fields >> word && word == "shown" && fields >> wall >> cpu >> modules) ok = true;
+    else if (line.find("shown:") != std::string::npos) printf("%s\n", line.c_str());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
+  std::filesystem::remove(out, ec);
+  return ok && rc == 0;
+}
+
+// The starts with every module and with the construction's one, in turn.
+void CompareStarts(const std::string& root) {
+  std::string one = OneModuleFolder(root);
+  if (one.empty()) {
+    printf("start: the program folder holds no %s\n", kMechModule);
+    return;
+  }
+  const std::string all = win::ProgramFolder();
+  std::vector<double> wall[2], cpu[2];
+  int modules[2] = {0, 0}, n = 0;
+  for (int run = -1; run < kRuns; ++run)
+    for (int k = 0; k < 2; ++k) {
+      double w = -1, c = -1;
+      if (!StartOnce(root, k == 0 ? all : one, n++, w, c, modules[k])) {
+        printf("start with %s: the window did not show\n", k == 0 ? "the program folder's modules" : kMechModule);
+        return;
+      }
+      if (run < 0) continue;  // warming the caches
+      wall[k].push_back(w);
+      cpu[k].push_back(c);
+    }
+  for (int k = 0; k < 2; ++k) {
+    printf("start with %2d standard module%s until the window shows: %.3f s (processor %.3f s), runs:", modules[k],
+           modules[k] == 1 ? " " : "s", Median(wall[k]), Median(cpu[k]));
+    for (double w : wall[k]) printf(" %.3f", w);
+    printf("\n");
+  }
+  printf("start ratio: %.2f (goal <= 1.5), processor time %.2f\n", Median(wall[0]) / Median(wall[1]),
+         Median(cpu[0]) / Median(cpu[1]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  if (argc == 3 && std::string(argv[1]) == "--start") {
+    AfxWinInit(argc, argv);
+    double cpu = -1;
+    int modules = 0;
+    double shown = StartWithModules(argv[2], cpu, modules);
+    if (shown >= 0) printf("shown %.6f %.6f %d\n", shown, cpu, modules);
+    fflush(stdout);
+    // What the start left is the process's end to clean up.
+    _exit(shown >= 0 ? 0 : 1);
+  }
   int files = argc > 1 ? std::max(1, atoi(argv[1])) : kFiles;
   std::string root = bench::MakeScratchRoot("docdesk");
   if (root.empty()) return 1;
@@ -141,9 +250,9 @@ int main(int argc, char** argv) {
   sync();
 
   theApp.m_strDataPath = win::ToWindowsPath(data).c_str();
-  double t0 = bench::Now();
+  double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_SELF);
   int ok = theApp.ConvertLgcFile(12);
-  double convert = bench::Now() - t0;
+  double convert = bench::Now() - t0, convertCpu = ProcessorTime(RUSAGE_SELF) - cpu0;
   sync();
   if (!ok) {
     fprintf(stderr, "the conversion failed\n");
@@ -162,20 +271,20 @@ int main(int argc, char** argv) {
   args.push_back(copyTo);
   t0 = bench::Now();
   int rc = bench::Wait(bench::Start(args));
-  double cp = bench::Now() - t0;
+  double cp = bench::Now() - t0, cpCpu = ProcessorTime(RUSAGE_CHILDREN);
   sync();
   if (rc != 0) fprintf(stderr, "cp failed (%d)\n", rc);
 
-  printf("conversion of %d files of %zu KB: %.3f s\n", files, kFileSize / 1024, convert);
-  printf("cp of the same files:            %.3f s\n", cp);
-  printf("ratio: %.2f (goal <= 1.5)\n", cp > 0 ? convert / cp : 0.0);
-
-  int modules = 0;
-  double start = StartWithModules(root, modules);
-  if (start < 0)
-    printf("start with the program folder's modules: the window did not show\n");
-  else
-    printf("start with %d standard modules until the window shows: %.3f s\n", modules, start);
+  printf("conversion of %d files of %zu KB: %.3f s (processor %.3f s)\n", files, kFileSize / 1024, convert,
+         convertCpu);
+  printf("cp of the same files:            %.3f s (processor %.3f s)\n", cp, cpCpu);
+  printf("ratio: %.2f (goal <= 1.5), processor time %.2f\n", cp > 0 ? convert / cp : 0.0,
+         cpCpu > 0 ? convertCpu / cpCpu : 0.0);
+  fflush(stdout);
+  // The copies are not needed by the starts.
+  fs::remove_all(data);
+  fs::remove_all(copyTo);
+  CompareStarts(root);
   fs::remove_all(root);
   return 0;
 }
