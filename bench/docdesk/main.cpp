@@ -1,8 +1,10 @@
 // An older archive that refers to 5,000 files of about 200 KB, converted
 // into a new construction (every file copied into the construction folder
 // and the data tree written), against "cp" of the same files into another
-// folder of the same disk; the ratio is printed with the processor time of
-// each side.
+// folder of the same disk, the two in turn BENCH_RUNS times (3 unless set),
+// each first in every other round and each from a clean disk; every round
+// and the ratio of the medians are printed, with the processor time of each
+// side.
 //
 // Then the program's start on a new construction of the mechanical works
 // until its window shows, with the standard modules the program folder
@@ -11,7 +13,7 @@
 // file of the program folder is there, linked): what the further modules
 // cost the start, goal 1.5. Each start runs in a process of its own (this
 // program started again with "--start"), once each to warm the caches and
-// then BENCH_RUNS times (3 unless set), the two kinds in turn; the medians
+// then BENCH_RUNS times, the two kinds in turn; the medians
 // of the wall clock and of the processor time are printed.
 //
 //   docdesk_bench [files]
@@ -250,18 +252,7 @@ int main(int argc, char** argv) {
   sync();
 
   theApp.m_strDataPath = win::ToWindowsPath(data).c_str();
-  double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_SELF);
-  int ok = theApp.ConvertLgcFile(12);
-  double convert = bench::Now() - t0, convertCpu = ProcessorTime(RUSAGE_SELF) - cpu0;
-  sync();
-  if (!ok) {
-    fprintf(stderr, "the conversion failed\n");
-    fs::remove_all(root);
-    return 1;
-  }
-
-  std::string copyTo = root + "/copy";
-  fs::create_directories(copyTo);
+  const std::string construction = data + "/documents/Dlv00012", copyTo = root + "/copy";
   std::vector<std::string> args = {"/bin/cp"};
   for (int i = 0; i < files; ++i) {
     char name[32];
@@ -269,17 +260,58 @@ int main(int argc, char** argv) {
     args.push_back(src + name);
   }
   args.push_back(copyTo);
-  t0 = bench::Now();
-  int rc = bench::Wait(bench::Start(args));
-  double cp = bench::Now() - t0, cpCpu = ProcessorTime(RUSAGE_CHILDREN);
-  sync();
-  if (rc != 0) fprintf(stderr, "cp failed (%d)\n", rc);
 
-  printf("conversion of %d files of %zu KB: %.3f s (processor %.3f s)\n", files, kFileSize / 1024, convert,
-         convertCpu);
-  printf("cp of the same files:            %.3f s (processor %.3f s)\n", cp, cpCpu);
-  printf("ratio: %.2f (goal <= 1.5), processor time %.2f\n", cp > 0 ? convert / cp : 0.0,
-         cpCpu > 0 ? convertCpu / cpCpu : 0.0);
+  // Each side starts from a clean disk: the last round's copies removed and
+  // everything written out.
+  auto convertOnce = [&](double& wall, double& cpu) {
+    fs::remove_all(construction);
+    sync();
+    theApp.m_strDlvFilePath.Empty();
+    double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_SELF);
+    int ok = theApp.ConvertLgcFile(12);
+    wall = bench::Now() - t0;
+    cpu = ProcessorTime(RUSAGE_SELF) - cpu0;
+    return ok != 0;
+  };
+  auto copyOnce = [&](double& wall, double& cpu) {
+    fs::remove_all(copyTo);
+    fs::create_directories(copyTo);
+    sync();
+    double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_CHILDREN);
+    int rc = bench::Wait(bench::Start(args));
+    wall = bench::Now() - t0;
+    cpu = ProcessorTime(RUSAGE_CHILDREN) - cpu0;
+    if (rc != 0) fprintf(stderr, "cp failed (%d)\n", rc);
+    return rc == 0;
+  };
+  // The two in turn, each first in every other round.
+  std::vector<double> convert, convertCpu, cp, cpCpu;
+  for (int round = 0; round < std::max(1, kRuns); ++round) {
+    double w[2], c[2];
+    bool ok[2];
+    for (int k = 0; k < 2; ++k) {
+      int side = (k + round) % 2;
+      ok[side] = side == 0 ? convertOnce(w[0], c[0]) : copyOnce(w[1], c[1]);
+    }
+    if (!ok[0]) {
+      fprintf(stderr, "the conversion failed\n");
+      fs::remove_all(root);
+      return 1;
+    }
+    printf("round %d: conversion %.3f s (processor %.3f s), cp %.3f s (processor %.3f s): %.2f\n", round + 1, w[0],
+           c[0], w[1], c[1], w[1] > 0 ? w[0] / w[1] : 0.0);
+    convert.push_back(w[0]);
+    convertCpu.push_back(c[0]);
+    cp.push_back(w[1]);
+    cpCpu.push_back(c[1]);
+  }
+  sync();
+
+  printf("conversion of %d files of %zu KB: %.3f s (processor %.3f s), median of %zu\n", files, kFileSize / 1024,
+         Median(convert), Median(convertCpu), convert.size());
+  printf("cp of the same files:            %.3f s (processor %.3f s)\n", Median(cp), Median(cpCpu));
+  printf("ratio: %.2f (goal <= 1.5), processor time %.2f\n", Median(cp) > 0 ? Median(convert) / Median(cp) : 0.0,
+         Median(cpCpu) > 0 ? Median(convertCpu) / Median(cpCpu) : 0.0);
   fflush(stdout);
   // The copies are not needed by the starts.
   fs::remove_all(data);
