@@ -1,10 +1,10 @@
 // An older archive that refers to 5,000 files of about 200 KB, converted
 // into a new construction (every file copied into the construction folder
 // and the data tree written), against "cp" of the same files into another
-// folder of the same disk, the two in turn BENCH_RUNS times (3 unless set),
-// each first in every other round and each from a clean disk; every round
-// and the ratio of the medians are printed, with the processor time of each
-// side.
+// folder of the same disk, the two in turn BENCH_RUNS times (3 unless set)
+// after a first round that is not counted, each first in every other round
+// and each from a clean disk; every round and the ratio of the medians are
+// printed, with the processor time of each side.
 //
 // Then the program's start on a new construction of the mechanical works
 // until its window shows, with the standard modules the program folder
@@ -284,9 +284,11 @@ int main(int argc, char** argv) {
     if (rc != 0) fprintf(stderr, "cp failed (%d)\n", rc);
     return rc == 0;
   };
-  // The two in turn, each first in every other round.
+  // The two in turn, each first in every other round. Whichever runs first
+  // after the files were made pays for settling the disk (up to twice the
+  // time): a first round of both is not counted.
   std::vector<double> convert, convertCpu, cp, cpCpu;
-  for (int round = 0; round < std::max(1, kRuns); ++round) {
+  for (int round = -1; round < std::max(1, kRuns); ++round) {
     double w[2], c[2];
     bool ok[2];
     for (int k = 0; k < 2; ++k) {
@@ -298,8 +300,9 @@ int main(int argc, char** argv) {
       fs::remove_all(root);
       return 1;
     }
-    printf("round %d: conversion %.3f s (processor %.3f s), cp %.3f s (processor %.3f s): %.2f\n", round + 1, w[0],
-           c[0], w[1], c[1], w[1] > 0 ? w[0] / w[1] : 0.0);
+    printf("round %d: conversion %.3f s (processor %.3f s), cp %.3f s (processor %.3f s): %.2f%s\n", round + 1, w[0],
+           c[0], w[1], c[1], w[1] > 0 ? w[0] / w[1] : 0.0, round < 0 ? " (settling, not counted)" : "");
+    if (round < 0) continue;
     convert.push_back(w[0]);
     convertCpu.push_back(c[0]);
     cp.push_back(w[1]);
