@@ -14,7 +14,8 @@
 // cost the start, goal 1.5. Each start runs in a process of its own (this
 // program started again with "--start"), once each to warm the caches and
 // then BENCH_RUNS times, the two kinds in turn; the medians
-// of the wall clock and of the processor time are printed.
+// of the wall clock and of the processor time are printed. With BENCH_SHOT
+// set, "docdesk_bench --start <folder>" saves the window as it showed there.
 //
 //   docdesk_bench [files]
 #include <afxwin.h>
@@ -22,6 +23,8 @@
 #include <afxtesthook.h>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -136,6 +139,11 @@ double StartWithModules(const std::string& work, double& cpu, int& modules) {
       QApplication::processEvents();
       if (shown >= 0) shown = bench::Now() - t0;
       cpu = ProcessorTime(RUSAGE_SELF) - cpu0;
+      // BENCH_SHOT names a PNG file that receives the window as it showed,
+      // to compare what a start shows before and after a change.
+      if (const char* shot = bench::Env("BENCH_SHOT"))
+        if (CMainFrameBase* pFrame = desk.Frame())
+          static_cast<QWidget*>(AfxGetQWidget(pFrame->m_hWnd))->grab().save(shot);
     }
     modules = theApp.m_nDLLCount;
   }
