@@ -14,7 +14,9 @@
 // cost the start, goal 1.5. Each start runs in a process of its own (this
 // program started again with "--start"), once each to warm the caches and
 // then BENCH_RUNS times, the two kinds in turn; the medians
-// of the wall clock and of the processor time are printed. With BENCH_SHOT
+// of the wall clock and of the processor time are printed, and how much of
+// the start is the pause the tree's building makes before each item (the
+// start once more without it). With BENCH_SHOT
 // set, "docdesk_bench --start <folder>" saves the window as it showed there.
 //
 //   docdesk_bench [files]
@@ -41,6 +43,7 @@
 #include "DBSystem.h"
 #include "DeskBench.h"
 #include "DocDeskApp.h"
+#include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "lgc_fixture.h"
 #include "win/elfexports.h"
@@ -129,6 +132,9 @@ double StartWithModules(const std::string& work, double& cpu, int& modules) {
   double shown = -1;
   {
     bench::Desk desk(theApp);
+    // BENCH_NO_PAUSE: the tree is built without its pause before each item,
+    // to tell the start's own work from that pacing.
+    if (bench::Env("BENCH_NO_PAUSE")) CLeftViewBase::SetInsertPause(0);
     double t0 = bench::Now(), cpu0 = ProcessorTime(RUSAGE_SELF);
     if (desk.Start("-c:1 -k:MEKAN16")) {
       shown = bench::PumpUntil([&] {
@@ -175,10 +181,13 @@ std::string OneModuleFolder(const std::string& root) {
 
 // One start in a process of its own with the program folder given; false
 // when the window did not show.
-bool StartOnce(const std::string& root, const std::string& programs, int n, double& wall, double& cpu, int& modules) {
+bool StartOnce(const std::string& root, const std::string& programs, int n, double& wall, double& cpu, int& modules,
+               bool paced = true) {
   const std::string work = root + "/start" + std::to_string(n), out = work + ".out";
   std::vector<std::string> args = {win::ProgramFolder() + "/docdesk_bench", "--start", work};
-  int rc = bench::Wait(bench::StartInto(args, {"SUITE_BIN_DIR=" + programs}, out, true));
+  std::vector<std::string> env = {"SUITE_BIN_DIR=" + programs};
+  if (!paced) env.push_back("BENCH_NO_PAUSE=1");
+  int rc = bench::Wait(bench::StartInto(args, env, out, true));
   std::ifstream in(out);
   std::string line, word;
   bool ok = false;
@@ -201,13 +210,14 @@ void CompareStarts(const std::string& root) {
     return;
   }
   const std::string all = win::ProgramFolder();
-  std::vector<double> wall[2], cpu[2];
-  int modules[2] = {0, 0}, n = 0;
+  // The third kind: every module, the tree built without its pauses.
+  std::vector<double> wall[3], cpu[3];
+  int modules[3] = {0, 0, 0}, n = 0;
   for (int run = -1; run < kRuns; ++run)
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
       double w = -1, c = -1;
-      if (!StartOnce(root, k == 0 ? all : one, n++, w, c, modules[k])) {
-        printf("start with %s: the window did not show\n", k == 0 ? "the program folder's modules" : kMechModule);
+      if (!StartOnce(root, k == 1 ? one : all, n++, w, c, modules[k], k != 2)) {
+        printf("start with %s: the window did not show\n", k == 1 ? kMechModule : "the program folder's modules");
         return;
       }
       if (run < 0) continue;  // warming the caches
@@ -222,6 +232,8 @@ void CompareStarts(const std::string& root) {
   }
   printf("start ratio: %.2f (goal <= 1.5), processor time %.2f\n", Median(wall[0]) / Median(wall[1]),
          Median(cpu[0]) / Median(cpu[1]));
+  printf("of the start with %d modules, the tree's pause before each item: %.3f s (without it %.3f s, processor %.3f s)\n",
+         modules[2], Median(wall[0]) - Median(wall[2]), Median(wall[2]), Median(cpu[2]));
 }
 
 }  // namespace
