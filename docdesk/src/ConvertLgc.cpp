@@ -321,9 +321,10 @@ int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, docdesk::CopyTarget& target) {
   if (found != m_foundSources.end() && target.made && !target.linuxPath.empty()) {
     const std::string& source = found->second;
     const std::string base = source.substr(source.rfind('/') + 1);
+    // A name the suite would write otherwise (a separator or a character
+    // code page 932 lacks) takes the way below.
     CString name(win::FromUtf8(base).c_str());
-    if (!IsPlainName(name)) return 0;
-    if (win::ToUtf8((LPCTSTR)name) == base && target.names.insert(win::FoldName(base)).second) {
+    if (IsPlainName(name) && win::ToUtf8((LPCTSTR)name) == base && target.names.insert(win::FoldName(base)).second) {
       if (win::CopyPathToPath(source, target.linuxPath + "/" + base,
                               win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_CREATE_FIRST | win::COPY_HANDLE_WRITABLE)) {
         dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(target.path), (LPCTSTR)name);
