@@ -13,11 +13,11 @@
 // file of the program folder is there, linked): what the further modules
 // cost the start, goal 1.5. Each start runs in a process of its own (this
 // program started again with "--start"), once each to warm the caches and
-// then BENCH_RUNS times, the two kinds in turn; the medians
-// of the wall clock and of the processor time are printed, and how much of
-// the start is the pause the tree's building makes before each item (the
-// start once more without it). With BENCH_SHOT
-// set, "docdesk_bench --start <folder>" saves the window as it showed there.
+// then BENCH_RUNS times, the kinds in turn; the medians of the wall clock
+// and of the processor time are printed, and how much of the start is the
+// pause the tree's building makes before each item (the start once more
+// without it). With BENCH_SHOT set, "docdesk_bench --start <folder>" saves
+// the window as it showed there.
 //
 //   docdesk_bench [files]
 #include <afxwin.h>
