@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class DLLwrapper;
@@ -45,6 +47,16 @@ struct NoLinkEntry {
   bool chosen = false;  // the path is a file the user chose in the repair list
 };
 using NoLinkList = std::vector<std::unique_ptr<NoLinkEntry>>;
+
+// A folder the conversion copies files into: its path, and when the
+// conversion made it, the names it put there (folded as the file layer
+// compares names), so that a copy needs no look at the folder first.
+struct CopyTarget {
+  CString path;           // as the suite writes it
+  std::string linuxPath;  // empty when the path does not map
+  bool made = false;      // made by this conversion
+  std::unordered_set<std::u16string> names;
+};
 
 }  // namespace docdesk
 
@@ -137,11 +149,14 @@ class CDocDeskApp : public CWinApp {
   int CopyBinderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
   int CopyDataFolderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
   int CopyOrgFile(CNodeOb* pPath, CString strFolder);
+  int CopyOrgFile(CNodeOb* pPath, docdesk::CopyTarget& target);
   // The archive's path as a regular file of this machine inside the data
   // folder (relative paths are taken from it, full paths must lie below
   // it); empty when the path is refused, pFault then holds the reason
   // (Missing for a file that is simply not there).
   CString SourcePathOf(const CString& strText, win::InsideFault* pFault = nullptr) const;
+  // The same as the path on this machine (UTF-8); None when it is taken.
+  win::InsideFault ResolveSource(const CString& strText, std::string& linuxPath) const;
   // A file the user chose in the repair list, taken where it is when it is
   // a regular file; empty otherwise.
   static CString ChosenPathOf(const CString& strText);
@@ -174,8 +189,9 @@ class CDocDeskApp : public CWinApp {
   // conversion under way.
   std::set<const CNodeOb*> m_chosenNodes;
   // The source files the conversion under way found for the archive's
-  // nodes in its first pass, so that the copy does not look them up again.
-  std::map<const CNodeOb*, CString> m_foundSources;
+  // nodes in its first pass (their paths on this machine), so that the
+  // copy does not look them up again.
+  std::map<const CNodeOb*, std::string> m_foundSources;
   CString m_strEnterName;
   int m_bKeepPhotoWindows;
   int m_bAskLogin;

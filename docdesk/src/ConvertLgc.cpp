@@ -10,6 +10,8 @@
 #include <BaseDoc.h>
 
 #include <sys/stat.h>
+#include <win/codepage.h>
+#include <win/filecopy.h>
 #include <win/pathmap.h>
 
 #include "DocDeskApp.h"
@@ -76,14 +78,18 @@ thread_local win::InsideResolver* t_firstPass = nullptr;
 
 }  // namespace
 
-CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFault) const {
+win::InsideFault CDocDeskApp::ResolveSource(const CString& strText, std::string& linuxPath) const {
   // An archive names files relative to the data folder or by full paths;
   // either must lead to a regular file inside the data folder. A device, a
   // FIFO, a link out of the folder or a file of another place is never
   // copied into the construction.
+  return t_firstPass ? t_firstPass->ResolveFile(strText, linuxPath, win::kMaxDataFileBytes)
+                     : win::ResolveFileInside(m_strDataPath, strText, linuxPath, win::kMaxDataFileBytes);
+}
+
+CString CDocDeskApp::SourcePathOf(const CString& strText, win::InsideFault* pFault) const {
   std::string linux;
-  win::InsideFault fault = t_firstPass ? t_firstPass->ResolveFile(strText, linux, win::kMaxDataFileBytes)
-                                       : win::ResolveFileInside(m_strDataPath, strText, linux, win::kMaxDataFileBytes);
+  win::InsideFault fault = ResolveSource(strText, linux);
   if (pFault) *pFault = fault;
   return fault == win::InsideFault::None ? CString(win::ToWindowsPath(linux).c_str()) : CString();
 }
@@ -210,11 +216,11 @@ int CDocDeskApp::FindNoLinkFiles(CString strBinder, CNodeOb* pBinder, docdesk::N
     CString text;
     if (!pItem->GetChild("file_path")) continue;
     pItem->GetChildText("file_path", &text);
-    CString source = SourcePathOf(text);
-    if (source.IsEmpty())
+    std::string source;
+    if (ResolveSource(text, source) != win::InsideFault::None)
       list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pItem}));
     else
-      m_foundSources[pItem] = source;
+      m_foundSources[pItem] = std::move(source);
   }
   return 1;
 }
@@ -229,11 +235,11 @@ int CDocDeskApp::FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk
       if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報" || !pOrg->GetChild("file_path")) continue;
       CString text;
       pOrg->GetChildText("file_path", &text);
-      CString source = SourcePathOf(text);
-      if (source.IsEmpty())
+      std::string source;
+      if (ResolveSource(text, source) != win::InsideFault::None)
         list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pOrg}));
       else
-        m_foundSources[pOrg] = source;
+        m_foundSources[pOrg] = std::move(source);
     }
   }
   return 1;
@@ -241,14 +247,16 @@ int CDocDeskApp::FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk
 
 int CDocDeskApp::CopyBinderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder) {
   if (!pBinder || strFolder.IsEmpty() || strConFolder.IsEmpty()) return 0;
-  CString target;
-  target.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder);
-  CreateFolder(target);
+  docdesk::CopyTarget target;
+  target.path.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder);
+  target.made = !FolderExists(target.path);
+  CreateFolder(target.path);
+  target.linuxPath = win::ToLinuxPath(target.path);
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pItem = pBinder->GetChild(i);
     if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
     if (!CopyOrgFile(pItem->GetChild("file_path"), target)) {
-      DeleteFolder(target);
+      DeleteFolder(target.path);
       return 0;
     }
   }
@@ -257,6 +265,8 @@ int CDocDeskApp::CopyBinderFiles(CString strFolder, CString strConFolder, CNodeO
 
 int CDocDeskApp::CopyDataFolderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder) {
   if (!pBinder || strFolder.IsEmpty() || strConFolder.IsEmpty()) return 0;
+  // Items without a folder of their own share the binder's.
+  std::map<CString, docdesk::CopyTarget> targets;
   for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pItem = pBinder->GetChild(i);
     if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
@@ -269,11 +279,18 @@ int CDocDeskApp::CopyDataFolderFiles(CString strFolder, CString strConFolder, CN
       if (!IsPlainName(sub)) return 0;
       target.Format("%s\\%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder, (LPCTSTR)sub);
     }
-    if (!FolderExists(target)) CreateFolder(target);
+    auto known = targets.find(target);
+    if (known == targets.end()) {
+      known = targets.emplace(target, docdesk::CopyTarget()).first;
+      known->second.path = target;
+      known->second.made = !FolderExists(target);
+      if (known->second.made) CreateFolder(target);
+      known->second.linuxPath = win::ToLinuxPath(target);
+    }
     for (int j = 0; j < pItem->GetChildCnt(); ++j) {
       CNodeOb* pOrg = pItem->GetChild(j);
       if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報") continue;
-      if (!CopyOrgFile(pOrg->GetChild("file_path"), target)) {
+      if (!CopyOrgFile(pOrg->GetChild("file_path"), known->second)) {
         DeleteFolder(target);
         return 0;
       }
@@ -283,31 +300,57 @@ int CDocDeskApp::CopyDataFolderFiles(CString strFolder, CString strConFolder, CN
 }
 
 int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, CString strFolder) {
-  if (!pPath || strFolder.IsEmpty()) return 0;
+  docdesk::CopyTarget target;
+  target.path = strFolder;
+  return CopyOrgFile(pPath, target);
+}
+
+int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, docdesk::CopyTarget& target) {
+  if (!pPath || target.path.IsEmpty()) return 0;
   CString text;
   pPath->GetChildText(&text);
   // The source as the archive names it (as the first pass found it), or the
   // file the user chose for it.
   const CNodeOb* owner = pPath->GetParentPtr();
-  CString source;
-  if (m_chosenNodes.count(owner)) {
-    source = ChosenPathOf(text);
-  } else {
-    auto found = m_foundSources.find(owner);
-    source = found != m_foundSources.end() ? found->second : SourcePathOf(text);
-  }
-  CString name = FileNameOf(source);
-  if (source.IsEmpty() || !IsPlainName(name)) return 0;
+  const bool chosen = m_chosenNodes.count(owner) != 0;
+  auto found = chosen ? m_foundSources.end() : m_foundSources.find(owner);
   CString dest;
-  dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strFolder), (LPCTSTR)name);
-  // Copies never overwrite: a name already taken gets a free one (name_01…)
-  // and the copy is tried again under it.
-  if (!::CopyFile(source, dest, TRUE)) {
-    DWORD err = ::GetLastError();
-    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return 0;
-    if (CStrChk::ChkSameFileName(dest, 0) != 0 || !::CopyFile(source, dest, TRUE)) return 0;
+  // Into a folder of its own making whose names it knows, the conversion
+  // copies the file the first pass found under its own name without a look
+  // at the folder: the exclusive create refuses whatever stands there.
+  if (found != m_foundSources.end() && target.made && !target.linuxPath.empty()) {
+    const std::string& source = found->second;
+    const std::string base = source.substr(source.rfind('/') + 1);
+    // A name the suite would write otherwise (a separator or a character
+    // code page 932 lacks) takes the way below.
+    CString name(win::FromUtf8(base).c_str());
+    if (IsPlainName(name) && win::ToUtf8((LPCTSTR)name) == base && target.names.insert(win::FoldName(base)).second) {
+      if (win::CopyPathToPath(source, target.linuxPath + "/" + base,
+                              win::COPY_HANDLE_FAIL_IF_EXISTS | win::COPY_HANDLE_CREATE_FIRST | win::COPY_HANDLE_WRITABLE)) {
+        dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(target.path), (LPCTSTR)name);
+      } else {
+        DWORD err = ::GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return 0;
+      }
+    }
   }
-  ::SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+  if (dest.IsEmpty()) {
+    CString source = chosen                            ? ChosenPathOf(text)
+                     : found != m_foundSources.end() ? CString(win::ToWindowsPath(found->second).c_str())
+                                                     : SourcePathOf(text);
+    CString name = FileNameOf(source);
+    if (source.IsEmpty() || !IsPlainName(name)) return 0;
+    dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(target.path), (LPCTSTR)name);
+    // Copies never overwrite: a name already taken gets a free one (name_01…)
+    // and the copy is tried again under it.
+    if (!::CopyFile(source, dest, TRUE)) {
+      DWORD err = ::GetLastError();
+      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return 0;
+      if (CStrChk::ChkSameFileName(dest, 0) != 0 || !::CopyFile(source, dest, TRUE)) return 0;
+    }
+    ::SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+    if (target.made) target.names.insert(win::FoldName(win::ToUtf8((LPCTSTR)FileNameOf(dest))));
+  }
   // The data tree refers to files relative to the data folder.
   CString prefix = m_strDataPath + "\\";
   CString stored = dest;

@@ -20,6 +20,7 @@
 #include <win/elfexports.h>
 #include <win/pathmap.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ BOOL CDocDeskApp::InitInstance() {
     }
   }
   ReadCommandLine();
+  // The construction whose enterprise name the command line has read.
+  const long lNamed = docdesk::ParseCommandLine(m_lpCmdLine).hasConNumber ? m_lConNumber : 0;
   StartInDocumentsFolder();
   Enable3dControls();
   SetRegistryKey(kRegistryKey);
@@ -137,7 +140,8 @@ BOOL CDocDeskApp::InitInstance() {
   AttachSystemImageList();
   EnumStandardModules();
   if (!ChooseConstruction()) return FALSE;
-  if (m_lConNumber > 0) m_strEnterName = ::GetEnterName(m_lConNumber);
+  // The name of the command line's construction was read with it.
+  if (m_lConNumber > 0 && m_lConNumber != lNamed) m_strEnterName = ::GetEnterName(m_lConNumber);
   if (!InitDataPath()) return FALSE;
 
   m_strSettingPath = m_strDataPath + "\\dlvsetting";
@@ -200,7 +204,9 @@ void CDocDeskApp::EnumStandardModules() {
   // table shows the template, are loaded at all.
   std::string folder = win::ProgramFolder();
   std::vector<std::string> candidates = win::LibrariesExporting(folder, {"DLLDocTemplate"});
-  std::vector<CString> kept;
+  // A module that loads with its template is kept loaded: the table takes
+  // it over instead of loading it a second time.
+  std::vector<std::unique_ptr<DLLwrapper>> kept;
   CString strLacking;
   for (const std::string& path : candidates) {
     bool complete = true;
@@ -211,16 +217,17 @@ void CDocDeskApp::EnumStandardModules() {
       strLacking += "\n" + winPath;
       continue;
     }
-    DLLwrapper probe;
-    if (probe.LoadDLL(winPath) && probe.DLLDocTemplate) kept.push_back(winPath);
-    probe.FreeDLL();
+    auto probe = std::make_unique<DLLwrapper>();
+    if (probe->LoadDLL(winPath) && probe->DLLDocTemplate) kept.push_back(std::move(probe));
   }
   if (!strLacking.IsEmpty())
     AfxMessageBox("次の標準モジュールは必要な関数を持たないため使用しません。" + strLacking, MB_OK | MB_ICONWARNING);
   if (kept.empty()) return;
   m_pDLLwrapper = new DLLwrapper[kept.size()];
   m_nDLLCount = static_cast<int>(kept.size());
-  for (int i = 0; i < m_nDLLCount; ++i) m_pDLLwrapper[i].LoadDLL(kept[static_cast<size_t>(i)]);
+  // The copy holds a reference of its own (a count, not a load); the
+  // probe's goes with it.
+  for (int i = 0; i < m_nDLLCount; ++i) m_pDLLwrapper[i] = *kept[static_cast<size_t>(i)];
 }
 
 int CDocDeskApp::FindModuleIndex(const CString& strCriterion) const {

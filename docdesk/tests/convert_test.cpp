@@ -6,6 +6,7 @@
 #include <BaseDoc.h>
 #include <NodeOb.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,60 @@ TEST_P(ConvertArchive, ACopyNeverOverwritesAFileOfTheSameName) {
   for (auto& c : copy)
     if (c == '\\') c = '/';
   EXPECT_EQ(ReadText(copy), "a.P21");
+}
+
+// Files of one folder whose names differ only in case (ASCII and
+// full-width letters) are one name to the suite: the second gets a free
+// name instead of standing beside the first. A copy keeps its source's
+// time and is writable by its owner, whatever the source's mode.
+TEST_P(ConvertArchive, NamesThatDifferOnlyInCaseGetFreeNames) {
+  Site s = MakeSite();
+  const std::string wide = u8"ｍｅｍｏ.doc", wideUpper = u8"ＭＥＭＯ.doc";
+  WriteText(s.src + "/other/M1.DOC", "M1 upper");
+  WriteText(s.src + "/" + wide, "wide lower");
+  WriteText(s.src + "/other/" + wideUpper, "wide upper");
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, (s.src + "/m1.doc").c_str(), old, 0));
+  ASSERT_EQ(0, chmod((s.src + "/m1.doc").c_str(), 0444));
+  s.refs.meeting = {Win(s.src + "/m1.doc"), Win(s.src + "/other/M1.DOC"), Win(s.src + "/" + wide),
+                    Win(s.src + "/other/" + wideUpper)};
+  WriteText(s.data + "/Lgc00012.lgc", Archive(s.refs));
+  AfxTestHook hook;
+  ASSERT_EQ(theApp.ConvertLgcFile(12), 1);
+  for (const auto& rec : hook.Shown()) ADD_FAILURE() << "shown: " << rec.text;
+
+  std::unique_ptr<CNodeOb> tree(LoadXmlFile(Win(s.dlv()).c_str()));
+  ASSERT_TRUE(tree);
+  std::vector<std::string> paths = FilePaths(tree.get(), "dlvdata\\完成図書データ\\打合せ簿");
+  ASSERT_EQ(paths.size(), 4u);
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> contents;
+  for (std::string p : paths) {
+    for (auto& c : p)
+      if (c == '\\') c = '/';
+    contents.push_back(ReadText(s.data + "/" + win::ToUtf8(p)));
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"M1 upper", "m1.doc", "wide lower", "wide upper"}));
+  // The folder holds four names that stay four without regard to case.
+  std::vector<std::u16string> folded;
+  std::string names;
+  DIR* d = opendir((s.con() + "/MEET/00000").c_str());
+  ASSERT_TRUE(d);
+  while (dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+      folded.push_back(win::FoldName(e->d_name));
+      names += std::string(" ") + e->d_name;
+    }
+  closedir(d);
+  std::sort(folded.begin(), folded.end());
+  EXPECT_EQ(folded.size(), 4u) << names;
+  EXPECT_TRUE(std::adjacent_find(folded.begin(), folded.end()) == folded.end()) << names;
+
+  struct stat st;
+  ASSERT_EQ(0, stat((s.con() + "/MEET/00000/m1.doc").c_str(), &st));
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
 }
 
 TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {

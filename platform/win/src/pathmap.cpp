@@ -423,7 +423,10 @@ std::vector<std::string_view> SplitComponents(const char* p) {
 }
 
 // Case folding for name comparison: ASCII and full-width Latin letters.
-std::u16string Fold(const std::string& utf8) {
+std::u16string Fold(const std::string& utf8) { return win::FoldName(utf8); }
+}  // namespace
+
+std::u16string win::FoldName(const std::string& utf8) {
   std::u16string s = win::Utf8ToUtf16(utf8);
   for (char16_t& c : s) {
     if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
@@ -433,6 +436,8 @@ std::u16string Fold(const std::string& utf8) {
   }
   return s;
 }
+
+namespace {
 
 // Folder listings kept for the case-insensitive lookup of names that are
 // not spelled as stored, so that filling a folder of n new files reads it

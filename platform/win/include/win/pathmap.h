@@ -80,6 +80,10 @@ std::string DisplayPath(const char* winPath);
 // as given.
 bool ResolvePath(const char* winPath, std::string& linuxPath);
 
+// A name (UTF-8) in the form in which that lookup compares names: two names
+// that give the same folded form are one name to the suite.
+std::u16string FoldName(const std::string& utf8);
+
 // Drive letter for a Windows-style path ("d:\x" -> 'D'); 0 when it has none.
 char DriveLetterOf(const char* winPath);
 
