@@ -95,6 +95,16 @@ void PutNumbered(CDBRecord* rec, const CFieldNameDef& table, const CString& name
 
 int Rows(CXmlInfo& info) { return std::min(info.GetNames().GetSize(), info.GetValues().GetSize()); }
 
+// Closes a record whose pending change the database may refuse again.
+void ExitQuietly(CDBRecord* record)
+{
+    try {
+        record->Exit();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
 const char* const kRouteNumbered[] = {"左右岸上下線コード", "対象河川コード", "起点側測点-n",   "起点側測点-m",
                                       "終点側測点-n",       "終点側測点-m",   "起点側距離標-n", "起点側距離標-m",
                                       "終点側距離標-n",     "終点側距離標-m"};
@@ -228,6 +238,7 @@ void CXmlImpJob::WriteDrawings(CPicture* pic, CXmlPicInfo* info)
                     return;
                 }
                 drawings.SetAt(value, made);
+                madeDrawings.Add(value);
                 made->Init();
                 char source[MAX_PATH];
                 addpath(source, photoDraPath, value);
@@ -252,6 +263,25 @@ void CXmlImpJob::WriteDrawings(CPicture* pic, CXmlPicInfo* info)
             current = drawing;
         }
     }
+}
+
+void CXmlImpJob::TakeBackPhoto(CCabinet* box, CPicture* pic)
+{
+    ExitQuietly(pic);
+    // Its row, links and stored file; then the drawings first stored for it.
+    box->DeletePic(pic);
+    for (int i = 0; i < madeDrawings.GetSize(); ++i) {
+        void* found = NULL;
+        if (!drawings.Lookup(madeDrawings[i], found)) continue;
+        CDraft* made = static_cast<CDraft*>(found);
+        made->Init();
+        made->DelDraFile();
+        if (made->GetRecset()) made->GetRecset()->Erase();
+        ExitQuietly(made);
+        drawings.RemoveKey(madeDrawings[i]);
+        delete made;
+    }
+    madeDrawings.RemoveAll();
 }
 
 CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
@@ -299,10 +329,11 @@ CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
 
 namespace {
 
-// Photos in one transaction: a commit of the local database waits for the
-// disk, a dozen times a photo when each row commits alone. The batch holds
-// the database's write lock, so it is also kept short in time: other users
-// of a shared database wait for it.
+// Photos in one transaction: a commit waits for the disk, a dozen times a
+// photo when each row commits alone, and on a server for a round trip as
+// well. The batch holds the write lock of the local database and, on a
+// server, the table locks its new rows take until it ends, so it is also
+// kept short in time: other users of a shared database wait for it.
 const int kBatchPhotos = 50;
 const long long kBatchMilliseconds = 500;
 
@@ -323,19 +354,37 @@ bool RunSql(CDatabase* db, const char* sql)
     }
 }
 
+// The photo code tolerates some failed statements. On a server a failed
+// statement voids the whole transaction unless the driver takes back only
+// that statement (its statement-level rollback, the usual setting of the
+// PostgreSQL driver, which sets a savepoint before each statement inside a
+// transaction): inside the transaction begun, a statement that fails must
+// leave the transaction open and usable. A driver set to take back the
+// transaction, or to leave it failed, does not qualify.
+bool FailedStatementKeepsTransaction(CDatabase* db)
+{
+    if (RunSql(db, "SELECT 1/0")) return false;
+    return RunSql(db, "SAVEPOINT import_probe") && RunSql(db, "RELEASE SAVEPOINT import_probe");
+}
+
 }  // namespace
 
 void CXmlImpJob::BeginBatch()
 {
-    if (batch) return;
+    if (batch || statementRollback < 0) return;
     CDatabase* db = CDBSystem::GetDatabase();
     if (construction && construction->GetDatabase()) db = construction->GetDatabase();
-    // Only the local engine: there a failed statement leaves the transaction
-    // as it was, and a commit is what costs. On a server a failed statement
-    // would void the whole batch, and the table locks the rows take would
-    // keep the other users waiting for it.
-    if (!db || !db->IsOpen() || db->GetDialect().GetEngine() != dbms::Engine::SQLite) return;
+    if (!db || !db->IsOpen()) return;
     if (!db->BeginTrans()) return;
+    // A failed statement leaves a transaction of the local engine as it was;
+    // on a server that is asked of the connection once.
+    if (db->GetDialect().GetEngine() != dbms::Engine::SQLite && statementRollback == 0) {
+        statementRollback = FailedStatementKeepsTransaction(db) ? 1 : -1;
+        if (statementRollback < 0) {
+            db->Rollback();
+            return;
+        }
+    }
     batch = db;
     batched = 0;
     batchBegun = Milliseconds();
@@ -452,17 +501,37 @@ int CXmlImpJob::WritePics()
         CPicture* pic = box->AddPicture(full);
         CDBSystem::SetExifMode(exif);
         CDBSystem::SetRicohDCMemo(memo);
+        madeDrawings.RemoveAll();
+        CString refused;
         if (pic) {
-            pic->Init(1);
-            WritePicFields(pic, info, names);
-            WriteDrawings(pic, info);
-            ++sort;
-            pic->SetField("PIC_SORT", sort);
-            pic->Exit();
+            try {
+                pic->Init(1);
+                WritePicFields(pic, info, names);
+                WriteDrawings(pic, info);
+                int next = sort + 1;
+                pic->SetField("PIC_SORT", next);
+                pic->Exit();
+            } catch (CDBException* e) {
+                // The database refused a row of the photo: the photo is
+                // taken back whole, its stored files with it.
+                refused = e->m_strError.IsEmpty() ? CString("?") : e->m_strError;
+                e->Delete();
+                TakeBackPhoto(box, pic);
+                pic = NULL;
+            }
+            if (pic) ++sort;
             box->DelAllItem();
         }
         EndBatchPhoto(pic != NULL);
         box->Exit();
+        if (!refused.IsEmpty()) {
+            CString text;
+            text.Format("写真ファイル『%s』のデータをデータベースに書き込めませんでした。\n%s", (LPCTSTR)file,
+                        (LPCTSTR)refused);
+            Box(text, MB_OK | MB_ICONWARNING);
+            ok = 0;
+            break;
+        }
         if (BatchFull() && !CommitBatch()) {
             ok = 0;
             break;
