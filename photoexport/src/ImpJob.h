@@ -39,9 +39,9 @@ public:
     int WritePics();
     int WritePicFields(CPicture* pic, CXmlPicInfo* info, const CXmlItemTable& names);
     void WriteDrawings(CPicture* pic, CXmlPicInfo* info);
-    // Removes a photo the database refused part of: its row, links and
-    // stored file, and the drawings first stored for it.
-    void TakeBackPhoto(class CCabinet* box, CPicture* pic);
+    // Removes the drawings first stored for a photo that was taken back:
+    // their rows and files.
+    void TakeBackDrawings();
     // Finds a photo file, asking for another disk or folder when it is not
     // where the delivery puts it; empty when the user gives up.
     CString LocatePhoto(const CString& name, const CString& media);

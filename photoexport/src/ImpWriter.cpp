@@ -265,11 +265,8 @@ void CXmlImpJob::WriteDrawings(CPicture* pic, CXmlPicInfo* info)
     }
 }
 
-void CXmlImpJob::TakeBackPhoto(CCabinet* box, CPicture* pic)
+void CXmlImpJob::TakeBackDrawings()
 {
-    ExitQuietly(pic);
-    // Its row, links and stored file; then the drawings first stored for it.
-    box->DeletePic(pic);
     for (int i = 0; i < madeDrawings.GetSize(); ++i) {
         void* found = NULL;
         if (!drawings.Lookup(madeDrawings[i], found)) continue;
@@ -498,28 +495,32 @@ int CXmlImpJob::WritePics()
         CDBSystem::SetExifMode(0);
         CDBSystem::SetRicohDCMemo(0);
         BeginBatchPhoto();
-        CPicture* pic = box->AddPicture(full);
-        CDBSystem::SetExifMode(exif);
-        CDBSystem::SetRicohDCMemo(memo);
         madeDrawings.RemoveAll();
         CString refused;
-        if (pic) {
-            try {
-                pic->Init(1);
-                WritePicFields(pic, info, names);
-                WriteDrawings(pic, info);
+        CPicture* pic = NULL;
+        try {
+            // The delivery's fields, drawings and place go into the new row
+            // before it is first written back.
+            pic = box->AddPicture(full, [&](CPicture* added) {
+                CDBSystem::SetExifMode(exif);
+                CDBSystem::SetRicohDCMemo(memo);
+                WritePicFields(added, info, names);
+                WriteDrawings(added, info);
                 int next = sort + 1;
-                pic->SetField("PIC_SORT", next);
-                pic->Exit();
-            } catch (CDBException* e) {
-                // The database refused a row of the photo: the photo is
-                // taken back whole, its stored files with it.
-                refused = e->m_strError.IsEmpty() ? CString("?") : e->m_strError;
-                e->Delete();
-                TakeBackPhoto(box, pic);
-                pic = NULL;
-            }
-            if (pic) ++sort;
+                added->SetField("PIC_SORT", next);
+            });
+        } catch (CDBException* e) {
+            // The database refused a row of the photo: the photo was taken
+            // back whole, and so are the drawings first stored for it.
+            refused = e->m_strError.IsEmpty() ? CString("?") : e->m_strError;
+            e->Delete();
+            TakeBackDrawings();
+            pic = NULL;
+        }
+        CDBSystem::SetExifMode(exif);
+        CDBSystem::SetRicohDCMemo(memo);
+        if (pic) {
+            ++sort;
             box->DelAllItem();
         }
         EndBatchPhoto(pic != NULL);

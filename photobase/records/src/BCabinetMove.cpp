@@ -132,7 +132,9 @@ CPicture* CBCabinet::CreatePic(const char* source)
     return pic;
 }
 
-CPicture* CBCabinet::AddPicture(const char* source)
+CPicture* CBCabinet::AddPicture(const char* source) { return AddPicture(source, nullptr); }
+
+CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPicture*)>& fill)
 {
     CPicture* pic = CreatePic(rec::FileName(source));
     if (!pic) return NULL;
@@ -141,7 +143,19 @@ CPicture* CBCabinet::AddPicture(const char* source)
     if (pic->IsInit()) {
         result = pic->AddPicture(source);
         SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
-        rec::SafeExit(pic);
+        if (!fill || result <= 0) {
+            rec::SafeExit(pic);
+        } else {
+            try {
+                fill(pic);
+                pic->Exit();
+            } catch (CDBException*) {
+                // Nothing of it stays: row, links, file.
+                rec::SafeExit(pic);
+                DeletePic(pic);
+                throw;
+            }
+        }
     }
     if (result > 0) {
         SetModify(1);
