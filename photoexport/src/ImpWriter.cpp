@@ -351,6 +351,11 @@ bool RunSql(CDatabase* db, const char* sql)
     }
 }
 
+// The query timeout a database gives its recordsets (it has no reader).
+struct QueryTimeout : CDatabase {
+    static DWORD Of(const CDatabase& db) { return db.*(&QueryTimeout::m_dwQueryTimeout); }
+};
+
 // The photo code tolerates some failed statements. On a server a failed
 // statement voids the whole transaction unless the driver takes back only
 // that statement (its statement-level rollback, the usual setting of the
@@ -385,6 +390,13 @@ void CXmlImpJob::BeginBatch()
     batch = db;
     batched = 0;
     batchBegun = Milliseconds();
+    // The PostgreSQL driver sets the server's statement timeout anew
+    // whenever a statement's query timeout differs from the last one's, a
+    // round trip each way: the batch's reads and writes take the writes'
+    // (none) until it ends. Inside the batch's own transaction a read waits
+    // only for another session's schema change.
+    batchQueryTimeout = QueryTimeout::Of(*db);
+    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) db->SetQueryTimeout(0);
 }
 
 bool CXmlImpJob::BatchFull() const
@@ -413,6 +425,7 @@ int CXmlImpJob::CommitBatch()
     CDatabase* db = batch;
     batch = NULL;
     batched = 0;
+    db->SetQueryTimeout(batchQueryTimeout);
     return db->CommitTrans() ? 1 : 0;
 }
 
