@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,18 +142,27 @@ CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPi
     int result = 0;
     pic->Init(1);
     if (pic->IsInit()) {
-        result = pic->AddPicture(source);
+        {
+            // With more to write, the row is written back once, below.
+            std::unique_ptr<rec::HoldImageWrite> hold;
+            if (fill) hold = std::make_unique<rec::HoldImageWrite>();
+            result = pic->AddPicture(source);
+        }
         SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
         if (!fill || result <= 0) {
             rec::SafeExit(pic);
         } else {
+            CString stored;
+            pic->GetField("PIC_SAVEPATH", stored);
             try {
                 fill(pic);
                 pic->Exit();
             } catch (CDBException*) {
-                // Nothing of it stays: row, links, file.
+                // Nothing of it stays: row, links, file (the row that was
+                // refused may never have held the file's name).
                 rec::SafeExit(pic);
                 DeletePic(pic);
+                rec::DeleteDataFile(stored);
                 throw;
             }
         }
