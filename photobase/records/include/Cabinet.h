@@ -75,6 +75,9 @@ public:
 
     // Adding, moving and copying photos.
     CPicture* CreatePic(const char* source);
+    // The same; with keepRow the picture comes back open on its new row,
+    // the row's first values still to be written with the caller's.
+    CPicture* CreatePic(const char* source, bool keepRow);
     CPicture* AddPicture(const char* source);
     // The same, with `fill` writing more of the photo (its fields, links)
     // into its open row before the row is written back, once. A row the
