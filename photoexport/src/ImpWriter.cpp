@@ -407,16 +407,25 @@ bool CXmlImpJob::BatchFull() const
 void CXmlImpJob::BeginBatchPhoto()
 {
     BeginBatch();
-    // A photo that fails is taken back to here, with every row it made.
-    if (batch && !RunSql(batch, "SAVEPOINT import_photo")) CommitBatch();
+    if (!batch) return;
+    // A photo that fails is taken back to here, with every row it made. On
+    // a server the last photo's savepoint is released in the same round
+    // trip (the rows made between two photos belong to neither).
+    const char* sql = photoKept ? "RELEASE SAVEPOINT import_photo; SAVEPOINT import_photo" : "SAVEPOINT import_photo";
+    photoKept = false;
+    if (!RunSql(batch, sql)) CommitBatch();
 }
 
 void CXmlImpJob::EndBatchPhoto(bool keep)
 {
     if (!batch) return;
+    ++batched;
+    if (keep && batch->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) {
+        photoKept = true;
+        return;
+    }
     if (!keep) RunSql(batch, "ROLLBACK TO SAVEPOINT import_photo");
     RunSql(batch, "RELEASE SAVEPOINT import_photo");
-    ++batched;
 }
 
 int CXmlImpJob::CommitBatch()
@@ -425,6 +434,7 @@ int CXmlImpJob::CommitBatch()
     CDatabase* db = batch;
     batch = NULL;
     batched = 0;
+    photoKept = false;  // the commit releases its savepoint
     db->SetQueryTimeout(batchQueryTimeout);
     return db->CommitTrans() ? 1 : 0;
 }
@@ -482,9 +492,14 @@ int CXmlImpJob::WritePics()
             ok = 0;
             break;
         }
-        if (box != previous) sort = box->CountPicture();
+        // A box stays open while its photos follow one another: its row is
+        // read once for them.
+        if (box != previous) {
+            sort = box->CountPicture();
+            if (previous) previous->Exit();
+            box->Init(0);
+        }
         previous = box;
-        box->Init(0);
         CString file = values.Get(names.FindByResource(IDS_PHOTOFILENAME), 0);
         CString media = values.Get(names.FindByResource(IDS_MEDIANUMBER), 0);
         // A photo is a file of the PIC folder: a name that leads elsewhere is
@@ -494,13 +509,11 @@ int CXmlImpJob::WritePics()
             text.Format("写真ファイル名『%s』にはファイル名として使えない文字【%s】が含まれています。", (LPCTSTR)file,
                         pe::kBadNameChars);
             Box(text, MB_OK | MB_ICONWARNING);
-            box->Exit();
             ok = 0;
             break;
         }
         CString full = LocatePhoto(file, media);
         if (full.IsEmpty()) {
-            box->Exit();
             ok = 0;
             break;
         }
@@ -537,7 +550,6 @@ int CXmlImpJob::WritePics()
             box->DelAllItem();
         }
         EndBatchPhoto(pic != NULL);
-        box->Exit();
         if (!refused.IsEmpty()) {
             CString text;
             text.Format("写真ファイル『%s』のデータをデータベースに書き込めませんでした。\n%s", (LPCTSTR)file,
@@ -551,6 +563,7 @@ int CXmlImpJob::WritePics()
             break;
         }
     }
+    if (previous) previous->Exit();
     if (!CommitBatch()) ok = 0;
     con->Exit();
     return ok && running;
