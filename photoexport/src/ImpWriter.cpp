@@ -410,7 +410,7 @@ void CXmlImpJob::BeginBatchPhoto()
     if (!batch) return;
     // A photo that fails is taken back to here, with every row it made. On
     // a server the last photo's savepoint is released in the same round
-    // trip (the rows made between two photos belong to neither).
+    // trip: what was written since (a new box) stays with that photo.
     const char* sql = photoKept ? "RELEASE SAVEPOINT import_photo; SAVEPOINT import_photo" : "SAVEPOINT import_photo";
     photoKept = false;
     if (!RunSql(batch, sql)) CommitBatch();
