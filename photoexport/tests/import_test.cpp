@@ -292,6 +292,7 @@ protected:
     // layout has no construction block).
     static constexpr int kNamingStandard = 6;
     long DeliverNaming(const char* name) { return Deliver(name, 1, kNamingStandard, nullptr, true); }
+    void RefusedPhotoIsTakenBackWhole();
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -381,7 +382,18 @@ TEST_P(Import, PhotosWrittenBeforeAQuestionAreStoredAndStayWhenTheUserGivesUp)
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 
-TEST_P(Import, APhotoTheDatabaseRefusesIsTakenBackWholeAndThePhotosBeforeItStay)
+TEST_P(Import, APhotoTheDatabaseRefusesIsTakenBackWholeAndThePhotosBeforeItStay) { RefusedPhotoIsTakenBackWhole(); }
+
+TEST_P(Import, ADriverThatTakesBackWholeTransactionsLosesNoPhotoOfABatch)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "a setting of the PostgreSQL driver";
+    // The driver rolls back the whole transaction on an error: photos
+    // batched before a refused statement would go with it.
+    ASSERT_TRUE(db->Reconnect("Protocol=7.4-1"));
+    RefusedPhotoIsTakenBackWhole();
+}
+
+void Import::RefusedPhotoIsTakenBackWhole()
 {
     long source = DeliverNaming(u8"拒否工事");
     Rename(source, u8"元の工事");
