@@ -7,11 +7,14 @@
 // the delivery read back into a new construction (with thumbnails) beside
 // what outside programs take for the same files: cp -r of the delivery's
 // photo folder and djpeg -scale 1/8 of every photo and drawing in it (the
-// goal is at most 2).
+// goal is at most 2). When SUITE_PG_HOST and the other SUITE_PG_* settings
+// name a PostgreSQL server, the same delivery is also read back into an
+// empty database there and timed the same way.
 //
 //   bench_export [count] [import count]   BENCH_WIDTH, BENCH_HEIGHT change the size
 #include <afxtesthook.h>
 #include <afxwin.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +123,60 @@ size_t Files(const fs::path& dir)
     return n;
 }
 
+double Cpu()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The delivery in `out` read back into a new construction of the database
+// (every question answered yes), timed beside its reference: cp -r of the
+// delivery's photo folder and djpeg -scale 1/8 of every picture in it,
+// measured just before. `mine` picks the photos the read-back wrote. False
+// when it failed or wrote another number of photos.
+bool ReadBack(const char* engine, CDatabase& db, AfxTestHook& hook, const fs::path& out, const fs::path& ref,
+              const fs::path& scratch, int importCount, const char* mine)
+{
+    sync();
+    const double copyRef = bench::Time({"/bin/cp", "-r", (out / "PHOTO").string(), ref.string()});
+    const std::vector<std::string> pictures = bench::JpegFiles(ref.string());
+    const double djpegRef = bench::TimeDjpegThumbnails(pictures, scratch.string());
+    fs::remove_all(ref);
+    sync();
+    hook.Clear();
+    for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
+    hook.AnswerDialog(1050, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    CDBSystem::m_pdb = &db;
+    CEnterprise ent(1, &db);
+    ent.Init(0);
+    pe::ImportTarget() = -1;
+    std::string photoXml = win::ToWindowsPath((out / "PHOTO" / "PHOTO.XML").string());
+    const double cpu0 = Cpu(), t0 = Now();
+    auto* job = new CXmlImpJob;
+    job->SetUp(0, photoXml.c_str());
+    job->business = &ent;
+    job->running = 1;
+    int read = job->Prepare() && job->Main();
+    delete job;
+    const double took = Now() - t0, cpu = Cpu() - cpu0;
+    std::string n =
+        dbms::QueryValue(db.m_hdbc, std::string("SELECT COUNT(*) FROM PICTURE WHERE ") + mine).value_or("0");
+    printf("%s: read back %d photos into a new construction: %.2f s (%.1f ms a photo, processor %.2f s), %s photos "
+           "written\n",
+           engine, importCount, took, took * 1000 / importCount, cpu, n.c_str());
+    const double reference = copyRef + djpegRef;
+    printf("%s: cp -r of the delivery's photo folder %.2f s, djpeg -scale 1/8 of its %zu pictures %.2f s: "
+           "read-back / (cp -r + djpeg) = %.2f%s\n",
+           engine, copyRef, pictures.size(), djpegRef, copyRef >= 0 && djpegRef > 0 ? took / reference : 0.0,
+           copyRef >= 0 && djpegRef > 0 && took / reference <= 2.0 ? "" : "  (goal: 2 or less)");
+    bool ok = read && atoi(n.c_str()) == importCount && copyRef >= 0 && djpegRef > 0;
+    if (!ok)
+        for (const auto& r : hook.Shown()) printf("  shown: %s\n", r.text.c_str());
+    ent.Exit();
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,57 +278,50 @@ int main(int argc, char** argv)
     }
 
     // Read back into a new construction (the delivered one is renamed).
-    {
-        if (importCount < count) {
-            // A delivery of the first photos only.
-            CEnterprise ent(1, &db);
-            ent.Init(0);
-            CConstruction* con = ent.FindByID(1);
-            con->Init(1, 1);
-            CArray<long, long&> ids;
-            for (long i = 1; i <= importCount; ++i) ids.Add(i);
-            Deliver(con, ids, out, 0);
-            con->Exit();
-            ent.Exit();
-        }
-        // The reference: the delivery's files copied and their thumbnails
-        // made by outside programs.
-        sync();
-        const double copyRef = bench::Time({"/bin/cp", "-r", (out / "PHOTO").string(), ref.string()});
-        const std::vector<std::string> pictures = bench::JpegFiles(ref.string());
-        const double djpegRef = bench::TimeDjpegThumbnails(pictures, (root / "djpeg").string());
-        fs::remove_all(ref);
-        sync();
-        Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
-        for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
-        hook.AnswerDialog(1050, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    if (importCount < count) {
+        // A delivery of the first photos only.
         CEnterprise ent(1, &db);
         ent.Init(0);
-        pe::ImportTarget() = -1;
-        std::string photoXml = win::ToWindowsPath((out / "PHOTO" / "PHOTO.XML").string());
-        double t0 = Now();
-        auto* job = new CXmlImpJob;
-        job->SetUp(0, photoXml.c_str());
-        job->business = &ent;
-        job->running = 1;
-        int read = job->Prepare() && job->Main();
-        delete job;
-        const double took = Now() - t0;
-        std::string n = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO <> 1").value_or("0");
-        printf("read back %d photos into a new construction: %.2f s (%.1f ms a photo), %s photos written\n",
-               importCount, took, took * 1000 / importCount, n.c_str());
-        const double reference = copyRef + djpegRef;
-        printf("cp -r of the delivery's photo folder %.2f s, djpeg -scale 1/8 of its %zu pictures %.2f s: "
-               "read-back / (cp -r + djpeg) = %.2f%s\n",
-               copyRef, pictures.size(), djpegRef, copyRef >= 0 && djpegRef > 0 ? took / reference : 0.0,
-               copyRef >= 0 && djpegRef > 0 && took / reference <= 2.0 ? "" : "  (goal: 2 or less)");
-        ok = ok && read && atoi(n.c_str()) == importCount && copyRef >= 0 && djpegRef > 0;
-        if (!ok)
-            for (const auto& r : hook.Shown()) printf("  shown: %s\n", r.text.c_str());
+        CConstruction* con = ent.FindByID(1);
+        con->Init(1, 1);
+        CArray<long, long&> ids;
+        for (long i = 1; i <= importCount; ++i) ids.Add(i);
+        Deliver(con, ids, out, 0);
+        con->Exit();
         ent.Exit();
     }
+    Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
+    ok = ReadBack("SQLite", db, hook, out, ref, root / "djpeg", importCount, "CON_RECNO <> 1") && ok;
     CDBSystem::m_pdb = NULL;
     db.Close();
+
+    // The same delivery read back into an empty database on the server, its
+    // photos copied into a data folder of its own.
+    if (bench::HavePostgres()) {
+        bench::TempDatabase pg(dbms::Engine::PostgreSQL, root.string(), "export");
+        CDatabase server;
+        const int exifMode = CDBSystem::m_ExifDate;
+        bool ready = bench::ConnectAsPhotoProgram(server, pg.connect, true);
+        CDBSystem::m_ExifDate = exifMode;
+        CDBSchema schema;
+        ready = ready && schema.CreateTables(&server) == 1;
+        if (ready) {
+            Exec(server, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+            CString dsn = "BenchExport", key = "Pic", folder = win::ToWindowsPath((root / "pgdata").string()).c_str();
+            fs::create_directories(root / "pgdata");
+            folder += "\\";
+            RegSetCurDsn(dsn);
+            RegSetDir(key, folder);
+            ok = ReadBack("PostgreSQL", server, hook, out, ref, root / "djpeg", importCount, "1 = 1") && ok;
+        } else {
+            printf("PostgreSQL: the database could not be made\n");
+            ok = false;
+        }
+        CDBSystem::m_pdb = NULL;
+        if (server.IsOpen()) server.Close();
+    } else {
+        printf("PostgreSQL: SUITE_PG_HOST is not set, not measured\n");
+    }
     fs::remove_all(root);
     return ok ? 0 : 1;
 }

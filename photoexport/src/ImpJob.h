@@ -39,14 +39,17 @@ public:
     int WritePics();
     int WritePicFields(CPicture* pic, CXmlPicInfo* info, const CXmlItemTable& names);
     void WriteDrawings(CPicture* pic, CXmlPicInfo* info);
+    // Removes the drawings first stored for a photo that was taken back:
+    // their rows and files.
+    void TakeBackDrawings();
     // Finds a photo file, asking for another disk or folder when it is not
     // where the delivery puts it; empty when the user gives up.
     CString LocatePhoto(const CString& name, const CString& media);
     // A message or question of the import, above the progress dialog.
     int Box(const char* text, UINT flags, const char* caption = NULL);
-    // The photos' rows are committed a batch at a time on a local database
-    // (a commit there waits for the disk); each photo in the batch can be
-    // taken back whole. CommitBatch returns 0 when the commit failed.
+    // The photos' rows are committed a batch at a time (a commit waits for
+    // the disk, and on a server for a round trip); each photo in the batch
+    // can be taken back whole. CommitBatch returns 0 when the commit failed.
     void BeginBatch();
     void BeginBatchPhoto();
     void EndBatchPhoto(bool keep);
@@ -57,6 +60,7 @@ public:
     CEnterprise* business = NULL;
     CConstruction* construction = NULL;
     CMapStringToPtr drawings;
+    CStringArray madeDrawings;  // the drawings first stored for the photo being written
     CStdFile textFile;
     BOOL textOpen = FALSE;
     char xmlPath[MAX_PATH] = "";
@@ -65,6 +69,12 @@ public:
     CDatabase* batch = NULL;  // the database whose transaction holds the batch
     int batched = 0;          // photos in it
     long long batchBegun = 0;  // when it began (steady clock, ms)
+    DWORD batchQueryTimeout = 0;  // the database's query timeout outside the batch
+    bool photoKept = false;  // the last photo's savepoint is still to be released
+    // Whether a failed statement inside a transaction of the server takes
+    // back only itself: 0 not yet known, 1 yes, -1 no (photos then commit
+    // one by one).
+    int statementRollback = 0;
 };
 
 UINT ImportWorker(LPVOID job);

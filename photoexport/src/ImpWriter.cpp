@@ -95,6 +95,16 @@ void PutNumbered(CDBRecord* rec, const CFieldNameDef& table, const CString& name
 
 int Rows(CXmlInfo& info) { return std::min(info.GetNames().GetSize(), info.GetValues().GetSize()); }
 
+// Closes a record whose pending change the database may refuse again.
+void ExitQuietly(CDBRecord* record)
+{
+    try {
+        record->Exit();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
 const char* const kRouteNumbered[] = {"左右岸上下線コード", "対象河川コード", "起点側測点-n",   "起点側測点-m",
                                       "終点側測点-n",       "終点側測点-m",   "起点側距離標-n", "起点側距離標-m",
                                       "終点側距離標-n",     "終点側距離標-m"};
@@ -228,6 +238,7 @@ void CXmlImpJob::WriteDrawings(CPicture* pic, CXmlPicInfo* info)
                     return;
                 }
                 drawings.SetAt(value, made);
+                madeDrawings.Add(value);
                 made->Init();
                 char source[MAX_PATH];
                 addpath(source, photoDraPath, value);
@@ -252,6 +263,22 @@ void CXmlImpJob::WriteDrawings(CPicture* pic, CXmlPicInfo* info)
             current = drawing;
         }
     }
+}
+
+void CXmlImpJob::TakeBackDrawings()
+{
+    for (int i = 0; i < madeDrawings.GetSize(); ++i) {
+        void* found = NULL;
+        if (!drawings.Lookup(madeDrawings[i], found)) continue;
+        CDraft* made = static_cast<CDraft*>(found);
+        made->Init();
+        made->DelDraFile();
+        if (made->GetRecset()) made->GetRecset()->Erase();
+        ExitQuietly(made);
+        drawings.RemoveKey(madeDrawings[i]);
+        delete made;
+    }
+    madeDrawings.RemoveAll();
 }
 
 CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
@@ -299,10 +326,11 @@ CString CXmlImpJob::LocatePhoto(const CString& name, const CString& media)
 
 namespace {
 
-// Photos in one transaction: a commit of the local database waits for the
-// disk, a dozen times a photo when each row commits alone. The batch holds
-// the database's write lock, so it is also kept short in time: other users
-// of a shared database wait for it.
+// Photos in one transaction: a commit waits for the disk, a dozen times a
+// photo when each row commits alone, and on a server for a round trip as
+// well. The batch holds the write lock of the local database and, on a
+// server, the table locks its new rows take until it ends, so it is also
+// kept short in time: other users of a shared database wait for it.
 const int kBatchPhotos = 50;
 const long long kBatchMilliseconds = 500;
 
@@ -323,22 +351,52 @@ bool RunSql(CDatabase* db, const char* sql)
     }
 }
 
+// The query timeout a database gives its recordsets (it has no reader).
+struct QueryTimeout : CDatabase {
+    static DWORD Of(const CDatabase& db) { return db.*(&QueryTimeout::m_dwQueryTimeout); }
+};
+
+// The photo code tolerates some failed statements. On a server a failed
+// statement voids the whole transaction unless the driver takes back only
+// that statement (its statement-level rollback, the usual setting of the
+// PostgreSQL driver, which sets a savepoint before each statement inside a
+// transaction): inside the transaction begun, a statement that fails must
+// leave the transaction open and usable. A driver set to take back the
+// transaction, or to leave it failed, does not qualify.
+bool FailedStatementKeepsTransaction(CDatabase* db)
+{
+    if (RunSql(db, "SELECT 1/0")) return false;
+    return RunSql(db, "SAVEPOINT import_probe") && RunSql(db, "RELEASE SAVEPOINT import_probe");
+}
+
 }  // namespace
 
 void CXmlImpJob::BeginBatch()
 {
-    if (batch) return;
+    if (batch || statementRollback < 0) return;
     CDatabase* db = CDBSystem::GetDatabase();
     if (construction && construction->GetDatabase()) db = construction->GetDatabase();
-    // Only the local engine: there a failed statement leaves the transaction
-    // as it was, and a commit is what costs. On a server a failed statement
-    // would void the whole batch, and the table locks the rows take would
-    // keep the other users waiting for it.
-    if (!db || !db->IsOpen() || db->GetDialect().GetEngine() != dbms::Engine::SQLite) return;
+    if (!db || !db->IsOpen()) return;
     if (!db->BeginTrans()) return;
+    // A failed statement leaves a transaction of the local engine as it was;
+    // on a server that is asked of the connection once.
+    if (db->GetDialect().GetEngine() != dbms::Engine::SQLite && statementRollback == 0) {
+        statementRollback = FailedStatementKeepsTransaction(db) ? 1 : -1;
+        if (statementRollback < 0) {
+            db->Rollback();
+            return;
+        }
+    }
     batch = db;
     batched = 0;
     batchBegun = Milliseconds();
+    // The PostgreSQL driver sets the server's statement timeout anew
+    // whenever a statement's query timeout differs from the last one's, a
+    // round trip each way: the batch's reads and writes take the writes'
+    // (none) until it ends. Inside the batch's own transaction a read waits
+    // only for another session's schema change.
+    batchQueryTimeout = QueryTimeout::Of(*db);
+    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) db->SetQueryTimeout(0);
 }
 
 bool CXmlImpJob::BatchFull() const
@@ -349,16 +407,25 @@ bool CXmlImpJob::BatchFull() const
 void CXmlImpJob::BeginBatchPhoto()
 {
     BeginBatch();
-    // A photo that fails is taken back to here, with every row it made.
-    if (batch && !RunSql(batch, "SAVEPOINT import_photo")) CommitBatch();
+    if (!batch) return;
+    // A photo that fails is taken back to here, with every row it made. On
+    // a server the last photo's savepoint is released in the same round
+    // trip: what was written since (a new box) stays with that photo.
+    const char* sql = photoKept ? "RELEASE SAVEPOINT import_photo; SAVEPOINT import_photo" : "SAVEPOINT import_photo";
+    photoKept = false;
+    if (!RunSql(batch, sql)) CommitBatch();
 }
 
 void CXmlImpJob::EndBatchPhoto(bool keep)
 {
     if (!batch) return;
+    ++batched;
+    if (keep && batch->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) {
+        photoKept = true;
+        return;
+    }
     if (!keep) RunSql(batch, "ROLLBACK TO SAVEPOINT import_photo");
     RunSql(batch, "RELEASE SAVEPOINT import_photo");
-    ++batched;
 }
 
 int CXmlImpJob::CommitBatch()
@@ -367,6 +434,8 @@ int CXmlImpJob::CommitBatch()
     CDatabase* db = batch;
     batch = NULL;
     batched = 0;
+    photoKept = false;  // the commit releases its savepoint
+    db->SetQueryTimeout(batchQueryTimeout);
     return db->CommitTrans() ? 1 : 0;
 }
 
@@ -423,9 +492,14 @@ int CXmlImpJob::WritePics()
             ok = 0;
             break;
         }
-        if (box != previous) sort = box->CountPicture();
+        // A box stays open while its photos follow one another: its row is
+        // read once for them.
+        if (box != previous) {
+            sort = box->CountPicture();
+            if (previous) previous->Exit();
+            box->Init(0);
+        }
         previous = box;
-        box->Init(0);
         CString file = values.Get(names.FindByResource(IDS_PHOTOFILENAME), 0);
         CString media = values.Get(names.FindByResource(IDS_MEDIANUMBER), 0);
         // A photo is a file of the PIC folder: a name that leads elsewhere is
@@ -435,13 +509,11 @@ int CXmlImpJob::WritePics()
             text.Format("写真ファイル名『%s』にはファイル名として使えない文字【%s】が含まれています。", (LPCTSTR)file,
                         pe::kBadNameChars);
             Box(text, MB_OK | MB_ICONWARNING);
-            box->Exit();
             ok = 0;
             break;
         }
         CString full = LocatePhoto(file, media);
         if (full.IsEmpty()) {
-            box->Exit();
             ok = 0;
             break;
         }
@@ -449,25 +521,49 @@ int CXmlImpJob::WritePics()
         CDBSystem::SetExifMode(0);
         CDBSystem::SetRicohDCMemo(0);
         BeginBatchPhoto();
-        CPicture* pic = box->AddPicture(full);
+        madeDrawings.RemoveAll();
+        CString refused;
+        CPicture* pic = NULL;
+        try {
+            // The delivery's fields, drawings and place go into the new row
+            // before it is first written back.
+            pic = box->AddPicture(full, [&](CPicture* added) {
+                CDBSystem::SetExifMode(exif);
+                CDBSystem::SetRicohDCMemo(memo);
+                WritePicFields(added, info, names);
+                WriteDrawings(added, info);
+                int next = sort + 1;
+                added->SetField("PIC_SORT", next);
+            });
+        } catch (CDBException* e) {
+            // The database refused a row of the photo: the photo was taken
+            // back whole, and so are the drawings first stored for it.
+            refused = e->m_strError.IsEmpty() ? CString("?") : e->m_strError;
+            e->Delete();
+            TakeBackDrawings();
+            pic = NULL;
+        }
         CDBSystem::SetExifMode(exif);
         CDBSystem::SetRicohDCMemo(memo);
         if (pic) {
-            pic->Init(1);
-            WritePicFields(pic, info, names);
-            WriteDrawings(pic, info);
             ++sort;
-            pic->SetField("PIC_SORT", sort);
-            pic->Exit();
             box->DelAllItem();
         }
         EndBatchPhoto(pic != NULL);
-        box->Exit();
+        if (!refused.IsEmpty()) {
+            CString text;
+            text.Format("写真ファイル『%s』のデータをデータベースに書き込めませんでした。\n%s", (LPCTSTR)file,
+                        (LPCTSTR)refused);
+            Box(text, MB_OK | MB_ICONWARNING);
+            ok = 0;
+            break;
+        }
         if (BatchFull() && !CommitBatch()) {
             ok = 0;
             break;
         }
     }
+    if (previous) previous->Exit();
     if (!CommitBatch()) ok = 0;
     con->Exit();
     return ok && running;

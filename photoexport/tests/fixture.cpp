@@ -324,6 +324,12 @@ PhotoDb::PhotoDb(dbms::Engine engine)
     m_ok = true;
 }
 
+bool PhotoDb::Reconnect(const std::string& settings)
+{
+    m_db.Close();
+    return m_db.OpenEx((m_test->Connect() + ";" + settings).c_str(), CDatabase::noOdbcDialog) != FALSE;
+}
+
 PhotoDb::~PhotoDb()
 {
     m_ent.reset();

@@ -121,6 +121,8 @@ public:
     CConstruction* Open(long con);
     CEnterprise* Enterprise() { return m_ent.get(); }
     std::string Query(const char* sql);
+    // Opens the database again with more connection settings ("KEY=value;...").
+    bool Reconnect(const std::string& settings);
     void Exec(const char* sql);
     // What the engine's own client sees (UTF-8 lines).
     std::vector<std::string> ClientQuery(const std::string& sql) const { return dbms_testing::ClientQuery(*m_test, sql); }

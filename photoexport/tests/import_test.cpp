@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -291,6 +292,7 @@ protected:
     // layout has no construction block).
     static constexpr int kNamingStandard = 6;
     long DeliverNaming(const char* name) { return Deliver(name, 1, kNamingStandard, nullptr, true); }
+    void RefusedPhotoIsTakenBackWhole();
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -377,6 +379,57 @@ TEST_P(Import, PhotosWrittenBeforeAQuestionAreStoredAndStayWhenTheUserGivesUp)
     std::replace(file.begin(), file.end(), '\\', '/');
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(std::vector<std::string>{"0"}, db->ClientQuery("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 0"));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(Import, APhotoTheDatabaseRefusesIsTakenBackWholeAndThePhotosBeforeItStay) { RefusedPhotoIsTakenBackWhole(); }
+
+TEST_P(Import, ADriverThatTakesBackWholeTransactionsLosesNoPhotoOfABatch)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "a setting of the PostgreSQL driver";
+    // The driver rolls back the whole transaction on an error: photos
+    // batched before a refused statement would go with it.
+    ASSERT_TRUE(db->Reconnect("Protocol=7.4-1"));
+    RefusedPhotoIsTakenBackWhole();
+}
+
+void Import::RefusedPhotoIsTakenBackWhole()
+{
+    long source = DeliverNaming(u8"拒否工事");
+    Rename(source, u8"元の工事");
+    // The database refuses the second photo's title, as a server's rule
+    // would: its statement fails in the middle of the batch.
+    const std::string refuse =
+        GetParam() == dbms::Engine::SQLite
+            ? u8"CREATE TRIGGER refuse BEFORE UPDATE ON PICTURE WHEN NEW.[写真タイトル] = '床掘完了' "
+              u8"BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            : u8"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              u8"IF NEW.\"写真タイトル\" = '床掘完了' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+              u8"CREATE TRIGGER refuse BEFORE UPDATE ON picture FOR EACH ROW EXECUTE FUNCTION refuse();";
+    db->ClientQuery(refuse);
+    auto storedFiles = [&] {
+        std::set<std::string> all;
+        for (auto& e : fs::recursive_directory_iterator(db->PicFolder()))
+            if (e.is_regular_file()) all.insert(e.path().string());
+        return all;
+    };
+    const std::set<std::string> before = storedFiles();
+    const std::string others = "FROM PICTURE WHERE CON_RECNO <> " + std::to_string(source);
+    hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+    hook.AnswerMessageBox(IDOK, "書き込めませんでした");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    long target = -1;
+    EXPECT_EQ(0, Run(out.Win("PHOTO/PHOTO.XML"), 0, target));
+    // The first photo of the batch stays, whole, for every client; of the
+    // refused one neither a row nor a stored file is left.
+    EXPECT_EQ(std::vector<std::string>{u8"掘削状況"}, db->ClientQuery(u8"SELECT \"写真タイトル\" " + others))
+        << Shown();
+    EXPECT_EQ(std::vector<std::string>{"1"}, db->ClientQuery("SELECT COUNT(*) " + others));
+    // The files stored: the first photo's and the drawing it links.
+    std::set<std::string> added;
+    for (const std::string& f : storedFiles())
+        if (!before.count(f)) added.insert(fs::path(f).filename().string());
+    EXPECT_EQ(2u, added.size()) << testing::PrintToString(added);
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 

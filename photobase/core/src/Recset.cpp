@@ -794,14 +794,26 @@ int CRecset::AppendAutoNum(const char* table, const char* column)
 {
     BOOL own = m_pDatabase->BeginTrans();
     try {
-        m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, table);
+        dbms::Dialect& d = m_pDatabase->GetDialect();
+        d.LockTable(m_pDatabase->m_hdbc, table);
         CString sql;
-        sql.Format("INSERT INTO %s (%s) VALUES (0)", table, column);
-        m_pDatabase->ExecuteSQL(sql);
-        int n = GetIdentity(table, column) + 1;
-        if (n <= 0) n += 1;
-        sql.Format("UPDATE %s SET %s = %d WHERE %s = 0", table, column, n, column);
-        m_pDatabase->ExecuteSQL(sql);
+        int n = 0;
+        if (d.GetEngine() == dbms::Engine::PostgreSQL) {
+            // On a server each statement is a round trip: the number is
+            // taken and its row inserted in one (the table is locked).
+            sql.Format("INSERT INTO %s (%s) SELECT GREATEST(COALESCE(MAX(%s), 0), 0) + 1 FROM %s RETURNING %s", table,
+                       column, column, table, column);
+            auto v = dbms::QueryValue(m_pDatabase->m_hdbc, (LPCTSTR)m_pDatabase->TranslateSQL(sql));
+            n = v ? atoi(v->c_str()) : 0;
+            if (n <= 0) AfxThrowDBException(SQL_ERROR, m_pDatabase, SQL_NULL_HSTMT);
+        } else {
+            sql.Format("INSERT INTO %s (%s) VALUES (0)", table, column);
+            m_pDatabase->ExecuteSQL(sql);
+            n = GetIdentity(table, column) + 1;
+            if (n <= 0) n += 1;
+            sql.Format("UPDATE %s SET %s = %d WHERE %s = 0", table, column, n, column);
+            m_pDatabase->ExecuteSQL(sql);
+        }
         if (IsOpen()) {
             Requery();
             if (!MoveToNumber(column, n)) AfxThrowDBException(SQL_NO_DATA, m_pDatabase, SQL_NULL_HSTMT);

@@ -4,6 +4,8 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <functional>
+
 #include "DBRecord.h"
 #include "RecordTypes.h"
 
@@ -73,7 +75,15 @@ public:
 
     // Adding, moving and copying photos.
     CPicture* CreatePic(const char* source);
+    // The same; with keepRow the picture comes back open on its new row,
+    // the row's first values still to be written with the caller's.
+    CPicture* CreatePic(const char* source, bool keepRow);
     CPicture* AddPicture(const char* source);
+    // The same, with `fill` writing more of the photo (its fields, links)
+    // into its open row before the row is written back, once. A row the
+    // database refuses is not kept: the photo is taken back whole (row,
+    // links, file) and the database's error is thrown on.
+    CPicture* AddPicture(const char* source, const std::function<void(CPicture*)>& fill);
     void CopyCabInfo(CCabinet* box, CRecset* rs, int flag);
     int MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int after);
     CPicture* Larkspan(CCabinet* dest, CPicture* source, CPicture* target, int after, int copyAll);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,15 @@ std::vector<const char*> ColumnsBut(const char* const* skip)
 
 // ---------------------------------------------------------------- adding
 
-CPicture* CBCabinet::CreatePic(const char* source)
+CPicture* CBCabinet::CreatePic(const char* source) { return CreatePic(source, false); }
+
+CPicture* CBCabinet::CreatePic(const char* source, bool keepRow)
 {
     CString base = rec::BaseName(source);
     CConstruction* con = m_pCabinet ? m_pCabinet->ItemCon() : NULL;
     const int mode = con ? con->GetTreeDspMode() : 0;
-    CRecset rs(m_pDatabase);
+    std::unique_ptr<CRecset> row(new CRecset(m_pDatabase));
+    CRecset& rs = *row;
     rs.SetLockingMode(1);
     long id = -1;
     try {
@@ -100,7 +104,7 @@ CPicture* CBCabinet::CreatePic(const char* source)
         rs.SetField("写真整理フラグ", flag);
         CopyCabInfo(m_pCabinet, &rs, 1);
         rs.SetField("登録ユーザ", user);
-        rs.RClose();
+        if (!keepRow) rs.RClose();
     } catch (CDBException* e) {
         e->Delete();
         // A numbered row without its keys would stand for a photo that does
@@ -111,6 +115,13 @@ CPicture* CBCabinet::CreatePic(const char* source)
 
     CPicture* pic = new CPicture(id, m_pCabinet, m_pDatabase, NULL, 0, NULL);
     pic->SetName(base);
+    if (keepRow) {
+        // The picture is open on the new row, its first values not yet
+        // written: they go with the caller's, in one write.
+        pic->SetSelectMode(1);
+        pic->m_pRecset = row.release();
+        pic->m_nOpen = 1;
+    }
     m_mapPicture.SetAt((int)id, pic);
     PICTUREINFO e;
     e.lNo = id;
@@ -132,16 +143,40 @@ CPicture* CBCabinet::CreatePic(const char* source)
     return pic;
 }
 
-CPicture* CBCabinet::AddPicture(const char* source)
+CPicture* CBCabinet::AddPicture(const char* source) { return AddPicture(source, nullptr); }
+
+CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPicture*)>& fill)
 {
-    CPicture* pic = CreatePic(rec::FileName(source));
+    // With more to write, the new row stays open from its numbering on.
+    CPicture* pic = CreatePic(rec::FileName(source), fill != nullptr);
     if (!pic) return NULL;
     int result = 0;
-    pic->Init(1);
+    if (!pic->IsInit()) pic->Init(1);
     if (pic->IsInit()) {
-        result = pic->AddPicture(source);
+        {
+            // With more to write, the row is written back once, below.
+            std::unique_ptr<rec::HoldImageWrite> hold;
+            if (fill) hold = std::make_unique<rec::HoldImageWrite>();
+            result = pic->AddPicture(source);
+        }
         SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
-        rec::SafeExit(pic);
+        if (!fill || result <= 0) {
+            rec::SafeExit(pic);
+        } else {
+            CString stored;
+            pic->GetField("PIC_SAVEPATH", stored);
+            try {
+                fill(pic);
+                pic->Exit();
+            } catch (CDBException*) {
+                // Nothing of it stays: row, links, file (the row that was
+                // refused may never have held the file's name).
+                rec::SafeExit(pic);
+                DeletePic(pic);
+                rec::DeleteDataFile(stored);
+                throw;
+            }
+        }
     }
     if (result > 0) {
         SetModify(1);

@@ -179,7 +179,7 @@ int CPicture::SetImageInfo(const char* path, int type, const char* second)
         CDib thumb;
         if (ConvThumbnailStaged(thumb, reduced, kThumbSize, 24)) SetThumbNail(thumb);
     }
-    if (m_pRecset) m_pRecset->Dispose();
+    if (m_pRecset && !rec::HoldImageWrite::Held()) m_pRecset->Dispose();
     return result;
 }
 

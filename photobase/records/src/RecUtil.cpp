@@ -402,6 +402,14 @@ bool DeleteDataFile(const CString& stored)
 }
 
 namespace {
+thread_local int t_imageWriteHeld = 0;
+}
+
+HoldImageWrite::HoldImageWrite() { ++t_imageWriteHeld; }
+HoldImageWrite::~HoldImageWrite() { --t_imageWriteHeld; }
+bool HoldImageWrite::Held() { return t_imageWriteHeld > 0; }
+
+namespace {
 
 std::string LinuxOf(const CString& path) { return win::ToLinuxPath(path); }
 

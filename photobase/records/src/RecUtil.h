@@ -98,6 +98,17 @@ bool DataFolderFile(const CString& stored, CString& path);
 // Deletes a stored file only when it lies in a data folder.
 bool DeleteDataFile(const CString& stored);
 
+// While one lives on this thread, a photo added from a file keeps its image
+// information in its open row instead of writing the row back at once: the
+// caller writes the row, with more of the photo, in one statement.
+struct HoldImageWrite {
+    HoldImageWrite();
+    ~HoldImageWrite();
+    HoldImageWrite(const HoldImageWrite&) = delete;
+    HoldImageWrite& operator=(const HoldImageWrite&) = delete;
+    static bool Held();
+};
+
 // Entries of a folder (without "." and ".."); symbolic links count as files
 // and are never followed.
 struct DirEntry {
