@@ -58,10 +58,12 @@ using InsideDirs = std::unordered_map<std::string, std::string>;
 // list: the folder, and the real path of each folder the paths lie in, are
 // looked up once for the resolver's life; each path's last name is still
 // looked at on its own. Keep one only while the list is gone through.
+// `size`, when given, takes the size of the file a path resolved to (0 when
+// it was refused).
 class InsideResolver {
  public:
   explicit InsideResolver(const char* folder);
-  InsideFault ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes = 0);
+  InsideFault ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes = 0, uint64_t* size = nullptr);
 
  private:
   std::string m_folder;
