@@ -1,9 +1,11 @@
 // Paths from outside data resolved inside their folder (win/pathinside.h).
 #include "win/pathinside.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -121,6 +123,18 @@ size_t LastSeparator(const char* path, size_t len) {
 // and its last name joined as written, when a file of that name is there;
 // otherwise (another spelling of its case, nothing there) the whole path is
 // mapped as the file layer maps it.
+// lstat(2) of a name in a folder (Linux paths); with an open folder, the
+// folder is opened once for the names that follow in it.
+int LookAt(InsideOpenFolder* open, const std::string& dir, const std::string& name, struct stat* st) {
+  if (open && open->path != dir) {
+    if (open->fd >= 0) close(open->fd);
+    open->fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    open->path = dir;
+  }
+  if (open && open->fd >= 0) return fstatat(open->fd, name.c_str(), st, AT_SYMLINK_NOFOLLOW);
+  return lstat((dir == "/" ? "/" + name : dir + "/" + name).c_str(), st);
+}
+
 // What the last lstat(2) of a candidate found, so that the same name is not
 // looked at twice for one path.
 struct Look {
@@ -128,7 +142,8 @@ struct Look {
   struct stat st;
 };
 
-bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out, Look* look) {
+bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out, Look* look,
+                 InsideOpenFolder* open) {
   if (mapped) {
     size_t cut = LastSeparator(path, len);
     if (cut != std::string::npos && cut > 0 && cut + 1 < len) {
@@ -145,7 +160,7 @@ bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& 
       if (!it->second.empty() && !name.empty() && name != "." && name != ".." &&
           name.find('/') == std::string::npos) {
         std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
-        if (lstat(candidate.c_str(), &st) == 0) {
+        if (LookAt(open, it->second, name, &st) == 0) {
           if (look) {
             look->path = candidate;
             look->st = st;
@@ -197,7 +212,7 @@ const std::string& RealFolder(const std::string& dir, InsideDirs& dirs) {
 // a stat(2) of the real path. A look the full path's mapping took at the
 // same name is taken as it is.
 bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, struct stat* looked, bool* haveLook,
-                const Look* earlier) {
+                const Look* earlier, InsideOpenFolder* open) {
   *haveLook = false;
   if (dirs) {
     size_t cut = joined.rfind('/');
@@ -208,7 +223,7 @@ bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, 
         std::string candidate = folder == "/" ? "/" + name : folder + "/" + name;
         bool seen = earlier && earlier->path == candidate;
         if (seen) *looked = earlier->st;
-        if ((seen || lstat(candidate.c_str(), looked) == 0) && !S_ISLNK(looked->st_mode)) {
+        if ((seen || LookAt(open, folder, name, looked) == 0) && !S_ISLNK(looked->st_mode)) {
           real = candidate;
           *haveLook = true;
           return true;
@@ -223,7 +238,8 @@ bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, 
 }
 
 InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, InsideDirs* mapped,
-                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes, uint64_t* size = nullptr) {
+                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes, uint64_t* size = nullptr,
+                    InsideOpenFolder* open = nullptr) {
   out.clear();
   if (size) *size = 0;
   if (!path || !*path) return InsideFault::Empty;
@@ -245,7 +261,7 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   std::string joined;
   Look look;
   if (full) {
-    if (!MapFullPath(path, len, mapped, joined, dirs ? &look : nullptr)) return InsideFault::Outside;
+    if (!MapFullPath(path, len, mapped, joined, dirs ? &look : nullptr, open)) return InsideFault::Outside;
     TrimSlash(joined);
     if (!Below(joined, root) && !Below(joined, realRoot)) return InsideFault::Outside;
   } else {
@@ -261,7 +277,7 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   std::string real;
   struct stat st;
   bool looked = false;
-  if (!RealPathOf(joined, dirs, real, &st, &looked, look.path.empty() ? nullptr : &look)) {
+  if (!RealPathOf(joined, dirs, real, &st, &looked, look.path.empty() ? nullptr : &look, open)) {
     if (errno == ELOOP) return InsideFault::Link;
     return LinkBelow(joined, Below(joined, root) ? root : realRoot) ? InsideFault::Link : InsideFault::Missing;
   }
@@ -294,8 +310,12 @@ InsideFault ResolveFolderInside(const char* folder, const char* path, std::strin
 
 InsideResolver::InsideResolver(const char* folder) : m_folder(folder ? folder : ""), m_roots(RootsOf(folder)) {}
 
+InsideResolver::~InsideResolver() {
+  if (m_open.fd >= 0) close(m_open.fd);
+}
+
 InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes, uint64_t* size) {
-  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes, size);
+  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes, size, &m_open);
 }
 
 bool IsPlainRelativePath(const char* path) {
