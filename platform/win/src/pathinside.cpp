@@ -119,10 +119,6 @@ size_t LastSeparator(const char* path, size_t len) {
   return last;
 }
 
-// The Linux path of a full path: with a cache, its folder is mapped once
-// and its last name joined as written, when a file of that name is there;
-// otherwise (another spelling of its case, nothing there) the whole path is
-// mapped as the file layer maps it.
 // lstat(2) of a name in a folder (Linux paths); with an open folder, the
 // folder is opened once for the names that follow in it.
 int LookAt(InsideOpenFolder* open, const std::string& dir, const std::string& name, struct stat* st) {
@@ -142,6 +138,10 @@ struct Look {
   struct stat st;
 };
 
+// The Linux path of a full path: with a cache, its folder is mapped once
+// and its last name joined as written, when a file of that name is there;
+// otherwise (another spelling of its case, nothing there) the whole path is
+// mapped as the file layer maps it.
 bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out, Look* look,
                  InsideOpenFolder* open) {
   if (mapped) {
