@@ -14,8 +14,42 @@
 
 #include <win/savefile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// Writes a text beside its name, syncs it and renames it into place
+// (win::SaveFile); false when any step fails, the old file then untouched.
+bool SaveText(const char* path, const std::vector<char>& bytes)
+{
+    win::SaveFile save(path);
+    if (!save.Begin()) return false;
+    int fd = open(save.TempLinuxPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (!ok) {
+        save.Abandon();
+        return false;
+    }
+    return save.Commit();
+}
+
+}  // namespace
 
 UINT DeliveryWorker(LPVOID param)
 {
@@ -107,8 +141,52 @@ int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
     return save.Commit() ? 1 : 0;
 }
 
+// A kind's text is taken as it stands now and written with the others of
+// the disk by WritePendingTexts.
+int CXmlExpJob::QueueMemFile(const CString& path, CStdMemFile* text)
+{
+    if (!text || text->GetLength() == 0) return 1;
+    PendingText t;
+    t.path = path;
+    t.bytes.resize(static_cast<size_t>(text->GetLength()));
+    text->SeekToBegin();
+    if (text->Read(t.bytes.data(), static_cast<UINT>(t.bytes.size())) != t.bytes.size()) return 0;
+    pendingTexts.push_back(std::move(t));
+    return 1;
+}
+
+// The queued texts, each written whole, synced and renamed into place, by a
+// few threads at once: the syncs of one file after another would each wait
+// for the disk on their own, those issued together are served together.
+// 0 when any of them failed (those written stay, as a failed delivery
+// leaves its files).
+int CXmlExpJob::WritePendingTexts()
+{
+    std::vector<PendingText> texts;
+    texts.swap(pendingTexts);
+    if (texts.empty()) return 1;
+    std::vector<char> done(texts.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i; (i = next++) < texts.size();) done[i] = SaveText(texts[i].path, texts[i].bytes) ? 1 : 0;
+    };
+    std::vector<std::thread> threads;
+    const size_t want = std::min<size_t>(texts.size(), 8) - 1;
+    for (size_t i = 0; i < want; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one does the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }) ? 1 : 0;
+}
+
 int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
 {
+    pendingTexts.clear();
     int std = (int)criterion;
     if (splitClusters != 0) {
         char buf[MAX_PATH];
@@ -161,6 +239,8 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
     int last = pe::LastTextKind(std);
     for (int step = 1; step <= last + 1; ++step) {
         int k = step <= last ? step : 0;
+        // Every kind's text stands before the index is written.
+        if (k == 0 && !WritePendingTexts()) return 0;
         if (!p->kindPresent[k]) continue;
         if (k == pe::kKindSpec && std != 7) continue;
         if (k == 0) {
@@ -203,7 +283,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         char buf[MAX_PATH];
         if (k == 0 && !AttachDocViewer()) return 0;
         addpath(buf, folder, dtdName + ".DTD");
-        if (hasXml && !WriteMemFile(buf, dtdText[k])) return 0;
+        if (hasXml && !(k == 0 ? WriteMemFile(buf, dtdText[k]) : QueueMemFile(buf, dtdText[k]))) return 0;
         if (k == 0 && std == 3 && !photoOnly) {
             if (xmlText[8] && xmlText[8]->GetLength() > 0 && !(dtdText[8] && dtdText[8]->GetLength() > 0)) {
                 StopAnimation();
@@ -218,7 +298,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
             if (!WriteMemFile(buf, xmlText[8])) return 0;
         }
         addpath(buf, folder, xmlName + ".XML");
-        if (!WriteMemFile(buf, xmlText[k])) return 0;
+        if (!(k == 0 ? WriteMemFile(buf, xmlText[k]) : QueueMemFile(buf, xmlText[k]))) return 0;
         if (k == 0 && std == 4 && !photoOnly) {
             CString indexDtd = DtdNameFor("INDEX_C");
             if (indexDtd.IsEmpty()) indexDtd = "INDE_C02";
@@ -229,5 +309,5 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         }
         if (k == pe::kKindPhoto && std != 7 && !AttachPhotoViewer()) return 0;
     }
-    return 1;
+    return WritePendingTexts();
 }

@@ -329,10 +329,13 @@ int CXmlExpJob::GatherEntries()
 // construction's own folder (or, for the DTDs a module adds, inside the
 // program's DTD set). Anything else ("..\\x", a full path elsewhere, a link
 // out, a device or FIFO) is left out of the delivery and named; the user
-// may stop there. 0 when the user stops.
+// may stop there. The look at each file gives its size too: `sizes` ends
+// up with the size of each file that stays. 0 when the user stops.
 int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& names, CDWordArray& sizes)
 {
+    sizes.RemoveAll();
     if (paths.GetSize() == 0) return 1;
+    sizes.SetSize(paths.GetSize());
     char dataFolder[MAX_PATH * 2] = "";
     CString folder;
     if (GetDBPath(dataFolder, sizeof dataFolder)) {
@@ -347,15 +350,19 @@ int CXmlExpJob::LeaveOutForeignFiles(int k, CStringArray& paths, CStringArray& n
     win::InsideResolver inFolder(folder), inDtds(dtds);
     for (INT_PTR i = paths.GetSize() - 1; i >= 0; --i) {
         std::string linux;
-        win::InsideFault fault = inFolder.ResolveFile(paths[i], linux, win::kMaxDataFileBytes);
-        if (fault == win::InsideFault::None) continue;
-        if (inDtds.ResolveFile(paths[i], linux, win::kMaxDataFileBytes) == win::InsideFault::None) continue;
+        uint64_t size = 0;
+        win::InsideFault fault = inFolder.ResolveFile(paths[i], linux, win::kMaxDataFileBytes, &size);
+        if (fault == win::InsideFault::None ||
+            inDtds.ResolveFile(paths[i], linux, win::kMaxDataFileBytes, &size) == win::InsideFault::None) {
+            sizes[i] = static_cast<DWORD>(size);
+            continue;
+        }
         CString line;
         line.Format("\n%s（%s）", (LPCTSTR)paths[i], win::InsideFaultText(fault));
         if (++nRefused <= 20) refused = line + refused;
         paths.RemoveAt(i);
         if (i < names.GetSize()) names.RemoveAt(i);
-        if (i < sizes.GetSize()) sizes.RemoveAt(i);
+        sizes.RemoveAt(i);
     }
     if (!nRefused) return 1;
     CString kindName = pe::KindName(module.m_strCriterion, k), text;
@@ -375,9 +382,10 @@ int CXmlExpJob::GatherKind(int k)
     int selected = module.Select();
     if (selected < 0) return 0;  // no module for the standard
     if (selected > 0 && !kindName.IsEmpty()) {
+        // The sizes come from the look at each file below, not from the
+        // module's list, which would look at every file once more.
         module.GetPathAry(&paths, kindName);
         module.GetNameAry(&names, kindName);
-        module.GetSizeAry(&sizes, kindName);
         if ((criterion == 8 || criterion == 9 || DtdNameFor("INDEX_C") == "INDE_C03") && k == 6)
             module.GetSubFolderName(0, &othrsFolders);
     }

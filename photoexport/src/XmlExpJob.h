@@ -271,6 +271,16 @@ public:
     int CopyDocumentFile(const char* folder, const char* name, const char* source);
     // Writes a folder text (XML or DTD) of the disk; 0 when it failed.
     int WriteMemFile(const CString& path, CStdMemFile* file);
+    // The folder texts of a disk's kinds, taken while the disk is written and
+    // written together before its index (each beside its name, synced and
+    // renamed into place, as WriteMemFile writes it).
+    struct PendingText {
+        CString path;
+        std::vector<char> bytes;
+    };
+    std::vector<PendingText> pendingTexts;
+    int QueueMemFile(const CString& path, CStdMemFile* file);
+    int WritePendingTexts();
     int TransferImage(const char* folder, CString& name, const char* source, int unique);
     static int MakeUniqueName(CString& path);
     // Finds a file registered on removable media ("[serial][type]" label)

@@ -298,6 +298,12 @@ TEST_P(Job, DocumentsOutsideTheConstructionAreNamedAndLeftOut)
         const std::string folder = win::ToLinuxPath(data) + own;
         ASSERT_EQ(0, symlink((outside.path + "/secret.pdf").c_str(), (folder + "/link_out.pdf").c_str()));
         ASSERT_EQ(0, mkfifo((folder + "/fifo.pdf").c_str(), 0600));
+        // The document that stays spans many clusters: the plan counts it by
+        // its own size, whatever was left out beside it.
+        CString kindName = pe::KindName(job->module.m_strCriterion, 2), upperName = kindName;
+        upperName.MakeUpper();
+        const std::string keptFile = folder + "/" + (LPCTSTR)upperName + "/" + (LPCTSTR)kindName + ".pdf";
+        WriteText(keptFile, "%PDF-1.4 " + std::string(100000, 'k'));
         // As the module names them (the suite's path form; the ".." step as
         // a data tree's "..\\" joined to the data folder leaves it).
         const std::vector<std::string> refused = {
@@ -329,6 +335,7 @@ TEST_P(Job, DocumentsOutsideTheConstructionAreNamedAndLeftOut)
                                    "フォルダの外へのリンクです", "通常のファイルではありません"})
             EXPECT_NE(std::string::npos, shown.find(reason)) << reason;
         if (stop) continue;
+        EXPECT_EQ(job->Clusters((long long)fs::file_size(keptFile)), job->kindClusters[2]);
         ASSERT_EQ(1, job->WriteDisks()) << Shown();
         int pdfs = 0;
         for (const std::string& f : Tree(out.path)) {

@@ -831,6 +831,10 @@ bool CopyToMapped(int in, const struct stat& st, const std::string& to, DWORD fl
   if (ok) {
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(out, ts);
+    // A file made here mostly has its mode already: a look at the
+    // descriptor costs less than setting it.
+    struct stat made;
+    if (hadMode < 0 && fstat(out, &made) == 0) hadMode = static_cast<int>(made.st_mode & 07777);
     if (hadMode != static_cast<int>(mode)) fchmod(out, mode);
   }
   if (close(out) != 0 && ok) {

@@ -1,9 +1,11 @@
 // Paths from outside data resolved inside their folder (win/pathinside.h).
 #include "win/pathinside.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -117,11 +119,31 @@ size_t LastSeparator(const char* path, size_t len) {
   return last;
 }
 
+// lstat(2) of a name in a folder (Linux paths); with an open folder, the
+// folder is opened once for the names that follow in it.
+int LookAt(InsideOpenFolder* open, const std::string& dir, const std::string& name, struct stat* st) {
+  if (open && open->path != dir) {
+    if (open->fd >= 0) close(open->fd);
+    open->fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    open->path = dir;
+  }
+  if (open && open->fd >= 0) return fstatat(open->fd, name.c_str(), st, AT_SYMLINK_NOFOLLOW);
+  return lstat((dir == "/" ? "/" + name : dir + "/" + name).c_str(), st);
+}
+
+// What the last lstat(2) of a candidate found, so that the same name is not
+// looked at twice for one path.
+struct Look {
+  std::string path;
+  struct stat st;
+};
+
 // The Linux path of a full path: with a cache, its folder is mapped once
 // and its last name joined as written, when a file of that name is there;
 // otherwise (another spelling of its case, nothing there) the whole path is
 // mapped as the file layer maps it.
-bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out) {
+bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& out, Look* look,
+                 InsideOpenFolder* open) {
   if (mapped) {
     size_t cut = LastSeparator(path, len);
     if (cut != std::string::npos && cut > 0 && cut + 1 < len) {
@@ -138,7 +160,11 @@ bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& 
       if (!it->second.empty() && !name.empty() && name != "." && name != ".." &&
           name.find('/') == std::string::npos) {
         std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
-        if (lstat(candidate.c_str(), &st) == 0) {
+        if (LookAt(open, it->second, name, &st) == 0) {
+          if (look) {
+            look->path = candidate;
+            look->st = st;
+          }
           out = candidate;
           return true;
         }
@@ -148,27 +174,56 @@ bool MapFullPath(const char* path, size_t len, InsideDirs* mapped, std::string& 
   return ToLinuxPath(path, out);
 }
 
+// The real path of a folder (a Linux path without a trailing separator),
+// empty when it has none. Folders of a list share their parents: a folder's
+// real path is its parent's with its own name joined, once a look at that
+// name finds a folder and no link; anything else (a link, a name missing, the
+// top of the tree) goes through realpath(3).
+const std::string& RealFolder(const std::string& dir, InsideDirs& dirs) {
+  auto it = dirs.find(dir);
+  if (it != dirs.end()) return it->second;
+  std::string real;
+  size_t cut = dir.rfind('/');
+  std::string name = cut == std::string::npos ? std::string() : dir.substr(cut + 1);
+  bool joined = false;
+  if (cut != std::string::npos && cut > 0 && !name.empty() && name != "." && name != "..") {
+    const std::string parent = RealFolder(dir.substr(0, cut), dirs);
+    struct stat st;
+    if (!parent.empty()) {
+      std::string candidate = parent == "/" ? "/" + name : parent + "/" + name;
+      if (lstat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        real = candidate;
+        joined = true;
+      }
+    }
+  }
+  if (!joined) {
+    char b[PATH_MAX];
+    if (realpath(dir.c_str(), b)) real = b;
+  }
+  return dirs.emplace(dir, real).first->second;
+}
+
 // The real path of a joined Linux path. With a cache, the real path of its
 // folder is looked up once and its last name looked at on its own; a last
 // name that is a link, or one not found there, goes through realpath(3)
 // whole. False with errno set as realpath(3) sets it. *looked is set when
 // the last name was looked at (lstat) and is no link: that look stands for
-// a stat(2) of the real path.
-bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, struct stat* looked, bool* haveLook) {
+// a stat(2) of the real path. A look the full path's mapping took at the
+// same name is taken as it is.
+bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, struct stat* looked, bool* haveLook,
+                const Look* earlier, InsideOpenFolder* open) {
   *haveLook = false;
   if (dirs) {
     size_t cut = joined.rfind('/');
     std::string name = cut == std::string::npos ? std::string() : joined.substr(cut + 1);
     if (cut != std::string::npos && cut > 0 && !name.empty() && name != "." && name != "..") {
-      std::string dir = joined.substr(0, cut);
-      auto it = dirs->find(dir);
-      if (it == dirs->end()) {
-        char b[PATH_MAX];
-        it = dirs->emplace(dir, realpath(dir.c_str(), b) ? std::string(b) : std::string()).first;
-      }
-      if (!it->second.empty()) {
-        std::string candidate = it->second == "/" ? "/" + name : it->second + "/" + name;
-        if (lstat(candidate.c_str(), looked) == 0 && !S_ISLNK(looked->st_mode)) {
+      const std::string& folder = RealFolder(joined.substr(0, cut), *dirs);
+      if (!folder.empty()) {
+        std::string candidate = folder == "/" ? "/" + name : folder + "/" + name;
+        bool seen = earlier && earlier->path == candidate;
+        if (seen) *looked = earlier->st;
+        if ((seen || LookAt(open, folder, name, looked) == 0) && !S_ISLNK(looked->st_mode)) {
           real = candidate;
           *haveLook = true;
           return true;
@@ -183,8 +238,10 @@ bool RealPathOf(const std::string& joined, InsideDirs* dirs, std::string& real, 
 }
 
 InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* dirs, InsideDirs* mapped,
-                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes) {
+                    const char* path, std::string& out, bool wantFolder, uint64_t maxBytes, uint64_t* size = nullptr,
+                    InsideOpenFolder* open = nullptr) {
   out.clear();
+  if (size) *size = 0;
   if (!path || !*path) return InsideFault::Empty;
   if (!folder || !*folder || !roots.ok) return InsideFault::Missing;
   const std::string& root = roots.root;
@@ -202,8 +259,9 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   if (full && !drive && !IsSeparator(path[0])) return InsideFault::BadName;
 
   std::string joined;
+  Look look;
   if (full) {
-    if (!MapFullPath(path, len, mapped, joined)) return InsideFault::Outside;
+    if (!MapFullPath(path, len, mapped, joined, dirs ? &look : nullptr, open)) return InsideFault::Outside;
     TrimSlash(joined);
     if (!Below(joined, root) && !Below(joined, realRoot)) return InsideFault::Outside;
   } else {
@@ -219,7 +277,7 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   std::string real;
   struct stat st;
   bool looked = false;
-  if (!RealPathOf(joined, dirs, real, &st, &looked)) {
+  if (!RealPathOf(joined, dirs, real, &st, &looked, look.path.empty() ? nullptr : &look, open)) {
     if (errno == ELOOP) return InsideFault::Link;
     return LinkBelow(joined, Below(joined, root) ? root : realRoot) ? InsideFault::Link : InsideFault::Missing;
   }
@@ -228,6 +286,7 @@ InsideFault Resolve(const char* folder, const InsideRoots& roots, InsideDirs* di
   if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return InsideFault::NotFile;
   if (!wantFolder && maxBytes && static_cast<uint64_t>(st.st_size) > maxBytes) return InsideFault::TooLarge;
   out = real;
+  if (size) *size = static_cast<uint64_t>(st.st_size);
   return InsideFault::None;
 }
 
@@ -251,8 +310,12 @@ InsideFault ResolveFolderInside(const char* folder, const char* path, std::strin
 
 InsideResolver::InsideResolver(const char* folder) : m_folder(folder ? folder : ""), m_roots(RootsOf(folder)) {}
 
-InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes) {
-  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes);
+InsideResolver::~InsideResolver() {
+  if (m_open.fd >= 0) close(m_open.fd);
+}
+
+InsideFault InsideResolver::ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes, uint64_t* size) {
+  return Resolve(m_folder.c_str(), m_roots, &m_dirs, &m_mapped, path, linuxPath, false, maxBytes, size, &m_open);
 }
 
 bool IsPlainRelativePath(const char* path) {

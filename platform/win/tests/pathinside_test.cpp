@@ -43,6 +43,7 @@ class PathInside : public ::testing::Test {
     ASSERT_EQ(0, symlink("a.txt", (data + "/in_link").c_str()));
     ASSERT_EQ(0, symlink("../secret.txt", (data + "/out_link").c_str()));
     ASSERT_EQ(0, symlink("..", (data + "/up").c_str()));
+    ASSERT_EQ(0, symlink("Sub", (data + "/sub_link").c_str()));
     ASSERT_EQ(0, symlink("/etc", (data + "/etc_dir").c_str()));
     ASSERT_EQ(0, symlink("gone.txt", (data + "/dangling").c_str()));
     ASSERT_EQ(0, symlink("loop", (data + "/loop").c_str()));
@@ -58,8 +59,13 @@ class PathInside : public ::testing::Test {
     // The resolver of a list, kept over every path the test asks for (its
     // folders looked up once), answers the same.
     std::string listed = "unset";
-    EXPECT_EQ(f, resolver->ResolveFile(path.c_str(), listed, cap)) << path;
+    uint64_t size = 12345;
+    EXPECT_EQ(f, resolver->ResolveFile(path.c_str(), listed, cap, &size)) << path;
     EXPECT_EQ(linux, listed) << path;
+    // It gives the size of the file it resolved to, as stat(2) finds it.
+    struct stat st;
+    EXPECT_EQ(f == InsideFault::None && stat(linux.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0u, size)
+        << path;
     if (out) *out = linux;
     return f;
   }
@@ -91,6 +97,15 @@ TEST_F(PathInside, TakesFilesBelowTheFolder) {
   EXPECT_EQ(InsideFault::None, File(folder + "\\in_link", &out));
   EXPECT_EQ(Real(data + "/a.txt"), out);
   EXPECT_EQ(InsideFault::Link, File(folder + "\\out_link"));
+  // Through a folder link: inside it resolves to the real folder, out of the
+  // folder it is refused, in either form of the path.
+  EXPECT_EQ(InsideFault::None, File(folder + "\\sub_link\\B.txt", &out));
+  EXPECT_EQ(Real(data + "/Sub/B.txt"), out);
+  EXPECT_EQ(InsideFault::None, File("sub_link\\B.txt", &out));
+  EXPECT_EQ(Real(data + "/Sub/B.txt"), out);
+  EXPECT_EQ(InsideFault::Link, File(folder + "\\up\\secret.txt"));
+  EXPECT_EQ(InsideFault::Link, File(data + "/up/secret.txt"));
+  EXPECT_EQ(InsideFault::Link, File(folder + "\\etc_dir\\passwd"));
   EXPECT_EQ(InsideFault::Missing, File(folder + "\\Sub\\missing.txt"));
   // A link that stays inside resolves to its target.
   EXPECT_EQ(InsideFault::None, File("in_link", &out));

@@ -58,14 +58,28 @@ using InsideDirs = std::unordered_map<std::string, std::string>;
 // list: the folder, and the real path of each folder the paths lie in, are
 // looked up once for the resolver's life; each path's last name is still
 // looked at on its own. Keep one only while the list is gone through.
+// `size`, when given, takes the size of the file a path resolved to (0 when
+// it was refused).
+// The folder whose names a resolver looked at last, held open (O_PATH):
+// the names that follow in the same folder are looked at relative to it,
+// without walking the whole path again.
+struct InsideOpenFolder {
+  std::string path;
+  int fd = -1;
+};
+
 class InsideResolver {
  public:
   explicit InsideResolver(const char* folder);
-  InsideFault ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes = 0);
+  ~InsideResolver();
+  InsideResolver(const InsideResolver&) = delete;
+  InsideResolver& operator=(const InsideResolver&) = delete;
+  InsideFault ResolveFile(const char* path, std::string& linuxPath, uint64_t maxBytes = 0, uint64_t* size = nullptr);
 
  private:
   std::string m_folder;
   InsideRoots m_roots;
+  InsideOpenFolder m_open;
   InsideDirs m_dirs;    // a folder's joined Linux path: its real path, empty when it has none
   InsideDirs m_mapped;  // a folder of full paths as the data names it: its Linux path, empty when it maps to none
 };
