@@ -7,6 +7,7 @@
 #include <win/codepage.h>
 #include <win/filecopy.h>
 #include <win/pathmap.h>
+#include <win/savefile.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -196,26 +197,6 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
 }
 
 namespace {
-// A file name case folded as the file layer folds it.
-std::u16string FoldedName(const std::string& utf8)
-{
-    // Most delivery names are ASCII: those are widened as they are, without
-    // the converter.
-    bool ascii = true;
-    for (unsigned char c : utf8)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    std::u16string key = ascii ? std::u16string(utf8.begin(), utf8.end()) : win::Utf8ToUtf16(utf8);
-    for (char16_t& c : key) {
-        if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
-        else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
-        else if (c >= 0x0391 && c <= 0x03A9) c = (char16_t)(c + 32);
-        else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);
-    }
-    return key;
-}
 
 // A folder holding more names than this is not listed: its copies go
 // through the file layer's look-up.
@@ -261,7 +242,7 @@ void CXmlExpJob::EnterMadeFolder(const char* dir)
             f.names.clear();
             break;
         }
-        f.names.insert(FoldedName(e->d_name));
+        f.names.insert(win::FoldName(e->d_name));
     }
     closedir(d);
 }
@@ -291,10 +272,47 @@ bool CXmlExpJob::SourceInFolder(const char* source, std::string& linuxPath)
 // name is joined to the folder's path as it is, unless it is a second
 // spelling of a name there: then, as into a folder of many names, the file
 // layer maps the whole path and finds the spelling already there.
+namespace {
+// Whether a delivered file is a text a checker reads as a whole (XML, DTD).
+bool IsWholeText(const CString& fileName)
+{
+    CString ext = fileName.Right(4);
+    return ext.CompareNoCase(".XML") == 0 || ext.CompareNoCase(".DTD") == 0;
+}
+
+// Copies through a temporary beside the target, synced and renamed into
+// place: the copy stands there whole or not at all, as the texts the
+// delivery writes itself.
+BOOL CopyWhole(const char* source, const CString& target)
+{
+    HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (in == INVALID_HANDLE_VALUE) return FALSE;
+    win::SaveFile save(target);
+    BOOL ok = save.Begin() && win::CopyHandleToPath(in, save.TempLinuxPath(), win::COPY_HANDLE_WRITABLE);
+    DWORD err = GetLastError();
+    CloseHandle(in);
+    if (ok) {
+        ok = save.Commit();
+        err = GetLastError();
+    } else {
+        save.Abandon();
+    }
+    if (!ok) SetLastError(err);
+    return ok;
+}
+}  // namespace
+
 BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
 {
     CString fileName = splitename(target);
-    std::u16string key = FoldedName(win::ToUtf8((LPCTSTR)fileName));
+    std::u16string key = win::FoldName(win::ToUtf8((LPCTSTR)fileName));
+    // A document that is an XML or DTD (a ledger and its DTD) is read by
+    // checkers as the delivery's own texts are: a killed run leaves it whole
+    // or not there.
+    if (IsWholeText(fileName)) {
+        if (madeNow && madeNow->listed) madeNow->names.insert(key);
+        return CopyWhole(source, target);
+    }
     bool joined = madeNow && madeNow->listed && !madeNow->path.empty() && madeNow->names.insert(key).second;
     // A read-only source gives a read-only copy: the delivered one is not.
     // A name joined to the folder is new there: it is created, never

@@ -427,7 +427,15 @@ std::u16string Fold(const std::string& utf8) { return win::FoldName(utf8); }
 }  // namespace
 
 std::u16string win::FoldName(const std::string& utf8) {
-  std::u16string s = win::Utf8ToUtf16(utf8);
+  // Most names are ASCII: those are widened as they are, without the
+  // converter.
+  bool ascii = true;
+  for (unsigned char c : utf8)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  std::u16string s = ascii ? std::u16string(utf8.begin(), utf8.end()) : win::Utf8ToUtf16(utf8);
   for (char16_t& c : s) {
     if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
     else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
