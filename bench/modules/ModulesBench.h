@@ -53,9 +53,11 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
 double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths,
                       double* cpu = nullptr);
 
-// cp -r of `from` into `to` (removed again): the best of the reference
-// runs; `cpu`, when given, the least processor time of a run.
+// cp -r of `from` into `to`.0, `to`.1, ... (kept until RemoveCopies): the
+// best of the reference runs; `cpu`, when given, the least processor time
+// of a run.
 double BestCopy(const fs::path& from, const fs::path& to, double* cpu = nullptr);
+void RemoveCopies(const fs::path& to);
 
 // (c) A completion-documents delivery of construction 1 through the photo
 // delivery library into `out`, beside cp -r of the data's documents folder

@@ -126,15 +126,33 @@ double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStr
 }
 
 double BestCopy(const fs::path& from, const fs::path& to, double* cpu) {
+  // Each run copies into a folder of its own, and the copies are removed
+  // only after the step they are compared with: a file system that skips
+  // recently freed inodes when it makes new ones would otherwise charge the
+  // freeing of thousands of files to whatever runs next.
   double best = -1;
   for (int run = 0; run < kReferenceRuns; ++run) {
+    const std::string target = to.string() + "." + std::to_string(run);
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    sync();
     double c0 = ChildProcessorTime();
-    double took = bench::TimeCopy(from.string(), to.string());
+    double t0 = Now();
+    int rc = bench::Run({"/bin/cp", "-r", from.string(), target});
+    double took = rc == 0 ? Now() - t0 : -1;
     double used = ChildProcessorTime() - c0;
+    sync();
     if (took >= 0 && (best < 0 || took < best)) best = took;
     if (cpu && (run == 0 || used < *cpu)) *cpu = used;
   }
   return best;
+}
+
+void RemoveCopies(const fs::path& to) {
+  for (int run = 0; run < kReferenceRuns; ++run) {
+    std::error_code ec;
+    fs::remove_all(to.string() + "." + std::to_string(run), ec);
+  }
 }
 
 bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs::path& ref, int files) {
@@ -181,6 +199,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
          planTime, standardTime, took - planTime, delivered);
   Report("(c) completion-documents delivery", took, "cp -r of the documents folder", cpDocs, 1.5);
   ReportProcessor("(c) completion-documents delivery", used, "cp -r of the documents folder", cpDocsCpu);
+  RemoveCopies(ref);
   con->Exit();
   ent.Exit();
   return wrote && delivered >= static_cast<size_t>(files);
@@ -246,6 +265,7 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   printf("(d) %zu files in the new construction %ld\n", n, target);
   Report("(d) import of the delivery", took, "cp -r of the delivery", cpDelivery, 1.5);
   ReportProcessor("(d) import of the delivery", used, "cp -r of the delivery", cpDeliveryCpu);
+  RemoveCopies(ref);
   ent.Exit();
   return read && n > static_cast<size_t>(files);
 }
