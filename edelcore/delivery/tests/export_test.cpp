@@ -3,6 +3,7 @@
 // export folder.
 #include "DeliveryTest.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,4 +151,43 @@ TEST_F(ExportTest, NamesLeavingTheExportFolderAreNotCopied) {
   EXPECT_FALSE(Exists(TestDir() + "/escaped.pdf"));
   EXPECT_FALSE(Exists("/abs.pdf"));
   EXPECT_EQ("keep", ReadBytes(TestDir() + "/victim.txt"));
+}
+
+// Within one export, a second name that differs from an earlier one only in
+// case replaces the earlier copy, in a folder the export made (ORG) as in
+// the export folder it was given; the copies keep their sources' times and
+// are writable, and the sources stay as they were.
+TEST_F(ExportTest, NamesDifferingOnlyInCaseWithinOneExportMakeOneFile) {
+  const char* sources[] = {"1.pdf", "2.pdf", "3.pdf", "4.pdf"};
+  for (size_t i = 0; i < std::size(sources); ++i) {
+    const std::string path = TestDir() + kOwn + sources[i];
+    WriteBytes(path, "source " + std::to_string(i + 1));
+    struct timespec times[2] = {{1500000000, 0}, {1600000000 + static_cast<time_t>(i), 250}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+    chmod(path.c_str(), 0444);
+  }
+  CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
+  for (const char* p : sources) w.m_paths.Add(SuitePath(TestDir() + kOwn + p));
+  for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\m0001_01.pdf", "LIST.PDF", "List.Pdf"}) w.m_names.Add(n);
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  std::filesystem::create_directories(TestDir() + "/out");
+  EXPECT_EQ(4, doc.DataExportCom("meet", SuitePath(TestDir() + "/out"), &w, nullptr, 0));
+  std::vector<std::string> names;
+  for (const char* folder : {"/out", "/out/ORG"})
+    for (const auto& e : std::filesystem::directory_iterator(TestDir() + folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"LIST.PDF", "M0001_01.PDF", "MEET.XML", "ORG"}), names);
+  const struct {
+    const char* copy;
+    int source;  // the last of the names
+  } want[] = {{"/out/ORG/M0001_01.PDF", 2}, {"/out/LIST.PDF", 4}};
+  for (const auto& c : want) {
+    SCOPED_TRACE(c.copy);
+    EXPECT_EQ("source " + std::to_string(c.source), ReadBytes(TestDir() + c.copy));
+    struct stat st;
+    ASSERT_EQ(0, stat((TestDir() + c.copy).c_str(), &st));
+    EXPECT_EQ(1600000000 + c.source - 1, st.st_mtim.tv_sec);
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+  }
+  EXPECT_EQ("source 1", ReadBytes(TestDir() + kOwn + "1.pdf"));
 }

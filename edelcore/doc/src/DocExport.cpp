@@ -2,11 +2,14 @@
 // them, and the kind's documents copied under their delivered names.
 #include "BaseDoc.h"
 
-#include <sys/stat.h>
+#include <dirent.h>
 
-#include <set>
+#include <cstring>
+#include <map>
 #include <string>
+#include <unordered_set>
 
+#include <win/codepage.h>
 #include <win/filecopy.h>
 #include <win/pathinside.h>
 #include <win/pathmap.h>
@@ -26,14 +29,11 @@ void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const cha
   pProc(lUser, strData, s, nPos, nTotal, nResult);
 }
 
-// Copies one file to a destination that the caller checked; a symbolic link
-// already standing at the destination is never written through. madeFolders
-// holds the folders made or found so far, so that each is looked up once
-// however the files alternate between them.
-int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>& madeFolders) {
-  CString strFolder = GetFolderPart(strDest);
-  if (madeFolders.insert(static_cast<LPCTSTR>(strFolder)).second && !strFolder.IsEmpty() && !IsFolder(strFolder))
-    CreateFolder(strFolder);
+// Copies one file to a destination that the caller checked, through the
+// file layer's mapping of the destination: a name that is there already in
+// any case is replaced by CopyFile's rules. A symbolic link already standing
+// at the destination is never written through.
+int CopyMapped(const CString& strSrc, const CString& strDest) {
   // The mapping tells whether the destination is there already, under its
   // name in any case.
   std::string dest;
@@ -52,6 +52,85 @@ int CopyOne(const CString& strSrc, const CString& strDest, std::set<std::string>
   BOOL bOk = win::CopyHandleToPath(hSrc, dest, dwFlags);
   CloseHandle(hSrc);
   return bOk ? 1 : 0;
+}
+
+// A folder the export copies into. Its names are known when the export made
+// it, or read them once when it found the folder there: a file whose name,
+// folded as the file layer compares names, is new there is copied to its
+// own path in the folder without a lookup through the file layer. A name
+// already there in some case (a file of an earlier export, a second
+// spelling within this one) takes the mapped way and replaces that file.
+struct ExportFolder {
+  std::string linuxPath;  // empty: every name takes the mapped way
+  std::unordered_set<std::u16string> names;
+};
+
+// Folders holding more names than this are not read: their files take the
+// mapped way, as the file layer keeps such listings itself.
+constexpr size_t kMostFolderNames = 200000;
+
+void OpenExportFolder(const CString& strFolder, ExportFolder& folder) {
+  const bool bThere = IsFolder(strFolder) != FALSE;
+  if (!bThere && !CreateFolder(strFolder)) return;
+  std::string path;
+  if (!win::ResolvePath(strFolder, path) || path.empty()) return;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (bThere) {
+    DIR* d = opendir(path.c_str());
+    if (!d) return;
+    bool bAll = true;
+    while (dirent* e = readdir(d)) {
+      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+      if (folder.names.size() >= kMostFolderNames) {
+        bAll = false;
+        break;
+      }
+      folder.names.insert(win::FoldName(e->d_name));
+    }
+    closedir(d);
+    if (!bAll) {
+      folder.names.clear();
+      return;
+    }
+  }
+  folder.linuxPath = std::move(path);
+}
+
+// Copies the source (its Linux path, checked to be a regular file inside the
+// construction's folder) to the destination the caller checked. Each folder
+// of the destinations is made or read once, however the files alternate
+// between them.
+int CopyOne(const std::string& source, const CString& strDest, std::map<CString, ExportFolder>& folders) {
+  const CString strFolder = GetFolderPart(strDest);
+  auto known = folders.find(strFolder);
+  if (known == folders.end()) {
+    known = folders.emplace(strFolder, ExportFolder()).first;
+    if (!strFolder.IsEmpty()) OpenExportFolder(strFolder, known->second);
+  }
+  ExportFolder& folder = known->second;
+  const CString strName = strDest.Mid(strFolder.GetLength());
+  const std::string name = win::ToUtf8(static_cast<LPCTSTR>(strName));
+  // The name as the file layer writes it: converted as it is, when it
+  // converts back to itself.
+  const bool bPlain = !folder.linuxPath.empty() && !name.empty() && name != "." && name != ".." &&
+                      name.find('/') == std::string::npos && win::FromUtf8(name) == static_cast<LPCTSTR>(strName);
+  if (bPlain && folder.names.insert(win::FoldName(name)).second) {
+    // A new name: made by an exclusive create. Should something stand there
+    // after all, it is replaced by CopyFile's rules, a link refused. The
+    // source is opened under the share mode CopyFile takes.
+    return win::CopyPathToPath(source, folder.linuxPath + "/" + name,
+                               win::COPY_HANDLE_NO_FOLLOW | win::COPY_HANDLE_WRITABLE |
+                                   win::COPY_HANDLE_CREATE_FIRST)
+               ? 1
+               : 0;
+  }
+  // A name of another form may be written under some other spelling: the
+  // folder's names are not known from here on.
+  if (!bPlain) {
+    folder.linuxPath.clear();
+    folder.names.clear();
+  }
+  return CopyMapped(win::ToWindowsPath(source).c_str(), strDest);
 }
 
 }  // namespace
@@ -76,7 +155,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
   }
   INT_PTR nFiles = paths.GetSize() < names.GetSize() ? paths.GetSize() : names.GetSize();
   int nCopied = 0;
-  std::set<std::string> madeFolders;
+  std::map<CString, ExportFolder> folders;
   // Every source is looked up against the construction's folder; the
   // folders the files lie in are resolved once for the whole list.
   win::InsideResolver inside(doc::ConstructionFolder(m_strDataPath, m_nConNum));
@@ -93,7 +172,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
     if (!dlv::IsInsideName(strName)) fault = win::InsideFault::Outside;
     if (fault == win::InsideFault::None) {
       strDest = strFolder + "\\" + strName;
-      nOk = CopyOne(win::ToWindowsPath(source).c_str(), strDest, madeFolders);
+      nOk = CopyOne(source, strDest, folders);
     }
     if (nOk) ++nCopied;
     nLast = nOk;

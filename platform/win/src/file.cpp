@@ -994,8 +994,11 @@ BOOL win::CopyPathToPath(const std::string& from, const std::string& to, DWORD f
     return FALSE;
   }
   // Opened before it is looked at: the open's answer and the descriptor's
-  // fstat(2) stand for the look CreateFile takes first.
-  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // fstat(2) stand for the look CreateFile takes first. As CreateFile, the
+  // open does not wait: a FIFO put where a file was looked at does not hang
+  // the caller (reads of a regular file do not heed the flag, so it is only
+  // taken off anything else).
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     SetLastError(ErrorFor(errno, from));
     return FALSE;
@@ -1010,6 +1013,10 @@ BOOL win::CopyPathToPath(const std::string& from, const std::string& to, DWORD f
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   // The share modes of CreateFile(GENERIC_READ, FILE_SHARE_READ |
   // FILE_SHARE_WRITE).

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vector>
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 #include "testutil.h"
 
 namespace {
@@ -563,6 +565,24 @@ TEST(WinFiles, CopyOverWhatStandsAtTheDestination) {
   // A source whose size shows nothing is still read to its end.
   ASSERT_TRUE(win::CopyPathToPath("/proc/self/status", dir + "/status.txt", win::COPY_HANDLE_CREATE_FIRST));
   EXPECT_EQ(ReadText(dir + "/status.txt").compare(0, 5, "Name:"), 0);
+
+  // A FIFO put where a file was looked at, with nobody writing to it, does
+  // not hold the copy up: the open does not wait for a writer.
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  std::atomic<bool> returned{false};
+  std::thread copier([&] {
+    win::CopyPathToPath(dir + "/fifo", dir + "/fifo.txt", win::COPY_HANDLE_CREATE_FIRST);
+    returned = true;
+  });
+  for (int i = 0; i < 500 && !returned; ++i) usleep(10000);
+  const bool inTime = returned;
+  if (!inTime) {
+    // Let the stuck open go, so that the test ends with its failure.
+    int w = open((dir + "/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) close(w);
+  }
+  copier.join();
+  EXPECT_TRUE(inTime) << "the copy waited for a writer of the FIFO";
 }
 
 TEST(WinTimes, ConversionsAgreeWithKnownValues) {
