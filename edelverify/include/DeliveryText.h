@@ -106,3 +106,7 @@ int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoI
 // The same for one record (findings' node paths end below pKind, or below
 // the record's parent when pKind is null).
 int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList);
+// The same for several records of one kind (null ones are passed over),
+// with the kind's definitions read once for all of them.
+int ChkDeliveryRecords(CNodeOb* pKind, CNodeOb* const* pRecords, int nRecords, CNodeOb* pKindDef, CNodeOb* pCtrlKind,
+                       CNoInpList* pList);

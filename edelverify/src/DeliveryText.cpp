@@ -408,10 +408,19 @@ CString NameItem(CNodeOb* pKindDef) {
 }  // namespace
 
 int ChkDeliveryRecord(CNodeOb* pKind, CNodeOb* pRecord, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {
-  if (!pRecord || !pList) return 0;
+  return ChkDeliveryRecords(pKind, &pRecord, 1, pKindDef, pCtrlKind, pList);
+}
+
+int ChkDeliveryRecords(CNodeOb* pKind, CNodeOb* const* pRecords, int nRecords, CNodeOb* pKindDef, CNodeOb* pCtrlKind,
+                       CNoInpList* pList) {
+  if (!pRecords || !pList) return 0;
   CMapStringToString limits;
   ControlLimits(pCtrlKind, limits);
-  return CheckRecord(pKind, pRecord, NameItem(pKindDef), limits, pList);
+  const CString strNameItem = NameItem(pKindDef);
+  int n = 0;
+  for (int i = 0; i < nRecords; ++i)
+    if (pRecords[i]) n += CheckRecord(pKind, pRecords[i], strNameItem, limits, pList);
+  return n;
 }
 
 int ChkDeliveryTexts(CNodeOb* pKind, CNodeOb* pKindDef, CNodeOb* pCtrlKind, CNoInpList* pList) {

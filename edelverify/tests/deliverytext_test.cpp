@@ -171,6 +171,21 @@ TEST(DeliveryText, FindingsNameTheRecordAndTheItem) {
   }
   EXPECT_EQ(sub->GetChild("受注者説明文"), list.GetObjectA(2)->pNode[0]);
   EXPECT_EQ(sub, list.GetObjectA(2)->pNode[1]);
+
+  // Chosen records, in the order given (a null one passed over): the same
+  // findings, the control lengths applying to every record after the
+  // first, named below each record's own parent.
+  CNoInpList chosen;
+  CNodeOb* records[] = {r3, r2, nullptr, r1};
+  EXPECT_EQ(3, ChkDeliveryRecords(nullptr, records, 4, &def, &ctrl, &chosen));
+  ASSERT_EQ(3, chosen.GetSize());
+  const int order[] = {2, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    NOINPCHK_DATA* p = chosen.GetObjectA(i);
+    EXPECT_EQ(expected[order[i]].record, win::ToUtf8(p->szDataName));
+    EXPECT_EQ(std::string(win::ToUtf8(list.GetObjectA(order[i])->szMessage)), win::ToUtf8(p->szMessage));
+    EXPECT_EQ(&kind, p->pDataNode);
+  }
 }
 
 // Every character the check lets through, written as a Shift_JIS XML file,

@@ -2,6 +2,7 @@
 // checks of a choice and of the whole construction, and the start of the
 // duplicate drawing-file-name check.
 #include <unordered_map>
+#include <vector>
 
 #include "BaseDoc.h"
 #include "DeliveryText.h"
@@ -112,10 +113,12 @@ int CBaseDoc::DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpLis
   if (!pResult) return 0;
   CNodeOb* pDef = m_pXmlChkData ? m_pXmlChkData->GetChild(static_cast<LPCTSTR>(strDataName)) : nullptr;
   CNodeOb* pCtrl = GetCtrlData(strDataName);
-  int n = 0;
+  // The kind's definitions are read once for the whole list.
+  std::vector<CNodeOb*> records;
+  records.reserve(static_cast<size_t>(items.GetSize()));
   for (INT_PTR i = 0; i < items.GetSize(); ++i)
-    if (CNodeOb* pItem = ItemRefToNode(items[i])) n += ChkDeliveryRecord(nullptr, pItem, pDef, pCtrl, pResult);
-  return n;
+    if (CNodeOb* pItem = ItemRefToNode(items[i])) records.push_back(pItem);
+  return ChkDeliveryRecords(nullptr, records.data(), static_cast<int>(records.size()), pDef, pCtrl, pResult);
 }
 
 int CBaseDoc::NoInpChk(CNoInpList* pResult) {
