@@ -158,7 +158,7 @@ TEST_F(ExportTest, NamesLeavingTheExportFolderAreNotCopied) {
 // the export folder it was given; the copies keep their sources' times and
 // are writable, and the sources stay as they were.
 TEST_F(ExportTest, NamesDifferingOnlyInCaseWithinOneExportMakeOneFile) {
-  const char* sources[] = {"1.pdf", "2.pdf", "3.pdf", "4.pdf"};
+  const char* sources[] = {"1.pdf", "2.pdf", "3.pdf", "4.pdf", "5.pdf", "6.pdf"};
   for (size_t i = 0; i < std::size(sources); ++i) {
     const std::string path = TestDir() + kOwn + sources[i];
     WriteBytes(path, "source " + std::to_string(i + 1));
@@ -168,19 +168,22 @@ TEST_F(ExportTest, NamesDifferingOnlyInCaseWithinOneExportMakeOneFile) {
   }
   CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
   for (const char* p : sources) w.m_paths.Add(SuitePath(TestDir() + kOwn + p));
-  for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\m0001_01.pdf", "LIST.PDF", "List.Pdf"}) w.m_names.Add(n);
+  // Full-width letters differ in case as well (the names are code page 932).
+  for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\m0001_01.pdf", "LIST.PDF", "List.Pdf", "ORG\\ＡＢ図.PDF",
+                        "ORG\\ａｂ図.PDF"})
+    w.m_names.Add(n);
   CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
   std::filesystem::create_directories(TestDir() + "/out");
-  EXPECT_EQ(4, doc.DataExportCom("meet", SuitePath(TestDir() + "/out"), &w, nullptr, 0));
+  EXPECT_EQ(6, doc.DataExportCom("meet", SuitePath(TestDir() + "/out"), &w, nullptr, 0));
   std::vector<std::string> names;
   for (const char* folder : {"/out", "/out/ORG"})
     for (const auto& e : std::filesystem::directory_iterator(TestDir() + folder)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"LIST.PDF", "M0001_01.PDF", "MEET.XML", "ORG"}), names);
+  EXPECT_EQ((std::vector<std::string>{"LIST.PDF", "M0001_01.PDF", "MEET.XML", "ORG", u8"ＡＢ図.PDF"}), names);
   const struct {
     const char* copy;
     int source;  // the last of the names
-  } want[] = {{"/out/ORG/M0001_01.PDF", 2}, {"/out/LIST.PDF", 4}};
+  } want[] = {{"/out/ORG/M0001_01.PDF", 2}, {"/out/LIST.PDF", 4}, {u8"/out/ORG/ＡＢ図.PDF", 6}};
   for (const auto& c : want) {
     SCOPED_TRACE(c.copy);
     EXPECT_EQ("source " + std::to_string(c.source), ReadBytes(TestDir() + c.copy));

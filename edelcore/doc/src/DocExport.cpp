@@ -109,11 +109,14 @@ int CopyOne(const std::string& source, const CString& strDest, std::map<CString,
   }
   ExportFolder& folder = known->second;
   const CString strName = strDest.Mid(strFolder.GetLength());
-  const std::string name = win::ToUtf8(static_cast<LPCTSTR>(strName));
   // The name as the file layer writes it: converted as it is, when it
-  // converts back to itself.
+  // converts back to itself (an ASCII name is its own conversion).
+  bool bAscii = true;
+  for (const char* p = strName; *p && bAscii; ++p) bAscii = static_cast<unsigned char>(*p) < 0x80;
+  const std::string name = bAscii ? std::string(static_cast<LPCTSTR>(strName)) : win::ToUtf8(static_cast<LPCTSTR>(strName));
   const bool bPlain = !folder.linuxPath.empty() && !name.empty() && name != "." && name != ".." &&
-                      name.find('/') == std::string::npos && win::FromUtf8(name) == static_cast<LPCTSTR>(strName);
+                      name.find('/') == std::string::npos &&
+                      (bAscii || win::FromUtf8(name) == static_cast<LPCTSTR>(strName));
   if (bPlain && folder.names.insert(win::FoldName(name)).second) {
     // A new name: made by an exclusive create. Should something stand there
     // after all, it is replaced by CopyFile's rules, a link refused. The
