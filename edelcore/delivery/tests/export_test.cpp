@@ -194,3 +194,33 @@ TEST_F(ExportTest, NamesDifferingOnlyInCaseWithinOneExportMakeOneFile) {
   }
   EXPECT_EQ("source 1", ReadBytes(TestDir() + kOwn + "1.pdf"));
 }
+
+// Share modes hold whichever way a file goes: a source another handle holds
+// denying reading is not copied, nor is a copy of an earlier export that
+// another handle holds without sharing (it keeps its contents); the files
+// beside them are copied.
+TEST_F(ExportTest, FilesHeldByOthersAreReportedAndLeftAlone) {
+  for (const char* p : {"held.pdf", "free.pdf", "again.pdf"}) WriteBytes(TestDir() + kOwn + p, p);
+  WriteBytes(TestDir() + "/out/ORG/AGAIN.PDF", "earlier");
+  CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
+  for (const char* p : {"held.pdf", "free.pdf", "again.pdf"}) w.m_paths.Add(SuitePath(TestDir() + kOwn + p));
+  for (const char* n : {"ORG\\HELD.PDF", "ORG\\FREE.PDF", "ORG\\AGAIN.PDF"}) w.m_names.Add(n);
+  HANDLE source = CreateFile(SuitePath(TestDir() + kOwn + "held.pdf"), GENERIC_READ,
+                             FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE earlier =
+      CreateFile(SuitePath(TestDir() + "/out/ORG/AGAIN.PDF"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, source);
+  ASSERT_NE(INVALID_HANDLE_VALUE, earlier);
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  g_lines.clear();
+  EXPECT_EQ(1, doc.DataExportCom("spec", SuitePath(TestDir() + "/out/ORG"), &w, Record, 77));
+  CloseHandle(source);
+  CloseHandle(earlier);
+  ASSERT_EQ(4u, g_lines.size());
+  EXPECT_EQ(0, g_lines[0].flag);
+  EXPECT_EQ(1, g_lines[1].flag);
+  EXPECT_EQ(0, g_lines[2].flag);
+  EXPECT_FALSE(Exists(TestDir() + "/out/ORG/HELD.PDF"));
+  EXPECT_EQ("free.pdf", ReadBytes(TestDir() + "/out/ORG/FREE.PDF"));
+  EXPECT_EQ("earlier", ReadBytes(TestDir() + "/out/ORG/AGAIN.PDF"));
+}
