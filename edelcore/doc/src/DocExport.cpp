@@ -113,7 +113,8 @@ int CopyOne(const std::string& source, const CString& strDest, std::map<CString,
   // converts back to itself (an ASCII name is its own conversion).
   bool bAscii = true;
   for (const char* p = strName; *p && bAscii; ++p) bAscii = static_cast<unsigned char>(*p) < 0x80;
-  const std::string name = bAscii ? std::string(static_cast<LPCTSTR>(strName)) : win::ToUtf8(static_cast<LPCTSTR>(strName));
+  const std::string name =
+      bAscii ? std::string(static_cast<LPCTSTR>(strName)) : win::ToUtf8(static_cast<LPCTSTR>(strName));
   const bool bPlain = !folder.linuxPath.empty() && !name.empty() && name != "." && name != ".." &&
                       name.find('/') == std::string::npos &&
                       (bAscii || win::FromUtf8(name) == static_cast<LPCTSTR>(strName));
