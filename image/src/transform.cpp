@@ -85,23 +85,16 @@ int DibResizeSmooth(const void* src, const BYTE* srcBits, void* dst, BYTE* dstBi
     cx0[(size_t)i] = (LONG)(x0 - sr.left);
     cx1[(size_t)i] = (LONG)(x1 - sr.left);
   }
-  // sum / n as a multiplication: m = ceil(2^32 / n) gives the quotient or one
-  // more while the sum stays below 2^31, which the check takes back; larger
-  // sums (a reduction by thousands) divide plainly. The few cell sizes of one
-  // resize keep their factors.
-  unsigned long long magic[64] = {0};
-  auto mean = [&](unsigned long long sum, unsigned long long n) -> BYTE {
-    if (!n) return 0;
-    if (sum >= 0x80000000ull) return (BYTE)(sum / n);
-    unsigned long long m = n < 64 ? magic[n] : 0;
-    if (!m) {
-      m = ((1ull << 32) + n - 1) / n;
-      if (n < 64) magic[n] = m;
-    }
-    unsigned long long q = (sum * m) >> 32;
-    if (q * n > sum) --q;
-    return (BYTE)q;
-  };
+  // sum / n as a multiplication: with l = ceil(log2 n) and m = ceil(2^(31+l) / n),
+  // (sum * m) >> (31 + l) is the exact quotient of every sum below 2^31 (the
+  // error stays under 1/n). A target row's cells share their row count, so
+  // the factors are worked out again only when that count changes. Cells so
+  // large that their sums may pass 2^31 divide plainly.
+  std::vector<unsigned long long> factor((size_t)tw);
+  std::vector<unsigned char> shift((size_t)tw);
+  long long factorRows = -1;
+  LONG widest = 0;
+  for (long long i = 0; i < tw; ++i) widest = std::max(widest, cx1[(size_t)i] - cx0[(size_t)i]);
   const size_t span = (size_t)sw * 3;
   // Column sums in 32 bits hold up to 16 million rows of 255.
   std::vector<uint32_t> cols(span);
@@ -123,19 +116,39 @@ int DibResizeSmooth(const void* src, const BYTE* srcBits, void* dst, BYTE* dstBi
     }
     BYTE* d = t.At(tr.left, y);
     const unsigned long long rows = (unsigned long long)(y1 - y0);
+    const bool plain = rows == 0 || rows * (unsigned long long)widest * 255 >= 0x80000000ull;
+    if (!plain && (long long)rows != factorRows) {
+      factorRows = (long long)rows;
+      for (long long i = 0; i < tw; ++i) {
+        unsigned long long n = rows * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
+        int l = 0;
+        while ((1ull << l) < n) ++l;
+        shift[(size_t)i] = (unsigned char)(31 + l);
+        factor[(size_t)i] = ((1ull << (31 + l)) + n - 1) / n;
+      }
+    }
     for (long long i = 0; i < tw; ++i, d += 3) {
       const uint32_t* p = col + (size_t)cx0[(size_t)i] * 3;
-      const uint32_t* e = col + (size_t)cx1[(size_t)i] * 3;
-      unsigned long long a = 0, b = 0, c = 0;
-      for (; p < e; p += 3) {
+      const LONG width = cx1[(size_t)i] - cx0[(size_t)i];
+      unsigned long long a = p[0], b = p[1], c = p[2];
+      for (LONG k = 1; k < width; ++k) {
+        p += 3;
         a += p[0];
         b += p[1];
         c += p[2];
       }
-      unsigned long long n = rows * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
-      d[0] = mean(a, n);
-      d[1] = mean(b, n);
-      d[2] = mean(c, n);
+      if (plain) {
+        unsigned long long n = rows * (unsigned long long)width;
+        d[0] = (BYTE)(n ? a / n : 0);
+        d[1] = (BYTE)(n ? b / n : 0);
+        d[2] = (BYTE)(n ? c / n : 0);
+      } else {
+        const unsigned long long m = factor[(size_t)i];
+        const unsigned bits = shift[(size_t)i];
+        d[0] = (BYTE)((a * m) >> bits);
+        d[1] = (BYTE)((b * m) >> bits);
+        d[2] = (BYTE)((c * m) >> bits);
+      }
     }
   }
   return 1;
