@@ -121,11 +121,6 @@ void CThumbJobs::Clear() {
   m_queue.clear();
 }
 
-int CThumbJobs::WorkerDecodes() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_workerDecodes;
-}
-
 void CThumbJobs::Work() {
   std::unique_lock<std::mutex> lock(m_lock);
   for (;;) {
@@ -138,7 +133,6 @@ void CThumbJobs::Work() {
     Decode(*job);
     lock.lock();
     job->state = kDone;
-    ++m_workerDecodes;
     if (job->dropped) Free(*job);
     m_done.notify_all();
   }

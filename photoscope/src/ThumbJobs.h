@@ -41,8 +41,6 @@ class CThumbJobs {
   void* Take(int item, int photo, int size, HGLOBAL* block);
   void Drop(int item);
   void Clear();
-  // Decodes done by the workers (not by a taking thread), for tests.
-  int WorkerDecodes() const;
 
  private:
   enum State { kWaiting, kRunning, kDone };
@@ -66,5 +64,4 @@ class CThumbJobs {
   std::deque<JobPtr> m_queue;
   std::vector<std::thread> m_threads;
   bool m_stop = false;
-  int m_workerDecodes = 0;
 };
