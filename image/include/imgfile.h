@@ -29,6 +29,15 @@ public:
   static int IsTiffLZW(const char* path);
 
   static int LoadDib(CDib& dib, const char* path, int size, int silent);
+  // The thumbnail of a JPEG file as LoadDib(size) makes it, away from the
+  // window thread: no message, cursor or setting is touched, so several
+  // threads may call it at once (halftone is the caller's reading of
+  // HalftoneReduction). The result is a locked moveable global block holding a
+  // packed 24-bit DIB, for CDib::AttachMemory(result, TRUE, *block). Null for
+  // other files and failures, which LoadDib then takes and reports.
+  static void* DecodeThumbnail(const char* path, int size, int halftone, HGLOBAL* block);
+  // Whether thumbnails are reduced smoothly (the desktop's halftone setting).
+  static int HalftoneReduction();
   static int loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent);
   static int _ConvThumbnail(CDib& out, CDib& in, int size, int bits);
   static int StretchDibToSize(CDib& out, CDib& in, int size, int bits);

@@ -43,14 +43,14 @@ int StretchMode() {
 
 namespace {
 // The thumbnail of a decoded bottom-up 24-bit packed DIB, at most n pixels a
-// side, reduced straight into the CDib's own new block: the decoded picture
-// itself is never copied. False for other pictures, which take the general
-// way.
-bool ReduceInto(CDib& out, const void* packed, int n) {
+// side, reduced straight into a new locked moveable global block (the decoded
+// picture itself is never copied), smoothly or by nearest pixels. Null for
+// other pictures, which take the general way.
+BYTE* ReduceBlock(const void* packed, int n, bool halftone, HGLOBAL* block) {
   const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(packed);
   if (!h || n <= 0 || h->biSize < 40 || h->biBitCount != 24 || h->biCompression != BI_RGB || h->biClrUsed || h->biWidth <= 0 ||
       h->biHeight <= 0)
-    return false;
+    return nullptr;
   LONG w = h->biWidth, ht = h->biHeight, nw, nh;
   if (w >= ht) { nw = n; nh = (LONG)((long long)ht * n / w); }
   else { nh = n; nw = (LONG)((long long)w * n / ht); }
@@ -58,11 +58,11 @@ bool ReduceInto(CDib& out, const void* packed, int n) {
   if (nh < 1) nh = 1;
   DWORD image = DibRowBytes(nw, 24) * (DWORD)nh;
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + image);
-  if (!g) return false;
+  if (!g) return nullptr;
   BYTE* p = static_cast<BYTE*>(GlobalLock(g));
   if (!p) {
     GlobalFree(g);
-    return false;
+    return nullptr;
   }
   BITMAPINFOHEADER* o = reinterpret_cast<BITMAPINFOHEADER*>(p);
   std::memset(o, 0, sizeof *o);
@@ -75,9 +75,22 @@ bool ReduceInto(CDib& out, const void* packed, int n) {
   o->biSizeImage = image;
   BYTE* bits = p + sizeof *o;
   const BYTE* from = static_cast<const BYTE*>(packed) + h->biSize;
-  int done = StretchMode() == HALFTONE ? DibResizeSmooth(packed, from, o, bits, nullptr, nullptr)
-                                       : DibResizeNearest(packed, from, o, bits, nullptr, nullptr);
-  if (!done || !out.AttachMemory(p, TRUE, g)) {
+  int done = halftone ? DibResizeSmooth(packed, from, o, bits, nullptr, nullptr)
+                      : DibResizeNearest(packed, from, o, bits, nullptr, nullptr);
+  if (!done) {
+    GlobalUnlock(g);
+    GlobalFree(g);
+    return nullptr;
+  }
+  *block = g;
+  return p;
+}
+
+bool ReduceInto(CDib& out, const void* packed, int n) {
+  HGLOBAL g = nullptr;
+  BYTE* p = ReduceBlock(packed, n, StretchMode() == HALFTONE, &g);
+  if (!p) return false;
+  if (!out.AttachMemory(p, TRUE, g)) {
     GlobalUnlock(g);
     GlobalFree(g);
     return false;
@@ -85,6 +98,22 @@ bool ReduceInto(CDib& out, const void* packed, int n) {
   return true;
 }
 }  // namespace
+
+int FileCheck::HalftoneReduction() { return StretchMode() == HALFTONE ? 1 : 0; }
+
+void* FileCheck::DecodeThumbnail(const char* path, int size, int halftone, HGLOBAL* block) {
+  if (!path || !*path || size <= 0 || !block) return nullptr;
+  CString p(path);
+  if (CFileRead::CheckFileExt(p) != 4) return nullptr;
+  CInchRect area(0, 0, size / 300.0, size / 300.0);
+  void* packed = CFileRead::JpegLoadPicture(p, &area, 300.0);
+  if (!packed) return nullptr;
+  packed = CFileRead::ConvDIBitmap24(packed);
+  if (!packed) return nullptr;
+  BYTE* out = ReduceBlock(packed, size, halftone != 0, block);
+  DibFree(packed);
+  return out;
+}
 
 int FileCheck::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent) {
   dib.Empty();

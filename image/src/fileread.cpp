@@ -9,6 +9,7 @@
 #include <DxfBitmap.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 int CFileRead::m_pcdBase = 3;
@@ -130,7 +131,14 @@ void* CFileRead::JpegLoadPicture(CString& path, CInchRect* rect, double dpi) {
 
 void* CFileRead::IfExifRotateImage(const char* path, void* dib) {
   int o = 0;
-  if (!dib || !FSExifToolKit::FSGetOrientation(path, &o)) return dib;
+  if (!dib) return dib;
+  {
+    // Thumbnails decode on several threads; the Exif reader sets itself up
+    // on first use, so one reading at a time.
+    static std::mutex exifLock;
+    std::lock_guard<std::mutex> lock(exifLock);
+    if (!FSExifToolKit::FSGetOrientation(path, &o)) return dib;
+  }
   int turns = o == 3 ? 2 : o == 6 ? 1 : o == 8 ? 3 : 0;
   if (!turns) return dib;
   DibCon con;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -70,79 +71,84 @@ int DibResizeSmooth(const void* src, const BYTE* srcBits, void* dst, BYTE* dstBi
     }
     return 1;
   }
-  // Reducing: each target pixel is the mean of its source cell. The cells'
-  // column bounds are the same on every row and are worked out once.
+  // Reducing: each target pixel is the mean of its source cell. The sum runs
+  // in two passes: the rows of a target row are added column by column into
+  // one buffer of the source row's width, then each cell adds its columns from
+  // that buffer. Both passes are plain sums, so the result is the exact
+  // integer mean as before, at a fraction of the work per source pixel.
+  // The cells' column bounds are the same on every row and are worked out once.
   std::vector<LONG> cx0((size_t)tw), cx1((size_t)tw);
   for (long long i = 0; i < tw; ++i) {
     long long x0 = sr.left + i * sw / tw, x1 = sr.left + (i + 1) * sw / tw;
     if (x0 < sr.left) x0 = sr.left;
     if (x1 > sr.right + 1) x1 = sr.right + 1;
-    cx0[(size_t)i] = (LONG)x0;
-    cx1[(size_t)i] = (LONG)x1;
+    cx0[(size_t)i] = (LONG)(x0 - sr.left);
+    cx1[(size_t)i] = (LONG)(x1 - sr.left);
   }
-  // sum / n as a multiplication: m = ceil(2^32 / n) gives the quotient or one
-  // more (the sums here stay below 2^31), which the check takes back. The
-  // few cell sizes of one resize keep their factors.
-  unsigned long long magic[64] = {0};
-  auto mean = [&](unsigned long long sum, unsigned long long n) -> BYTE {
-    if (!n) return 0;
-    unsigned long long m = n < 64 ? magic[n] : 0;
-    if (!m) {
-      m = ((1ull << 32) + n - 1) / n;
-      if (n < 64) magic[n] = m;
-    }
-    unsigned long long q = (sum * m) >> 32;
-    if (q * n > sum) --q;
-    return (BYTE)q;
-  };
-  std::vector<unsigned> sums((size_t)tw * 3);
+  // sum / n as a multiplication: with l = ceil(log2 n) and m = ceil(2^(31+l) / n),
+  // (sum * m) >> (31 + l) is the exact quotient of every sum below 2^31 (the
+  // error stays under 1/n). A target row's cells share their row count, so
+  // the factors are worked out again only when that count changes. Cells so
+  // large that their sums may pass 2^31 divide plainly.
+  std::vector<unsigned long long> factor((size_t)tw);
+  std::vector<unsigned char> shift((size_t)tw);
+  long long factorRows = -1;
+  LONG widest = 0;
+  for (long long i = 0; i < tw; ++i) widest = std::max(widest, cx1[(size_t)i] - cx0[(size_t)i]);
+  const size_t span = (size_t)sw * 3;
+  // Column sums in 32 bits hold up to 16 million rows of 255.
+  std::vector<uint32_t> cols(span);
   for (LONG y = tr.top; y <= tr.bottom; ++y) {
     long long y0 = sr.top + (y - tr.top) * sh / th, y1 = sr.top + (y - tr.top + 1) * sh / th;
     if (y0 < sr.top) y0 = sr.top;
     if (y1 > sr.bottom + 1) y1 = sr.bottom + 1;
     if (y1 < y0) y1 = y0;
-    // The cells' sums over the rows of this target row, row by row.
-    std::fill(sums.begin(), sums.end(), 0u);
-    bool wide = false;
-    for (long long yy = y0; yy < y1; ++yy) {
-      const BYTE* row = s.At(0, (int)yy);
-      unsigned* sum = sums.data();
-      for (long long i = 0; i < tw; ++i, sum += 3) {
-        const BYTE* p = row + (size_t)cx0[(size_t)i] * 3;
-        const BYTE* end = row + (size_t)cx1[(size_t)i] * 3;
-        unsigned a = 0, b = 0, c = 0;
-        for (; p < end; p += 3) {
-          a += p[0];
-          b += p[1];
-          c += p[2];
-        }
-        sum[0] += a;
-        sum[1] += b;
-        sum[2] += c;
-        wide = wide || sum[0] > 0x7FFFFFFFu || sum[1] > 0x7FFFFFFFu || sum[2] > 0x7FFFFFFFu;
-      }
+    uint32_t* col = cols.data();
+    if (y1 > y0) {
+      const BYTE* row = s.At(sr.left, (int)y0);
+      for (size_t k = 0; k < span; ++k) col[k] = row[k];
+    } else {
+      std::fill(cols.begin(), cols.end(), 0u);
+    }
+    for (long long yy = y0 + 1; yy < y1; ++yy) {
+      const BYTE* row = s.At(sr.left, (int)yy);
+      for (size_t k = 0; k < span; ++k) col[k] += row[k];
     }
     BYTE* d = t.At(tr.left, y);
-    if (wide) {
-      // Cells too large for 32-bit sums (a reduction by thousands) are summed
-      // again in 64 bits.
-      for (long long i = 0; i < tw; ++i, d += 3) {
-        unsigned long long w[3] = {0, 0, 0};
-        for (long long yy = y0; yy < y1; ++yy)
-          for (const BYTE* p = s.At(cx0[(size_t)i], (int)yy); p < s.At(cx1[(size_t)i] - 1, (int)yy) + 3; p += 3) {
-            w[0] += p[0];
-            w[1] += p[1];
-            w[2] += p[2];
-          }
-        unsigned long long n = (unsigned long long)(y1 - y0) * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
-        for (int c = 0; c < 3; ++c) d[c] = (BYTE)(n ? w[c] / n : 0);
+    const unsigned long long rows = (unsigned long long)(y1 - y0);
+    const bool plain = rows == 0 || rows * (unsigned long long)widest * 255 >= 0x80000000ull;
+    if (!plain && (long long)rows != factorRows) {
+      factorRows = (long long)rows;
+      for (long long i = 0; i < tw; ++i) {
+        unsigned long long n = rows * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
+        int l = 0;
+        while ((1ull << l) < n) ++l;
+        shift[(size_t)i] = (unsigned char)(31 + l);
+        factor[(size_t)i] = ((1ull << (31 + l)) + n - 1) / n;
       }
-      continue;
     }
-    const unsigned* sum = sums.data();
-    for (long long i = 0; i < tw; ++i, d += 3, sum += 3) {
-      unsigned long long n = (unsigned long long)(y1 - y0) * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
-      for (int c = 0; c < 3; ++c) d[c] = mean(sum[c], n);
+    for (long long i = 0; i < tw; ++i, d += 3) {
+      const uint32_t* p = col + (size_t)cx0[(size_t)i] * 3;
+      const LONG width = cx1[(size_t)i] - cx0[(size_t)i];
+      unsigned long long a = p[0], b = p[1], c = p[2];
+      for (LONG k = 1; k < width; ++k) {
+        p += 3;
+        a += p[0];
+        b += p[1];
+        c += p[2];
+      }
+      if (plain) {
+        unsigned long long n = rows * (unsigned long long)width;
+        d[0] = (BYTE)(n ? a / n : 0);
+        d[1] = (BYTE)(n ? b / n : 0);
+        d[2] = (BYTE)(n ? c / n : 0);
+      } else {
+        const unsigned long long m = factor[(size_t)i];
+        const unsigned bits = shift[(size_t)i];
+        d[0] = (BYTE)((a * m) >> bits);
+        d[1] = (BYTE)((b * m) >> bits);
+        d[2] = (BYTE)((c * m) >> bits);
+      }
     }
   }
   return 1;

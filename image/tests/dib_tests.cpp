@@ -184,6 +184,20 @@ TEST(Transforms, SmoothReductionIsTheMeanOfEachCell) {
   }
 }
 
+// A reduction by thousands: a cell's sums pass 32 bits and still give the
+// picture's own colour.
+TEST(Transforms, SmoothReductionOfAHugeCellKeepsItsColour) {
+  DibCon src;
+  ASSERT_TRUE(src.Create(4200, 4100, 24, 0));
+  ASSERT_TRUE(src.FillColor(Px(RGB(255, 128, 1))));
+  for (SIZE size : {SIZE{1, 1}, SIZE{2, 1}}) {
+    DibCon out;
+    ASSERT_TRUE(out.Create(size.cx, size.cy, 24, 0));
+    ASSERT_TRUE(DibResizeSmooth(src.m_pDib, src.m_pBits, out.m_pDib, out.m_pBits, nullptr, nullptr));
+    for (int x = 0; x < size.cx; ++x) EXPECT_EQ(Px(RGB(255, 128, 1)), DibGetPixel(out.m_pDib, out.m_pBits, x, 0));
+  }
+}
+
 TEST(Transforms, NearestResizeKeepsTheEdgesOfTheSourceRectangle) {
   DibCon src;
   ASSERT_TRUE(src.Create(5, 5, 24, 0));

@@ -16,6 +16,7 @@
 #include "App.h"
 #include "FileInfo.h"
 #include "ImageDll.h"
+#include "imgfile.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -191,6 +192,7 @@ void CDb3XmlView::SetDisplayMode(int mode) {
   m_thumb.SetViewMode(0);
   m_thumb.SetGridStatus(0);
   m_cache.Clear();
+  m_jobs.Clear();
   switch (mode) {
     case 1:
       m_thumb.SetImageSizeEx(186, 148);
@@ -297,6 +299,7 @@ void CDb3XmlView::FillThumbnails() {
   int current = m_thumb.GetListIndex();
   if (current < 0 || current >= (int)m_boxList.size()) current = 0;
   ReportCounts();
+  m_jobs.Clear();
   m_thumb.RemoveAll();
   if (m_boxList.empty()) {
     m_thumb.Invalidate();
@@ -315,11 +318,12 @@ void CDb3XmlView::FillThumbnails() {
     m_thumb.SelectIcon(item, rec && rec->GetDrawingCount() > 0 ? 0 : 1);
     if (under) m_thumb.SelectCanMove(item, rec && rec->m_hBox == doc->m_hSelBox ? 0 : 1);
     if (keyPhotos) m_thumb.SelectKeyPhoto(item, doc->m_data.IsRepresentative(photo) ? 1 : 0);
-    if ((int)i < visible)
-      LoadItemPicture(item);
-    else
-      m_thumb.SetIsReqImage(item, 1);
+    if ((int)i >= visible) m_thumb.SetIsReqImage(item, 1);
   }
+  // The first page's pictures decode side by side, then show in order.
+  int shown = std::min(visible, m_thumb.GetListCount());
+  if (shown > 0) QueuePictures(0, shown);
+  for (int i = 0; i < shown; ++i) LoadItemPicture(i, TRUE);
   SelectItem(current);
   m_nTopIndex = m_thumb.GetTopIndex();
   m_nVisCols = m_thumb.GetVisibleCols();
@@ -337,7 +341,7 @@ void CDb3XmlView::SelectItem(int item) {
     if (f->IsPhotoBarVisible() && item < (int)m_boxList.size()) f->ShowPhotoInBar(m_boxList[item]);
 }
 
-void CDb3XmlView::LoadItemPicture(int item) {
+void CDb3XmlView::LoadItemPicture(int item, BOOL prepared) {
   if (m_nMode >= 4 || item < 0 || item >= (int)m_boxList.size()) return;
   CDb3XmlDoc* doc = GetDocument();
   int photo = m_boxList[item];
@@ -347,18 +351,52 @@ void CDb3XmlView::LoadItemPicture(int item) {
   m_thumb.SetItemColor(item, ResolveColor(color));
   CString path = doc->m_data.GetPhotoPath(photo, IDS_PHOTO_FILE);
   if (!m_cache.Get(path, photo)) {
+    m_jobs.Drop(item);
     m_thumb.SetIsReqImage(item, 0);
     return;
   }
   CDib dib;
   CImageDll dll;
-  if (!dll.LoadDib(dib, path, m_cache.m_nDecodeSize, 0)) return;
+  HGLOBAL block = nullptr;
+  void* bits = nullptr;
+  if (prepared) {
+    if (!m_jobs.Queued(item)) QueuePictures(item, 1);
+    bits = m_jobs.Take(item, photo, m_cache.m_nDecodeSize, &block);
+  } else {
+    m_jobs.Drop(item);
+  }
+  if (bits) {
+    dib.AttachMemory(bits, TRUE, block);
+  } else {
+    // Not decoded ahead (another kind of file, or one that failed): the
+    // library loads it here and reports what is wrong with it.
+    if (!dll.LoadDib(dib, path, m_cache.m_nDecodeSize, 0)) return;
+  }
   CPhotoRecord* rec = GetPhotoRecord(photo);
   if (rec && rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
   if (IPictureDisp* pic = PictureOf(dib)) {
     m_thumb.SetListImage(item, pic);
     pic->Release();
   }
+}
+
+void CDb3XmlView::QueuePictures(int first, int must) {
+  CDb3XmlDoc* doc = GetDocument();
+  if (!doc || m_nMode >= 4) return;
+  int count = std::min(m_thumb.GetListCount(), (int)m_boxList.size());
+  int page = std::max(1, m_thumb.GetVisibleCols() * m_thumb.GetVisibleRows());
+  // From the top of the visible page when it holds the item asked for.
+  int top = m_thumb.GetTopIndex(), from = first >= top && first < top + page ? top : first;
+  std::vector<CThumbJobs::Request> list;
+  for (int i = std::max(0, from); i < count && i < from + 2 * page; ++i) {
+    // The items asked for are wanted whatever their state, the others only
+    // while their pictures are still to come.
+    bool wanted = (i >= first && i < first + must) || m_thumb.GetIsReqImage(i);
+    if (!wanted) continue;
+    int photo = m_boxList[i];
+    list.push_back({i, photo, doc->m_data.GetPhotoPath(photo, IDS_PHOTO_FILE)});
+  }
+  m_jobs.Start(list, m_cache.m_nDecodeSize, FileCheck::HalftoneReduction());
 }
 
 void CDb3XmlView::LoadVisiblePictures() {
@@ -614,7 +652,7 @@ void CDb3XmlView::OnThumbNotify(tagNM_THUMBVIEW* nm, LRESULT* pResult) {
         }
       break;
     case THN_REQUESTIMAGE: {
-      LoadItemPicture(nm->index);
+      LoadItemPicture(nm->index, TRUE);
       break;
     }
     case THN_TOPINDEXCHANGED:

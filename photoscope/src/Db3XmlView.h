@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Db3XmlDoc.h"
+#include "ThumbJobs.h"
 
 class CBPrintData;
 class COleDataSource;
@@ -44,7 +45,13 @@ class CDb3XmlView : public CFormView {
   void FillGrid();
   void FillFileList();
   void LoadVisiblePictures();
-  void LoadItemPicture(int item);
+  // Shows an item's picture. Prepared: taken from the decodes handed to the
+  // workers (handing its page over first when it is not among them); else
+  // loaded afresh, as after the photo's properties were shown.
+  void LoadItemPicture(int item, BOOL prepared = FALSE);
+  // Hands pictures over to the workers: the `must` items from `first`, and
+  // those still to come of the page that holds `first` and of the page after.
+  void QueuePictures(int first, int must);
   void ReportCounts();
   void SelectItem(int item);
   int PageOfPress(int item);
@@ -61,6 +68,7 @@ class CDb3XmlView : public CFormView {
   int m_nMode = -1;
   std::vector<int> m_boxList;
   CPhotoFileCache m_cache;
+  CThumbJobs m_jobs;
   struct Press {
     int button = 0;
     int x = 0, y = 0;

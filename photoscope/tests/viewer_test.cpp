@@ -6,6 +6,11 @@
 
 #include <shellapi.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
+
 using fixture::Delivery;
 using fixture::Photo;
 
@@ -357,4 +362,109 @@ TEST(Viewer, PhotoBarShowsTheCurrentPhotoAndTheRangeLeavesOutPhotosOfOtherDisks)
   v.Frame()->ReloadForRange(0);
   EXPECT_EQ(v.Tree().GetItemText(v.Tree().GetRootItem()), CString("市道改良工事 [4](0)"));
   EXPECT_EQ(v.View()->m_boxList.size(), 2u);
+}
+
+namespace {
+
+// Strong colours, far from the control's greys and from each other.
+const int kColours[] = {0xDC2828, 0x28C828, 0x2828DC, 0xDCC828, 0xC828C8, 0x28C8C8, 0x8C4614,
+                        0x145A8C, 0x78143C, 0x3C7814, 0xFA8200, 0x6400C8, 0xF0F0A0, 0x000050};
+
+// The photo whose colour fills most of an item's slot in a grab of the
+// control, and the bounds of those pixels; -1 when no photo's colour covers a
+// tenth of the slot.
+struct SlotPicture {
+  int photo = -1;
+  QRect bounds;
+};
+SlotPicture PictureIn(const QImage& shot, const RECT& slot, int photos) {
+  std::vector<int> count(photos, 0);
+  std::vector<QRect> bounds(photos);
+  for (int y = std::max(0, (int)slot.top); y < std::min(shot.height(), (int)slot.bottom); ++y)
+    for (int x = std::max(0, (int)slot.left); x < std::min(shot.width(), (int)slot.right); ++x) {
+      QRgb p = shot.pixel(x, y);
+      int best = -1, bestDistance = 3 * 24;
+      for (int i = 0; i < photos; ++i) {
+        int c = kColours[i];
+        int d = std::abs(qRed(p) - (c >> 16)) + std::abs(qGreen(p) - ((c >> 8) & 255)) + std::abs(qBlue(p) - (c & 255));
+        if (d < bestDistance) best = i, bestDistance = d;
+      }
+      if (best < 0) continue;
+      ++count[best];
+      bounds[best] |= QRect(x, y, 1, 1);
+    }
+  SlotPicture r;
+  int area = (slot.right - slot.left) * (slot.bottom - slot.top);
+  for (int i = 0; i < photos; ++i)
+    if (count[i] * 10 >= area && (r.photo < 0 || count[i] > count[r.photo])) r.photo = i, r.bounds = bounds[i];
+  return r;
+}
+
+}  // namespace
+
+// Paging through a box in the picture modes, forward, back and by jumps, each
+// item shows its own photo's picture as painted, also once it is turned.
+TEST(Viewer, EveryPagePaintsEachPhotosOwnPicture) {
+  const int n = (int)(sizeof kColours / sizeof kColours[0]);
+  std::vector<Photo> photos;
+  for (int i = 0; i < n; ++i) {
+    Photo p;
+    p.file = "P" + std::string(i + 1 < 10 ? "000000" : "00000") + std::to_string(i + 1) + ".JPG";
+    p.title = "写真" + std::to_string(i + 1);
+    p.width = 320;
+    p.height = 240;
+    p.colour = kColours[i];
+    photos.push_back(p);
+  }
+  Delivery d = fixture::Written("viewer-pages", photos);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  v.Frame()->MoveWindow(0, 0, 1024, 768);
+  v.Select(v.Node({"道路土工", "掘削工", "土砂掘削"}));
+  CDb3XmlView* view = v.View();
+  CThumbnail& t = view->m_thumb;
+  QWidget* widget = static_cast<QWidget*>(AfxGetQWidget(t.m_hWnd));
+  ASSERT_NE(widget, nullptr);
+  auto checkPage = [&](int top, const char* mode) {
+    t.SetTopIndex(top);
+    t.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    QImage shot = widget->grab().toImage();
+    int shown = 0;
+    for (int i = t.GetTopIndex(); i < t.GetListCount() && i < t.GetTopIndex() + t.GetVisibleCols() * t.GetVisibleRows();
+         ++i) {
+      RECT slot;
+      if (!t.GetItemRect(slot, i) || slot.bottom > shot.height()) continue;
+      ++shown;
+      CString path = v.Doc()->m_data.GetPhotoPath(view->m_boxList[i], IDS_PHOTO_FILE);
+      int want = -1;
+      for (int k = 0; k < n; ++k)
+        if (path.Right((int)photos[k].file.size()) == photos[k].file.c_str()) want = k;
+      EXPECT_EQ(PictureIn(shot, slot, n).photo, want) << mode << ", page from " << top << ", item " << i;
+    }
+    EXPECT_GT(shown, 0) << mode << ", page from " << top;
+  };
+  for (UINT mode : {ID_VIEW_LARGE, ID_VIEW_MEDIUM}) {
+    v.Command(mode);
+    ASSERT_EQ(t.GetListCount(), n);
+    int page = std::max(1, t.GetVisibleCols() * t.GetVisibleRows());
+    const char* name = mode == ID_VIEW_LARGE ? "large" : "medium";
+    for (int top = 0; top < n; top += page) checkPage(top, name);
+    checkPage(0, name);
+    checkPage(std::max(0, n - page), name);
+    checkPage(std::min(n - 1, page), name);
+  }
+
+  // A turned photo shows taller than wide.
+  v.Command(ID_VIEW_LARGE);
+  t.SetTopIndex(0);
+  t.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  t.SetIsItemSelected(0, 1);
+  v.Command(ID_ROTATE_RIGHT);
+  t.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT slot;
+  ASSERT_TRUE(t.GetItemRect(slot, 0));
+  SlotPicture turned = PictureIn(widget->grab().toImage(), slot, n);
+  ASSERT_GE(turned.photo, 0);
+  EXPECT_GT(turned.bounds.height(), turned.bounds.width());
 }
