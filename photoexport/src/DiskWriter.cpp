@@ -258,7 +258,6 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
     };
     for (int i = 0; i < total; ++i) {
         auto* e = static_cast<CXmlExpEntry*>(p->entries[i]);
-        if (!running) return 0;
         if (threads > 1) {
             run.emplace_back();
             if (PrepareQuickCopy(e, run.back())) {
