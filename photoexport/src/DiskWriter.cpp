@@ -12,6 +12,7 @@
 #include "PeStrings.h"
 #include "StdFile.h"
 
+#include <win/filecopy.h>
 #include <win/savefile.h>
 
 #include <fcntl.h>
@@ -184,6 +185,96 @@ int CXmlExpJob::WritePendingTexts()
     return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }) ? 1 : 0;
 }
 
+namespace {
+
+// The plain document files copied together: enough that the threads are
+// started seldom, few enough that the progress moves on.
+const size_t kQuickRun = 256;
+// The threads that copy the contents of a run, this one among them.
+const unsigned kQuickThreads = 4;
+
+}  // namespace
+
+int CXmlExpJob::CopyEntries(CDiskPlan* p)
+{
+    const int total = static_cast<int>(p->entries.GetSize());
+    unsigned threads = std::max(1u, std::min(kQuickThreads, std::thread::hardware_concurrency()));
+    std::vector<QuickCopy> run;
+    run.reserve(kQuickRun);
+    // Copies the run gathered so far, then finishes its copies in order on
+    // this thread (a failure is told there, and ends the writing). The files
+    // are created here one after another: a creation holds its folder, and
+    // threads creating in one folder would wait on each other, spinning. The
+    // contents, the larger part, are copied by the threads together.
+    auto flush = [&]() -> int {
+        if (run.empty()) return 1;
+        for (QuickCopy& q : run) {
+            q.out = open(q.to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            q.created = q.out >= 0;
+        }
+        std::atomic<size_t> next{0};
+        auto work = [&]() {
+            for (size_t i; (i = next++) < run.size();) {
+                QuickCopy& q = run[i];
+                if (!q.created) continue;  // copied in its turn below
+                if (!running) {
+                    close(q.out);
+                    unlink(q.to.c_str());
+                    continue;
+                }
+                q.ok = win::CopyPathToCreated(q.from, q.out, q.to, win::COPY_HANDLE_WRITABLE) != FALSE;
+                q.err = q.ok ? 0 : GetLastError();
+                q.done = true;
+            }
+        };
+        std::vector<std::thread> helpers;
+        const size_t want = std::min<size_t>(threads, run.size()) - 1;
+        for (size_t i = 0; i < want; ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer threads: this one does the rest
+            }
+        }
+        work();
+        for (std::thread& t : helpers) t.join();
+        for (QuickCopy& q : run) {
+            if (!running) return 0;
+            // A name that could not be created new (something stands there
+            // after all) is copied as a single copy would: what stands there
+            // is replaced by the usual rules.
+            if (!q.created) {
+                q.ok = win::CopyPathToPath(q.from, q.to, win::COPY_HANDLE_WRITABLE | win::COPY_HANDLE_CREATE_FIRST) != FALSE;
+                q.err = q.ok ? 0 : GetLastError();
+            } else if (!q.done) {
+                return 0;
+            }
+            if (!FinishQuickCopy(q)) return 0;
+            ++writtenCount;
+            if (!SetProgress(writtenCount)) return 0;
+        }
+        run.clear();
+        return 1;
+    };
+    for (int i = 0; i < total; ++i) {
+        auto* e = static_cast<CXmlExpEntry*>(p->entries[i]);
+        if (threads > 1) {
+            run.emplace_back();
+            if (PrepareQuickCopy(e, run.back())) {
+                if (run.size() >= kQuickRun && !flush()) return 0;
+                continue;
+            }
+            run.pop_back();
+        }
+        // Whatever is copied in order comes after the files before it.
+        if (!flush()) return 0;
+        if (!CopyEntry(e) || !running) return 0;
+        ++writtenCount;
+        if (!SetProgress(writtenCount)) return 0;
+    }
+    return flush();
+}
+
 int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
 {
     pendingTexts.clear();
@@ -228,11 +319,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         return 0;
     }
 
-    for (int i = 0; i < p->entries.GetSize(); ++i) {
-        if (!CopyEntry(static_cast<CXmlExpEntry*>(p->entries[i])) || !running) return 0;
-        ++writtenCount;
-        if (!SetProgress(writtenCount)) return 0;
-    }
+    if (!CopyEntries(p)) return 0;
 
     // The index goes last, after every kind's text and file: a disk whose
     // writing stops midway has no index naming what it lacks.

@@ -163,17 +163,26 @@ int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const cha
     }
     char dir[MAX_PATH];
     spltpath(dir, target);
-    spPath maker;
-    // A folder is made once on a disk for the files that go into it; a copy
-    // that still finds no folder makes it again and tries once more.
-    bool made = EnterKnownFolder(dir);
-    if (!made) {
-        maker.LmkDir(dir);
-        EnterMadeFolder(dir);
-    }
+    bool made = EnterDocumentFolder(dir);
     SetLastError(0);
-    BOOL copied = CopyIntoMadeFolder(source, target);
+    return FinishDocumentCopy(source, target, dir, made, CopyIntoMadeFolder(source, target));
+}
+
+// A folder is made once on a disk for the files that go into it; a copy
+// that still finds no folder makes it again and tries once more.
+bool CXmlExpJob::EnterDocumentFolder(const char* dir)
+{
+    if (EnterKnownFolder(dir)) return true;
+    spPath maker;
+    maker.LmkDir(dir);
+    EnterMadeFolder(dir);
+    return false;
+}
+
+int CXmlExpJob::FinishDocumentCopy(const char* source, const CString& target, const char* dir, bool made, BOOL copied)
+{
     if (!copied && made) {
+        spPath maker;
         maker.LmkDir(dir);
         EnterMadeFolder(dir);
         SetLastError(0);
@@ -349,6 +358,58 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
     CloseHandle(in);
     if (!ok) SetLastError(err);
     return ok;
+}
+
+bool CXmlExpJob::PrepareQuickCopy(CXmlExpEntry* e, QuickCopy& q)
+{
+    if (criterion == 7 && photoOnly) return false;
+    if (e->kind == pe::kKindPhoto && criterion != 7) return false;
+    if (!IsContainedName(e->targetName)) return false;
+    bool ownFolder = e->kind >= 0 && e->kind < pe::kMaxKinds && !folderPaths[e->kind].IsEmpty();
+    CString target = ownFolder ? folderPaths[e->kind] : CString(diskRoot);
+    path::AddPathDelimiter(target);
+    target += e->targetName;
+    CString fileName = splitename(target);
+    if (IsWholeText(fileName)) return false;
+    char dir[MAX_PATH];
+    spltpath(dir, target);
+    // Entering the folder is what the copy in order does first, so an entry
+    // left to it finds the folder as it would have.
+    bool made = EnterDocumentFolder(dir);
+    if (!madeNow || !madeNow->listed || madeNow->path.empty()) return false;
+    std::u16string key = win::FoldName(win::ToUtf8((LPCTSTR)fileName));
+    if (madeNow->names.count(key) || !SourceInFolder(e->sourcePath, q.from)) return false;
+    madeNow->names.insert(std::move(key));
+    q.entry = e;
+    q.target = target;
+    q.dir = dir;
+    q.made = made;
+    q.to = madeNow->path + "/" + win::ToUtf8((LPCTSTR)fileName);
+    q.done = q.ok = q.created = false;
+    q.out = -1;
+    q.err = 0;
+    return true;
+}
+
+int CXmlExpJob::FinishQuickCopy(QuickCopy& q)
+{
+    if (q.ok) return 1;
+    BOOL copied = FALSE;
+    SetLastError(q.err);
+    if (q.err == ERROR_FILE_NOT_FOUND || q.err == ERROR_PATH_NOT_FOUND) {
+        // Another spelling of the source's name: opened through the file
+        // layer, as CopyIntoMadeFolder does.
+        sourceFolder.Empty();
+        HANDLE in = CreateFile(q.entry->sourcePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                               0, NULL);
+        if (in != INVALID_HANDLE_VALUE) {
+            copied = win::CopyHandleToPath(in, q.to, win::COPY_HANDLE_WRITABLE | win::COPY_HANDLE_CREATE_FIRST);
+            DWORD err = GetLastError();
+            CloseHandle(in);
+            SetLastError(err);
+        }
+    }
+    return FinishDocumentCopy(q.entry->sourcePath, q.target, q.dir.c_str(), q.made, copied);
 }
 
 int CXmlExpJob::MakeUniqueName(CString& path)

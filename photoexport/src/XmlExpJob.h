@@ -269,6 +269,38 @@ public:
     int CopyEntry(CXmlExpEntry* entry);
     int CopyPhotoEntry(CXmlExpEntry* entry);
     int CopyDocumentFile(const char* folder, const char* name, const char* source);
+    // The folder a document goes into, entered (made first when this disk
+    // has not made it yet); true when it was made earlier on the disk.
+    bool EnterDocumentFolder(const char* dir);
+    // After a document's first copy (copied or not): a failed copy into a
+    // folder made earlier makes it again and tries once more; a copy that
+    // still fails is told to the user. 1 copied, 0 failed.
+    int FinishDocumentCopy(const char* source, const CString& target, const char* dir, bool made, BOOL copied);
+    // The entries of a disk in order. The plain document files (a new name
+    // in a folder this disk made, the source found by its name) are copied
+    // by a few threads at once, a run of them at a time; every other entry,
+    // and any copy that failed, is handled on this thread in its turn, as
+    // CopyEntry handles it. 0 when the writing stopped.
+    int CopyEntries(CDiskPlan* plan);
+    struct QuickCopy {
+        CXmlExpEntry* entry = nullptr;
+        CString target;
+        std::string dir;
+        bool made = false;
+        std::string from, to;
+        int out = -1;  // the target, created new and open for writing
+        bool created = false;
+        bool done = false;
+        bool ok = false;
+        DWORD err = 0;
+    };
+    // Fills `copy` for an entry that is a plain document file (its folder is
+    // entered and its name taken); false, with nothing taken, for any other.
+    bool PrepareQuickCopy(CXmlExpEntry* entry, QuickCopy& copy);
+    // The end of a quick copy on this thread: a source not found by the name
+    // as written is opened through the file layer, and a failure goes as in
+    // CopyDocumentFile. 1 copied, 0 failed.
+    int FinishQuickCopy(QuickCopy& copy);
     // Writes a folder text (XML or DTD) of the disk; 0 when it failed.
     int WriteMemFile(const CString& path, CStdMemFile* file);
     // The folder texts of a disk's kinds, taken while the disk is written and

@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -644,6 +646,104 @@ TEST(DocumentCopy, SourceFoundWhateverItsCaseAndMissingOneRefused)
     ASSERT_EQ(1u, hook.Shown().size());
     EXPECT_NE(std::string::npos, Utf8(hook.Shown()[0].text).find("gone.pdf")) << Utf8(hook.Shown()[0].text);
     EXPECT_FALSE(fs::exists(out.path + "/ORG/C.PDF"));
+}
+
+// A disk's entries are copied in their order's effect, whether a file goes
+// with the plain ones copied a run at a time or in its turn: a second
+// spelling replaces the file before it, a source spelt in another case is
+// found, a document that is an XML stands whole, and a run longer than one
+// batch spread over folders arrives complete. A missing source stops the
+// writing with a message naming it, and nothing stands under its name.
+TEST(DocumentCopy, DiskEntriesInRunsAsInOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;  // delivery name, source below src (content: the source's name)
+        int bulk;          // further plain entries B0000.PDF... from bulk/ spread over ORG, ORG\SUB and the disk's root
+        bool stops;        // the writing stops (a missing source)
+        std::string left;  // ORG's files afterwards (bulk ones left out): name=content;...
+    };
+    const Case cases[] = {
+        {"second spelling after plain files", {{"ORG\\A.PDF", "t/a1"}, {"ORG\\B.PDF", "t/b"}, {"ORG\\a.pdf", "t/a2"}}, 0,
+         false, "A.PDF=t/a2;B.PDF=t/b;"},
+        {"source spelt in another case", {{"ORG\\A.PDF", "T/A1"}, {"ORG\\C.PDF", "t/c"}}, 0, false,
+         "A.PDF=t/a1;C.PDF=t/c;"},
+        {"an XML among plain files", {{"ORG\\A.PDF", "t/a1"}, {"ORG\\L.XML", "t/x"}, {"ORG\\B.PDF", "t/b"}}, 0, false,
+         "A.PDF=t/a1;B.PDF=t/b;L.XML=t/x;"},
+        {"runs longer than a batch", {{"ORG\\A.PDF", "t/a1"}}, 700, false, "A.PDF=t/a1;"},
+        {"missing source in a run", {{"ORG\\A.PDF", "t/a1"}, {"ORG\\G.PDF", "t/gone"}, {"ORG\\B.PDF", "t/b"}}, 300, true,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder src("nxsrc"), out("nxout");
+        fs::create_directories(src.path + "/t");
+        fs::create_directories(src.path + "/bulk");
+        for (const char* name : {"a1", "a2", "b", "c", "x"}) WriteText(src.path + "/t/" + name, std::string("t/") + name);
+        std::vector<std::unique_ptr<CXmlExpEntry>> owned;
+        CDiskPlan plan;
+        auto add = [&](const std::string& name, const std::string& source) {
+            owned.push_back(std::make_unique<CXmlExpEntry>());
+            owned.back()->kind = 6;
+            owned.back()->targetName = name.c_str();
+            owned.back()->sourcePath = src.Win(source).c_str();
+            plan.entries.Add(owned.back().get());
+        };
+        std::map<std::string, std::string> bulk;  // Linux path below out: content
+        const char* folders[] = {"ORG\\", "ORG\\SUB\\", ""};
+        for (int i = 0; i < c.bulk; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "B%04d.PDF", i);
+            WriteText(src.path + "/bulk/" + name, name);
+            std::string where = folders[i % 3];
+            add(where + name, std::string("bulk/") + name);
+            std::string rel = where + name;
+            std::replace(rel.begin(), rel.end(), '\\', '/');
+            bulk[rel] = name;
+        }
+        // The named entries go in the middle of the bulk ones.
+        size_t at = plan.entries.GetSize() / 2;
+        for (const auto& [name, source] : c.entries) {
+            owned.push_back(std::make_unique<CXmlExpEntry>());
+            owned.back()->kind = 6;
+            owned.back()->targetName = name.c_str();
+            owned.back()->sourcePath = src.Win(source).c_str();
+            plan.entries.InsertAt(static_cast<INT_PTR>(at++), owned.back().get());
+        }
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        CXmlExpJob job(0);
+        job.running = 1;
+        strcpy(job.diskRoot, out.Win().c_str());
+        EXPECT_EQ(c.stops ? 0 : 1, job.CopyEntries(&plan));
+        if (c.stops) {
+            ASSERT_EQ(1u, hook.Shown().size());
+            EXPECT_NE(std::string::npos, Utf8(hook.Shown()[0].text).find("gone")) << Utf8(hook.Shown()[0].text);
+            EXPECT_FALSE(fs::exists(out.path + "/ORG/G.PDF"));
+            // Everything before the missing file was written.
+            EXPECT_EQ("t/a1", ReadText(out.path + "/ORG/A.PDF"));
+            for (int i = 0; i < c.bulk / 2; ++i) {
+                char name[16];
+                snprintf(name, sizeof name, "B%04d.PDF", i);
+                std::string rel = std::string(folders[i % 3]) + name;
+                std::replace(rel.begin(), rel.end(), '\\', '/');
+                EXPECT_EQ(name, ReadText(out.path + "/" + rel)) << rel;
+            }
+            continue;
+        }
+        EXPECT_TRUE(hook.Shown().empty());
+        EXPECT_EQ(static_cast<int>(plan.entries.GetSize()), job.writtenCount);
+        for (const auto& [rel, content] : bulk) EXPECT_EQ(content, ReadText(out.path + "/" + rel)) << rel;
+        std::string left;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(out.path + "/ORG")) {
+            std::string name = e.path().filename().string();
+            if (!e.is_regular_file() || bulk.count("ORG/" + name)) continue;
+            files[name] = ReadText(e.path().string());
+        }
+        for (const auto& [name, content] : files) left += name + "=" + content + ";";
+        EXPECT_EQ(c.left, left);
+    }
 }
 
 // A folder text is written whole under its name: a new file when the name

@@ -1511,3 +1511,46 @@ DWORD SearchPath(LPCSTR pathList, LPCSTR file, LPCSTR ext, DWORD size, LPSTR buf
   SetLastError(ERROR_FILE_NOT_FOUND);
   return 0;
 }
+
+BOOL win::CopyPathToCreated(const std::string& from, int out, const std::string& to, DWORD flags) {
+  // The destination is removed whatever stops the copy: the caller made it
+  // for this copy alone.
+  auto fail = [&](DWORD err) {
+    if (out >= 0) close(out);
+    if (!to.empty()) unlink(to.c_str());
+    SetLastError(err);
+    return FALSE;
+  };
+  if (out < 0 || from.empty() || to.empty()) return fail(ERROR_INVALID_PARAMETER);
+  // Opened as CopyPathToPath opens its source: without waiting (a FIFO put
+  // where a file was does not hang the copy), then looked at through the
+  // descriptor, and with the share modes of CreateFile(GENERIC_READ,
+  // FILE_SHARE_READ | FILE_SHARE_WRITE).
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(ErrorFor(errno, from));
+  struct stat st;
+  DWORD err = 0;
+  if (fstat(fd, &st) != 0) err = win::ErrorFromErrno(errno);
+  else if (S_ISDIR(st.st_mode)) err = ERROR_ACCESS_DENIED;
+  else if (!S_ISREG(st.st_mode)) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
+  if (!err && ShareConflict(fd, true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE)) err = ERROR_SHARING_VIOLATION;
+  if (err) {
+    close(fd);
+    return fail(err);
+  }
+  const mode_t mode = (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0);
+  bool ok = CopyData(fd, out, st.st_size, err);
+  close(fd);
+  if (!ok) return fail(err);
+  struct timespec ts[2] = {st.st_atim, st.st_mtim};
+  futimens(out, ts);
+  struct stat made;
+  if (fstat(out, &made) != 0 || (made.st_mode & 07777) != mode) fchmod(out, mode);
+  int fdOut = out;
+  out = -1;
+  if (close(fdOut) != 0) return fail(win::ErrorFromErrno(errno));
+  return TRUE;
+}

@@ -412,7 +412,8 @@ TEST(WinFiles, CopyFromAnOpenHandle) {
 }
 
 // A copy by the source's Linux path answers as CreateFile with read access
-// and shared reading and writing would, then as CopyHandleToPath.
+// and shared reading and writing would, then as CopyHandleToPath; so does a
+// copy into a file the caller created.
 TEST(WinFiles, CopyByPathRefusesAsTheOpenWould) {
   std::string dir = NewDir("copybypath");
   WriteText(dir + "/src.txt", "0123456789");
@@ -460,15 +461,47 @@ TEST(WinFiles, CopyByPathRefusesAsTheOpenWould) {
   }
   EXPECT_EQ(ReadText(dir + "/taken.txt"), "TAKEN");
 
+  // The same sources copied into a file the caller created: the same
+  // errors, and a failed copy leaves nothing under the name.
+  for (const Case& c : cases) {
+    if (std::string(c.to) == "taken.txt") continue;
+    SCOPED_TRACE(std::string("into a created file: ") + c.what);
+    std::string to = dir + "/new_" + c.to;
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.holderAccess) {
+      holder = CreateFile(Win(dir + "/src.txt").c_str(), c.holderAccess, c.holderShare, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    SetLastError(0);
+    BOOL ok = win::CopyPathToCreated(dir + "/" + c.from, out, to, win::COPY_HANDLE_WRITABLE);
+    DWORD err = GetLastError();
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(ok != FALSE, c.error == ERROR_SUCCESS);
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(err, c.error);
+      EXPECT_NE(access(to.c_str(), F_OK), 0);
+    } else {
+      EXPECT_EQ(ReadText(to), "0123456789");
+    }
+  }
+
   // The copy takes the source's times and is writable from a read-only source.
   struct timespec old[2] = {{1000000000, 0}, {1200000000, 500}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/src.txt").c_str(), old, 0), 0);
   ASSERT_EQ(chmod((dir + "/src.txt").c_str(), 0444), 0);
   ASSERT_TRUE(win::CopyPathToPath(dir + "/src.txt", dir + "/h.txt", win::COPY_HANDLE_WRITABLE));
-  struct stat st;
-  ASSERT_EQ(stat((dir + "/h.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  int out = open((dir + "/h2.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  ASSERT_TRUE(win::CopyPathToCreated(dir + "/src.txt", out, dir + "/h2.txt", win::COPY_HANDLE_WRITABLE));
+  for (const char* name : {"/h.txt", "/h2.txt"}) {
+    struct stat st;
+    ASSERT_EQ(stat((dir + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+  }
   chmod((dir + "/src.txt").c_str(), 0644);
 }
 

@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace pfxml {
@@ -154,37 +153,40 @@ void EncodeAll(iconv_t enc, const std::vector<char16_t>& chars, Tables* t) {
   }
 }
 
+// Built on first use. The look-up is made for every character a document
+// decodes: a static's guard costs a load, where std::call_once would set
+// thread-local state on each call.
+const Tables* BuildTables() {
+  auto* t = new Tables;
+  std::memset(t->toUnicode, 0, sizeof t->toUnicode);
+  std::memset(t->fromUnicode, 0xFF, sizeof t->fromUnicode);
+  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+  for (int b = 0; b < 256; ++b) {
+    if (IsLead(static_cast<unsigned char>(b))) continue;
+    char c = static_cast<char>(b);
+    char16_t u = (b == 0) ? 0 : DecodeOne(cd, &c, 1);
+    if (b != 0 && u == 0) continue;
+    t->toUnicode[b] = u;
+    if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(b);
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    if (IsLead(static_cast<unsigned char>(lead))) DecodeRow(cd, lead, t);
+  iconv_close(cd);
+  // The encoder's preferred code for characters that the code page holds
+  // twice (NEC and IBM extension rows) is the one iconv chooses.
+  std::vector<char16_t> chars;
+  for (uint32_t u = 0x80; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    if (t->fromUnicode[u] != 0xFFFF) chars.push_back(static_cast<char16_t>(u));
+  }
+  iconv_t enc = iconv_open("CP932", "UTF-16LE");
+  EncodeAll(enc, chars, t);
+  iconv_close(enc);
+  return t;
+}
+
 const Tables& GetTables() {
-  static Tables* tables = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto* t = new Tables;
-    std::memset(t->toUnicode, 0, sizeof t->toUnicode);
-    std::memset(t->fromUnicode, 0xFF, sizeof t->fromUnicode);
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    for (int b = 0; b < 256; ++b) {
-      if (IsLead(static_cast<unsigned char>(b))) continue;
-      char c = static_cast<char>(b);
-      char16_t u = (b == 0) ? 0 : DecodeOne(cd, &c, 1);
-      if (b != 0 && u == 0) continue;
-      t->toUnicode[b] = u;
-      if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(b);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-      if (IsLead(static_cast<unsigned char>(lead))) DecodeRow(cd, lead, t);
-    iconv_close(cd);
-    // The encoder's preferred code for characters that the code page holds
-    // twice (NEC and IBM extension rows) is the one iconv chooses.
-    std::vector<char16_t> chars;
-    for (uint32_t u = 0x80; u < 0x10000; ++u) {
-      if (u >= 0xD800 && u <= 0xDFFF) continue;
-      if (t->fromUnicode[u] != 0xFFFF) chars.push_back(static_cast<char16_t>(u));
-    }
-    iconv_t enc = iconv_open("CP932", "UTF-16LE");
-    EncodeAll(enc, chars, t);
-    iconv_close(enc);
-    tables = t;
-  });
+  static const Tables* const tables = BuildTables();
   return *tables;
 }
 

@@ -3,6 +3,7 @@
 // come from the guarded handler the bridge is built on.
 #include <xercesc/sax2/Attributes.hpp>
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "source.h"
@@ -28,10 +29,10 @@ constexpr size_t kMaxCachedNames = 4096;
 
 class Bridge : public detail::GuardedHandler {
  public:
-  explicit Bridge(SaxContentHandler& target) : target_(target) {
-    if (t_names.readers++ == 0 && t_names.names.size() > kMaxCachedNames) t_names.names.clear();
+  explicit Bridge(SaxContentHandler& target) : target_(target), cache_(t_names) {
+    if (cache_.readers++ == 0 && cache_.names.size() > kMaxCachedNames) cache_.names.clear();
   }
-  ~Bridge() override { --t_names.readers; }
+  ~Bridge() override { --cache_.readers; }
 
   void startDocument() override { target_.StartDocument(); }
   void endDocument() override {
@@ -45,17 +46,20 @@ class Bridge : public detail::GuardedHandler {
     attributes_.resize(attrs.getLength());
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
       SaxAttribute& a = attributes_[i];
-      a.localName = Name(attrs.getLocalName(i));
-      a.qName = Name(attrs.getQName(i));
+      const XMLCh* q = attrs.getQName(i);
+      a.qName = Name(q);
+      a.localName = LocalName(attrs.getLocalName(i), q, a.qName);
       const XMLCh* v = attrs.getValue(i);
       Utf16ToCp932(v, XMLString::stringLen(v), a.value);
     }
-    target_.StartElement(Name(localname), Name(qname), attributes_);
+    const std::string& q = Name(qname);
+    target_.StartElement(LocalName(localname, qname, q), q, attributes_);
   }
   void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname) override {
     Flush();
     LeaveElement();
-    target_.EndElement(Name(localname), Name(qname));
+    const std::string& q = Name(qname);
+    target_.EndElement(LocalName(localname, qname, q), q);
   }
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
     text_.append(chars, length);
@@ -78,20 +82,55 @@ class Bridge : public detail::GuardedHandler {
     target_.Characters(converted_.data(), converted_.size());
   }
   // A name in code page 932, converted once per thread (see NameCache).
+  // The parser hands most names over from its own tables, the same text at
+  // the same place again and again: a small table by that place answers
+  // them after a comparison of the text, without hashing it.
   const std::string& Name(const XMLCh* name) {
-    std::u16string& key = t_names.key;
-    key.assign(name ? name : u"");
-    auto it = t_names.names.find(key);
-    if (it != t_names.names.end()) return it->second;
-    auto own = own_.find(key);
-    if (own != own_.end()) return own->second;
-    std::string converted;
-    Utf16ToCp932(key.data(), key.size(), converted);
-    auto& names = t_names.names.size() < kMaxCachedNames ? t_names.names : own_;
-    return names.emplace(key, std::move(converted)).first->second;
+    if (!name) name = u"";
+    Recent& r = recent_[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
+    if (r.place == name && r.text == name) return *r.name;
+    std::u16string& key = cache_.key;
+    key.assign(name);
+    const std::string* found;
+    auto it = cache_.names.find(key);
+    if (it != cache_.names.end()) {
+      found = &it->second;
+    } else {
+      auto own = own_.find(key);
+      if (own != own_.end()) {
+        found = &own->second;
+      } else {
+        std::string converted;
+        Utf16ToCp932(key.data(), key.size(), converted);
+        auto& names = cache_.names.size() < kMaxCachedNames ? cache_.names : own_;
+        found = &names.emplace(key, std::move(converted)).first->second;
+      }
+    }
+    r.place = name;
+    r.text = key;
+    r.name = found;
+    return *found;
+  }
+  // The local name of a qualified name: the same text when it has no prefix.
+  const std::string& LocalName(const XMLCh* local, const XMLCh* qname, const std::string& converted) {
+    if (local == qname || (local && qname && XMLString::equals(local, qname))) return converted;
+    return Name(local);
   }
 
+  // A converted name by where the parser held its text; the text is kept to
+  // tell a place used again for another name. The names it points to live
+  // in the thread's cache or own_, which are not emptied while this reader
+  // lasts.
+  struct Recent {
+    const XMLCh* place = nullptr;
+    std::u16string text;
+    const std::string* name = nullptr;
+  };
+  static constexpr size_t kRecent = 64;
+
   SaxContentHandler& target_;
+  NameCache& cache_;
+  Recent recent_[kRecent];
   std::u16string text_;
   std::string converted_;
   std::vector<SaxAttribute> attributes_;

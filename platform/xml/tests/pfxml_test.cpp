@@ -102,6 +102,45 @@ TEST(PfXmlSax, LongShiftJisTextAcrossReadPieces) {
   EXPECT_EQ("<a>[" + text + "]</a>", r.log);
 }
 
+// Every element and attribute gets its own names, local and qualified,
+// however many different ones a document holds (more than the reader keeps
+// from one document to the next), with or without a prefix, and whether the
+// same name comes again or a new one follows it in the same place.
+TEST(PfXmlSax, NamesOfEveryElementAndAttribute) {
+  struct NameLog : pfxml::SaxContentHandler {
+    std::string log;
+    void StartElement(const std::string& local, const std::string& q,
+                      const std::vector<pfxml::SaxAttribute>& attrs) override {
+      log += "<" + local + "|" + q;
+      for (auto& a : attrs) log += " " + a.localName + "|" + a.qName + "=" + a.value;
+      log += ">";
+    }
+    void EndElement(const std::string& local, const std::string& q) override { log += "</" + local + "|" + q + ">"; }
+  };
+  std::string doc = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r xmlns:p=\"urn:p\">";
+  std::string want = "<r|r>";  // a namespace declaration is no attribute
+  for (int i = 0; i < 5000; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 3 == 0) {
+      doc += "<p:名" + n + " p:属" + n + "=\"x\" b" + n + "=\"y\"/>";
+      want += "<名" + n + "|p:名" + n + " 属" + n + "|p:属" + n + "=x b" + n + "|b" + n + "=y></名" + n + "|p:名" + n + ">";
+    } else {
+      doc += "<e" + n + " a=\"" + n + "\"><e" + n + "/></e" + n + ">";
+      want += "<e" + n + "|e" + n + " a|a=" + n + "><e" + n + "|e" + n + "></e" + n + "|e" + n + "></e" + n + "|e" + n + ">";
+    }
+  }
+  doc += "</r>";
+  want += "</r|r>";
+  std::string dir = TempDir();
+  WriteBytes(dir + "/names.xml", doc);
+  for (int pass = 0; pass < 2; ++pass) {
+    NameLog r;
+    pfxml::ParseError err;
+    ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxFile((dir + "/names.xml").c_str(), r, &err)) << err.message;
+    EXPECT_EQ(want, r.log) << "pass " << pass;
+  }
+}
+
 TEST(PfXmlSax, MalformedReportsLineAndColumn) {
   std::string dir = TempDir();
   WriteBytes(dir + "/bad.xml", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a>\n  <b>テキスト</c>\n</a>");

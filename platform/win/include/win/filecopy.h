@@ -44,4 +44,14 @@ BOOL CopyHandleToPath(HANDLE hFrom, const std::string& linuxTo, DWORD flags);
 // as it is written: it is not matched without regard to case.
 BOOL CopyPathToPath(const std::string& linuxFrom, const std::string& linuxTo, DWORD flags);
 
+// CopyPathToPath into a file the caller has just created at linuxTo (new
+// and empty) and hands over open for writing as `out`: the call closes it.
+// The source is opened and its errors are told as CopyPathToPath tells
+// them; the copy takes the source's contents, times and mode (writable with
+// COPY_HANDLE_WRITABLE, the only flag taken). A copy that fails removes
+// linuxTo. For a caller that creates files one after another in a folder
+// (each creation holds the folder) and copies their contents on other
+// threads.
+BOOL CopyPathToCreated(const std::string& linuxFrom, int out, const std::string& linuxTo, DWORD flags);
+
 }  // namespace win
