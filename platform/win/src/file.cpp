@@ -988,44 +988,46 @@ BOOL win::CopyHandleToPath(HANDLE hFrom, const std::string& to, DWORD flags) {
   return TRUE;
 }
 
+// Opens a copy's source by its Linux path: -1 with err set when it cannot
+// be copied. Opened before it is looked at: the open's answer and the
+// descriptor's fstat(2) stand for the look CreateFile takes first. As
+// CreateFile, the open does not wait: a FIFO put where a file was looked at
+// does not hang the caller (reads of a regular file do not heed the flag,
+// so it is only taken off anything else). The share modes are those of
+// CreateFile(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE).
+static int OpenCopySource(const std::string& from, struct stat& st, DWORD& err) {
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    err = ErrorFor(errno, from);
+    return -1;
+  }
+  err = 0;
+  if (fstat(fd, &st) != 0) err = win::ErrorFromErrno(errno);
+  else if (S_ISDIR(st.st_mode)) err = ERROR_ACCESS_DENIED;
+  else if (!S_ISREG(st.st_mode)) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
+  if (!err && ShareConflict(fd, true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE)) err = ERROR_SHARING_VIOLATION;
+  if (err) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 BOOL win::CopyPathToPath(const std::string& from, const std::string& to, DWORD flags) {
   if (from.empty() || to.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  // Opened before it is looked at: the open's answer and the descriptor's
-  // fstat(2) stand for the look CreateFile takes first. As CreateFile, the
-  // open does not wait: a FIFO put where a file was looked at does not hang
-  // the caller (reads of a regular file do not heed the flag, so it is only
-  // taken off anything else).
-  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    SetLastError(ErrorFor(errno, from));
-    return FALSE;
-  }
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    SetLastError(win::ErrorFromErrno(errno));
-    close(fd);
-    return FALSE;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    int fl = fcntl(fd, F_GETFL);
-    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  }
-  // The share modes of CreateFile(GENERIC_READ, FILE_SHARE_READ |
-  // FILE_SHARE_WRITE).
-  if (ShareConflict(fd, true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
-    close(fd);
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return FALSE;
-  }
   DWORD err = 0;
+  int fd = OpenCopySource(from, st, err);
+  if (fd < 0) {
+    SetLastError(err);
+    return FALSE;
+  }
   bool ok = CopyToMapped(fd, st, to, flags & ~kCopyUnchecked, err);
   close(fd);
   if (!ok) SetLastError(err);
@@ -1522,25 +1524,10 @@ BOOL win::CopyPathToCreated(const std::string& from, int out, const std::string&
     return FALSE;
   };
   if (out < 0 || from.empty() || to.empty()) return fail(ERROR_INVALID_PARAMETER);
-  // Opened as CopyPathToPath opens its source: without waiting (a FIFO put
-  // where a file was does not hang the copy), then looked at through the
-  // descriptor, and with the share modes of CreateFile(GENERIC_READ,
-  // FILE_SHARE_READ | FILE_SHARE_WRITE).
-  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(ErrorFor(errno, from));
   struct stat st;
   DWORD err = 0;
-  if (fstat(fd, &st) != 0) err = win::ErrorFromErrno(errno);
-  else if (S_ISDIR(st.st_mode)) err = ERROR_ACCESS_DENIED;
-  else if (!S_ISREG(st.st_mode)) {
-    int fl = fcntl(fd, F_GETFL);
-    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  }
-  if (!err && ShareConflict(fd, true, false, false, FILE_SHARE_READ | FILE_SHARE_WRITE)) err = ERROR_SHARING_VIOLATION;
-  if (err) {
-    close(fd);
-    return fail(err);
-  }
+  int fd = OpenCopySource(from, st, err);
+  if (fd < 0) return fail(err);
   const mode_t mode = (st.st_mode & 0777) | ((flags & win::COPY_HANDLE_WRITABLE) ? S_IWUSR : 0);
   bool ok = CopyData(fd, out, st.st_size, err);
   close(fd);
