@@ -187,9 +187,12 @@ int CXmlImpJob::WriteRou(CConstruction* con)
 int CXmlImpJob::WritePicFields(CPicture* pic, CXmlPicInfo* info, const CXmlItemTable& names)
 {
     int rows = std::min(names.GetSize(), info->GetValues().GetSize());
+    // Looked up once a photo: a resource text is searched for through the
+    // module chain.
+    const CString fileName = pe::Str(IDS_PHOTOFILENAME), mediaNumber = pe::Str(IDS_MEDIANUMBER);
     for (int i = 0; i < rows; ++i) {
         CString name = names.TextAt(i);
-        if (name.IsEmpty() || name == pe::Str(IDS_PHOTOFILENAME) || name == pe::Str(IDS_MEDIANUMBER) ||
+        if (name.IsEmpty() || name == fileName || name == mediaNumber ||
             name == "写真MIME" || name.Find("参考図") >= 0)
             continue;
         if (OneOf(name, {"工種区分予備", "撮影情報予備", "施工管理値予備", "写真情報予備"})) {
