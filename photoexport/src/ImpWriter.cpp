@@ -336,6 +336,9 @@ namespace {
 // kept short in time: other users of a shared database wait for it.
 const int kBatchPhotos = 50;
 const long long kBatchMilliseconds = 500;
+// The PostgreSQL driver's connection attribute: whether it prepares
+// statements with bound values on the server.
+const SQLINTEGER kServerSidePrepare = 65540;
 
 long long Milliseconds()
 {
@@ -399,7 +402,19 @@ void CXmlImpJob::BeginBatch()
     // (none) until it ends. Inside the batch's own transaction a read waits
     // only for another session's schema change.
     batchQueryTimeout = QueryTimeout::Of(*db);
-    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) db->SetQueryTimeout(0);
+    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) {
+        db->SetQueryTimeout(0);
+        // A statement the PostgreSQL driver prepares on the server runs in
+        // two round trips inside a transaction: one for the savepoint it
+        // sets before each statement, one for the statement. Prepared by the
+        // driver itself (its values still bound, and quoted by the driver),
+        // the savepoint goes with the statement. So the batch's new
+        // statements are; the connection prepares as before when it ends.
+        SQLULEN onServer = 0;
+        batchPrepare = SQL_SUCCEEDED(SQLGetConnectAttr(db->m_hdbc, kServerSidePrepare, &onServer, 0, NULL)) &&
+                       onServer &&
+                       SQL_SUCCEEDED(SQLSetConnectAttr(db->m_hdbc, kServerSidePrepare, (SQLPOINTER)0, 0));
+    }
 }
 
 bool CXmlImpJob::BatchFull() const
@@ -439,6 +454,8 @@ int CXmlImpJob::CommitBatch()
     batched = 0;
     photoKept = false;  // the commit releases its savepoint
     db->SetQueryTimeout(batchQueryTimeout);
+    if (batchPrepare) SQLSetConnectAttr(db->m_hdbc, kServerSidePrepare, (SQLPOINTER)1, 0);
+    batchPrepare = false;
     return db->CommitTrans() ? 1 : 0;
 }
 
