@@ -70,6 +70,7 @@ public:
     int batched = 0;          // photos in it
     long long batchBegun = 0;  // when it began (steady clock, ms)
     DWORD batchQueryTimeout = 0;  // the database's query timeout outside the batch
+    bool batchPrepare = false;  // the driver's preparing on the server was turned off for the batch
     bool photoKept = false;  // the last photo's savepoint is still to be released
     // Whether a failed statement inside a transaction of the server takes
     // back only itself: 0 not yet known, 1 yes, -1 no (photos then commit

@@ -187,9 +187,12 @@ int CXmlImpJob::WriteRou(CConstruction* con)
 int CXmlImpJob::WritePicFields(CPicture* pic, CXmlPicInfo* info, const CXmlItemTable& names)
 {
     int rows = std::min(names.GetSize(), info->GetValues().GetSize());
+    // Looked up once a photo: a resource text is searched for through the
+    // module chain.
+    const CString fileName = pe::Str(IDS_PHOTOFILENAME), mediaNumber = pe::Str(IDS_MEDIANUMBER);
     for (int i = 0; i < rows; ++i) {
         CString name = names.TextAt(i);
-        if (name.IsEmpty() || name == pe::Str(IDS_PHOTOFILENAME) || name == pe::Str(IDS_MEDIANUMBER) ||
+        if (name.IsEmpty() || name == fileName || name == mediaNumber ||
             name == "写真MIME" || name.Find("参考図") >= 0)
             continue;
         if (OneOf(name, {"工種区分予備", "撮影情報予備", "施工管理値予備", "写真情報予備"})) {
@@ -333,6 +336,9 @@ namespace {
 // kept short in time: other users of a shared database wait for it.
 const int kBatchPhotos = 50;
 const long long kBatchMilliseconds = 500;
+// The PostgreSQL driver's connection attribute: whether it prepares
+// statements with bound values on the server.
+const SQLINTEGER kServerSidePrepare = 65540;
 
 long long Milliseconds()
 {
@@ -396,7 +402,19 @@ void CXmlImpJob::BeginBatch()
     // (none) until it ends. Inside the batch's own transaction a read waits
     // only for another session's schema change.
     batchQueryTimeout = QueryTimeout::Of(*db);
-    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) db->SetQueryTimeout(0);
+    if (db->GetDialect().GetEngine() == dbms::Engine::PostgreSQL) {
+        db->SetQueryTimeout(0);
+        // A statement the PostgreSQL driver prepares on the server runs in
+        // two round trips inside a transaction: one for the savepoint it
+        // sets before each statement, one for the statement. Prepared by the
+        // driver itself (its values still bound, and quoted by the driver),
+        // the savepoint goes with the statement. So the batch's new
+        // statements are; the connection prepares as before when it ends.
+        SQLULEN onServer = 0;
+        batchPrepare = SQL_SUCCEEDED(SQLGetConnectAttr(db->m_hdbc, kServerSidePrepare, &onServer, 0, NULL)) &&
+                       onServer &&
+                       SQL_SUCCEEDED(SQLSetConnectAttr(db->m_hdbc, kServerSidePrepare, (SQLPOINTER)0, 0));
+    }
 }
 
 bool CXmlImpJob::BatchFull() const
@@ -436,6 +454,8 @@ int CXmlImpJob::CommitBatch()
     batched = 0;
     photoKept = false;  // the commit releases its savepoint
     db->SetQueryTimeout(batchQueryTimeout);
+    if (batchPrepare) SQLSetConnectAttr(db->m_hdbc, kServerSidePrepare, (SQLPOINTER)1, 0);
+    batchPrepare = false;
     return db->CommitTrans() ? 1 : 0;
 }
 

@@ -293,6 +293,15 @@ protected:
     static constexpr int kNamingStandard = 6;
     long DeliverNaming(const char* name) { return Deliver(name, 1, kNamingStandard, nullptr, true); }
     void RefusedPhotoIsTakenBackWhole();
+    // Whether the PostgreSQL driver prepares statements with bound values
+    // on the server (its connection attribute); 1 on the local engine.
+    int PreparesOnServer()
+    {
+        if (GetParam() != dbms::Engine::PostgreSQL) return 1;
+        SQLULEN on = 0;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(db->Db().m_hdbc, 65540, &on, 0, NULL))) return -1;
+        return (int)on;
+    }
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -382,6 +391,35 @@ TEST_P(Import, PhotosWrittenBeforeAQuestionAreStoredAndStayWhenTheUserGivesUp)
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 
+// What a photo stores reaches the database as the import made it, however
+// the driver sends the values: its thumbnail a whole JPEG, its numbers and
+// texts as read (seen through the engine's own client). On the server the
+// connection prepares statements as before once the import has ended.
+TEST_P(Import, AReadBackPhotoKeepsItsThumbnailAndValuesAndTheConnectionItsSettings)
+{
+    long source = DeliverNaming(u8"値工事");
+    Rename(source, u8"元の工事");
+    EXPECT_EQ(PreparesOnServer(), 1);
+    hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+    hook.AnswerMessageBox(IDOK, "正常に終了しました");
+    long target = -1;
+    ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target)) << Shown();
+    // The thumbnail's block: a JPEG from its start marker, its end marker
+    // inside, its length (whole kilobytes) alike on both engines; text bytes
+    // there would be the value's quoting.
+    const bool local = GetParam() == dbms::Engine::SQLite;
+    const std::string hex = local ? "hex(PIC_IMAGE)" : "upper(encode(pic_image, 'hex'))";
+    const std::string end = local ? "instr(" + hex + ", 'FFD9') > 0" : "position('FFD9' in " + hex + ") > 0";
+    const std::string bytes = local ? "length(PIC_IMAGE)" : "octet_length(pic_image)";
+    EXPECT_EQ(db->ClientQuery("SELECT substr(" + hex + ", 1, 8), " + end + ", " + bytes +
+                              u8", PIC_WIDTH, PIC_HEIGHT, \"写真タイトル\" FROM PICTURE WHERE CON_RECNO = " +
+                              std::to_string(target) + " ORDER BY PIC_SORT"),
+              (std::vector<std::string>{std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|3072|64|48|掘削状況",
+                                        std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|3072|64|48|床掘完了"}));
+    EXPECT_EQ(PreparesOnServer(), 1);
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
 TEST_P(Import, APhotoTheDatabaseRefusesIsTakenBackWholeAndThePhotosBeforeItStay) { RefusedPhotoIsTakenBackWhole(); }
 
 TEST_P(Import, ADriverThatTakesBackWholeTransactionsLosesNoPhotoOfABatch)
@@ -430,6 +468,7 @@ void Import::RefusedPhotoIsTakenBackWhole()
     for (const std::string& f : storedFiles())
         if (!before.count(f)) added.insert(fs::path(f).filename().string());
     EXPECT_EQ(2u, added.size()) << testing::PrintToString(added);
+    EXPECT_EQ(PreparesOnServer(), 1);
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 

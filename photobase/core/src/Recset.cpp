@@ -790,23 +790,48 @@ int CRecset::AppendAutoNum(const char* column)
     return -1;
 }
 
+namespace {
+
+// The first column of the first row that one of a statement's results
+// holds; 0 when none holds a row.
+long long FirstNumberOfResults(dbms::Stmt& st)
+{
+    SQLHSTMT h = st.Handle();
+    do {
+        SQLSMALLINT cols = 0;
+        if (SQL_SUCCEEDED(SQLNumResultCols(h, &cols)) && cols > 0) {
+            SQLBIGINT value = 0;
+            SQLLEN ind = 0;
+            if (SQL_SUCCEEDED(SQLFetch(h)) && SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SBIGINT, &value, 0, &ind)) &&
+                ind != SQL_NULL_DATA)
+                return value;
+            return 0;
+        }
+    } while (SQL_SUCCEEDED(SQLMoreResults(h)));
+    return 0;
+}
+
+}  // namespace
+
 int CRecset::AppendAutoNum(const char* table, const char* column)
 {
     BOOL own = m_pDatabase->BeginTrans();
     try {
         dbms::Dialect& d = m_pDatabase->GetDialect();
-        d.LockTable(m_pDatabase->m_hdbc, table);
         CString sql;
         int n = 0;
         if (d.GetEngine() == dbms::Engine::PostgreSQL) {
-            // On a server each statement is a round trip: the number is
-            // taken and its row inserted in one (the table is locked).
-            sql.Format("INSERT INTO %s (%s) SELECT GREATEST(COALESCE(MAX(%s), 0), 0) + 1 FROM %s RETURNING %s", table,
-                       column, column, table, column);
-            auto v = dbms::QueryValue(m_pDatabase->m_hdbc, (LPCTSTR)m_pDatabase->TranslateSQL(sql));
-            n = v ? atoi(v->c_str()) : 0;
+            // On a server each statement is a round trip: the table is
+            // locked, the number taken and its row inserted in one.
+            sql.Format("LOCK TABLE %s IN EXCLUSIVE MODE; INSERT INTO %s (%s) SELECT GREATEST(COALESCE(MAX(%s), 0), 0) + "
+                       "1 FROM %s RETURNING %s",
+                       d.QuoteIdent(table).c_str(), table, column, column, table, column);
+            dbms::Stmt st(m_pDatabase->m_hdbc);
+            st.Exec((LPCTSTR)m_pDatabase->TranslateSQL(sql));
+            n = (int)FirstNumberOfResults(st);
             if (n <= 0) AfxThrowDBException(SQL_ERROR, m_pDatabase, SQL_NULL_HSTMT);
         } else {
+            d.LockTable(m_pDatabase->m_hdbc, table);
             sql.Format("INSERT INTO %s (%s) VALUES (0)", table, column);
             m_pDatabase->ExecuteSQL(sql);
             n = GetIdentity(table, column) + 1;

@@ -1,15 +1,35 @@
 // Run-time binding of the image library: taken or loaded by the first object
-// and kept for the process; every call looks its export up by name. A
+// and kept for the process; every call finds its export by name. A
 // missing library or export answers as a failure of the call.
 #include "ImageDll.h"
 
 #include <windows.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
 HMODULE CImageDll::s_hImage = NULL;
 
 namespace {
 
-FARPROC Proc(const char* name) { return CImageDll::s_hImage ? GetProcAddress(CImageDll::s_hImage, name) : NULL; }
+// The library stays mapped for the process once bound: each export is
+// looked up once (a lookup searches the process's modules), the first time
+// it is called.
+FARPROC Proc(const char* name)
+{
+    HMODULE module = CImageDll::s_hImage;
+    if (!module) return NULL;
+    static std::mutex lock;
+    static std::map<std::pair<HMODULE, std::string>, FARPROC> found;
+    std::lock_guard<std::mutex> hold(lock);
+    auto key = std::make_pair(module, std::string(name));
+    auto it = found.find(key);
+    if (it != found.end()) return it->second;
+    FARPROC proc = GetProcAddress(module, name);
+    if (proc) found.emplace(key, proc);
+    return proc;
+}
 
 template <class F, class... A>
 int Call(const char* name, A&&... args)

@@ -187,6 +187,7 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
 void CDatabase::Close()
 {
     ForgetTableKeys(this);
+    ForgetWriteStatements(this);
     // Open recordsets lose their statements with the connection.
     while (!m_listRecordsets.IsEmpty()) {
         CRecordset* rs = (CRecordset*)m_listRecordsets.GetHead();

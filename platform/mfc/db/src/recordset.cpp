@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <sys/mman.h>
 
+#include <list>
 #include <map>
 #include <set>
 #include <mutex>
@@ -1211,9 +1212,82 @@ BOOL CRecordset::Update()
     return TRUE;
 }
 
+namespace {
+
+// On a server a statement prepared by one recordset costs round trips to
+// prepare and describe it, and another to let it go when the recordset
+// closes: a program that writes a row through a new recordset each time
+// (a new photo, say) paid them for every row. The writes of one connection
+// keep their prepared statements here, by text, the last kWriteStatements
+// used, until the connection closes. A statement is taken out while it
+// runs, so a write that runs inside another prepares its own.
+const size_t kWriteStatements = 16;
+
+struct WriteStatement {
+    const CDatabase* db;
+    SQLHDBC dbc;
+    std::string sql;
+    std::unique_ptr<dbms::Stmt> st;
+};
+
+std::mutex g_writesMutex;
+std::list<WriteStatement> g_writes;  // most recently used first
+
+std::unique_ptr<dbms::Stmt> TakeWriteStatement(const CDatabase* db, const std::string& sql)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_writesMutex);
+        for (auto it = g_writes.begin(); it != g_writes.end(); ++it)
+            if (it->db == db && it->dbc == db->m_hdbc && it->sql == sql) {
+                std::unique_ptr<dbms::Stmt> st = std::move(it->st);
+                g_writes.erase(it);
+                return st;
+            }
+    }
+    return std::make_unique<dbms::Stmt>(db->m_hdbc);
+}
+
+void KeepWriteStatement(const CDatabase* db, const std::string& sql, std::unique_ptr<dbms::Stmt> st)
+{
+    std::unique_ptr<dbms::Stmt> dropped;  // freed outside the lock: the driver may talk to the server
+    std::lock_guard<std::mutex> lock(g_writesMutex);
+    g_writes.push_front(WriteStatement{db, db->m_hdbc, sql, std::move(st)});
+    size_t mine = 0;
+    for (auto it = g_writes.begin(); it != g_writes.end(); ++it) {
+        if (it->db != db || ++mine <= kWriteStatements) continue;
+        dropped = std::move(it->st);
+        g_writes.erase(it);
+        break;
+    }
+}
+
+}  // namespace
+
+void ForgetWriteStatements(const CDatabase* db)
+{
+    std::list<WriteStatement> dropped;
+    {
+        std::lock_guard<std::mutex> lock(g_writesMutex);
+        for (auto it = g_writes.begin(); it != g_writes.end();) {
+            auto next = std::next(it);
+            if (it->db == db) dropped.splice(dropped.end(), g_writes, it);
+            it = next;
+        }
+    }
+}
+
 void CRecordset::ExecWrite(const std::string& sql, const dbms::Params& params, bool bMustMatch)
 {
     try {
+        if (m_pDatabase->GetDialect().GetEngine() == dbms::Engine::PostgreSQL && !params.empty()) {
+            std::unique_ptr<dbms::Stmt> st = TakeWriteStatement(m_pDatabase, sql);
+            st->Exec(sql, params);
+            const long long rows = st->RowCount();
+            KeepWriteStatement(m_pDatabase, sql, std::move(st));
+            if (bMustMatch && rows == 0)
+                ThrowText(SQL_NO_DATA, "No rows were affected by the update or delete operation.\n");
+            return;
+        }
         if (!m_pWrite) m_pWrite = std::make_unique<dbms::Stmt>(m_pDatabase->m_hdbc);
         m_pWrite->Exec(sql, params);
         if (bMustMatch && m_pWrite->RowCount() == 0)

@@ -498,6 +498,65 @@ TEST_P(RecordsetReadTest, RowsAddedInGroupsGoInWholeOrNotAtAll)
 
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);
 
+// On the server, rows written through recordsets opened one after another
+// on a connection share one prepared statement per text: the server holds
+// it once, not once per recordset, and holds a bounded number however many
+// texts were written. Every value lands in its row, also after the table
+// was made again and after the connection was closed and opened again.
+TEST(RecordsetServerWrites, RecordsetsOfAConnectionShareABoundedSetOfPreparedWrites)
+{
+    SKIP_WITHOUT_ENGINE(Engine::PostgreSQL);
+    TestDatabase tdb(Engine::PostgreSQL);
+    dbms::Connection conn;
+    conn.Open(tdb.Connect());
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(tdb.Connect().c_str(), CDatabase::noOdbcDialog));
+    auto make = [&] {
+        std::string columns;
+        for (int c = 1; c <= 20; ++c) columns += ", C" + std::to_string(c) + " VARCHAR(20)";
+        db.ExecuteSQL(("CREATE TABLE WIDE (A INTEGER PRIMARY KEY" + columns + ")").c_str());
+        for (int a = 1; a <= 30; ++a) db.ExecuteSQL(("INSERT INTO WIDE (A) VALUES (" + std::to_string(a) + ")").c_str());
+    };
+    auto write = [&](int row, int column, const std::string& value) {
+        CRecordset rs(&db);
+        ASSERT_TRUE(rs.Open(CRecordset::dynaset, ("SELECT * FROM WIDE WHERE A = " + std::to_string(row)).c_str()));
+        ASSERT_FALSE(rs.IsEOF());
+        rs.Edit();
+        rs.SetFieldValue((short)column, value.c_str());  // A comes first, then C1 to C20
+        ASSERT_TRUE(rs.Update());
+    };
+    auto prepared = [&] {
+        return dbms::QueryValue(db.m_hdbc,
+                                "SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE \"wide\"%'")
+            .value_or("?");
+    };
+    auto value = [&](int row, int column) {
+        return dbms::QueryValue(conn.Handle(), "SELECT C" + std::to_string(column) + " FROM WIDE WHERE A = " +
+                                                   std::to_string(row))
+            .value_or("<NULL>");
+    };
+
+    make();
+    for (int row = 1; row <= 5; ++row) write(row, 1, "v" + std::to_string(row));
+    EXPECT_EQ(prepared(), "1");
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(value(row, 1), "v" + std::to_string(row));
+
+    for (int column = 1; column <= 20; ++column) write(10 + column % 10, column, "c" + std::to_string(column));
+    EXPECT_LE(atoi(prepared().c_str()), 16);
+    for (int column = 1; column <= 20; ++column) EXPECT_EQ(value(10 + column % 10, column), "c" + std::to_string(column));
+
+    db.ExecuteSQL("DROP TABLE WIDE");
+    make();
+    write(3, 1, "again");
+    EXPECT_EQ(value(3, 1), "again");
+
+    db.Close();
+    ASSERT_TRUE(db.OpenEx(tdb.Connect().c_str(), CDatabase::noOdbcDialog));
+    write(4, 1, "reopened");
+    EXPECT_EQ(value(4, 1), "reopened");
+    EXPECT_EQ(prepared(), "1");
+}
+
 // ---------------------------------------------------------------------------
 // The local engine's rows are read through SQLite itself on the driver's
 // connection. What a recordset shows must not depend on it: the columns'
