@@ -156,6 +156,33 @@ int CXmlExpJob::QueueMemFile(const CString& path, CStdMemFile* text)
     return 1;
 }
 
+namespace {
+
+// Calls work(i) for every i below count, on up to `threads` threads, this
+// one among them; returns when every call has returned. Should no thread
+// start, this one does the rest.
+template <class Work>
+void ForEachOnThreads(size_t count, size_t threads, Work work)
+{
+    std::atomic<size_t> next{0};
+    auto loop = [&]() {
+        for (size_t i; (i = next++) < count;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    const size_t want = std::min(threads, count);
+    for (size_t i = 1; i < want; ++i) {
+        try {
+            helpers.emplace_back(loop);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    loop();
+    for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
 // The queued texts, each written whole, synced and renamed into place, by a
 // few threads at once: the syncs of one file after another would each wait
 // for the disk on their own, those issued together are served together.
@@ -167,21 +194,7 @@ int CXmlExpJob::WritePendingTexts()
     texts.swap(pendingTexts);
     if (texts.empty()) return 1;
     std::vector<char> done(texts.size(), 0);
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i; (i = next++) < texts.size();) done[i] = SaveText(texts[i].path, texts[i].bytes) ? 1 : 0;
-    };
-    std::vector<std::thread> threads;
-    const size_t want = std::min<size_t>(texts.size(), 8) - 1;
-    for (size_t i = 0; i < want; ++i) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: this one does the rest
-        }
-    }
-    work();
-    for (std::thread& t : threads) t.join();
+    ForEachOnThreads(texts.size(), 8, [&](size_t i) { done[i] = SaveText(texts[i].path, texts[i].bytes) ? 1 : 0; });
     return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }) ? 1 : 0;
 }
 
@@ -212,32 +225,18 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
             q.out = open(q.to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             q.created = q.out >= 0;
         }
-        std::atomic<size_t> next{0};
-        auto work = [&]() {
-            for (size_t i; (i = next++) < run.size();) {
-                QuickCopy& q = run[i];
-                if (!q.created) continue;  // copied in its turn below
-                if (!running) {
-                    close(q.out);
-                    unlink(q.to.c_str());
-                    continue;
-                }
-                q.ok = win::CopyPathToCreated(q.from, q.out, q.to, win::COPY_HANDLE_WRITABLE) != FALSE;
-                q.err = q.ok ? 0 : GetLastError();
-                q.done = true;
+        ForEachOnThreads(run.size(), threads, [&](size_t i) {
+            QuickCopy& q = run[i];
+            if (!q.created) return;  // copied in its turn below
+            if (!running) {
+                close(q.out);
+                unlink(q.to.c_str());
+                return;
             }
-        };
-        std::vector<std::thread> helpers;
-        const size_t want = std::min<size_t>(threads, run.size()) - 1;
-        for (size_t i = 0; i < want; ++i) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // fewer threads: this one does the rest
-            }
-        }
-        work();
-        for (std::thread& t : helpers) t.join();
+            q.ok = win::CopyPathToCreated(q.from, q.out, q.to, win::COPY_HANDLE_WRITABLE) != FALSE;
+            q.err = q.ok ? 0 : GetLastError();
+            q.done = true;
+        });
         for (QuickCopy& q : run) {
             if (!running) return 0;
             // A name that could not be created new (something stands there
