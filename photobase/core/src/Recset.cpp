@@ -823,9 +823,8 @@ int CRecset::AppendAutoNum(const char* table, const char* column)
         if (d.GetEngine() == dbms::Engine::PostgreSQL) {
             // On a server each statement is a round trip: the table is
             // locked, the number taken and its row inserted in one.
-            sql.Format("LOCK TABLE %s IN EXCLUSIVE MODE; INSERT INTO %s (%s) SELECT GREATEST(COALESCE(MAX(%s), 0), 0) + "
-                       "1 FROM %s RETURNING %s",
-                       d.QuoteIdent(table).c_str(), table, column, column, table, column);
+            sql.Format("%s; INSERT INTO %s (%s) SELECT GREATEST(COALESCE(MAX(%s), 0), 0) + 1 FROM %s RETURNING %s",
+                       d.LockTableText(table).c_str(), table, column, column, table, column);
             dbms::Stmt st(m_pDatabase->m_hdbc);
             st.Exec((LPCTSTR)m_pDatabase->TranslateSQL(sql));
             n = (int)FirstNumberOfResults(st);

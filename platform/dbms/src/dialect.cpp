@@ -249,6 +249,7 @@ public:
 
     // BEGIN IMMEDIATE already holds the database's write lock.
     void LockTable(SQLHDBC, const std::string&) override {}
+    std::string LockTableText(const std::string&) override { return std::string(); }
 
     std::string State(SQLHDBC dbc, const char* name)
     {
@@ -552,7 +553,11 @@ public:
     void LockTable(SQLHDBC dbc, const std::string& table) override
     {
         Stmt st(dbc);
-        st.Exec("LOCK TABLE " + QuoteIdent(table) + " IN EXCLUSIVE MODE");
+        st.Exec(LockTableText(table));
+    }
+    std::string LockTableText(const std::string& table) override
+    {
+        return "LOCK TABLE " + QuoteIdent(table) + " IN EXCLUSIVE MODE";
     }
 
     // The two signals are settings of the database itself.

@@ -68,6 +68,9 @@ public:
     void Rollback(SQLHDBC dbc);
     // Exclusive lock of a table until the transaction ends.
     virtual void LockTable(SQLHDBC dbc, const std::string& table) = 0;
+    // The statement LockTable sends, for a caller that sends it together
+    // with others; "" where the engine locks without one.
+    virtual std::string LockTableText(const std::string& table) = 0;
     // The table hint that lets a count read rows other transactions have
     // not committed yet, written after the table name (" WITH (...)"); ""
     // where the engine has no such reads: SQLite reads what is committed,
