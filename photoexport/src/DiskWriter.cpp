@@ -13,6 +13,7 @@
 #include "StdFile.h"
 
 #include <win/filecopy.h>
+#include <win/pathmap.h>
 #include <win/savefile.h>
 
 #include <fcntl.h>
@@ -212,8 +213,19 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
 {
     const int total = static_cast<int>(p->entries.GetSize());
     unsigned threads = std::max(1u, std::min(kQuickThreads, std::thread::hardware_concurrency()));
+    // The photo folders this disk made, mapped once for the photos copied
+    // a run at a time (names joined to them as they are: the folders were
+    // made empty and the planned names are unique).
+    picFolderPath.clear();
+    draFolderPath.clear();
+    if (threads > 1 && photoPicPath[0] && photoDraPath[0] && !(criterion == 7 && photoOnly) &&
+        (!win::ResolvePath(photoPicPath, picFolderPath) || !win::ResolvePath(photoDraPath, draFolderPath))) {
+        picFolderPath.clear();
+        draFolderPath.clear();
+    }
     std::vector<QuickCopy> run;
-    run.reserve(kQuickRun);
+    run.reserve(kQuickRun + 8);
+    size_t runEntries = 0;
     // Copies the run gathered so far, then finishes its copies in order on
     // this thread (a failure is told there, and ends the writing). The files
     // are created here one after another: a creation holds its folder, and
@@ -221,6 +233,16 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
     // contents, the larger part, are copied by the threads together.
     auto flush = [&]() -> int {
         if (run.empty()) return 1;
+        runEntries = 0;
+        // Stopped before the run began: the entry under way (its first) is
+        // finished, as a copy in order finishes it, and nothing after it.
+        if (!running) {
+            if (CopyEntry(run.front().entry)) {
+                ++writtenCount;
+                SetProgress(writtenCount);
+            }
+            return 0;
+        }
         for (QuickCopy& q : run) {
             q.out = open(q.to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             q.created = q.out >= 0;
@@ -233,22 +255,31 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
                 unlink(q.to.c_str());
                 return;
             }
-            q.ok = win::CopyPathToCreated(q.from, q.out, q.to, win::COPY_HANDLE_WRITABLE) != FALSE;
+            // A document is writable whatever its source; a photo or drawing
+            // keeps its source's mode, as a single copy of it does.
+            DWORD flags = q.role == QuickCopy::kDocument ? win::COPY_HANDLE_WRITABLE : 0;
+            q.ok = win::CopyPathToCreated(q.from, q.out, q.to, flags) != FALSE;
             q.err = q.ok ? 0 : GetLastError();
             q.done = true;
         });
         for (QuickCopy& q : run) {
             if (!running) return 0;
-            // A name that could not be created new (something stands there
-            // after all) is copied as a single copy would: what stands there
-            // is replaced by the usual rules.
-            if (!q.created) {
-                q.ok = win::CopyPathToPath(q.from, q.to, win::COPY_HANDLE_WRITABLE | win::COPY_HANDLE_CREATE_FIRST) != FALSE;
-                q.err = q.ok ? 0 : GetLastError();
-            } else if (!q.done) {
-                return 0;
+            // Created but not copied: the threads stopped.
+            if (q.created && !q.done) return 0;
+            if (q.role != QuickCopy::kDocument) {
+                if (!FinishQuickImage(q)) return 0;
+            } else {
+                // A name that could not be created new (something stands
+                // there after all) is copied as a single copy would: what
+                // stands there is replaced by the usual rules.
+                if (!q.created) {
+                    q.ok = win::CopyPathToPath(q.from, q.to,
+                                               win::COPY_HANDLE_WRITABLE | win::COPY_HANDLE_CREATE_FIRST) != FALSE;
+                    q.err = q.ok ? 0 : GetLastError();
+                }
+                if (!FinishQuickCopy(q)) return 0;
             }
-            if (!FinishQuickCopy(q)) return 0;
+            if (!q.last) continue;
             ++writtenCount;
             if (!SetProgress(writtenCount)) return 0;
         }
@@ -258,9 +289,13 @@ int CXmlExpJob::CopyEntries(CDiskPlan* p)
     for (int i = 0; i < total; ++i) {
         auto* e = static_cast<CXmlExpEntry*>(p->entries[i]);
         if (threads > 1) {
+            if (PrepareQuickPhoto(e, run)) {
+                if (++runEntries >= kQuickRun && !flush()) return 0;
+                continue;
+            }
             run.emplace_back();
             if (PrepareQuickCopy(e, run.back())) {
-                if (run.size() >= kQuickRun && !flush()) return 0;
+                if (++runEntries >= kQuickRun && !flush()) return 0;
                 continue;
             }
             run.pop_back();

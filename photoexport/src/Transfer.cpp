@@ -124,6 +124,10 @@ int CopyIntoFolder(const char* source, const char* folder, const CString& name, 
     if (ok) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
+        // The copy has the source's mode, whatever the umask took from a new
+        // file's: as the copies made a run at a time have it.
+        struct stat made;
+        if (fstat(out, &made) != 0 || (made.st_mode & 0777) != (st.st_mode & 0777)) fchmod(out, st.st_mode & 0777);
     }
     int e = errno;
     close(in);
@@ -389,6 +393,67 @@ bool CXmlExpJob::PrepareQuickCopy(CXmlExpEntry* e, QuickCopy& q)
     q.out = -1;
     q.err = 0;
     return true;
+}
+
+namespace {
+// A name that stays in the folder it is joined to.
+bool IsPlainName(const CString& name)
+{
+    return !name.IsEmpty() && name != "." && name != ".." && name.FindOneOf("\\/:") < 0;
+}
+}  // namespace
+
+bool CXmlExpJob::PrepareQuickPhoto(CXmlExpEntry* e, std::vector<QuickCopy>& run)
+{
+    if (criterion == 7 || e->kind != pe::kKindPhoto) return false;
+    // Converted, reduced or dated photos are written in their turn, as are
+    // those registered on removable media (the medium may have to be asked
+    // for).
+    if (convertToJpeg || reduceSizeIndex >= 0 || exifDate || e->storageKind == 1) return false;
+    if (picFolderPath.empty() || draFolderPath.empty()) return false;
+    const size_t start = run.size();
+    auto add = [&](QuickCopy::Role role, const CString& name, const CString& source, const std::string& folder) {
+        // Delivered as it is: a picture by its source's and its name's
+        // extensions, as TransferImage decides.
+        if (!IsPlainName(name) || FileCheck::ExtCheck(source) < 0 || FileCheck::ExtCheck(name) < 0) return false;
+        QuickCopy q;
+        if (!SourceInFolder(source, q.from)) return false;
+        q.entry = e;
+        q.role = role;
+        q.last = false;
+        q.target = name;
+        q.source = source;
+        q.to = folder + "/" + win::ToUtf8((LPCTSTR)name);
+        run.push_back(std::move(q));
+        return true;
+    };
+    bool ok = add(QuickCopy::kPhoto, splitename(e->targetName), e->sourcePath, picFolderPath);
+    for (int i = 0; ok && i < e->drawSources.GetSize(); ++i) {
+        if (e->drawSources[i].IsEmpty()) continue;
+        if (i >= e->drawNames.GetSize() || (i < e->drawStorage.GetSize() && e->drawStorage[i] == 1))
+            ok = false;
+        else
+            ok = add(QuickCopy::kDrawing, e->drawNames[i], e->drawSources[i], draFolderPath);
+    }
+    if (!ok) {
+        run.resize(start);
+        return false;
+    }
+    run.back().last = true;
+    return true;
+}
+
+// A photo's or drawing's copy that did not succeed on the threads (its name
+// taken, its source not found as written, or a failure) is made again in its
+// turn as a single copy is made: a taken name of a photo gives way to a
+// unique one, a drawing's is replaced, and a failure is told.
+int CXmlExpJob::FinishQuickImage(QuickCopy& q)
+{
+    if (q.ok) return 1;
+    if (q.err == ERROR_FILE_NOT_FOUND || q.err == ERROR_PATH_NOT_FOUND) sourceFolder.Empty();
+    CString name = q.target;
+    const bool photo = q.role == QuickCopy::kPhoto;
+    return TransferImage(photo ? photoPicPath : photoDraPath, name, q.source, photo ? 1 : 0);
 }
 
 int CXmlExpJob::FinishQuickCopy(QuickCopy& q)

@@ -277,14 +277,19 @@ public:
     // still fails is told to the user. 1 copied, 0 failed.
     int FinishDocumentCopy(const char* source, const CString& target, const char* dir, bool made, BOOL copied);
     // The entries of a disk in order. The plain document files (a new name
-    // in a folder this disk made, the source found by its name) are copied
-    // by a few threads at once, a run of them at a time; every other entry,
-    // and any copy that failed, is handled on this thread in its turn, as
-    // CopyEntry handles it. 0 when the writing stopped.
+    // in a folder this disk made, the source found by its name) and the
+    // photos delivered as they are (with their drawings) are copied by a few
+    // threads at once, a run of them at a time; every other entry, and any
+    // copy that failed, is handled on this thread in its turn, as CopyEntry
+    // handles it. 0 when the writing stopped.
     int CopyEntries(CDiskPlan* plan);
     struct QuickCopy {
+        enum Role { kDocument, kPhoto, kDrawing };
         CXmlExpEntry* entry = nullptr;
-        CString target;
+        Role role = kDocument;
+        bool last = true;  // the entry's last copy: the entry counts once it is done
+        CString target;    // a document's delivery path; a photo's or drawing's name
+        CString source;    // a photo's or drawing's source
         std::string dir;
         bool made = false;
         std::string from, to;
@@ -297,6 +302,15 @@ public:
     // Fills `copy` for an entry that is a plain document file (its folder is
     // entered and its name taken); false, with nothing taken, for any other.
     bool PrepareQuickCopy(CXmlExpEntry* entry, QuickCopy& copy);
+    // Adds the copies of a photo delivered as it is (no conversion, reduction
+    // or Exif date, its files on this computer, its names plain) and of its
+    // drawings to `run`; false, with nothing added, for any other entry.
+    bool PrepareQuickPhoto(CXmlExpEntry* entry, std::vector<QuickCopy>& run);
+    // A photo's or drawing's copy finished in its turn; 1 copied, 0 failed.
+    int FinishQuickImage(QuickCopy& copy);
+    // The photo and drawing folders of the disk as Linux paths (empty while
+    // not resolved, or when they do not resolve).
+    std::string picFolderPath, draFolderPath;
     // The end of a quick copy on this thread: a source not found by the name
     // as written is opened through the file layer, and a failure goes as in
     // CopyDocumentFile. 1 copied, 0 failed.
