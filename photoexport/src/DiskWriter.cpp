@@ -332,7 +332,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
     MakeFolderPaths(std);
     madeFolders.clear();
     madeNow = nullptr;
-    sourceFolder.Empty();
+    sourceFolders.clear();
     spPath maker;
     bool made = true;
     if (photoOnly) {

@@ -7,6 +7,8 @@
 #include <dbms/odbc.h>
 #include <win/pathinside.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -546,6 +548,13 @@ long long CXmlExpJob::ImageSize(CString& path, int storageKind, const CString& m
     }
     if (ext == 1 || ccitt || !convertToJpeg) {
         if (!lookup()) return -1;
+        // The file by its name in its folder, that folder mapped once for
+        // the files that follow in it; one not there as written (another
+        // spelling of its case) is looked up through the file layer.
+        std::string linux;
+        struct stat st;
+        if (SourceInFolder(path, linux) && stat(linux.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? 0 : static_cast<long long>(st.st_size);
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (!GetFileAttributesEx(path, GetFileExInfoStandard, &data)) {
             ShowMissingFile(path, owner);

@@ -270,13 +270,14 @@ bool CXmlExpJob::SourceInFolder(const char* source, std::string& linuxPath)
     int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     if (cut <= 0 || cut + 1 >= path.GetLength()) return false;
     CString folder = path.Left(cut);
-    if (folder != sourceFolder) {
-        sourceFolder = folder;
-        if (!win::ResolvePath(folder, sourceFolderPath)) sourceFolderPath.clear();
+    auto known = sourceFolders.find(folder);
+    if (known == sourceFolders.end()) {
+        known = sourceFolders.emplace(folder, std::string()).first;
+        if (!win::ResolvePath(folder, known->second)) known->second.clear();
     }
     std::string name = win::ToUtf8(static_cast<LPCTSTR>(path) + cut + 1);
-    if (sourceFolderPath.empty() || name.empty() || name == "." || name == "..") return false;
-    linuxPath = sourceFolderPath + "/" + name;
+    if (known->second.empty() || name.empty() || name == "." || name == "..") return false;
+    linuxPath = known->second + "/" + name;
     return true;
 }
 
@@ -340,7 +341,7 @@ BOOL CXmlExpJob::CopyIntoMadeFolder(const char* source, const CString& target)
             if (win::CopyPathToPath(from, to, flags | win::COPY_HANDLE_CREATE_FIRST)) return TRUE;
             DWORD err = GetLastError();
             if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return FALSE;
-            sourceFolder.Empty();
+            sourceFolders.clear();
         }
         HANDLE in = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
         if (in == INVALID_HANDLE_VALUE) return FALSE;
@@ -450,7 +451,7 @@ bool CXmlExpJob::PrepareQuickPhoto(CXmlExpEntry* e, std::vector<QuickCopy>& run)
 int CXmlExpJob::FinishQuickImage(QuickCopy& q)
 {
     if (q.ok) return 1;
-    if (q.err == ERROR_FILE_NOT_FOUND || q.err == ERROR_PATH_NOT_FOUND) sourceFolder.Empty();
+    if (q.err == ERROR_FILE_NOT_FOUND || q.err == ERROR_PATH_NOT_FOUND) sourceFolders.clear();
     CString name = q.target;
     const bool photo = q.role == QuickCopy::kPhoto;
     return TransferImage(photo ? photoPicPath : photoDraPath, name, q.source, photo ? 1 : 0);
@@ -464,7 +465,7 @@ int CXmlExpJob::FinishQuickCopy(QuickCopy& q)
     if (q.err == ERROR_FILE_NOT_FOUND || q.err == ERROR_PATH_NOT_FOUND) {
         // Another spelling of the source's name: opened through the file
         // layer, as CopyIntoMadeFolder does.
-        sourceFolder.Empty();
+        sourceFolders.clear();
         HANDLE in = CreateFile(q.entry->sourcePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                0, NULL);
         if (in != INVALID_HANDLE_VALUE) {

@@ -198,11 +198,12 @@ public:
     bool EnterKnownFolder(const char* dir);
     void EnterMadeFolder(const char* dir);
     BOOL CopyIntoMadeFolder(const char* source, const CString& target);
-    // The folder of the source copied last, as the entries name it, and its
-    // Linux path (empty when it did not resolve): the files of a title sit
-    // together in its folder.
-    CString sourceFolder;
-    std::string sourceFolderPath;
+    // The folders of the sources looked at, as the entries name them, and
+    // their Linux paths (empty when one did not resolve): the files of a
+    // title sit together in its folder, the photos in a few folders with
+    // their drawings in another. Forgotten when a source is not found as
+    // written (its folder may have been renamed meanwhile).
+    std::map<CString, std::string> sourceFolders;
     bool SourceInFolder(const char* source, std::string& linuxPath);
     CMapStringToString titleCounter;
     int skippedDrawings = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -743,6 +744,118 @@ TEST(DocumentCopy, DiskEntriesInRunsAsInOrder)
         }
         for (const auto& [name, content] : files) left += name + "=" + content + ";";
         EXPECT_EQ(c.left, left);
+    }
+}
+
+// Photos delivered as they are go a run at a time with their drawings, to
+// the same effect as one by one: each arrives whole with its source's mode
+// and times, a photo name already taken gives way to a unique one (what
+// held it stays), a drawing shared by two photos is written once under its
+// name, and a source spelt in another case is found. A missing photo stops
+// the writing with a message naming it, the photos before it delivered.
+TEST(PhotoCopy, PhotosAndDrawingsInRunsAsInOrder)
+{
+    struct Case {
+        const char* what;
+        int photos;         // P0001.JPG... from pics/p0001.jpg..., every tenth with drawing D(n/10).JPG
+        std::string taken;  // a name in PIC before the delivery ("" none)
+        bool sharedDrawing; // the second photo shows the first one's drawing too
+        bool otherCase;     // the third photo's source is named in capitals
+        int missing;        // the photo whose source is missing (0 none)
+        std::vector<std::string> extra;  // PIC's files besides P0001.JPG...
+    };
+    const Case cases[] = {
+        {"runs longer than a batch", 600, "", false, false, 0, {}},
+        {"a photo name taken", 5, "P0002.JPG", false, false, 0, {"P0002a.JPG"}},
+        {"a shared drawing and a source in capitals", 5, "", true, true, 0, {}},
+        {"a missing photo in a run", 300, "", false, false, 150, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder src("nxsrc"), out("nxout");
+        fs::create_directories(src.path + "/pics");
+        fs::create_directories(src.path + "/draws");
+        fs::create_directories(out.path + "/PHOTO/PIC");
+        fs::create_directories(out.path + "/PHOTO/DRA");
+        if (!c.taken.empty()) WriteText(out.path + "/PHOTO/PIC/" + c.taken, "held");
+        std::vector<std::unique_ptr<CXmlExpEntry>> owned;
+        CDiskPlan plan;
+        const struct timespec past[2] = {{1500000000, 0}, {1600000000, 0}};
+        for (int i = 1; i <= c.photos; ++i) {
+            char name[16], source[32];
+            snprintf(name, sizeof name, "P%04d.JPG", i);
+            snprintf(source, sizeof source, "pics/p%04d.jpg", i);
+            std::string file = src.path + "/" + source;
+            if (i != c.missing) {
+                WriteText(file, std::string(1000 + i, static_cast<char>('a' + i % 26)));
+                chmod(file.c_str(), i % 3 == 0 ? 0440 : i % 3 == 1 ? 0644 : 0600);  // read-only ones too
+                utimensat(AT_FDCWD, file.c_str(), past, 0);
+            }
+            owned.push_back(std::make_unique<CXmlExpEntry>());
+            CXmlExpEntry* e = owned.back().get();
+            e->kind = pe::kKindPhoto;
+            e->targetName = name;
+            std::string given = source;
+            if (c.otherCase && i == 3) std::transform(given.begin(), given.end(), given.begin(), ::toupper);
+            e->sourcePath = src.Win(given).c_str();
+            int drawing = i % 10 == 1 ? i / 10 + 1 : c.sharedDrawing && i == 2 ? 1 : 0;
+            if (drawing) {
+                char dname[16];
+                snprintf(dname, sizeof dname, "D%04d.JPG", drawing);
+                std::string dfile = src.path + "/draws/" + dname;
+                WriteText(dfile, std::string("drawing ") + dname);
+                e->drawSources.Add(src.Win(std::string("draws/") + dname).c_str());
+                e->drawNames.Add(dname);
+                e->drawStorage.Add(0);
+            }
+            plan.entries.Add(e);
+        }
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        CXmlExpJob job(1);
+        job.running = 1;
+        strcpy(job.diskRoot, out.Win().c_str());
+        strcpy(job.photoPicPath, out.Win("PHOTO/PIC").c_str());
+        strcpy(job.photoDraPath, out.Win("PHOTO/DRA").c_str());
+        EXPECT_EQ(c.missing ? 0 : 1, job.CopyEntries(&plan));
+        const int delivered = c.missing ? c.missing - 1 : c.photos;
+        for (int i = 1; i <= delivered; ++i) {
+            char name[16], source[32];
+            snprintf(name, sizeof name, "P%04d.JPG", i);
+            snprintf(source, sizeof source, "/pics/p%04d.jpg", i);
+            std::string to = out.path + "/PHOTO/PIC/" + (c.taken == name ? "P0002a.JPG" : name);
+            ASSERT_EQ(ReadText(src.path + source), ReadText(to)) << to;
+            struct stat from, got;
+            ASSERT_EQ(0, stat((src.path + source).c_str(), &from));
+            ASSERT_EQ(0, stat(to.c_str(), &got));
+            EXPECT_EQ(from.st_mode & 0777, got.st_mode & 0777) << to;
+            EXPECT_EQ(1600000000, got.st_mtim.tv_sec) << to;
+        }
+        if (c.missing) {
+            ASSERT_EQ(1u, hook.Shown().size());
+            EXPECT_NE(std::string::npos, Utf8(hook.Shown()[0].text).find("p0150.jpg")) << Utf8(hook.Shown()[0].text);
+            EXPECT_FALSE(fs::exists(out.path + "/PHOTO/PIC/P0150.JPG"));
+            continue;
+        }
+        EXPECT_TRUE(hook.Shown().empty()) << Utf8(hook.Shown().empty() ? "" : hook.Shown()[0].text);
+        EXPECT_EQ(c.photos, job.writtenCount);
+        if (!c.taken.empty()) EXPECT_EQ("held", ReadText(out.path + "/PHOTO/PIC/" + c.taken));
+        std::set<std::string> pics;
+        for (const auto& e : fs::directory_iterator(out.path + "/PHOTO/PIC")) pics.insert(e.path().filename().string());
+        std::set<std::string> want(c.extra.begin(), c.extra.end());
+        for (int i = 1; i <= c.photos; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "P%04d.JPG", i);
+            want.insert(name);
+        }
+        EXPECT_EQ(want, pics);
+        std::vector<std::string> draws;
+        for (const auto& e : fs::directory_iterator(out.path + "/PHOTO/DRA")) {
+            std::string name = e.path().filename().string();
+            draws.push_back(name);
+            EXPECT_EQ("drawing " + name, ReadText(e.path().string()));
+        }
+        EXPECT_EQ(static_cast<size_t>((c.photos + 9) / 10), draws.size());
     }
 }
 
