@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -169,14 +170,32 @@ SIZE ReductionSize(int index)
 // Anything else is returned trimmed, as it is.
 CString DashedDate(const CString& stored)
 {
-    CString t = stored;
-    t.Trim(" \t");
-    CString digits = t;
-    if (t.GetLength() == 10 && (t[4] == '-' || t[4] == '/') && t[7] == t[4])
-        digits = t.Left(4) + t.Mid(5, 2) + t.Mid(8, 2);
-    if (digits.GetLength() == 8 && digits.SpanIncluding("0123456789") == digits)
-        return digits.Left(4) + "-" + digits.Mid(4, 2) + "-" + digits.Mid(6, 2);
-    return t;
+    // Called for every photo's dates: worked on the bytes, one string made.
+    const char* s = stored;
+    int begin = 0, end = stored.GetLength();
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    const char* t = s + begin;
+    const int n = end - begin;
+    char digits[8];
+    bool eight = false;
+    if (n == 10 && (t[4] == '-' || t[4] == '/') && t[7] == t[4]) {
+        memcpy(digits, t, 4);
+        memcpy(digits + 4, t + 5, 2);
+        memcpy(digits + 6, t + 8, 2);
+        eight = true;
+    } else if (n == 8) {
+        memcpy(digits, t, 8);
+        eight = true;
+    }
+    for (int i = 0; eight && i < 8; ++i)
+        if (digits[i] < '0' || digits[i] > '9') eight = false;
+    if (eight) {
+        const char dashed[10] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4],
+                                 digits[5], '-',       digits[6], digits[7]};
+        return CString(dashed, 10);
+    }
+    return CString(t, n);
 }
 
 }  // namespace pe

@@ -8,6 +8,7 @@
 #include "PlanData.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -26,14 +27,17 @@ namespace {
 // turned back). False for opening and closing lines of groups.
 bool ElementLine(const CString& line, CString& name, CString& value)
 {
-    int open = line.Find('<');
-    if (open < 0 || line.GetLength() <= open + 1 || line[open + 1] == '/') return false;
-    int close = line.Find('>', open);
-    if (close < 0) return false;
-    int end = line.Find("</", close);
-    if (end < 0) return false;
-    name = line.Mid(open + 1, close - open - 1);
-    value = XmlYoyaku::XmlStr2Yoyaku(line.Mid(close + 1, end - close - 1));
+    // Searched byte by byte: '<' and '>' are never the second byte of a
+    // double-byte character.
+    const char* s = line;
+    const char* open = strchr(s, '<');
+    if (!open || open[1] == '\0' || open[1] == '/') return false;
+    const char* close = strchr(open, '>');
+    if (!close) return false;
+    const char* end = strstr(close, "</");
+    if (!end) return false;
+    name = CString(open + 1, static_cast<int>(close - open - 1));
+    value = XmlYoyaku::XmlStr2Yoyaku(CString(close + 1, static_cast<int>(end - close - 1)));
     return true;
 }
 
