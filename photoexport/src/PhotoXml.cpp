@@ -6,6 +6,7 @@
 #include <rc/resources.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Construction.h"
 #include "FieldInfo.h"
@@ -75,11 +76,18 @@ struct Group {
     {
         if (required || !value.IsEmpty()) lines.Add(Line(level, name, value));
     }
+    // Writes the group into `out`; its lines are moved there, and the group
+    // is left empty.
     void Flush(CLineList& out, int level, const char* name)
     {
-        if (lines.lines.GetSize() == 0) return;
+        const INT_PTR n = lines.lines.GetSize();
+        if (n == 0) return;
         out.Add(Tabs(level) + "<" + name + ">");
-        for (int i = 0; i < lines.lines.GetSize(); ++i) out.Add(lines.lines[i]);
+        const INT_PTR at = out.lines.GetSize();
+        out.lines.SetSize(at + n);
+        for (INT_PTR i = 0; i < n; ++i) out.lines[at + i] = std::move(lines.lines[i]);
+        out.bytes += lines.bytes;
+        lines.RemoveAll();
         out.Add(Tabs(level) + "</" + name + ">");
     }
 };
