@@ -396,14 +396,6 @@ bool CXmlExpJob::PrepareQuickCopy(CXmlExpEntry* e, QuickCopy& q)
     return true;
 }
 
-namespace {
-// A name that stays in the folder it is joined to.
-bool IsPlainName(const CString& name)
-{
-    return !name.IsEmpty() && name != "." && name != ".." && name.FindOneOf("\\/:") < 0;
-}
-}  // namespace
-
 bool CXmlExpJob::PrepareQuickPhoto(CXmlExpEntry* e, std::vector<QuickCopy>& run)
 {
     if (criterion == 7 || e->kind != pe::kKindPhoto) return false;
@@ -416,7 +408,7 @@ bool CXmlExpJob::PrepareQuickPhoto(CXmlExpEntry* e, std::vector<QuickCopy>& run)
     auto add = [&](QuickCopy::Role role, const CString& name, const CString& source, const std::string& folder) {
         // Delivered as it is: a picture by its source's and its name's
         // extensions, as TransferImage decides.
-        if (!IsPlainName(name) || FileCheck::ExtCheck(source) < 0 || FileCheck::ExtCheck(name) < 0) return false;
+        if (!pe::IsPlainName(name) || FileCheck::ExtCheck(source) < 0 || FileCheck::ExtCheck(name) < 0) return false;
         QuickCopy q;
         if (!SourceInFolder(source, q.from)) return false;
         q.entry = e;
