@@ -53,6 +53,14 @@ std::unique_ptr<rec::PreparedImage> CPictureLookAhead::Take()
     if (m_queue.empty()) return NULL;
     std::shared_ptr<Entry> entry = m_queue.front();
     m_queue.pop_front();
+    if (!entry->begun) {
+        // No worker came to it yet: it is read here, rather than waited for.
+        entry->begun = true;
+        hold.unlock();
+        auto image = std::make_unique<rec::PreparedImage>();
+        if (!image->Read(entry->path)) image.reset();
+        return image;
+    }
     m_read.wait(hold, [&] { return entry->done; });
     return std::move(entry->image);
 }
