@@ -19,6 +19,7 @@ int FileCheck_SetThumbNail(CByteArray& bytes, CDib& dib);
 int FileCheck_GetThumbNail(CByteArray& bytes, CDib& dib);
 int FileCheck_MakeImageFile(CString& path, BITMAPINFO* dib, int quality, int progressive, SIZE* size);
 int FileCheck_loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* scale, int silent);
+int FileCheck_LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect);
 int FileCheck_IsTiffLZW(const char* path);
 int FileCheck_IsTiffG3(const char* path);
 int FileCheck_IsTiffG4(const char* path);

@@ -39,6 +39,12 @@ public:
   // Whether thumbnails are reduced smoothly (the desktop's halftone setting).
   static int HalftoneReduction();
   static int loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent);
+  // loadImageFile of a JPEG file at 300 dpi, away from the window thread: no
+  // message or wait cursor, so several threads may call it at once. The
+  // picture is the one loadImageFile(dib, path, rect, NULL, NULL, ...) makes.
+  // 0 for other files and failures, which loadImageFile then takes and
+  // reports.
+  static int LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect);
   static int _ConvThumbnail(CDib& out, CDib& in, int size, int bits);
   static int StretchDibToSize(CDib& out, CDib& in, int size, int bits);
   static int RotateDib(CDib& dib, int quarterTurns);

@@ -21,6 +21,7 @@ int FileCheck_MakeImageFile(CString& path, BITMAPINFO* dib, int quality, int pro
 int FileCheck_loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* scale, int silent) {
   return FileCheck::loadImageFile(dib, path, rect, trim, scale, silent);
 }
+int FileCheck_LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect) { return FileCheck::LoadJpegQuiet(dib, path, rect); }
 int FileCheck_IsTiffLZW(const char* path) { return FileCheck::IsTiffLZW(path); }
 int FileCheck_IsTiffG3(const char* path) { return FileCheck::IsTiffG3(path); }
 int FileCheck_IsTiffG4(const char* path) { return FileCheck::IsTiffG4(path); }

@@ -125,6 +125,21 @@ int FileCheck::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrim
   return ok ? 1 : 0;
 }
 
+int FileCheck::LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect) {
+  dib.Empty();
+  if (!path || !*path) return 0;
+  CString p(path);
+  // The steps loadImageFile takes for a JPEG file that decodes.
+  WIN32_FIND_DATA fd;
+  if (!CFileIO::GetFileInfo(p, &fd) || CFileRead::CheckFileExt(p) != 4) return 0;
+  void* packed = CFileRead::JpegLoadPicture(p, rect, 300.0);
+  if (packed && !IsTiffG4(path)) packed = CFileRead::ConvDIBitmap24(packed);
+  if (!packed) return 0;
+  bool ok = AttachCopy(dib, packed);
+  DibFree(packed);
+  return ok ? 1 : 0;
+}
+
 int FileCheck::LoadDib(CDib& dib, const char* path, int size, int silent) {
   if (size <= 0) {
     CInchRect whole;
@@ -196,8 +211,10 @@ int FileCheck::SetThumbNail(CByteArray& bytes, CDib& dib) {
   if (!ToContainer(dib, con)) return 0;
   CImgMemStream s;
   int ok = DibToJpegStream(&s, con.m_pDib, 60);
-  bytes.SetSize(s.m_nCapacity);
-  if (s.m_nCapacity) std::memcpy(bytes.GetData(), s.m_pBuf, (size_t)s.m_nCapacity);
+  // The encoded bytes only: the stream's buffer grows in whole kilobytes,
+  // and what lies beyond the end of the picture was never written.
+  bytes.SetSize(s.m_nLength);
+  if (s.m_nLength) std::memcpy(bytes.GetData(), s.m_pBuf, (size_t)s.m_nLength);
   return ok;
 }
 

@@ -49,6 +49,16 @@ bool BeginsWithGif(const char* path) {
 }
 }
 
+namespace {
+// Pictures are read on several threads; the Exif reader sets itself up on
+// first use, so one reading at a time.
+int ReadOrientation(const char* path, int* orientation) {
+  static std::mutex exifLock;
+  std::lock_guard<std::mutex> lock(exifLock);
+  return FSExifToolKit::FSGetOrientation(path, orientation);
+}
+}  // namespace
+
 int CFileRead::CheckFileExt(CString& path) { return ImgFormatOf(path); }
 
 void CFileRead::SetPCDOption(int index) { m_pcdBase = index; }
@@ -132,13 +142,7 @@ void* CFileRead::JpegLoadPicture(CString& path, CInchRect* rect, double dpi) {
 void* CFileRead::IfExifRotateImage(const char* path, void* dib) {
   int o = 0;
   if (!dib) return dib;
-  {
-    // Thumbnails decode on several threads; the Exif reader sets itself up
-    // on first use, so one reading at a time.
-    static std::mutex exifLock;
-    std::lock_guard<std::mutex> lock(exifLock);
-    if (!FSExifToolKit::FSGetOrientation(path, &o)) return dib;
-  }
+  if (!ReadOrientation(path, &o)) return dib;
   int turns = o == 3 ? 2 : o == 6 ? 1 : o == 8 ? 3 : 0;
   if (!turns) return dib;
   DibCon con;
@@ -158,7 +162,7 @@ int CFileRead::GetInfoImage(CString& path, unsigned long& width, unsigned long& 
       height = (unsigned long)h;
       bits = b == 8 ? 1 : 24;
       int o = 0;
-      if (FSExifToolKit::FSGetOrientation(path, &o) && (o == 6 || o == 8)) {
+      if (ReadOrientation(path, &o) && (o == 6 || o == 8)) {
         width = (unsigned long)h;
         height = (unsigned long)w;
       }

@@ -15,6 +15,7 @@
 #include <win/winclip.h>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 #include "fixtures.h"
 
@@ -251,4 +252,89 @@ TEST(PictureLoading, ThumbnailsKeepTheShapeAndColoursOfThePhoto) {
   CDib none;
   EXPECT_EQ(0, FileCheck::LoadDib(none, TempPath("missing.jpg").c_str(), 100, 1));
   EXPECT_EQ(nullptr, none.m_lpBMIH);
+}
+
+namespace {
+// The header and the pixels of a 24-bit picture, without the padding that
+// ends its rows (never written, so it holds whatever the memory held).
+std::vector<uint8_t> DibBytes(CDib& dib) {
+  if (!dib.m_lpBMIH) return {};
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(dib.m_lpBMIH);
+  std::vector<uint8_t> out(p, p + dib.GetSizeHeader());
+  CSize size = dib.GetDimensions();
+  const size_t row = (size_t)size.cx * 3, stride = (row + 3) & ~(size_t)3;
+  for (LONG y = 0; y < std::abs(size.cy); ++y)
+    out.insert(out.end(), dib.m_lpImage + y * stride, dib.m_lpImage + y * stride + row);
+  return out;
+}
+}
+
+TEST(PictureLoading, QuietJpegLoadingGivesTheLoadersPictureOnAnyThreadAndSaysNothing) {
+  static std::vector<std::string> messages;
+  messages.clear();
+  struct Hook {
+    CFileRead::MessageHook previous = CFileRead::s_messageHook;
+    Hook() { CFileRead::s_messageHook = [](const char* text, int*) { messages.push_back(text); }; }
+    ~Hook() { CFileRead::s_messageHook = previous; }
+  } hook;
+  std::string plain = TempPath("quiet_plain.jpg"), grey = TempPath("quiet_grey.jpg"),
+              turned = TempPath("quiet_turned.jpg");
+  WriteJpegRaw(plain, 640, 480, 3, false, 80);
+  WriteJpegRaw(grey, 300, 500, 1, true, 80);
+  WriteJpegRaw(turned, 640, 480, 3, false, 80);
+  AddExif(turned, "2024:06:15 10:00:00", 6);  // shown a quarter turn round
+  CInchRect fit(0, 0, 128 / 300.0, 128 / 300.0);
+  std::vector<std::string> files = {plain, grey, turned};
+  std::vector<std::vector<uint8_t>> expected;
+  for (const std::string& f : files) {
+    CDib dib;
+    ASSERT_EQ(1, FileCheck::loadImageFile(dib, f.c_str(), &fit, nullptr, nullptr, 0)) << f;
+    expected.push_back(DibBytes(dib));
+  }
+  // Several threads read all of them at once, each time the same picture as
+  // the loader's.
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round)
+        for (size_t i = 0; i < files.size(); ++i) {
+          CInchRect area(0, 0, 128 / 300.0, 128 / 300.0);
+          CDib dib;
+          if (FileCheck::LoadJpegQuiet(dib, files[i].c_str(), &area) != 1 || DibBytes(dib) != expected[i]) ++wrong[t];
+        }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::vector<int>(4, 0), wrong);
+
+  // What it cannot read is left to the loader, without a word.
+  std::string broken = TempPath("quiet_broken.jpg");
+  WriteBytes(broken, {0xFF, 0xD8, 0xFF, 0xE0, 0, 2});
+  DibCon gif;
+  ASSERT_TRUE(gif.Create(4, 4, 8, 0));
+  std::string g = TempPath("quiet.gif");
+  ASSERT_TRUE(gif.SaveFile(g.c_str(), 0));
+  for (const std::string& f : {TempPath("quiet_missing.jpg"), broken, g}) {
+    CDib dib;
+    EXPECT_EQ(0, FileCheck::LoadJpegQuiet(dib, f.c_str(), &fit)) << f;
+    EXPECT_EQ(nullptr, dib.m_lpBMIH);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(Thumbnails, StoredBytesAreTheEncodedPictureAndNothingAfterIt) {
+  CDib dib;
+  ASSERT_TRUE(dib.CreateDIB(CSize(128, 96), 24));
+  for (DWORD i = 0; i < dib.GetSizeImage(); ++i) dib.m_lpImage[i] = (BYTE)(i * 7);
+  CByteArray first, second;
+  ASSERT_EQ(1, FileCheck::SetThumbNail(first, dib));
+  ASSERT_EQ(1, FileCheck::SetThumbNail(second, dib));
+  ASSERT_GT(first.GetSize(), 4);
+  EXPECT_EQ(0xFF, first[first.GetSize() - 2]);
+  EXPECT_EQ(0xD9, first[first.GetSize() - 1]);
+  ASSERT_EQ(first.GetSize(), second.GetSize());
+  EXPECT_EQ(0, std::memcmp(first.GetData(), second.GetData(), (size_t)first.GetSize()));
+  CDib back;
+  ASSERT_EQ(1, FileCheck::GetThumbNail(first, back));
+  EXPECT_EQ(CSize(128, 96), back.GetDimensions());
 }

@@ -23,6 +23,7 @@ set(PHOTOBASE_SOURCES
   src/BCabinetMove.cpp
   src/Picture.cpp
   src/PictureImage.cpp
+  src/PictureLookAhead.cpp
   src/PictureLink.cpp
   src/Draft.cpp
   src/DraCab.cpp

@@ -4,6 +4,7 @@
 #include "records_env.h"
 
 #include "Dib.h"
+#include "PictureLookAhead.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -267,6 +268,86 @@ TEST_P(PicturesTest, PhotoThatCannotBeReadLeavesNoRowAndNoFile)
         EXPECT_EQ(DataFiles(), 0u) << name;
         EXPECT_EQ(m_box->CountPicAll(), 0) << name;
     }
+}
+
+TEST_P(PicturesTest, PhotosReadAheadAreRecordedAsPhotosReadInPlace)
+{
+    // Photos the workers read, one they cannot (not a JPEG) and ones that
+    // are no photo at all.
+    std::string good = exifjpeg::WithExif(exifjpeg::Encode(64, 48, 3), "2024:01:02 03:04:05");
+    exifjpeg::Save((m_src / "cut.jpg").string(), good.substr(0, good.size() / 2));
+    std::vector<BYTE> bmp = PackedDib(40, 30);
+    BITMAPFILEHEADER head = {};
+    head.bfType = 0x4D42;
+    head.bfOffBits = sizeof head + sizeof(BITMAPINFOHEADER);
+    head.bfSize = head.bfOffBits + (DWORD)(bmp.size() - sizeof(BITMAPINFOHEADER));
+    exifjpeg::Save((m_src / "plain.bmp").string(),
+                   std::string((const char*)&head, sizeof head) + std::string((const char*)bmp.data(), bmp.size()));
+    const std::vector<std::string> files = {
+        Photo("wide.jpg", "2024:05:06 07:08:09", 300, 200, 1), Photo("tall.jpg", NULL, 90, 160, 2),
+        win::ToWindowsPath((m_src / "plain.bmp").string()), win::ToWindowsPath((m_src / "cut.jpg").string()),
+        win::ToWindowsPath((m_src / "missing.jpg").string()), Photo("last.jpg", NULL, 128, 128, 4)};
+    const char* const columns[] = {"PIC_WIDTH", "PIC_HEIGHT", "PIC_COLOR", "PIC_FILESIZE", "PIC_IMAGETYPE"};
+    auto recorded = [&](CPicture* pic) {
+        if (!pic) return std::string("no photo");
+        std::string row;
+        for (const char* c : columns) row += std::string(c) + "=" + (LPCTSTR)Col(pic, c) + " ";
+        pic->Init(1);
+        CByteArray thumb;
+        pic->GetField("PIC_IMAGE", thumb);
+        pic->Exit();
+        return row + std::string((const char*)thumb.GetData(), thumb.GetSize());
+    };
+    std::vector<std::string> inPlace;
+    for (const std::string& f : files) inPlace.push_back(recorded(m_box->AddPicture(f.c_str())));
+    EXPECT_EQ(inPlace[2].find("no photo"), std::string::npos);
+    EXPECT_EQ(inPlace[3], "no photo");
+    EXPECT_EQ(inPlace[4], "no photo");
+
+    CPictureLookAhead ahead(2, 3);
+    size_t queued = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (; queued < files.size() && !ahead.Full(); ++queued) ahead.Add(files[queued].c_str());
+        std::unique_ptr<rec::PreparedImage> read = ahead.Take();
+        // Only whole JPEG files are read ahead.
+        EXPECT_EQ(read != nullptr, i == 0 || i == 1 || i == 5) << files[i];
+        CPictureLookAhead::Use use(read.get());
+        EXPECT_EQ(recorded(m_other->AddPicture(files[i].c_str())), inPlace[i]) << files[i];
+    }
+    EXPECT_EQ(ahead.Take(), nullptr);
+
+    // What was read of one file never serves another.
+    CPictureLookAhead other(1, 1);
+    other.Add(files[0].c_str());
+    std::unique_ptr<rec::PreparedImage> wide = other.Take();
+    ASSERT_NE(wide, nullptr);
+    CPictureLookAhead::Use use(wide.get());
+    EXPECT_EQ(recorded(m_other->AddPicture(files[1].c_str())), inPlace[1]);
+}
+
+TEST(PictureLookAhead, StopsWithFilesQueuedAndTakesInOrder)
+{
+    std::vector<CString> paths;
+    for (int i = 0; i < 40; ++i) {
+        CString p;
+        p.Format("/nonexistent/%d.jpg", i);
+        paths.push_back(p);
+    }
+    // Dropped while the workers are busy: nothing is left running.
+    {
+        CPictureLookAhead ahead(3, 40);
+        for (const CString& p : paths) ahead.Add(p);
+        EXPECT_TRUE(ahead.Full());
+    }
+    // Files that cannot be read, and places kept empty, come back in order
+    // as nothing read.
+    CPictureLookAhead ahead(2, 4);
+    ahead.Add(paths[0]);
+    ahead.Add("");
+    ahead.Add(paths[1]);
+    EXPECT_FALSE(ahead.Full());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ahead.Take(), nullptr);
+    EXPECT_EQ(ahead.Take(), nullptr);
 }
 
 TEST_P(PicturesTest, DeletedPhotoTakesItsLinksAndOnlyItsOwnFile)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 #include "Cabinet.h"
 #include "Construction.h"
@@ -21,6 +22,7 @@
 #include "PeResource.h"
 #include "PeStrings.h"
 #include "Picture.h"
+#include "PictureLookAhead.h"
 #include "Recset.h"
 #include "Settings.h"
 #include "dbms/dialect.h"
@@ -459,6 +461,21 @@ int CXmlImpJob::CommitBatch()
     return db->CommitTrans() ? 1 : 0;
 }
 
+namespace {
+
+// Photos read ahead of the one being written, and the threads reading
+// them: enough that the writer never waits for a picture, few enough that
+// the reduced pictures waiting stay small.
+const int kLookAheadPhotos = 24;
+
+int LookAheadThreads()
+{
+    const int cores = (int)std::thread::hardware_concurrency();
+    return std::max(1, std::min(4, cores / 2));
+}
+
+}  // namespace
+
 int CXmlImpJob::WritePics()
 {
     pe::ImportModel& m = pe::Import();
@@ -468,6 +485,23 @@ int CXmlImpJob::WritePics()
     int ok = 1;
     CCabinet* previous = NULL;
     int sort = 0;
+    // The photos' files are read in order, ahead of the writing, where the
+    // delivery puts them; a photo found elsewhere is read when written.
+    CPictureLookAhead ahead(LookAheadThreads(), kLookAheadPhotos);
+    size_t queued = 0;
+    auto queueAhead = [&](size_t upTo) {
+        for (; queued < m.photos.size() && queued < upTo && !ahead.Full(); ++queued) {
+            const CXmlItemTable& values = m.photos[queued]->GetValues();
+            CString file = values.Get(m.photos[queued]->GetNames().FindByResource(IDS_PHOTOFILENAME), 0);
+            CString full;
+            if (pe::IsPlainName(file)) {
+                char path[MAX_PATH];
+                addpath(path, photoPicPath, file);
+                full = path;
+            }
+            ahead.Add(full);
+        }
+    };
     // What the batch holds when the writing stops, ends or fails is
     // committed: the photos written so far stay, as each did before.
     struct BatchEnd {
@@ -476,6 +510,8 @@ int CXmlImpJob::WritePics()
     } batchEnd{this};
     for (size_t p = 0; p < m.photos.size() && running; ++p) {
         CXmlPicInfo* info = m.photos[p].get();
+        queueAhead(p + kLookAheadPhotos);
+        std::unique_ptr<rec::PreparedImage> read = ahead.Take();
         ++writtenCount;
         if (!SetProgress(writtenCount)) {
             ok = 0;
@@ -544,6 +580,7 @@ int CXmlImpJob::WritePics()
         madeDrawings.RemoveAll();
         CString refused;
         CPicture* pic = NULL;
+        CPictureLookAhead::Use use(read.get());
         try {
             // The delivery's fields, drawings and place go into the new row
             // before it is first written back.

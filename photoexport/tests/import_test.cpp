@@ -404,18 +404,18 @@ TEST_P(Import, AReadBackPhotoKeepsItsThumbnailAndValuesAndTheConnectionItsSettin
     hook.AnswerMessageBox(IDOK, "正常に終了しました");
     long target = -1;
     ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target)) << Shown();
-    // The thumbnail's block: a JPEG from its start marker, its end marker
-    // inside, its length (whole kilobytes) alike on both engines; text bytes
+    // The thumbnail's block: a JPEG from its start marker to its end marker
+    // and nothing after it, its length alike on both engines; text bytes
     // there would be the value's quoting.
     const bool local = GetParam() == dbms::Engine::SQLite;
     const std::string hex = local ? "hex(PIC_IMAGE)" : "upper(encode(pic_image, 'hex'))";
-    const std::string end = local ? "instr(" + hex + ", 'FFD9') > 0" : "position('FFD9' in " + hex + ") > 0";
+    const std::string end = local ? "substr(" + hex + ", -4) = 'FFD9'" : "right(" + hex + ", 4) = 'FFD9'";
     const std::string bytes = local ? "length(PIC_IMAGE)" : "octet_length(pic_image)";
     EXPECT_EQ(db->ClientQuery("SELECT substr(" + hex + ", 1, 8), " + end + ", " + bytes +
                               u8", PIC_WIDTH, PIC_HEIGHT, \"写真タイトル\" FROM PICTURE WHERE CON_RECNO = " +
                               std::to_string(target) + " ORDER BY PIC_SORT"),
-              (std::vector<std::string>{std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|3072|64|48|掘削状況",
-                                        std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|3072|64|48|床掘完了"}));
+              (std::vector<std::string>{std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|2860|64|48|掘削状況",
+                                        std::string("FFD8FFE0|") + (local ? "1" : "t") + u8"|2860|64|48|床掘完了"}));
     EXPECT_EQ(PreparesOnServer(), 1);
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }

@@ -28,6 +28,9 @@ public:
     int GetThumbNail(CByteArray& bytes, CDib& dib);
     int MakeImageFile(CString& path, BITMAPINFO* bits, int quality, int progressive, CSize* size);
     int loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* scale, int flag);
+    // loadImageFile of a JPEG file at 300 dpi with no message or cursor, for
+    // worker threads; 0 for other files and failures.
+    int LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect);
     int IsTiffLZW(const char* path);
     int IsTiffG3(const char* path);
     int IsTiffG4(const char* path);

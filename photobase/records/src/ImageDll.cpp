@@ -92,6 +92,11 @@ int CImageDll::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrim
                                                                                   path, rect, trim, scale, flag);
 }
 
+int CImageDll::LoadJpegQuiet(CDib& dib, const char* path, CInchRect* rect)
+{
+    return Call<int (*)(CDib&, const char*, CInchRect*)>("FileCheck_LoadJpegQuiet", dib, path, rect);
+}
+
 int CImageDll::IsTiffLZW(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffLZW", path); }
 int CImageDll::IsTiffG3(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffG3", path); }
 int CImageDll::IsTiffG4(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffG4", path); }

@@ -21,6 +21,7 @@
 #include "MessageDlg.h"
 #include "PhotobaseApp.h"
 #include "PicPart.h"
+#include "PictureLookAhead.h"
 #include "RecFiles.h"
 #include "RecUtil.h"
 #include "Recset.h"
@@ -69,6 +70,22 @@ DWORD FileSizeOf(const char* path)
 {
     DWORD size = 0;
     return GetFileSizeByName(path, &size) < 0 ? 0 : size;
+}
+
+// The size, colours and file size of the picture a row stores, and whether
+// it is a TIFF in fax coding. The reduced picture answers for a file whose
+// header tells no size.
+void ReadSizes(CImageDll& image, const char* working, int type, CDib& reduced, rec::PreparedImage& out)
+{
+    if (!image.GetInfoImage(working, out.width, out.height, out.bits)) {
+        CSize size = reduced.GetDimensions();
+        out.width = size.cx;
+        out.height = size.cy;
+        out.bits = reduced.m_lpBMIH ? reduced.m_lpBMIH->biBitCount : 0;
+        if (type == 3 && out.bits >= 8) out.bits = 8;
+    }
+    out.fileSize = (int)FileSizeOf(working);
+    out.faxTiff = image.IsTiffG3(working) || image.IsTiffG4(working);
 }
 
 // "YYYY:MM:DD HH:MM:SS" to "YYYYMMDD".
@@ -141,46 +158,59 @@ int CPicture::SetImageInfo(const char* path, int type, const char* second)
     }
 
     CImageDll image;
-    CDib reduced;
-    // A photo that cannot be read, or a JPEG cut short, is no photo.
-    if ((type == 1 && !JpegComplete(path)) || !LoadReduced(image, reduced, path)) {
-        if (m_pRecset) m_pRecset->Dispose();
-        return -1;
-    }
-    CString working = path;
-    if (second && *second && CString(second) != path) {
-        if (CDBSystem::m_CreateThumb) {
-            reduced.Empty();
-            if (!LoadReduced(image, reduced, second)) {
-                if (m_pRecset) m_pRecset->Dispose();
-                return -1;
-            }
+    const bool other = second && *second && CString(second) != path;
+    // A file read ahead on another thread (only the photo's own file is).
+    const rec::PreparedImage* ready = other ? NULL : CPictureLookAhead::Use::For(path, type);
+    rec::PreparedImage read;
+    if (!ready) {
+        CDib& reduced = read.reduced;
+        // A photo that cannot be read, or a JPEG cut short, is no photo.
+        if ((type == 1 && !JpegComplete(path)) || !LoadReduced(image, reduced, path)) {
+            if (m_pRecset) m_pRecset->Dispose();
+            return -1;
         }
-        working = second;
+        CString working = path;
+        if (other) {
+            if (CDBSystem::m_CreateThumb) {
+                reduced.Empty();
+                if (!LoadReduced(image, reduced, second)) {
+                    if (m_pRecset) m_pRecset->Dispose();
+                    return -1;
+                }
+            }
+            working = second;
+        }
+        ReadSizes(image, working, type, reduced, read);
+        ready = &read;
     }
-    unsigned long width = 0, height = 0, bits = 0;
-    if (!image.GetInfoImage(working, width, height, bits)) {
-        CSize size = reduced.GetDimensions();
-        width = size.cx;
-        height = size.cy;
-        bits = reduced.m_lpBMIH ? reduced.m_lpBMIH->biBitCount : 0;
-        if (type == 3 && bits >= 8) bits = 8;
-    }
-    int color = (int)bits, w = (int)width, h = (int)height, fileSize = (int)FileSizeOf(working);
+    int color = (int)ready->bits, w = (int)ready->width, h = (int)ready->height, fileSize = ready->fileSize;
     SetField("PIC_COLOR", color);
     SetField("PIC_WIDTH", w);
     SetField("PIC_HEIGHT", h);
     SetField("PIC_FILESIZE", fileSize);
-    if (image.IsTiffG3(working) || image.IsTiffG4(working)) {
+    if (ready->faxTiff) {
         CString tiff = "image/tiff";
         SetField("PIC_IMAGETYPE", tiff);
     }
     if (CDBSystem::m_CreateThumb) {
         CDib thumb;
-        if (ConvThumbnailStaged(thumb, reduced, kThumbSize, 24)) SetThumbNail(thumb);
+        if (ConvThumbnailStaged(thumb, const_cast<CDib&>(ready->reduced), kThumbSize, 24)) SetThumbNail(thumb);
     }
     if (m_pRecset && !rec::HoldImageWrite::Held()) m_pRecset->Dispose();
     return result;
+}
+
+bool rec::PreparedImage::Read(const char* file)
+{
+    path = file;
+    CImageDll image;
+    type = image.ExtCheck(file);
+    // Only what reads the same on any thread: a whole JPEG file.
+    if (type != 1 || !JpegComplete(file)) return false;
+    CInchRect fit(0, 0, kThumbSize / 300.0, kThumbSize / 300.0);
+    if (!image.LoadJpegQuiet(reduced, file, &fit)) return false;
+    ReadSizes(image, file, type, reduced, *this);
+    return true;
 }
 
 long CPicture::DividePicture()
