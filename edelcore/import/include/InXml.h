@@ -15,6 +15,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -109,6 +110,17 @@ class CInXml {
   // Whether a name taken from delivered data names one plain entry.
   static bool IsPlainEntryName(const CString& strName);
 
+  // Once turned on, the files a whole-folder import copies in are still
+  // opened and made one after another in their turn (a missing or refused
+  // file is told at once), but their contents are copied in runs by a few
+  // threads together: thousands of item folders are filled far sooner than
+  // by one. FinishCopies waits for the copies under way and tells whether
+  // every one was whole; a file whose contents could not be copied is
+  // removed, and the delivered file is named in *pFailed. Turning runs off
+  // finishes them first.
+  void CopyInRuns(bool bOn);
+  bool FinishCopies(CString* pFailed = nullptr);
+
   // ---- Members, in their order --------------------------------------------
   CNodeOb* m_pChkTree;    // the standard's check tree; owned when m_nOwnChkTree
   CNodeOb* m_pNewTree;    // the tree a whole-folder import built; owned
@@ -169,6 +181,12 @@ class CInXml {
   mutable std::string m_conRoot;  // its Linux path
   std::unordered_set<std::string> m_okDirs;
 
+  // The threads that copy the contents of files made in runs.
+  class CopyQueue;
+
   std::vector<CString> m_made;    // folders this importer created, in order
   std::vector<CString> m_copied;  // files this importer copied in
+  bool m_bRuns = false;
+  std::unique_ptr<CopyQueue> m_queue;
+  CString m_strCopyFailed;  // the first delivered file whose contents failed
 };

@@ -14,6 +14,7 @@
 #include <win/pathnames.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <win/codepage.h>
@@ -22,6 +23,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 using namespace dlvimport;
 
@@ -65,6 +71,117 @@ bool CopySized(int in, int out, off_t size) {
   return left == 0 && size > 0 ? true : CopyFileData(in, out);
 }
 
+// A file made for its contents, copied by the queue's threads.
+struct PendingCopy {
+  int in;
+  int out;
+  off_t size;
+  std::string src;
+  std::string dest;
+};
+
+// Copies the contents, closes both files and removes the target when the
+// copy failed; whether it was whole.
+bool CopyPending(const PendingCopy& c) {
+  bool ok = CopySized(c.in, c.out, c.size);
+  close(c.in);
+  if (close(c.out) != 0) ok = false;
+  if (!ok) unlink(c.dest.c_str());
+  return ok;
+}
+
+}  // namespace
+
+// A few threads copy the contents while the importer goes on making the
+// next files. Two descriptors of each file stay open until it is copied, so
+// the files waiting are bounded, and fewer under a low limit on open files.
+class CInXml::CopyQueue {
+ public:
+  CopyQueue() {
+    unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    for (unsigned i = 0; i < threads; ++i) {
+      try {
+        m_workers.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~CopyQueue() {
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_work.notify_all();
+    for (std::thread& t : m_workers) t.join();
+  }
+  CopyQueue(const CopyQueue&) = delete;
+  CopyQueue& operator=(const CopyQueue&) = delete;
+
+  // Hands a made file over; waits while the queue is full. Without a thread
+  // the file is copied here.
+  void Push(PendingCopy c) {
+    if (m_workers.empty()) {
+      if (!CopyPending(c) && m_failed.empty()) m_failed = c.src;
+      return;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_waiting.size() + m_busy < Limit(); });
+    m_waiting.push_back(std::move(c));
+    lock.unlock();
+    m_work.notify_one();
+  }
+
+  // Waits until every file handed over is copied; the source of the first
+  // that failed since the last call, empty when none did.
+  std::string Finish() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_waiting.empty() && m_busy == 0; });
+    std::string failed;
+    failed.swap(m_failed);
+    return failed;
+  }
+
+ private:
+  static size_t Limit() {
+    static const size_t n = [] {
+      struct rlimit rl;
+      if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return size_t{128};
+      rlim_t spare = rl.rlim_cur > 256 ? (rl.rlim_cur - 128) / 4 : 1;
+      return static_cast<size_t>(std::clamp<rlim_t>(spare, 1, 128));
+    }();
+    return n;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_work.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+      if (m_waiting.empty()) return;
+      PendingCopy c = std::move(m_waiting.front());
+      m_waiting.pop_front();
+      ++m_busy;
+      lock.unlock();
+      bool ok = CopyPending(c);
+      lock.lock();
+      --m_busy;
+      if (!ok && m_failed.empty()) m_failed = c.src;
+      m_done.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_work;  // a file waits, or the queue stops
+  std::condition_variable m_done;  // a copy ended
+  std::deque<PendingCopy> m_waiting;
+  size_t m_busy = 0;
+  bool m_stop = false;
+  std::string m_failed;
+  std::vector<std::thread> m_workers;
+};
+
+namespace {
+
 // The drawing-name attributes: life cycle, serial, kind and revision.
 void AddDrawNameAtts(CNodeOb* pName, const CString& strName) {
   pName->AddAtt(CString("ライフサイクル"), strName.Mid(0, 1));
@@ -85,6 +202,7 @@ CInXml::CInXml(int nConNum, CString strCriterion, CString strDataPath)
       m_nOwnChkTree(1) {}
 
 CInXml::~CInXml() {
+  FinishCopies();
   delete m_pNewTree;
   if (m_nOwnChkTree) delete m_pChkTree;
 }
@@ -273,6 +391,12 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
     close(in);
     return FALSE;
   }
+  if (m_bRuns) {
+    m_copied.push_back(strDest);
+    if (!m_queue) m_queue = std::make_unique<CopyQueue>();
+    m_queue->Push(PendingCopy{in, out, st.st_size, src, dest});
+    return TRUE;
+  }
   bool ok = CopySized(in, out, st.st_size);
   close(in);
   if (close(out) != 0) ok = false;
@@ -282,6 +406,20 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
   }
   m_copied.push_back(strDest);
   return TRUE;
+}
+
+void CInXml::CopyInRuns(bool bOn) {
+  if (!bOn) FinishCopies();
+  m_bRuns = bOn;
+}
+
+bool CInXml::FinishCopies(CString* pFailed) {
+  if (m_queue) {
+    std::string failed = m_queue->Finish();
+    if (!failed.empty() && m_strCopyFailed.IsEmpty()) m_strCopyFailed = win::ToWindowsPath(failed).c_str();
+  }
+  if (pFailed) *pFailed = m_strCopyFailed;
+  return m_strCopyFailed.IsEmpty();
 }
 
 // ---- Virtual operations of the base ---------------------------------------
@@ -541,6 +679,7 @@ int CInXml::ImportDrawingfOthrs(CNodeOb* pBinder, CString strFolder, DLVPROGRESS
 int CInXml::DeleteData() {
   // Only what this importer made goes: its files, then its folders when they
   // are empty, deepest first. What lay there before stays.
+  FinishCopies();
   int nOk = 1;
   for (auto it = m_copied.rbegin(); it != m_copied.rend(); ++it) {
     if (PathKind(*it) == Kind::None) continue;

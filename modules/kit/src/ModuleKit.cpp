@@ -474,8 +474,21 @@ int ChkStructure(ModuleJobs& j, CString strFolder) {
 int CreateDir(ModuleJobs& j) { return j.pImporter ? j.pImporter->CreateDir() : 0; }
 int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUser) {
   if (!j.pImporter) return 0;
+  // The delivered files' contents are copied in runs; all of them are in
+  // before the import counts as done.
+  j.pImporter->CopyInRuns(true);
   int r = j.pImporter->ImportStart(strFolder, pProc, lUser);
+  CString strFailed;
+  bool bWhole = j.pImporter->FinishCopies(&strFailed);
+  j.pImporter->CopyInRuns(false);
   if (r != 1) return r;
+  if (!bWhole) {
+    CString msg;
+    msg.Format("次のファイルを読み込めないか、書き込めませんでした。取り込みを中止します。\n%s",
+               static_cast<LPCTSTR>(strFailed));
+    AfxMessageBox(msg, MB_OK);
+    return 0;
+  }
   if (!SwapIn(j, j.pImporter->m_nConNum)) {
     AfxMessageBox("取り込んだデータを工事のフォルダへ移せませんでした。元のデータはそのままです。", MB_OK);
     return 0;

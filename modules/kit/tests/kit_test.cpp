@@ -4,6 +4,7 @@
 // the frame of the calling construction, and the module's own resources.
 #include <afxwin.h>
 #include <afxcoll.h>
+#include <afxtesthook.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "DLLwrapper.h"
@@ -369,6 +372,32 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_NE(std::string::npos, tree.find("<criterion>KITA</criterion>")) << tree;
   EXPECT_EQ("plan file", ReadBytes(ConFolder(7) + "/PLAN/00000/PLA01_01.DOC"));
   EXPECT_EQ(0, import(win::ToWindowsPath(out).c_str(), nullptr, 0));  // closed again
+
+  // A delivered file whose contents cannot be written (a limit on file sizes
+  // stands in for a full disk) ends the import, which names it; the
+  // construction keeps what it had, and nothing of the try is left.
+  WriteBytes(out + "/PLAN/ORG/PLA01_01.DOC", std::string(200000, 'b'));
+  ASSERT_EQ(1, inInit(7));
+  ASSERT_EQ(1, check(win::ToWindowsPath(out).c_str()));
+  ASSERT_EQ(1, mkdir());
+  AfxTestHook hook;
+  struct rlimit fsize;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &fsize));
+  struct rlimit small = fsize;
+  small.rlim_cur = 100000;
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int r = import(win::ToWindowsPath(out).c_str(), nullptr, 0);
+  setrlimit(RLIMIT_FSIZE, &fsize);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(0, r);
+  inExit();
+  ASSERT_EQ(1u, hook.Shown().size());
+  EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("PLAN\\ORG\\PLA01_01.DOC")) << hook.Shown()[0].text;
+  EXPECT_EQ(tree, ReadBytes(ConFolder(7) + "/Dlv00007.dlv"));
+  EXPECT_EQ("plan file", ReadBytes(ConFolder(7) + "/PLAN/00000/PLA01_01.DOC"));
+  EXPECT_FALSE(fs::exists(m_dir + "/data/documents/Dlv00007.import"));
+  EXPECT_FALSE(fs::exists(ConFolder(7) + "/Dlv00007.lck"));
 }
 
 // A delivery opens a short output job per kind and per file. The prepared
