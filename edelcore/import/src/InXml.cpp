@@ -409,7 +409,9 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
 }
 
 void CInXml::CopyInRuns(bool bOn) {
-  if (!bOn) FinishCopies();
+  FinishCopies();
+  // A new import starts with no failure of an earlier one.
+  if (bOn) m_strCopyFailed.Empty();
   m_bRuns = bOn;
 }
 
