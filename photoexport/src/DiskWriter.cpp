@@ -205,7 +205,7 @@ namespace {
 // started seldom, few enough that the progress moves on.
 const size_t kQuickRun = 256;
 // The threads that copy the contents of a run, this one among them.
-const unsigned kQuickThreads = 4;
+const unsigned kQuickThreads = 8;
 
 }  // namespace
 
