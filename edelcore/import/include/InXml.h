@@ -112,12 +112,13 @@ class CInXml {
 
   // Once turned on, the files a whole-folder import copies in are still
   // opened and made one after another in their turn (a missing or refused
-  // file is told at once), but their contents are copied in runs by a few
-  // threads together: thousands of item folders are filled far sooner than
-  // by one. FinishCopies waits for the copies under way and tells whether
-  // every one was whole; a file whose contents could not be copied is
-  // removed, and the delivered file is named in *pFailed. Turning runs off
-  // finishes them first.
+  // file is told at once), but their contents are copied by a few threads
+  // while the next files are made: thousands of item folders are filled far
+  // sooner than by one. FinishCopies waits for the copies under way and
+  // tells whether every one was whole; a file whose contents could not be
+  // copied is removed, and the delivered file is named in *pFailed.
+  // Turning runs on or off finishes the copies under way first; turning
+  // them on forgets an earlier failure.
   void CopyInRuns(bool bOn);
   bool FinishCopies(CString* pFailed = nullptr);
 
