@@ -391,19 +391,14 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
     close(in);
     return FALSE;
   }
+  PendingCopy copy{in, out, st.st_size, src, dest};
   if (m_bRuns) {
     m_copied.push_back(strDest);
     if (!m_queue) m_queue = std::make_unique<CopyQueue>();
-    m_queue->Push(PendingCopy{in, out, st.st_size, src, dest});
+    m_queue->Push(std::move(copy));
     return TRUE;
   }
-  bool ok = CopySized(in, out, st.st_size);
-  close(in);
-  if (close(out) != 0) ok = false;
-  if (!ok) {
-    unlink(dest.c_str());
-    return FALSE;
-  }
+  if (!CopyPending(copy)) return FALSE;
   m_copied.push_back(strDest);
   return TRUE;
 }

@@ -474,8 +474,8 @@ int ChkStructure(ModuleJobs& j, CString strFolder) {
 int CreateDir(ModuleJobs& j) { return j.pImporter ? j.pImporter->CreateDir() : 0; }
 int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUser) {
   if (!j.pImporter) return 0;
-  // The delivered files' contents are copied in runs; all of them are in
-  // before the import counts as done.
+  // The delivered files' contents are copied by a few threads while the
+  // import goes on; all of them are in before the import counts as done.
   j.pImporter->CopyInRuns(true);
   int r = j.pImporter->ImportStart(strFolder, pProc, lUser);
   CString strFailed;
