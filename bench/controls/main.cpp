@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
   list.setModel(&listModel);
   list.resize(kWidth, kHeight);
   list.show();
+  // The view lays itself out (items, scroll bars) from posted events, as it
+  // would on screen before its first paint; without them it paints no scroll
+  // bar, which the thumbnail control does paint on every page.
+  QApplication::sendPostedEvents();
   t.restart();
   list.grab();
   qint64 listFirst = t.nsecsElapsed();
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
     if (v >= lsb->maximum()) break;
   }
   qint64 qtList = t.nsecsElapsed();
+  if (!lsb->isVisible()) fprintf(stderr, "warning: the icon view shows no scroll bar, so its pages cost less than on screen\n");
 
   // ---- grid ----
   CExGridCtrl grid;
@@ -209,6 +214,7 @@ int main(int argc, char** argv) {
   table.horizontalHeader()->setDefaultSectionSize(97);
   table.resize(kWidth, kHeight);
   table.show();
+  QApplication::sendPostedEvents();
   table.grab();
   int tablePages = 0;
   QScrollBar* tsb = table.verticalScrollBar();
