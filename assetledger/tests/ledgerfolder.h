@@ -40,9 +40,11 @@ class LedgerFolder {
 
   // xmllint's verdict on a written ledger against the fixture DTDs.
   static int Xmllint(const std::filesystem::path& file) {
-    std::string cmd = "xmllint --valid --noout --path '" +
-                      (std::filesystem::path(getenv("SUITE_TEST_DATA")) / "data" / "DTD").string() + "' '" +
-                      file.string() + "' 2>/dev/null";
+    // xmllint splits --path at blanks: it is handed the DTD folder as "."
+    // from inside it, which any checkout's path allows.
+    std::string cmd = "cd '" + (std::filesystem::path(getenv("SUITE_TEST_DATA")) / "data" / "DTD").string() +
+                      "' && xmllint --valid --noout --path . '" + std::filesystem::absolute(file).string() +
+                      "' 2>/dev/null";
     return system(cmd.c_str());
   }
 

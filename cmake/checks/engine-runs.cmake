@@ -18,7 +18,7 @@ foreach(kind Both Local Server)
   else()
     suite_test(NAME \${kind} LABEL pg SOURCES \${kind}.cpp)
   endif()
-  target_include_directories(\${kind} PRIVATE ${SOURCE}/platform/dbms/testing ${SOURCE}/platform/dbms/include)
+  target_include_directories(\${kind} PRIVATE \"${SOURCE}/platform/dbms/testing\" \"${SOURCE}/platform/dbms/include\")
 endforeach()
 ")
 # The same tests in each program, their names starting with the program's.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <win/codepage.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,7 +44,8 @@ class MessageCapture {
 
 std::unique_ptr<CNodeOb> Load(const std::string& path) {
   CXmlSax sax;
-  if (!sax.LoadFile(path.c_str(), false)) return nullptr;
+  // The reader takes the suite's own (code page 932) form of the path.
+  if (!sax.LoadFile(win::FromUtf8(path).c_str(), false)) return nullptr;
   return std::unique_ptr<CNodeOb>(sax.DetachEleOb());
 }
 

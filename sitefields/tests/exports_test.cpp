@@ -14,6 +14,7 @@
 #include <string>
 #include <windows.h>
 
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 namespace sfload {
@@ -206,7 +207,7 @@ TEST_F(ByName, NameListsFollowTheDefinitionFileWhenItChanges)
     std::string copy = ::testing::TempDir() + "names_def_" + std::to_string(getpid()) + ".xml";
     std::string original;
     {
-        std::ifstream in(TestData("def.xml"), std::ios::binary);
+        std::ifstream in(win::ToUtf8(TestData("def.xml")), std::ios::binary);
         original.assign(std::istreambuf_iterator<char>(in), {});
     }
     auto write = [&](const std::string& text) {

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <win/codepage.h>
 
 namespace {
 class GuiEnv : public ::testing::Environment {
@@ -14,8 +15,9 @@ const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new Gu
 
 std::string TestData(const char* name)
 {
+    // The library's paths are code page 932, the file system's UTF-8.
     const char* dir = getenv("SUITE_TEST_DATA");
-    return std::string(dir ? dir : ".") + "/data/" + name;
+    return win::FromUtf8(std::string(dir ? dir : ".") + "/data/" + name);
 }
 
 std::string BinDir()
