@@ -741,13 +741,15 @@ namespace {
 pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& password)
 {
     // Holds the database until the conversion's own session of this login
-    // has ended, and a minute at most: when that session came and went before
-    // this one connected, there is nothing to wait for.
+    // has ended, and a minute at most. When that session came and went before
+    // this one connected there is nothing to wait for: without a sight of it
+    // in 20 s this one goes, well within the minute the drop waits for a
+    // free database.
     const char* sql =
         "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..1200 LOOP PERFORM pg_stat_clear_snapshot(); "
         "IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND usename = current_user "
-        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(0.5); RETURN; END IF; "
-        "PERFORM pg_sleep(0.05); END LOOP; END $$";
+        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(0.5); RETURN; "
+        "ELSIF i > 400 THEN RETURN; END IF; PERFORM pg_sleep(0.05); END LOOP; END $$";
     // Tries again while the database is not there yet; a session cut off by
     // the conversion's drop has done its part. Two minutes at most.
     const char* script = "n=0; while [ $n -lt 2400 ]; do "
