@@ -30,9 +30,19 @@ foreach(p IN LISTS SUITE_PROGRAMS)
   message(STATUS "Installing: ${root}/bin/${p} -> ../${SUITE_PROGRAM_DIR}/${p}")
 endforeach()
 
-# A desktop entry for each program a person starts.
-set(BINDIR "${CMAKE_INSTALL_PREFIX}/bin")
+# A desktop entry for each program a person starts. Its Exec line names the
+# program as one quoted argument, so that a prefix with blanks starts it:
+# inside the quotes '"', '`', '$' and '\' are escaped with a backslash, and
+# every backslash of that is doubled again for the entry's string escapes;
+# '%' is written '%%'.
 foreach(p IN LISTS SUITE_DESKTOP_PROGRAMS)
+  set(exec "${CMAKE_INSTALL_PREFIX}/bin/${p}")
+  string(REPLACE "\\" "\\\\\\\\" exec "${exec}")
+  foreach(c "\"" "`" "$")
+    string(REPLACE "${c}" "\\\\${c}" exec "${exec}")
+  endforeach()
+  string(REPLACE "%" "%%" exec "${exec}")
+  set(EXEC "\"${exec}\"")
   string(TOLOWER "nxsuite-${p}.desktop" name)
   configure_file("${SUITE_PACKAGING_DIR}/desktop/${p}.desktop.in" "${root}/share/applications/${name}" @ONLY)
   message(STATUS "Installing: ${root}/share/applications/${name}")

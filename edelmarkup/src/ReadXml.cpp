@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 #include "NodeOb.h"
 #include "TokenEx.h"
 #include "WriteXml.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
 #include "win/pathstat.h"
 #include "xml/filestate.h"
 
@@ -85,17 +88,24 @@ int CSaxParseDriver::Parse(const char* pszPath, const std::string& localPath) {
   m_nErrorLine = m_nErrorColumn = 0;
   m_strErrorText.Empty();
   m_strErrorFile.Empty();
-  std::printf("\nParsing document: %s\n", pszPath);
+  // The parse lines are debugging output: written to standard output only
+  // when debugging output is asked for (NX_DEBUG_OUTPUT), never into a
+  // user's terminal, with the path as this system names the file.
+  const bool trace = getenv("NX_DEBUG_OUTPUT") != nullptr;
+  if (trace) {
+    std::string shown = win::ToLinuxPath(pszPath);
+    std::printf("\nParsing document: %s\n", shown.empty() ? win::ToUtf8(pszPath).c_str() : shown.c_str());
+  }
   pfxml::ParseError err;
   long rc = localPath.empty() ? pfxml::ParseSaxFile(pszPath, *m_pHandler, &err)
                               : pfxml::ParseSaxLocalFile(localPath, *m_pHandler, &err);
-  std::printf("\nParse result code: %08x\n\n", static_cast<unsigned>(rc));
+  if (trace) std::printf("\nParse result code: %08x\n\n", static_cast<unsigned>(rc));
   if (rc < 0) {
     m_nErrorLine = err.line;
     m_nErrorColumn = err.column;
     m_strErrorText = err.message.c_str();
     m_strErrorFile = err.resource.c_str();
-    std::printf("Error at line %d, column %d: %s\n", err.line, err.column, err.message.c_str());
+    if (trace) std::printf("Error at line %d, column %d: %s\n", err.line, err.column, err.message.c_str());
     // The part of the tree built before the error is dropped with the handler,
     // so that no incomplete tree can be taken from the reader.
     delete m_pHandler;

@@ -49,6 +49,22 @@ int main(int argc, char** argv)
     bool once = false;
     int interval = 1;
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0) {
+            fputs(u8"使い方: HostAgent [--once] [--interval 秒]\n"
+                  u8"サーバユーティリティのジョブ（予定のバックアップと復元）を動かすサービスです。\n"
+                  u8"systemd のユニット hostadmin-agent.service として動きます。\n"
+                  u8"\n"
+                  u8"  --once          予定を一度だけ見て終わります。\n"
+                  u8"  --interval 秒   予定を見る間隔（既定は 1 秒）\n"
+                  u8"  --help          この説明を表示して終わります。\n"
+                  u8"  --version       版を表示して終わります。\n",
+                  stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("HostAgent (Norvix) %s\n", SUITE_VERSION);
+            return 0;
+        }
         if (strcmp(argv[i], "--once") == 0) once = true;
         else if (strcmp(argv[i], "--interval") == 0 && i + 1 < argc) interval = std::max(1, atoi(argv[++i]));
     }
@@ -63,8 +79,10 @@ int main(int argc, char** argv)
     sa.user = (LPCTSTR)GetServerSetting("sa", "sa");
     CString pw;
     if (!GetSaPassword(pw)) {
+        // The server is not set up yet: exit code 78 (settings missing), on
+        // which the service unit does not restart the agent.
         fprintf(stderr, "HostAgent: no password of the maintenance login in an owner-only store\n");
-        return 2;
+        return 78;
     }
     sa.password = (LPCTSTR)pw;
     // A running agent keeps its pid file locked; the server utility starts,

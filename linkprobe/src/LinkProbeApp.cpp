@@ -22,4 +22,12 @@ public:
 
 CLinkProbeApp theApp;
 
-AFX_IMPLEMENT_MAIN()
+int main(int argc, char** argv)
+{
+    AfxSetCommandLineHelp(
+        "使い方: LinkProbe [コンピュータ名]\n"
+        "データベースのサーバへの接続（名前解決、ping、ODBC、ログイン、共有フォルダ）を確かめる接続チェックツールです。\n"
+        "\n"
+        "  コンピュータ名  確かめるサーバ。引数の全体を一つの名前として扱います。\n");
+    return AfxWinMain(argc, argv);
+}

@@ -11,6 +11,12 @@ CDb3XmlApp theApp;
 
 int main(int argc, char** argv) {
   StartupStep("main");
+  AfxSetCommandLineHelp(
+      "使い方: PhotoScope [PHOTO.XML]\n"
+      "電子納品された写真のデータ（PHOTO.XML）を見るフォトＸＭＬビューアです。\n"
+      "\n"
+      "  PHOTO.XML   開く納品データの PHOTO.XML。なければ、プログラムの隣の\n"
+      "              PHOTO フォルダにある Photo.xml を探します。\n");
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
   CRecMoveCtrl::RegisterClass();

@@ -26,4 +26,16 @@ private:
 
 CHostAdminApp theApp;
 
-AFX_IMPLEMENT_MAIN()
+int main(int argc, char** argv)
+{
+    AfxSetCommandLineHelp(
+        "使い方: HostAdmin [CREATEDB | USEREDIT | CONVDB | INITDB]\n"
+        "ネットワーク版のサーバを作り、保守するサーバユーティリティです（管理者が使います）。\n"
+        "\n"
+        "  CREATEDB    データベースの作成のページだけを開きます。\n"
+        "  USEREDIT    ユーザーのページだけを開きます。\n"
+        "  CONVDB      旧バージョンのデータベースの変換のページだけを開きます。\n"
+        "  INITDB      インストールの確認だけをし、画面は出しません。\n"
+        "言葉は大文字と小文字を区別しません。\n");
+    return AfxWinMain(argc, argv);
+}

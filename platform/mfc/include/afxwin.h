@@ -1647,6 +1647,7 @@ class CWinApp : public CWinThread {
   virtual void DoWaitCursor(int nCode);
   virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
   virtual BOOL SaveAllModified();  // documents (docview.cpp)
+
   // Documents and templates (docview.cpp).
   void AddDocTemplate(CDocTemplate* pTemplate);
   POSITION GetFirstDocTemplatePosition() const;
@@ -1676,6 +1677,10 @@ class CWinApp : public CWinThread {
 // Program entry: a program defines its CWinApp object and calls
 // AfxWinMain(argc, argv) from main (see AFX_IMPLEMENT_MAIN).
 int AFXAPI AfxWinMain(int argc, char** argv);
+// What `--help` prints before AfxWinMain starts the program (code page 932):
+// its usage, what it is for and its command-line switches. Without it the
+// usage line alone is printed.
+void AFXAPI AfxSetCommandLineHelp(LPCTSTR lpszHelp);
 #define AFX_IMPLEMENT_MAIN() int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
 // Sets up the GUI side (Qt application, instance handle) without running
 // InitInstance; returns FALSE when it cannot.

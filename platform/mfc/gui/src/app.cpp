@@ -796,6 +796,9 @@ void AFXAPI AfxWinTerm() {
 }
 
 int AFXAPI AfxWinMain(int argc, char** argv) {
+  // `--help`, `--version` and a missing display end the program here,
+  // before a window system is looked for.
+  if (int answered = AnswerCommandLine(argc, argv); answered >= 0) return answered;
   if (!AfxWinInit(argc, argv)) return -1;
   CWinApp* app = g_app;
   if (!app) return -1;

@@ -319,6 +319,11 @@ int ClientTop(const QWidget* qw);
 // its parent's client coordinates.
 int ParentClientTop(const QWidget* child);
 void UseOffscreenWithoutDisplay();  // before a QApplication is made
+// Answers `--help` and `--version` (exit code 0) and refuses to start
+// without a display (1); -1 when the program goes on (cmdline.cpp).
+int AnswerCommandLine(int argc, char** argv);
+// Whether the environment named a window system before the program touched it.
+bool DisplayGivenAtStart();
 
 // The window whose message this thread is serving (null outside any), and
 // a scope that serves another (null: none, as in a thread's InitInstance).

@@ -126,8 +126,9 @@ void LinkChild(CWnd::Impl* w, HWND insertAfter) {
 
 void UseOffscreenWithoutDisplay() {
   // Without a display (services, test runs) Qt would abort: windows then
-  // live on the offscreen platform.
-  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+  // live on the offscreen platform. A program started from a command line
+  // still ends in words (AnswerCommandLine), which the first look tells it.
+  if (!DisplayGivenAtStart() && !getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
