@@ -2,7 +2,8 @@
 # build lays it out in build/bin (programs, libraries, plug-ins and data
 # files side by side: the programs find their plug-ins and data beside
 # themselves), links to the programs in PREFIX/bin, a desktop entry and
-# icons for each program a person starts, and the job agent's systemd unit.
+# icons for each program a person starts, the programs' man pages, and the
+# job agent's systemd unit.
 
 # Programs installed with the program folder; every other executable of the
 # build (benchmarks, tools of the build, hand-driven windows) stays behind.
@@ -57,6 +58,7 @@ function(suite_install_rules)
   # entries and the systemd unit are made at install time, when the prefix
   # is known (`cmake --install --prefix` may change it).
   install(DIRECTORY ${CMAKE_BINARY_DIR}/packaging/icons/ DESTINATION share/icons/hicolor)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/man/ DESTINATION share/man/man1 FILES_MATCHING PATTERN "*.1")
   install(CODE "set(SUITE_PROGRAMS \"${SUITE_PROGRAMS}\")
 set(SUITE_DESKTOP_PROGRAMS \"${SUITE_DESKTOP_PROGRAMS}\")
 set(SUITE_PROGRAM_DIR \"${SUITE_PROGRAM_DIR}\")
