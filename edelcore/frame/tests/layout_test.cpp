@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "ViewFrameLink.h"
 #include "edelres/EdelResId.h"
 #include "shell/shell.h"
+#include "win/module.h"
 #include "widgets/ExcuteAndWait.h"
 
 namespace {
@@ -650,6 +654,40 @@ TEST_F(FrameLayoutTest, FilesOpenOnlyWhenTheyExistAndWouldNotRun) {
   EXPECT_NE(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.PDF").Find("アクロバットリーダー"));
   EXPECT_EQ(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.doc").Find("アクロバットリーダー"));
   EXPECT_EQ(CString("不明なエラーが発生しました。"), CMainFrameBase::ExecErrorText(12, "a.doc"));
+}
+
+// The help command opens the help page beside the program; the build ships
+// the page there.
+TEST_F(FrameLayoutTest, HelpOpensThePageBesideTheProgram) {
+  ASSERT_NE(nullptr, Open());
+  const char* pszBin = std::getenv("SUITE_BIN_DIR");
+  if (!pszBin) GTEST_SKIP() << "SUITE_BIN_DIR is not set";
+  std::ifstream shipped(std::string(pszBin) + "/docdesk.html");
+  ASSERT_TRUE(shipped.good()) << "no docdesk.html in the program folder";
+  std::string page((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+
+  const std::string help = win::ProgramFolder() + "/docdesk.html";
+  std::remove(help.c_str());
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    frame_->SendMessage(WM_COMMAND, 32901);
+    ASSERT_NE(nullptr, hook.Last());
+    EXPECT_EQ("指定されたファイルが見つかりませんでした。", hook.Last()->text);
+    EXPECT_TRUE(opened.empty());
+  }
+  WriteBytes(help, page);
+  {
+    AfxTestHook hook;
+    frame_->SendMessage(WM_COMMAND, 32901);
+    EXPECT_EQ(nullptr, hook.Last());
+  }
+  shell::SetOpenRecorder({});
+  std::remove(help.c_str());
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_NE(std::string::npos, opened[0].find("docdesk.html"));
 }
 
 TEST_F(FrameLayoutTest, ProgressKeepsPostedWorkQueued) {
