@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -657,35 +656,32 @@ TEST_F(FrameLayoutTest, FilesOpenOnlyWhenTheyExistAndWouldNotRun) {
 }
 
 // The help command opens the help page beside the program; the build ships
-// the page there.
+// the page there, and a program folder without it gets the missing-file text.
 TEST_F(FrameLayoutTest, HelpOpensThePageBesideTheProgram) {
   ASSERT_NE(nullptr, Open());
   const char* pszBin = std::getenv("SUITE_BIN_DIR");
   if (!pszBin) GTEST_SKIP() << "SUITE_BIN_DIR is not set";
-  std::ifstream shipped(std::string(pszBin) + "/docdesk.html");
-  ASSERT_TRUE(shipped.good()) << "no docdesk.html in the program folder";
-  std::string page((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  const std::string bin = pszBin;
+  ASSERT_TRUE(std::ifstream(bin + "/docdesk.html").good()) << "no docdesk.html in the program folder";
 
-  const std::string help = win::ProgramFolder() + "/docdesk.html";
-  std::remove(help.c_str());
   std::vector<std::string> opened;
   shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  ::setenv("SUITE_BIN_DIR", dir_.c_str(), 1);  // a program folder without the page
   {
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
     frame_->SendMessage(WM_COMMAND, 32901);
     ASSERT_NE(nullptr, hook.Last());
     EXPECT_EQ("指定されたファイルが見つかりませんでした。", hook.Last()->text);
-    EXPECT_TRUE(opened.empty());
   }
-  WriteBytes(help, page);
+  EXPECT_TRUE(opened.empty());
+  ::setenv("SUITE_BIN_DIR", bin.c_str(), 1);
   {
     AfxTestHook hook;
     frame_->SendMessage(WM_COMMAND, 32901);
     EXPECT_EQ(nullptr, hook.Last());
   }
   shell::SetOpenRecorder({});
-  std::remove(help.c_str());
   ASSERT_EQ(1u, opened.size());
   EXPECT_NE(std::string::npos, opened[0].find("docdesk.html"));
 }
