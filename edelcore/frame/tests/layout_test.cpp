@@ -677,8 +677,12 @@ TEST_F(FrameLayoutTest, HelpOpensThePageBesideTheProgram) {
   EXPECT_TRUE(opened.empty());
   ::setenv("SUITE_BIN_DIR", bin.c_str(), 1);
   {
+    // F1 in the binder tree reaches the frame's accelerator.
     AfxTestHook hook;
-    frame_->SendMessage(WM_COMMAND, 32901);
+    CLeftViewBase* pTree = frame_->GetLeftViewBase();
+    ASSERT_NE(nullptr, pTree);
+    pTree->SetFocus();
+    QTest::keyClick(WidgetOf(pTree), Qt::Key_F1);
     EXPECT_EQ(nullptr, hook.Last());
   }
   shell::SetOpenRecorder({});
