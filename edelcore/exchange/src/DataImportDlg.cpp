@@ -530,7 +530,7 @@ void CDataImportDlg::OnOK() {
   m_ctrlProgress.SetPos(0);
   m_ctrlProgress.SetStep(1);
   if (m_ctrlList.GetItemCount() == 0) {
-    AfxMessageBox("取り込むデータがありません。データ取り込みダイアログを閉じます。", MB_OK);
+    AfxMessageBox("出力するデータがありません。データ出力ダイアログを閉じます。", MB_OK);
     EndDialog(IDOK);
     return;
   }
@@ -540,7 +540,7 @@ void CDataImportDlg::OnOK() {
     if (m_ctrlList.GetCheck(i) && p) m_runItems.push_back(p);
   }
   if (m_runItems.empty()) {
-    AfxMessageBox("取り込むデータが選択されていません。", MB_OK);
+    AfxMessageBox("出力するデータが選択されていません。", MB_OK);
     for (UINT id : four) EnableCtrl(id, TRUE);
     return;
   }

@@ -697,6 +697,39 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
   delete view;
 }
 
+// Importing with every row unchecked says so and leaves the dialog open with
+// its controls enabled; nothing reaches the document.
+TEST_F(ExchangeTest, ImportWithoutCheckedRowsStaysOpen) {
+  std::string dlv = dir_ + "/dlv1/DRAWINGS";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/A.P21") << "a";
+  std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+                                          "<i><図面名>ok</図面名><ファイル名>A.P21</ファイル名></i></図面>";
+  std::unique_ptr<CNodeOb> binder = DrawingsBinder();
+  CDataImportDlg dlg(binder.get());
+  dlg.m_pDoc = &doc_;
+  doc_.imported.clear();
+  AfxTestHook hook;
+  AfxFileAnswer file;
+  file.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+  hook.AnswerFileDialog(file);
+  hook.AnswerMessageBox(IDOK, "出力するデータが選択されていません。");
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    EXPECT_EQ(1, dlg.m_ctrlList.GetItemCount());
+    dlg.m_ctrlList.SetCheck(0, FALSE);
+    AfxTestHook::Click(d, IDOK);
+    Settle(dlg);
+    for (UINT id : {UINT(IDC_EDEL_EXPORT_BROWSE), UINT(IDC_EDEL_IMPORT_LIST), UINT(IDOK), UINT(IDCANCEL)})
+      EXPECT_TRUE(d->GetDlgItem(id)->IsWindowEnabled()) << id;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  EXPECT_TRUE(doc_.imported.empty());
+}
+
 // While a delivery is read and checked, the worker's own lines and its
 // progress calls' lines reach the log once each and in order, in runs and
 // alone, and every question comes after the lines that led to it.

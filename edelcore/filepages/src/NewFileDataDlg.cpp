@@ -44,8 +44,9 @@ void RegistryTypes(std::vector<CNewFileDataDlg::Entry>& out) {
   RegCloseKey(root);
 }
 
-// The template files of the desktop's templates folder: each becomes the
-// template of its extension's type, or a type of its own.
+// The template files of the desktop's templates folder (XDG_TEMPLATES_DIR,
+// this platform's counterpart of the system's ShellNew folder): each becomes
+// the template of its extension's type, or a type of its own.
 void TemplateFiles(std::vector<CNewFileDataDlg::Entry>& out) {
   std::string folder;
   if (!shell::SpecialFolder(CSIDL_TEMPLATES, false, folder)) return;

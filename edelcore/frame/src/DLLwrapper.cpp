@@ -63,6 +63,8 @@ bool DLLwrapper::IsProgramFolderPath(const CString& strPath) {
 }
 
 int DLLwrapper::LoadDLL(CString strPath) {
+  // Only a module of the program folder is loaded: a path from elsewhere (a
+  // setting, a construction's data) never brings code into the program.
   if (!IsProgramFolderPath(strPath)) return 0;
   HINSTANCE hNew = ::LoadLibrary(strPath);
   if (!hNew) return 0;

@@ -104,6 +104,7 @@ CString CDlvFilePropDlg::FormatSize(uint64_t nSize) {
   return strOut + " ﾊﾞｲﾄ";
 }
 
+// The support centre's address is a setting of the installation, not built in.
 CString CDlvFilePropDlg::SupportAddress() {
   CWinApp* pApp = AfxGetApp();
   return pApp ? pApp->GetProfileString("Setting", "SupportMailAddress", "") : CString();

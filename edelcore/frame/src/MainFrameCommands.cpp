@@ -551,7 +551,8 @@ void CMainFrameBase::OnUpdateProFile(CCmdUI* pCmdUI) {
     pCmdUI->Enable(AskView(pView, WM_FRAME_CANFILEPROP));
 }
 
-// The maker's pages are settings; only web addresses are opened.
+// The web pages are settings of the installation; only web addresses are
+// handed to the shell, so a setting cannot start a program or open a file.
 void CMainFrameBase::OpenHomePage(const char* pszEntry, const char* pszDefault) {
   CString strUrl = pszDefault;
   if (CWinApp* pApp = AfxGetApp()) strUrl = pApp->GetProfileString("Setting", pszEntry, pszDefault);

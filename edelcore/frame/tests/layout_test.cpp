@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "ViewFrameLink.h"
 #include "edelres/EdelResId.h"
 #include "shell/shell.h"
+#include "win/module.h"
 #include "widgets/ExcuteAndWait.h"
 
 namespace {
@@ -650,6 +653,41 @@ TEST_F(FrameLayoutTest, FilesOpenOnlyWhenTheyExistAndWouldNotRun) {
   EXPECT_NE(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.PDF").Find("アクロバットリーダー"));
   EXPECT_EQ(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.doc").Find("アクロバットリーダー"));
   EXPECT_EQ(CString("不明なエラーが発生しました。"), CMainFrameBase::ExecErrorText(12, "a.doc"));
+}
+
+// The help command opens the help page beside the program; the build ships
+// the page there, and a program folder without it gets the missing-file text.
+TEST_F(FrameLayoutTest, HelpOpensThePageBesideTheProgram) {
+  ASSERT_NE(nullptr, Open());
+  const char* pszBin = std::getenv("SUITE_BIN_DIR");
+  if (!pszBin) GTEST_SKIP() << "SUITE_BIN_DIR is not set";
+  const std::string bin = pszBin;
+  ASSERT_TRUE(std::ifstream(bin + "/docdesk.html").good()) << "no docdesk.html in the program folder";
+
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  ::setenv("SUITE_BIN_DIR", dir_.c_str(), 1);  // a program folder without the page
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    frame_->SendMessage(WM_COMMAND, 32901);
+    ASSERT_NE(nullptr, hook.Last());
+    EXPECT_EQ("指定されたファイルが見つかりませんでした。", hook.Last()->text);
+  }
+  EXPECT_TRUE(opened.empty());
+  ::setenv("SUITE_BIN_DIR", bin.c_str(), 1);
+  {
+    // F1 in the binder tree reaches the frame's accelerator.
+    AfxTestHook hook;
+    CLeftViewBase* pTree = frame_->GetLeftViewBase();
+    ASSERT_NE(nullptr, pTree);
+    pTree->SetFocus();
+    QTest::keyClick(WidgetOf(pTree), Qt::Key_F1);
+    EXPECT_EQ(nullptr, hook.Last());
+  }
+  shell::SetOpenRecorder({});
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_NE(std::string::npos, opened[0].find("docdesk.html"));
 }
 
 TEST_F(FrameLayoutTest, ProgressKeepsPostedWorkQueued) {

@@ -72,6 +72,9 @@ FrameLink& Link() {
   return link;
 }
 
+// Files of a delivery come from outside: one that the desktop would run as a
+// program (executable bit, a program or script extension, a "#!" first line)
+// is never handed to the shell to open.
 bool RunsAsProgram(const CString& path) {
   std::string p = win::ToLinuxPath(path);
   struct stat st;
