@@ -591,7 +591,7 @@ long CClientUserDlg::UserEntry()
         bool asked = false;
         auto wantsRegistration = [&]() {
             asked = true;
-            return Message(question, kMB_YESNO) == kIDYES;
+            return ::MessageBox(GetSafeHwnd(), question, "新規ユーザー作成", MB_YESNO) == kIDYES;
         };
         if (!EnsureEntryKey(s_strDsn, s_strUser, s_strPasswd, wantsRegistration)) {
             undo();

@@ -563,6 +563,9 @@ TEST_F(EntryKeyOnAWorkstation, DecliningToRegisterGoesBackToTheDialog)
         for (const AfxShownRecord& r : hook.Shown()) EXPECT_NE(r.dialogId, (UINT)IDD_ENTRYKEY) << keyKept;
         EXPECT_EQ(Texts(hook), "[" + m_user + "]でログインできませんでした。新規ユーザー登録しますか？|")
             << keyKept;
+        ASSERT_NE(hook.Last(), nullptr);
+        EXPECT_EQ(hook.Last()->caption, "新規ユーザー作成") << keyKept;
+        EXPECT_EQ(hook.Last()->type & 0xF, (UINT)MB_YESNO) << keyKept;
         EXPECT_EQ(hook.PendingAnswers(), 0u) << keyKept;
         EXPECT_FALSE(PsqlLogsIn(m_user, "Secret_1")) << keyKept;
     }

@@ -78,7 +78,9 @@ TEST_P(BusinessTest, ListsOfTheDatabaseSystemObjectHoldRecords)
     EXPECT_EQ(sys.ItemName(secondAt), "第二事業");
     ASSERT_EQ(sys.CountEMst(), 1);
     EXPECT_EQ(sys.ItemEMstName(0), "河川");
-    EXPECT_EQ(sys.GetConnect(), db.GetConnect());
+    // The connect string is that of the connection the object was given
+    // (none when the login step refused it).
+    EXPECT_EQ(sys.GetConnect(), sys.m_nStatus == 1 ? db.GetConnect() : CString());
     CEnterprise* second = sys.FindByID(2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Name(), "第二事業");

@@ -169,6 +169,31 @@ TEST_P(RecordsGuiTest, PhotoSelectionMarksLeaveTheLegendsReadable)
     con->Exit();
 }
 
+// The old name of a photo class is renamed in every construction only when
+// the user agrees.
+TEST_P(RecordsGuiTest, OldPhotoClassNameIsRenamedOnlyWhenAgreed)
+{
+    CDBSystem sys("RecordsTest", &db, 1, 0, 0);
+    m_hook->Clear();
+    sys.ConvertForVersionUp();
+    EXPECT_TRUE(m_hook->Shown().empty()) << "asked with no photo of the old name";
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (1, 1, '出来型管理写真')");
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (2, 2, '出来型管理写真')");
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (3, 2, '品質管理写真')");
+    const char* sql = "SELECT COUNT(*) FROM PICTURE WHERE [写真区分] = '出来形管理写真'";
+    m_hook->AnswerMessageBox(IDCANCEL);
+    sys.ConvertForVersionUp();
+    ASSERT_EQ(m_hook->Shown().size(), 1u);
+    EXPECT_EQ(m_hook->Last()->caption, "写真区分の変換");
+    EXPECT_EQ(m_hook->Last()->type & 0xF, (UINT)MB_OKCANCEL);
+    EXPECT_EQ(m_hook->Last()->text.rfind("写真情報の写真区分名「出来型管理写真」は、", 0), 0u);
+    EXPECT_EQ(Raw(sql), "0");
+    m_hook->AnswerMessageBox(IDOK);
+    sys.ConvertForVersionUp();
+    EXPECT_EQ(Raw(sql), "2");
+    EXPECT_EQ(Raw("SELECT [写真区分] FROM PICTURE WHERE PIC_RECNO = 3"), "品質管理写真");
+}
+
 class RecordChecksTest : public RecordsTest {
 protected:
     CPicture* Add(CCabinet* box, const char* name, const char* exif)
