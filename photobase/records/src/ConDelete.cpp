@@ -73,6 +73,7 @@ void DeletePictureFiles(const CStringArray& files)
             delete progress;
             progress = NULL;
         } else {
+            progress->ShowWindow(SW_SHOW);
             progress->m_progress.SetRange32(0, total);
         }
     }

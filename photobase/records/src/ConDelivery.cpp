@@ -218,6 +218,7 @@ int CConstruction::MakePicMap(CMapStringToPtr& map, CStringArray& keys, CArray<l
             delete progress;
             progress = NULL;
         } else {
+            progress->ShowWindow(SW_SHOW);
             progress->m_progress.SetRange32(0, total);
         }
     }
