@@ -64,19 +64,8 @@ bool RunTogether(CDatabase* db, const CStringArray& statements, long con)
 // every file of a deleted row goes.
 void DeletePictureFiles(const CStringArray& files)
 {
-    CDlgCancel* progress = NULL;
-    CWnd* main = AfxGetMainWnd();
     const int total = (int)files.GetSize();
-    if (total > 0 && main && main->GetSafeHwnd()) {
-        progress = new CDlgCancel(main, 1);
-        if (!progress->DoCreate(main)) {
-            delete progress;
-            progress = NULL;
-        } else {
-            progress->ShowWindow(SW_SHOW);
-            progress->m_progress.SetRange32(0, total);
-        }
-    }
+    CDlgCancel* progress = total > 0 ? rec::OpenProgress(total, "", 1) : NULL;
     for (int i = 0; i < total; ++i) {
         rec::DeleteDataFile(files[i]);
         if (progress) {
@@ -87,10 +76,7 @@ void DeletePictureFiles(const CStringArray& files)
             progress->IsCancel();
         }
     }
-    if (progress) {
-        progress->DoExit();
-        delete progress;
-    }
+    rec::CloseProgress(progress);
 }
 
 CString DocFolder(long id)
