@@ -149,6 +149,8 @@ class CExGridCtrl : public CWnd {
   void SetRowHeight(int row, long twips);
   long GetStdColWidth() const { return (long)m_wStdColWidth * m_nTwipsX; }
   long GetStdRowHeight() const { return (long)m_wStdRowHeight * m_nTwipsY; }
+  void SetStdColWidth(long twips);
+  void SetStdRowHeight(long twips);
 
   // Cells.
   CString GetTextMatrix(int row, int col);
@@ -262,6 +264,8 @@ class CExGridCtrl : public CWnd {
 
  protected:
   void InvalidateControl(const RECT* rc);
+  int colSize(int col) const;
+  int rowSize(int row) const;
   BOOL getCellRect(CRect& rc, int row, int col);
   CRect& getCellRect(CCellPos& pos);
   CGridCell* getCell(int row, int col, int request);

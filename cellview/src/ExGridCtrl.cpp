@@ -369,6 +369,30 @@ void CExGridCtrl::SetRowHeight(int row, long twips) {
   InvalidateControl(nullptr);
 }
 
+// The standard sizes keep at least one pixel so that a column or row that
+// follows them never collapses.
+void CExGridCtrl::SetStdColWidth(long twips) {
+  if (twips < 1 || twips > 6000000) return ThrowError(kErrArg);
+  m_wStdColWidth = (WORD)std::max<long>(1, std::min<long>(65535, twips / m_nTwipsX));
+  setDispTop(-1, -1);
+  InvalidateControl(nullptr);
+}
+
+void CExGridCtrl::SetStdRowHeight(long twips) {
+  if (twips < 1 || twips > 6000000) return ThrowError(kErrArg);
+  m_wStdRowHeight = (WORD)std::max<long>(1, std::min<long>(65535, twips / m_nTwipsY));
+  setDispTop(-1, -1);
+  InvalidateControl(nullptr);
+}
+
+int CExGridCtrl::colSize(int col) const {
+  return col >= 0 && col < (int)m_colWidths.size() ? colW(col) : m_wStdColWidth;
+}
+
+int CExGridCtrl::rowSize(int row) const {
+  return row >= 0 && row < (int)m_rowHeights.size() ? rowH(row) : m_wStdRowHeight;
+}
+
 // ---- Cells ----------------------------------------------------------------------
 
 CGridCell* CExGridCtrl::makeCell(int r, int c, bool keepRequest) {

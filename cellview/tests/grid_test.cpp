@@ -280,6 +280,15 @@ TEST_F(GridTest, HitTestAndVisibility) {
   EXPECT_EQ(grid.GetStdColWidth(), grid.GetColWidth(2));
   EXPECT_TRUE(grid.IsColVisibleFull(3));
   EXPECT_TRUE(grid.IsRowVisibleFull(4));
+  // A new standard width moves every column that follows it; a width out of
+  // range changes nothing.
+  grid.SetStdColWidth(720);
+  grid.SetStdRowHeight(0);
+  EXPECT_EQ(720, grid.GetColWidth(2));
+  EXPECT_EQ(240, grid.GetRowHeight(1));
+  EXPECT_TRUE(grid.GetCellRect(rc, 2, 2));
+  EXPECT_EQ(CRect(98, 34, 146, 50), rc);
+  EXPECT_EQ(-1, grid.HitTest(300, 40, nullptr, nullptr));
 }
 
 TEST_F(GridTest, ScrollingStopsAtTheLargestTopRow) {

@@ -65,7 +65,8 @@ Split SplitPath(const char* path) {
 // ---- CStrExt splitter and joiner --------------------------------------------
 
 // The splitter of the free functions below, with the bounds of its fixed
-// buffers: a folder or a name of 255 bytes or more gives -1.
+// buffers: a folder longer than 255 bytes (its closing backslash included)
+// or a name of 255 bytes or more gives -1.
 int CStrExt::fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
   if (drive) *drive = '\0';
   if (dir) *dir = '\0';
@@ -79,7 +80,7 @@ int CStrExt::fnsplit(const char* path, char* drive, char* dir, char* name, char*
     if (drive) strcpy(drive, s.drive);
   }
   if (!s.dir.IsEmpty()) {
-    if (s.dir.GetLength() >= 255) return -1;
+    if (s.dir.GetLength() > 255) return -1;
     flags |= 2;
     if (dir) strcpy(dir, s.dir);
   }

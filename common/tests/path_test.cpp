@@ -36,6 +36,12 @@ TEST(Fnsplit, TrailByteBackslashStaysInTheDirectory) {
   EXPECT_STREQ("\\d\\", dir);
   EXPECT_STREQ("", name);
   EXPECT_EQ(0, CStrExt::fnsplit("", drive, dir, name, ext));
+  // A folder of 255 bytes with its closing backslash still fits; one more
+  // byte does not.
+  std::string folder = "\\" + std::string(253, 'd') + "\\";
+  EXPECT_EQ(1 | 2 | 4, CStrExt::fnsplit(("C:" + folder + "f").c_str(), drive, dir, name, ext));
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(-1, CStrExt::fnsplit(("C:\\d" + folder + "f").c_str(), drive, dir, name, ext));
 }
 
 // Paths with dot-folders, spaces and Japanese, with either separator: the

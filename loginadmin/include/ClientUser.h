@@ -40,6 +40,9 @@ public:
     long DeletePasswdReg();
     int GetPasswdChkReg();
     long SetPasswdChkReg(int flag);
+    // Removes the subkey "ODBC" of the settings key: 1 when it was there
+    // and is gone, else 0.
+    int DeleteODBCReg();
 
     // The client's data source (unixODBC's odbc.ini).
     int CheckDSN();

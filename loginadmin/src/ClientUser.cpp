@@ -173,6 +173,15 @@ int CClientUserDlg::GetPasswdChkReg()
 
 long CClientUserDlg::SetPasswdChkReg(int flag) { return WriteValue("PASSWDCHK", flag ? "ON" : "OFF"); }
 
+int CClientUserDlg::DeleteODBCReg()
+{
+    HKEY h = NULL;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return 0;
+    LONG rc = RegDeleteKey(h, "ODBC");
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS ? 1 : 0;
+}
+
 int CClientUserDlg::CheckDSN() { return CheckDSN(s_strDsn); }
 
 int CClientUserDlg::CheckDSN(CString dsn)
@@ -582,7 +591,7 @@ long CClientUserDlg::UserEntry()
         bool asked = false;
         auto wantsRegistration = [&]() {
             asked = true;
-            return Message(question, kMB_YESNO) == kIDYES;
+            return ::MessageBox(GetSafeHwnd(), question, "新規ユーザー作成", MB_YESNO) == kIDYES;
         };
         if (!EnsureEntryKey(s_strDsn, s_strUser, s_strPasswd, wantsRegistration)) {
             undo();

@@ -563,9 +563,38 @@ TEST_F(EntryKeyOnAWorkstation, DecliningToRegisterGoesBackToTheDialog)
         for (const AfxShownRecord& r : hook.Shown()) EXPECT_NE(r.dialogId, (UINT)IDD_ENTRYKEY) << keyKept;
         EXPECT_EQ(Texts(hook), "[" + m_user + "]でログインできませんでした。新規ユーザー登録しますか？|")
             << keyKept;
+        ASSERT_NE(hook.Last(), nullptr);
+        EXPECT_EQ(hook.Last()->caption, "新規ユーザー作成") << keyKept;
+        EXPECT_EQ(hook.Last()->type & 0xF, (UINT)MB_YESNO) << keyKept;
         EXPECT_EQ(hook.PendingAnswers(), 0u) << keyKept;
         EXPECT_FALSE(PsqlLogsIn(m_user, "Secret_1")) << keyKept;
     }
 }
 
 }  // namespace
+
+// The stored settings: only "ON" shows the stored password, and the
+// settings' "ODBC" subkey goes only when it is there.
+TEST(ClientUserSettings, PasswordCheckAndTheOdbcSubkey)
+{
+    CClientUserDlg store;
+    HKEY h = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\ODBCINFO", &h));
+    RegDeleteValue(h, "PASSWDCHK");
+    EXPECT_EQ(0, store.GetPasswdChkReg());
+    for (const char* v : {"on", "OFF", "ON "}) {
+        RegSetValueEx(h, "PASSWDCHK", 0, REG_SZ, (const BYTE*)v, (DWORD)strlen(v) + 1);
+        EXPECT_EQ(0, store.GetPasswdChkReg()) << v;
+    }
+    store.SetPasswdChkReg(1);
+    EXPECT_EQ(1, store.GetPasswdChkReg());
+
+    EXPECT_EQ(0, store.DeleteODBCReg());
+    HKEY sub = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(h, "ODBC", &sub));
+    RegCloseKey(sub);
+    EXPECT_EQ(1, store.DeleteODBCReg());
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyEx(h, "ODBC", 0, KEY_READ, &sub));
+    EXPECT_EQ(1, store.GetPasswdChkReg());
+    RegCloseKey(h);
+}

@@ -46,11 +46,31 @@ TEST_P(AlbumTest, CountedOpeningAndTheColumnList)
     album.Exit();
     EXPECT_EQ(album.GetOpenCount(), 0);
 
-    // Opening marks the album changed since the last backup and keeps its
-    // other flags.
-    EXPECT_EQ(Raw("SELECT SYS_FLAG FROM ALBUM WHERE ALB_RECNO = 7"), "010000000000000");
     CAlbum none(99, &db);
     EXPECT_STREQ(none.Name(), "");
+}
+
+TEST_P(AlbumTest, OpeningResetsEveryChangeFlagOfThatAlbumOnly)
+{
+    Exec("INSERT INTO ALBUM (ALB_RECNO, CON_RECNO, ALB_NAME, SYS_FLAG) VALUES (8, 1, 'b', '111111111111111')");
+    Exec("UPDATE ALBUM SET SYS_FLAG = '111111111111111' WHERE ALB_RECNO = 7");
+    Exec("INSERT INTO ALBUM (ALB_RECNO, CON_RECNO, ALB_NAME) VALUES (9, 1, 'c')");
+    auto flags = [&] {
+        return dbms_testing::ClientQuery(*m_test, "SELECT ALB_RECNO, SYS_FLAG FROM ALBUM ORDER BY ALB_RECNO");
+    };
+    CAlbum seven(7, &db), nine(9, &db);
+    // Reading an album changes nothing.
+    EXPECT_EQ(flags(), (std::vector<std::string>{"7|111111111111111", "8|111111111111111", "9|"}));
+    seven.Init();
+    nine.Init();
+    EXPECT_EQ(flags(), (std::vector<std::string>{"7|000000000000000", "8|111111111111111", "9|000000000000000"}));
+    // A further open of an open album writes nothing.
+    Exec("UPDATE ALBUM SET SYS_FLAG = '100000000000000' WHERE ALB_RECNO = 7");
+    seven.Init();
+    EXPECT_EQ(flags()[0], "7|100000000000000");
+    seven.Exit();
+    seven.Exit();
+    nine.Exit();
 }
 
 TEST_P(AlbumTest, DirectColumnAccess)

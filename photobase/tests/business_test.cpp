@@ -68,8 +68,19 @@ TEST_P(BusinessTest, ListsOfTheDatabaseSystemObjectHoldRecords)
     Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (2, '第二事業')");
     Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (5, 0, '河川')");
     CDBSystem sys("RecordsTest", &db, 1, 0, 0);
+    EXPECT_EQ(sys.IsInit(), 0);
     sys.Init();
+    EXPECT_EQ(sys.IsInit(), 1);
     ASSERT_EQ(sys.GetItemCount(), 2);
+    ASSERT_EQ(sys.Count(), 2);
+    const int secondAt = sys.FindArrayID("第二事業");
+    ASSERT_GE(secondAt, 0);
+    EXPECT_EQ(sys.ItemName(secondAt), "第二事業");
+    ASSERT_EQ(sys.CountEMst(), 1);
+    EXPECT_EQ(sys.ItemEMstName(0), "河川");
+    // The connect string is that of the connection the object was given
+    // (none when the login step refused it).
+    EXPECT_EQ(sys.GetConnect(), sys.m_nStatus == 1 ? db.GetConnect() : CString());
     CEnterprise* second = sys.FindByID(2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Name(), "第二事業");
@@ -97,6 +108,7 @@ TEST_P(BusinessTest, ListsOfTheDatabaseSystemObjectHoldRecords)
     ems->Exit();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM MASTER"), 0);
     sys.Exit();
+    EXPECT_EQ(sys.IsInit(), 0);
 }
 
 TEST_P(BusinessTest, MasterNamesAndRegistrationRows)

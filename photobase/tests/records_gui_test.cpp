@@ -4,6 +4,8 @@
 #include "records_env.h"
 
 #include "DlgSelExpPhoto.h"
+#include "DlgCancel.h"
+#include "common_res.h"
 #include "XRegKey.h"
 
 #include <QtGui/QImage>
@@ -169,6 +171,31 @@ TEST_P(RecordsGuiTest, PhotoSelectionMarksLeaveTheLegendsReadable)
     con->Exit();
 }
 
+// The old name of a photo class is renamed in every construction only when
+// the user agrees.
+TEST_P(RecordsGuiTest, OldPhotoClassNameIsRenamedOnlyWhenAgreed)
+{
+    CDBSystem sys("RecordsTest", &db, 1, 0, 0);
+    m_hook->Clear();
+    sys.ConvertForVersionUp();
+    EXPECT_TRUE(m_hook->Shown().empty()) << "asked with no photo of the old name";
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (1, 1, '出来型管理写真')");
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (2, 2, '出来型管理写真')");
+    Exec("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, [写真区分]) VALUES (3, 2, '品質管理写真')");
+    const char* sql = "SELECT COUNT(*) FROM PICTURE WHERE [写真区分] = '出来形管理写真'";
+    m_hook->AnswerMessageBox(IDCANCEL);
+    sys.ConvertForVersionUp();
+    ASSERT_EQ(m_hook->Shown().size(), 1u);
+    EXPECT_EQ(m_hook->Last()->caption, "写真区分の変換");
+    EXPECT_EQ(m_hook->Last()->type & 0xF, (UINT)MB_OKCANCEL);
+    EXPECT_EQ(m_hook->Last()->text.rfind("写真情報の写真区分名「出来型管理写真」は、", 0), 0u);
+    EXPECT_EQ(Raw(sql), "0");
+    m_hook->AnswerMessageBox(IDOK);
+    sys.ConvertForVersionUp();
+    EXPECT_EQ(Raw(sql), "2");
+    EXPECT_EQ(Raw("SELECT [写真区分] FROM PICTURE WHERE PIC_RECNO = 3"), "品質管理写真");
+}
+
 class RecordChecksTest : public RecordsTest {
 protected:
     CPicture* Add(CCabinet* box, const char* name, const char* exif)
@@ -289,6 +316,86 @@ TEST_P(RecordChecksTest, InputCheckFollowsTheStandard)
     EXPECT_EQ(Found(q), (std::vector<long>{untitled->ID(), baddate->ID()}));
     con->DeleteQueryNoInp(q);
     box->Exit();
+    con->Exit();
+}
+
+namespace {
+
+// The program's main window; when the progress dialog gives it back its
+// input, it notes what the dialog then shows.
+class DeletingMainWindow : public CWnd {
+public:
+    struct Seen {
+        std::string text;
+        int pos = -1;
+        bool cancelShown = true;
+    };
+    std::vector<Seen> seen;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENABLE && wParam) EnumWindows(Note, reinterpret_cast<LPARAM>(this));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    static BOOL CALLBACK Note(HWND hWnd, LPARAM lParam)
+    {
+        CDlgCancel* dlg = dynamic_cast<CDlgCancel*>(CWnd::FromHandle(hWnd));
+        if (!dlg || !::IsWindowVisible(hWnd)) return TRUE;
+        Seen s;
+        CString text;
+        dlg->GetDlgItemText(IDC_CANCEL_TEXT, text);
+        s.text = (LPCTSTR)text;
+        s.pos = dlg->m_progress.GetPos();
+        CWnd* cancel = dlg->GetDlgItem(IDCANCEL);
+        s.cancelShown = cancel && cancel->IsWindowVisible();
+        reinterpret_cast<DeletingMainWindow*>(lParam)->seen.push_back(s);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// Long operations show their progress dialog at the main window. Deleting
+// the photos of a construction counts their files off in it; nothing is
+// left to cancel by then.
+TEST_P(RecordChecksTest, DeletedPhotosFilesGoWithAProgressBar)
+{
+    CConstruction* con = NewConstruction("削除工事");
+    ASSERT_NE(con, nullptr);
+    CCabinet* box = con->RootCab();
+    box->Init(1);
+    ASSERT_NE(Add(box, "a.jpg", NULL), nullptr);
+    ASSERT_NE(Add(box, "b.jpg", NULL), nullptr);
+    box->Exit();
+    ASSERT_EQ(DataFiles(), 2u);
+
+    CWinApp* app = AfxGetApp();
+    std::unique_ptr<CWinApp> own;
+    if (!app) {
+        own = std::make_unique<CWinApp>("deletetest");
+        app = own.get();
+    }
+    DeletingMainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, NULL, NULL));
+    CWnd* oldMain = app->m_pMainWnd;
+    app->m_pMainWnd = &main;
+    // The delivery order's scan shows its own progress, with Cancel.
+    CArray<long, long&> order;
+    EXPECT_EQ(con->GetXmlPic(order, NULL), 1);
+    EXPECT_EQ(order.GetSize(), 2);
+    EXPECT_EQ(con->DeletePicture(), 1);
+    app->m_pMainWnd = oldMain;
+    main.DestroyWindow();
+
+    ASSERT_EQ(main.seen.size(), 2u);
+    EXPECT_EQ(main.seen[0].text, "提出データ抽出中...");
+    EXPECT_TRUE(main.seen[0].cancelShown);
+    EXPECT_EQ(main.seen[1].text, "「写真ファイル削除中...(2/2)」");
+    EXPECT_EQ(main.seen[1].pos, 2);
+    EXPECT_FALSE(main.seen[1].cancelShown);
+    EXPECT_EQ(DataFiles(), 0u);
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", con->ID());
+    EXPECT_EQ(Count(sql), 0);
     con->Exit();
 }
 

@@ -58,6 +58,13 @@ public:
     int m_bDBLock;   // database lock flag: 0 from construction, changed by no operation
 
     int IsDBLock() const { return m_bDBLock; }
+    int IsInit() const { return m_nInitCount > 0 ? 1 : 0; }
+    // The connect string of this object's connection (empty without one).
+    const CString& GetConnect() const
+    {
+        static const CString none;
+        return m_pDatabase ? m_pDatabase->GetConnect() : none;
+    }
     // The document data of a construction whose lock file is held counts as
     // in use by a network user.
     int CheckNetowrkUserIsUseDlv(const char*) { return 1; }
@@ -136,6 +143,8 @@ public:
     CEnterprise* Item(int index) { return m_aryEnt[index].pEnt; }
     long ItemID(int index) { return m_aryEnt[index].lNo; }
     int GetItemCount() const { return (int)m_aryEnt.GetSize(); }
+    int Count() const { return (int)m_aryEnt.GetSize(); }
+    CString& ItemName(int index) { return m_aryEnt[index].strName; }
     CEnterprise* FindByID(int number);
     CEnterprise* FindByName(const char* name);
     int FindArrayID(const char* name);
@@ -149,6 +158,8 @@ public:
     CEntMaster* ItemEMst(int index) { return m_aryEMst[index].pEMst; }
     long ItemEMstID(int index) { return m_aryEMst[index].lNo; }
     int GetEMstCount() const { return (int)m_aryEMst.GetSize(); }
+    int CountEMst() const { return (int)m_aryEMst.GetSize(); }
+    CString& ItemEMstName(int index) { return m_aryEMst[index].strName; }
     CEntMaster* FindByEMstID(int number);
     int GetEMstInfo(int type);
     CEntMaster* CreateEMst(const char* name, int type);

@@ -207,9 +207,10 @@ void CDBSystem::ConvertForVersionUp()
         auto v = dbms::QueryValue(m_pdb->m_hdbc, (LPCTSTR)m_pdb->TranslateSQL("SELECT PIC_RECNO FROM PICTURE WHERE [写真区分] = ?"),
                                   {"出来型管理写真"});
         if (!v) return;
-        if (AfxReportErrorText("写真情報の写真区分名「出来型管理写真」は、「出来形管理写真」が正しい名称です。\n"
-                               "すべての工事の写真区分に対し、正しい名称に変換する場合は「ＯＫ」、変換しない場合は「ｷｬﾝｾﾙ」を押してください。",
-                               1 /* MB_OKCANCEL */) == 2 /* IDCANCEL */)
+        if (::MessageBox(NULL,
+                         "写真情報の写真区分名「出来型管理写真」は、「出来形管理写真」が正しい名称です。\n"
+                         "すべての工事の写真区分に対し、正しい名称に変換する場合は「ＯＫ」、変換しない場合は「ｷｬﾝｾﾙ」を押してください。",
+                         "写真区分の変換", MB_OKCANCEL) == IDCANCEL)
             return;
         dbms::Stmt st(m_pdb->m_hdbc);
         st.TryExec((LPCTSTR)m_pdb->TranslateSQL("UPDATE PICTURE SET [写真区分] = ? WHERE [写真区分] = ?"),

@@ -48,14 +48,11 @@ void CAlbum::Init()
                 delete rs;
                 return;
             }
-            // Opening an album for editing marks it changed since the last
-            // backup; its other flags stay as they are.
+            // Opening an album for editing resets all fifteen change flags:
+            // the whole row counts as changed since the last backup.
             if (!rs->IsEOF()) {
-                CString flag;
-                rs->GetField("SYS_FLAG", flag);
-                if (flag.IsEmpty()) flag = "000000000000000";
-                flag.SetAt(0, '0');
-                rs->SetField("SYS_FLAG", flag);
+                CString flags = "000000000000000";
+                rs->SetField("SYS_FLAG", flags);
                 rs->ReOpen();
             }
         } catch (CDBException* e) {

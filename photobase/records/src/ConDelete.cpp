@@ -12,6 +12,8 @@
 
 #include "Cabinet.h"
 #include "DBSystem.h"
+#include "DlgCancel.h"
+#include "common_res.h"
 #include "KeyPath.h"
 #include "RecUtil.h"
 #include "Recset.h"
@@ -56,6 +58,27 @@ bool RunTogether(CDatabase* db, const CStringArray& statements, long con)
     return false;
 }
 
+// Deletes the picture files of rows already deleted, showing the count in
+// the progress dialog at the main window. The rows went in one step before,
+// so there is nothing left to cancel: the dialog has no Cancel button, and
+// every file of a deleted row goes.
+void DeletePictureFiles(const CStringArray& files)
+{
+    const int total = (int)files.GetSize();
+    CDlgCancel* progress = total > 0 ? rec::OpenProgress(total, "", 1) : NULL;
+    for (int i = 0; i < total; ++i) {
+        rec::DeleteDataFile(files[i]);
+        if (progress) {
+            CString text;
+            text.Format("「写真ファイル削除中...(%d/%d)」", i + 1, total);
+            progress->SetDlgItemText(IDC_CANCEL_TEXT, text);
+            progress->m_progress.SetPos(i + 1);
+            progress->IsCancel();
+        }
+    }
+    rec::CloseProgress(progress);
+}
+
 CString DocFolder(long id)
 {
     CString f;
@@ -68,10 +91,10 @@ CString DocFolder(long id)
 int CConstruction::DeleteItem(int kind)
 {
     if (!m_pDatabase || !m_pDatabase->IsOpen()) return 0;
-    CStringArray files, sql;
+    CStringArray pictures, files, sql;
     try {
         if (kind != 2) {
-            CollectFiles(m_pDatabase, "PIC_SAVEPATH", "PICTURE", m_nID, files);
+            CollectFiles(m_pDatabase, "PIC_SAVEPATH", "PICTURE", m_nID, pictures);
             CollectFiles(m_pDatabase, "DRA_SAVEPATH", "DRAFT", m_nID, files);
             CollectFiles(m_pDatabase, "ALB_FILENAME", "ALBUM", m_nID, files);
             sql.Add("DELETE FROM DRAFTLINK WHERE CON_RECNO = ?");
@@ -93,6 +116,7 @@ int CConstruction::DeleteItem(int kind)
         return 0;
     }
     if (sql.GetSize() > 0 && !RunTogether(m_pDatabase, sql, m_nID)) return 0;
+    DeletePictureFiles(pictures);
     for (int i = 0; i < files.GetSize(); ++i) rec::DeleteDataFile(files[i]);
     if (kind == 0) {
         DelAllItemIns();
@@ -115,7 +139,7 @@ int CConstruction::DeletePicture()
             "CON_RECNO = DRAFTLINK.CON_RECNO)");
     sql.Add("DELETE FROM PICTURE WHERE CON_RECNO = ?");
     if (!RunTogether(m_pDatabase, sql, m_nID)) return 0;
-    for (int i = 0; i < files.GetSize(); ++i) rec::DeleteDataFile(files[i]);
+    DeletePictureFiles(files);
     return 1;
 }
 

@@ -208,19 +208,8 @@ int CConstruction::MakePicMap(CMapStringToPtr& map, CStringArray& keys, CArray<l
     }
     // Progress is shown to a user at a main window; Cancel keeps the
     // pictures read so far.
-    CDlgCancel* progress = NULL;
-    CWnd* main = AfxGetMainWnd();
     long total = rs.GetRecordCount(), done = 0;
-    if (main && main->GetSafeHwnd()) {
-        progress = new CDlgCancel(main);
-        progress->m_strMessage = "提出データ抽出中...";
-        if (!progress->DoCreate(main)) {
-            delete progress;
-            progress = NULL;
-        } else {
-            progress->m_progress.SetRange32(0, total);
-        }
-    }
+    CDlgCancel* progress = rec::OpenProgress(total, "提出データ抽出中...", 0);
     long trash = TrashBoxID();
     for (; !rs.IsEOF(); rs.MoveNext(), ++done) {
         if (progress) {
@@ -256,10 +245,7 @@ int CConstruction::MakePicMap(CMapStringToPtr& map, CStringArray& keys, CArray<l
         long n = pic;
         static_cast<CNumberList*>(list)->Add(n);
     }
-    if (progress) {
-        progress->DoExit();
-        delete progress;
-    }
+    rec::CloseProgress(progress);
     return 1;
 }
 

@@ -97,6 +97,8 @@ int CConstruction::AskXmlExpFilter(int checkMode)
     return dlg.DoModal();
 }
 
+// The whole count: a construction with more than 65535 key photos is told
+// its real number, not what is left of it in 16 bits.
 int CConstruction::GetCountKeyPhoto()
 {
     return (int)rec::QueryNumber(m_pDatabase, "SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = ? AND [代表写真] = '1'",

@@ -543,7 +543,7 @@ int RunCheck(CCabinet* box, CConstruction* con, CDatabase* db, const char* forma
     }
     CWnd* main = AfxGetMainWnd();
     CDlgCancel dlg(main);
-    dlg.DoCreate(main);
+    if (dlg.DoCreate(main)) dlg.ShowWindow(SW_SHOW);
     const long count = rs.GetRecordCount();
     dlg.m_progress.SetRange32(0, (int)count);
     int k = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DBSystem.h"
+#include "DlgCancel.h"
 #include "Recset.h"
 #include "StrExt.h"
 #include "KeyPath.h"
@@ -462,5 +463,27 @@ FARPROC SiteFields::Proc(const char* name) const
 }
 
 void ConvStd(CString& text) { CStrExt::ConvStdString(text); }
+
+CDlgCancel* OpenProgress(long total, const char* text, int hideCancel)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd()) return NULL;
+    CDlgCancel* progress = new CDlgCancel(main, hideCancel);
+    progress->m_strMessage = text ? text : "";
+    if (!progress->DoCreate(main)) {
+        delete progress;
+        return NULL;
+    }
+    progress->ShowWindow(SW_SHOW);
+    progress->m_progress.SetRange32(0, (int)total);
+    return progress;
+}
+
+void CloseProgress(CDlgCancel* progress)
+{
+    if (!progress) return;
+    progress->DoExit();
+    delete progress;
+}
 
 }  // namespace rec

@@ -15,6 +15,7 @@
 #include "SiteFieldsExports.h"
 
 class CRecset;
+class CDlgCancel;
 
 namespace rec {
 
@@ -142,5 +143,12 @@ private:
 
 // The standard-string normalisation of user text.
 void ConvStd(CString& text);
+
+// The progress dialog of a long operation, shown at the program's main
+// window (which it disables meanwhile) with the range 0 to total; NULL
+// when there is no main window or the dialog cannot be made.
+CDlgCancel* OpenProgress(long total, const char* text, int hideCancel);
+// Ends and deletes a dialog of OpenProgress (nothing for NULL).
+void CloseProgress(CDlgCancel* progress);
 
 }  // namespace rec
