@@ -406,18 +406,24 @@ int CImportEngine::Links()
         if (list.names.empty()) MakeColumnList(f, kDlkLeftOut, list);
         CString photo, drawing, mapped;
         f.GetField("写真GUID", photo);
-        // A link of a photo this run did not import is not added: it would
-        // tie a drawing to a photo of another construction, or to none.
-        if (!m_mapPhotoGuid.Lookup(photo, mapped)) return 1;
+        // Box import: a link of a photo this run did not import is not
+        // added: it would tie a drawing of this construction to a photo of
+        // another one, or to none.
+        if (!m_bCon && !m_mapPhotoGuid.Lookup(photo, mapped)) return 1;
         CRecset rs(m_pDatabase);
         int n = NewRow(rs, "DRAFTLINK", "DLK_RECNO");
         if (n < 0) return 0;
         f.CopyToRecset(&rs, list.Get());
         int con = (int)m_pConstruction->ID();
         rs.SetField("CON_RECNO", con);
-        rs.SetField("写真GUID", mapped);
-        f.GetField("参考図GUID", drawing);
-        if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+        // Construction import: the row keeps the backup's identifiers until
+        // the link pass after the last disk, as a split backup may carry the
+        // link's photo or drawing on a later disk.
+        if (!m_bCon) {
+            rs.SetField("写真GUID", mapped);
+            f.GetField("参考図GUID", drawing);
+            if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+        }
         rs.RClose();
         m_links.insert(n);
         return 1;
@@ -476,8 +482,10 @@ int CImportEngine::Albums()
 
 int CImportEngine::UpdateLinks()
 {
-    // The links of this run carry their photos' new identifiers already;
-    // one whose photo is not in the construction goes again.
+    // The links this run added get their photos' and drawings' new
+    // identifiers. One whose photo was not imported goes, unless a photo of
+    // the construction carries that identifier; links the construction held
+    // before are left as they are.
     CRecset rs(m_pDatabase);
     rs.m_strFilter.Format("%s = %ld", "CON_RECNO", m_pConstruction->ID());
     rs.m_strSort = "DLK_RECNO";
@@ -487,25 +495,34 @@ int CImportEngine::UpdateLinks()
     }
     const int n = (int)rs.GetRecordCount();
     m_cb.Progress(0);
+    WriteBatch batch(m_pDatabase);
     for (int i = 1; !rs.IsEOF(); ++i) {
         CString text;
         text.Format("参考図リンク情報更新中(%d/%d)", i, n);
         m_cb.Progress(n > 0 ? 100 * i / n : 100);
         m_cb.Status(text);
         int no = 0;
-        CString photo;
+        CString photo, drawing, mapped;
         rs.GetField("DLK_RECNO", no);
         rs.GetField("写真GUID", photo);
         if (m_links.count(no)) {
-            CString sql;
-            sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s", m_pConstruction->ID(),
-                       (LPCTSTR)Lit(photo));
-            if (!Exists(sql)) {
-                if (!rs.Erase()) break;
-                continue;
+            if (m_mapPhotoGuid.Lookup(photo, mapped)) {
+                rs.SetField("写真GUID", mapped);
+                rs.GetField("参考図GUID", drawing);
+                if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+            } else {
+                CString sql;
+                sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s",
+                           m_pConstruction->ID(), (LPCTSTR)Lit(photo));
+                if (!Exists(sql)) {
+                    if (!rs.Erase()) break;
+                    batch.Tick();
+                    continue;
+                }
             }
         }
         if (rs.MoveNext() < 0) break;
+        batch.Tick();
     }
     return 1;
 }
