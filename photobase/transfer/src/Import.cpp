@@ -124,13 +124,13 @@ int CImportEngine::Start(void* ctx, const char* folder, XFER_CONTINUE cont, XFER
     int ok = 0;
     try {
         if (m_bCon) {
-            ok = Cabinets() && Drawings() && Pictures() && Links() && Albums();
+            ok = ImportCabinets() && ImportDrawings() && ImportPictures() && ImportDrawingLinks() && ImportAlbums();
             if (ok && lastDisk) {
-                UpdateLinks();
+                UpdateDrawingLinks();
                 UpdateDrawingBoxes();
             }
         } else {
-            ok = Cabinets() && Pictures() && Drawings() && Links();
+            ok = ImportCabinets() && ImportPictures() && ImportDrawings() && ImportDrawingLinks();
         }
     } catch (CDBException* e) {
         e->Delete();
@@ -179,7 +179,7 @@ int CImportEngine::ForRows(const char* table, const char* statusFormat, bool wit
     return 1;
 }
 
-int CImportEngine::Cabinets()
+int CImportEngine::ImportCabinets()
 {
     ColumnList list;
     CStringArray path;
@@ -258,7 +258,7 @@ int CImportEngine::Cabinets()
     });
 }
 
-void CImportEngine::CopyBoxInfo(CCabinet* box, CRecset& rs)
+void CImportEngine::CopyBoxInfoToPicture(CCabinet* box, CRecset& rs)
 {
     static const char* const kColumns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
     for (int i = 7; i < box->FieldCount(); ++i) {
@@ -291,7 +291,7 @@ void CImportEngine::CopyBoxInfo(CCabinet* box, CRecset& rs)
     rs.SetField("写真タイトル", fresh);
 }
 
-int CImportEngine::Pictures()
+int CImportEngine::ImportPictures()
 {
     ColumnList list;
     return ForRows("PICTURE", "DISK%d 写真情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
@@ -329,7 +329,7 @@ int CImportEngine::Pictures()
         if (!m_bCon && CDBSystem::m_CopyMove) {
             if (CCabinet* cab = m_pConstruction->FindByID(boxNo)) {
                 cab->Init(0);
-                CopyBoxInfo(cab, rs);
+                CopyBoxInfoToPicture(cab, rs);
                 cab->Exit();
             }
         }
@@ -349,7 +349,7 @@ int CImportEngine::FindDrawing(const CString& guid)
     return con == m_pConstruction->ID() ? 1 : 2;
 }
 
-int CImportEngine::Drawings()
+int CImportEngine::ImportDrawings()
 {
     ColumnList list;
     return ForRows("DRAFT", "DISK%d 参考図インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
@@ -399,7 +399,7 @@ int CImportEngine::Drawings()
     });
 }
 
-int CImportEngine::Links()
+int CImportEngine::ImportDrawingLinks()
 {
     ColumnList list;
     return ForRows("DRAFTLINK", "DISK%d 参考図リンク情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
@@ -430,7 +430,7 @@ int CImportEngine::Links()
     });
 }
 
-int CImportEngine::Albums()
+int CImportEngine::ImportAlbums()
 {
     ColumnList list;
     return ForRows("ALBUM", "アルバム取り込み中(%d/%d)", false, [&](CCsvTableFile& f) {
@@ -480,7 +480,7 @@ int CImportEngine::Albums()
     });
 }
 
-int CImportEngine::UpdateLinks()
+int CImportEngine::UpdateDrawingLinks()
 {
     // The links this run added get their photos' and drawings' new
     // identifiers. One whose photo was not imported goes, unless a photo of
