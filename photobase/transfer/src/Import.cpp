@@ -551,7 +551,7 @@ int CImportEngine::UpdateDrawingBoxes()
 namespace {
 
 xfer::CImportEngine* s_pImport = NULL;
-xfer::CImportEngine* s_pImportCon = NULL;
+xfer::CImportConEngine* s_pImportCon = NULL;
 
 }  // namespace
 
@@ -588,7 +588,7 @@ void InitImportCon(CDBSystem*, CConstruction* con)
     delete s_pImportCon;
     s_pImportCon = NULL;
     if (!con) return;
-    s_pImportCon = new xfer::CImportEngine(con->GetDatabase(), true);
+    s_pImportCon = new xfer::CImportConEngine(con->GetDatabase());
     s_pImportCon->Init(con, con->ItemCab(0));
 }
 

@@ -40,4 +40,10 @@ private:
     std::set<long> m_links;   // link rows this run added
 };
 
+// The import of a backup into the open construction.
+class CImportConEngine : public CImportEngine {
+public:
+    explicit CImportConEngine(CDatabase* db) : CImportEngine(db, true) {}
+};
+
 }  // namespace xfer
