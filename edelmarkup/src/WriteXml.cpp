@@ -111,7 +111,9 @@ void PutDoctype(CFile* pFile, const CString& strName, const CNodeList* pAtts, co
   Put(pFile, "<!DOCTYPE " + Str(strName) + " SYSTEM \"" + Str(strUpper) + "\">\r\n", bUnicode);
 }
 
-// An attribute text name="value" with its value escaped; a text of any other
+// An attribute text name="value" with its value escaped, so that a value
+// holding a quote, an ampersand or a less-than sign still gives a
+// well-formed file that reads back as it was stored; a text of any other
 // form has its markup characters escaped whole.
 void AppendAttribute(std::string& out, const CString& strText) {
   LPCTSTR p = strText;

@@ -36,6 +36,9 @@ TEST_P(ApiMaintTest, RepairMendsBoxesAndPicturesAndSweepsOnlyUnnamedPhotoFiles)
     auto otherKey = DataFile("picfld0000/PIC00013.JPG");
     auto orphan = DataFile("picfld0000/ORPHAN.JPG");
     auto notPhoto = DataFile("drafld0000/DRA00001.JPG");
+    // A drawing of an older layout stored among the photos is named too.
+    Exec("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, DRA_SAVEPATH) VALUES (5, 2, '%Pic%picfld0000\\DRA00005.JPG')");
+    auto drawing = DataFile("picfld0000/DRA00005.JPG");
     auto outside = m_home / "outside.JPG";
     std::ofstream(outside) << "x";
     std::filesystem::create_symlink(outside, m_home / "data" / "picfld0000" / "LINK.JPG");
@@ -59,6 +62,7 @@ TEST_P(ApiMaintTest, RepairMendsBoxesAndPicturesAndSweepsOnlyUnnamedPhotoFiles)
     EXPECT_TRUE(std::filesystem::exists(otherKey));
     EXPECT_FALSE(std::filesystem::exists(orphan));
     EXPECT_TRUE(std::filesystem::exists(notPhoto));
+    EXPECT_TRUE(std::filesystem::exists(drawing));
     EXPECT_TRUE(std::filesystem::exists(outside));
     EXPECT_EQ(IsSqlServerDsn(CPhotobaseApp::s_szServerUtilDsn), 0);
 }

@@ -42,6 +42,18 @@ protected:
         ExitImportCon();
         return results;
     }
+    // A photo's file renamed to ".gif", made a real GIF when real is set.
+    void MakeGif(long photo, bool real)
+    {
+        CString path = PhotoFile(photo);
+        CString gif = path.Left(path.GetLength() - 4) + ".gif";
+        fs::rename(Lin(path), Lin(gif));
+        if (real) WriteFile(Lin(gif), std::string("GIF89a") + std::string(40, '\0'));
+        CString stored = gif, sql;
+        CollapseKeyPath(stored);
+        sql.Format("UPDATE PICTURE SET PIC_SAVEPATH = '%s' WHERE PIC_RECNO = %ld", (LPCTSTR)stored, photo);
+        Exec(sql);
+    }
     // Boxes of a construction as "name<parent name" lines, in name order.
     std::vector<std::string> Boxes(CDatabase& c, long con)
     {
@@ -150,18 +162,9 @@ TEST_P(ImportTest, RefusedImageFiles)
     Fixture f = Build("工事");
     ASSERT_TRUE(f.ok);
     // The first photo's file becomes a real GIF, the second a JPEG named .gif.
-    CString first = PhotoFile(f.photos[0]), second = PhotoFile(f.photos[1]);
+    MakeGif(f.photos[0], true);
+    MakeGif(f.photos[1], false);
     CString sql;
-    for (int i = 0; i < 2; ++i) {
-        CString path = i ? second : first;
-        CString gif = path.Left(path.GetLength() - 4) + ".gif";
-        fs::rename(Lin(path), Lin(gif));
-        if (!i) WriteFile(Lin(gif), std::string("GIF89a") + std::string(40, '\0'));
-        CString stored = gif;
-        CollapseKeyPath(stored);
-        sql.Format("UPDATE PICTURE SET PIC_SAVEPATH = '%s' WHERE PIC_RECNO = %ld", (LPCTSTR)stored, f.photos[i]);
-        Exec(sql);
-    }
     Driver exp;
     ASSERT_EQ(exp.Export(f.a, m_out), std::vector<int>{1});
     CConstruction* other = NewConstruction("別工事");
@@ -256,6 +259,52 @@ TEST_P(ImportTest, BackupIntoTheOpenConstruction)
         sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = '%s'", con->ID(), guid.c_str());
         EXPECT_EQ(N(sql), 1) << guid;
     }
+}
+
+// A backup link whose photo was refused goes after the last disk, unless
+// the construction holds a photo with that identity (a backup imported
+// into its own construction); the links held before stay as they were.
+TEST_P(ImportTest, LinkOfARefusedPhotoStaysOnlyWhereItsPhotoIs)
+{
+    Fixture f = Build("工事");
+    ASSERT_TRUE(f.ok);
+    MakeGif(f.photos[0], true);   // photo 0 has a link to the plan drawing
+    Driver backup;
+    ASSERT_EQ(backup.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    CString sql;
+    sql.Format("SELECT DLK_RECNO, [写真GUID], [参考図GUID] FROM DRAFTLINK WHERE CON_RECNO = %ld ORDER BY DLK_RECNO",
+               f.con->ID());
+    const std::vector<std::string> before = Select(db, sql);
+    ASSERT_EQ(before.size(), 3u);
+
+    CConstruction* other = NewConstruction("別工事");
+    ASSERT_NE(other, nullptr);
+    m_hook->AnswerMessageBox(IDYES, "現在編集中の工事に以下の内容のバックアップデータ");
+    Driver d;
+    EXPECT_EQ(ImportCon(other, backup.folders, d), std::vector<int>{1});
+    CString dangling;
+    dangling.Format("SELECT COUNT(*) FROM DRAFTLINK l WHERE l.CON_RECNO = %ld AND NOT EXISTS (SELECT 1 FROM PICTURE p "
+                    "WHERE p.[写真GUID] = l.[写真GUID] AND p.CON_RECNO = l.CON_RECNO)",
+                    other->ID());
+    EXPECT_EQ(N(dangling), 0);
+    CString count;
+    count.Format("SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = %ld", other->ID());
+    EXPECT_EQ(N(count), 2);
+
+    m_hook->AnswerMessageBox(IDYES, "現在編集中の工事に以下の内容のバックアップデータ");
+    Driver self;
+    EXPECT_EQ(ImportCon(f.con, backup.folders, self), std::vector<int>{1});
+    std::vector<std::string> after = Select(db, sql);
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3), before);
+    // The refused photo's link names the photo and drawing it named before.
+    sql.Format("SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = %ld AND [写真GUID] = '%s'", f.con->ID(),
+               (LPCTSTR)f.guids[0]);
+    EXPECT_EQ(N(sql), 2);
+    sql.Format("SELECT COUNT(*) FROM DRAFTLINK l WHERE l.CON_RECNO = %ld AND NOT EXISTS (SELECT 1 FROM DRAFT d "
+               "WHERE d.[参考図GUID] = l.[参考図GUID] AND d.CON_RECNO = l.CON_RECNO)",
+               f.con->ID());
+    EXPECT_EQ(N(sql), 0);
 }
 
 // A key without a folder here is asked for once: the key chosen for all

@@ -175,7 +175,8 @@ BOOL CDlgTreeConInfo::OnInitDialog()
                 out.push_back({caption + " - " + editingView, typed});
         }
     });
-    // The histories are read once for the editor and saved when it goes.
+    // The histories are read once for the editor and saved when it goes:
+    // reading them again at every grid would drop what was typed since.
     m_history.Load(HKEY_CURRENT_USER, kHistoryKey);
 
     m_cmbDsp.AddString("すべての項目を表示");
@@ -371,7 +372,9 @@ void CDlgTreeConInfo::SetGridData(CSiteFieldsNameDef& table, int bReload)
             value.Empty();
             if (m_pConstruction) m_pConstruction->GetField(f.Name(), value);
             // Family 12 fills an empty orderer class with the local
-            // government; it becomes a pending value, written on OK.
+            // government; it becomes a pending value, written on OK, so
+            // that Cancel leaves the construction as it was and a
+            // read-only editor writes nothing.
             if (family == 12 && value.IsEmpty() && f.Name() == "発注者-大分類") {
                 GetLocalName(&value);
                 if (!value.IsEmpty()) m_nModify = m_nModify ? m_nModify : 1;

@@ -54,13 +54,13 @@ int DaysInMonth(int year, int month)
     return kDays[month - 1];
 }
 
-// Years of the eras the date and year forms accept, by their letter.
+// Years of the eras the date and year forms accept, by their letter:
+// Showa and Heisei only.
 int EraOffset(int letter)
 {
     switch (letter) {
     case 'S': return 1925;
     case 'H': return 1988;
-    case 'R': return 2018;
     default: return -1;
     }
 }
@@ -214,7 +214,8 @@ int SITEFIELDSINFO::convDateSave(CString& value)
     } else {
         return 0;
     }
-    // Only days that exist are taken: 2/30 or 4/31 are refused.
+    // Only days that exist are taken: 2/30 or 4/31 are refused, since a
+    // stored date that names no day would reach the owner's delivery files.
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
     value.Format("%04d%02d%02d", year, month, day);
     return 1;

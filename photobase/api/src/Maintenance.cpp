@@ -229,6 +229,9 @@ void Sweep(const fs::path& folder, const std::set<std::string>& keep)
 
 // Pictures whose box is gone go to their construction's trash box, rows
 // without a file go, and the photo folder loses the files nothing names.
+// The files of drawings and albums count as named too: they lie in the same
+// photo folders, and a sweep that knew only the pictures' files would
+// delete them.
 int RepairPictures(CDatabase* db, int& count)
 {
     db->SetQueryTimeout(3000);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cabinet.h"
+#include "PicPart.h"
 
 class CConstruction;
 class CPicture;
@@ -57,6 +58,13 @@ public:
     int m_nEnterKbn;
     int m_nStatus;
     int m_nQueryCond;
+
+protected:
+    // Runs the check over the photos selected for delivery.
+    int GetItemInfo();
+    // Lists the photo of the current row when its dates disagree as the
+    // check selection asks; 1 when it was listed.
+    int CheckExifDate(CRecset& rs);
 };
 
 class PHOTOBASE_API CQueryNoInput : public CCabinet {
@@ -73,4 +81,19 @@ public:
     int m_nOpenQuery;
     int m_nEnterKbn;
     int m_nStatus;
+    // The construction information library's value check, while a check runs.
+    int (*m_pfnConvValue)(int, const char*, CString*, int, int);
+
+protected:
+    // Runs the check over the photos selected for delivery.
+    int GetItemInfo();
+    // Lists the photo of the current row when the field is missing or
+    // refused; 1 when it was listed.
+    int CheckNoInput(CRecset& rs, const char* field, int rank);
+    // The rank the photo category gives the work-kind field: 1 required,
+    // 2 optional, 3 not wanted, 4 conditional, 0 for other fields.
+    int CheckPicPart(const char* field, const char* category);
+
+private:
+    CPicPart* m_pParts;   // the classification parts, while a check runs
 };

@@ -596,33 +596,44 @@ void CQueryExifDate::Init()
 {
     if (m_nOpenQuery == 0) {
         m_pPicRecset = new CRecset(m_pDatabase);
-        CConstruction* con = m_pQueryCon;
-        const int cond = m_nQueryCond;
-        RunCheck(this, con, m_pDatabase, "写真日付の整合性チェック中(%d/%d)...", m_nStatus, [&](CRecset& rs) {
-            if (InTrash(con, rs)) return;
-            int id = 0;
-            rs.GetField("PIC_RECNO", id);
-            CString shot, exif, file;
-            CPicture* pic = con ? con->GetByIDPic(id, 1) : NULL;
-            if (pic) {
-                pic->Init(1);
-                pic->GetField("撮影年月日", shot);
-                pic->GetField("Exif撮影日付", exif);
-                pic->GetField("ファイル更新日付", file);
-                try {
-                    pic->Exit();
-                } catch (CDBException* e) {
-                    e->Delete();
-                }
-                delete pic;
-            }
-            const BOOL noExif = exif == kNoExifText;
-            BOOL listed = ((cond & 1) && (noExif || exif == "00000000")) || ((cond & 2) && !noExif && exif != shot) ||
-                          ((cond & 4) && shot != file);
-            if (listed) AddFound(this, con, rs, m_pDatabase);
-        });
+        GetItemInfo();
     }
     ++m_nOpenQuery;
+}
+
+int CQueryExifDate::GetItemInfo()
+{
+    return RunCheck(this, m_pQueryCon, m_pDatabase, "写真日付の整合性チェック中(%d/%d)...", m_nStatus,
+                    [&](CRecset& rs) { CheckExifDate(rs); });
+}
+
+int CQueryExifDate::CheckExifDate(CRecset& rs)
+{
+    CConstruction* con = m_pQueryCon;
+    if (InTrash(con, rs)) return 0;
+    int id = 0;
+    rs.GetField("PIC_RECNO", id);
+    CString shot, exif, file;
+    CPicture* pic = con ? con->GetByIDPic(id, 1) : NULL;
+    if (pic) {
+        pic->Init(1);
+        pic->GetField("撮影年月日", shot);
+        pic->GetField("Exif撮影日付", exif);
+        pic->GetField("ファイル更新日付", file);
+        try {
+            pic->Exit();
+        } catch (CDBException* e) {
+            e->Delete();
+        }
+        delete pic;
+    }
+    const int cond = m_nQueryCond;
+    const BOOL noExif = exif == kNoExifText;
+    BOOL listed = ((cond & 1) && (noExif || exif == "00000000")) || ((cond & 2) && !noExif && exif != shot) ||
+                  ((cond & 4) && shot != file);
+    if (!listed) return 0;
+    AddFound(this, con, rs, m_pDatabase);
+    return 1;
 }
 
 void CQueryExifDate::Exit()
@@ -668,7 +679,7 @@ int CQueryExifDate::ClearPictFlag()
 
 CQueryNoInput::CQueryNoInput(CConstruction* con, CDatabase* db)
     : CCabinet(0, NULL, NULL), m_pPicRecset(NULL), m_pQueryCon(con), m_nOpenQuery(0),
-      m_nEnterKbn(con ? con->GetEnterKbn() : 0), m_nStatus(0)
+      m_nEnterKbn(con ? con->GetEnterKbn() : 0), m_nStatus(0), m_pfnConvValue(NULL), m_pParts(NULL)
 {
     m_pDatabase = db;
 }
@@ -686,53 +697,73 @@ void CQueryNoInput::Init()
 {
     if (m_nOpenQuery == 0) {
         m_pPicRecset = new CRecset(m_pDatabase);
-        CConstruction* con = m_pQueryCon;
-        rec::SiteFields lib;
-        auto nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
-        auto rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
-        auto convValue = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
-        CStringArray labels, fields;
-        if (nameDef && rank && convValue) nameDef(con ? con->GetKijyunNo() : 0, 2, &labels, &fields);
-        std::vector<int> ranks;
-        for (int i = 0; i < fields.GetSize(); ++i) ranks.push_back(rank(3, fields[i]));
-        CPicPart parts;
-        const int kbn = m_nEnterKbn;
-        RunCheck(this, con, m_pDatabase, "写真情報の入力チェック中(%d/%d)...", m_nStatus, [&](CRecset& rs) {
-            if (InTrash(con, rs)) return;
-            CString category, major;
-            rs.GetField("写真区分", category);
-            rs.GetField("写真-大分類", major);
-            for (int f = 0; f < fields.GetSize(); ++f) {
-                CString value;
-                rs.GetField(fields[f], value);
-                BOOL listed = FALSE;
-                if (kbn == 7) {
-                    listed = (ranks[f] == 2 && value.IsEmpty()) ||
-                             (!value.IsEmpty() && !convValue(3, fields[f], &value, 1, 0));
-                } else if (ranks[f] == 2 && value.IsEmpty()) {
-                    listed = TRUE;
-                } else if (CDBSystem::m_KouCheck && major == "工事") {
-                    // The work-kind items follow the ranks their category gives them.
-                    int r = 0;
-                    if (parts.GetSize() > 0) {
-                        int at = parts.FindIndex(category);
-                        PICPART& part = parts[at < 0 ? 0 : at];
-                        if (fields[f] == "工種") r = part.KouRank();
-                        else if (fields[f] == "種別") r = part.SyuRank();
-                        else if (fields[f] == "細別") r = part.SaiRank();
-                    }
-                    listed = (r == 1 && value.IsEmpty()) || (r == 3 && !value.IsEmpty()) || category.IsEmpty();
-                } else {
-                    listed = !value.IsEmpty() && !convValue(3, fields[f], &value, 1, major == "工事" ? 1 : 0);
-                }
-                if (listed) {
-                    AddFound(this, con, rs, m_pDatabase);
-                    return;
-                }
-            }
-        });
+        GetItemInfo();
     }
     ++m_nOpenQuery;
+}
+
+int CQueryNoInput::GetItemInfo()
+{
+    CConstruction* con = m_pQueryCon;
+    rec::SiteFields lib;
+    auto nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+    auto rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
+    m_pfnConvValue = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
+    CStringArray labels, fields;
+    if (nameDef && rank && m_pfnConvValue) nameDef(con ? con->GetKijyunNo() : 0, 2, &labels, &fields);
+    std::vector<int> ranks;
+    for (int i = 0; i < fields.GetSize(); ++i) ranks.push_back(rank(3, fields[i]));
+    // The classification parts are read once for the whole check.
+    CPicPart parts;
+    m_pParts = &parts;
+    int r = RunCheck(this, con, m_pDatabase, "写真情報の入力チェック中(%d/%d)...", m_nStatus, [&](CRecset& rs) {
+        for (int f = 0; f < fields.GetSize(); ++f)
+            if (CheckNoInput(rs, fields[f], ranks[f])) return;
+    });
+    m_pParts = NULL;
+    m_pfnConvValue = NULL;
+    return r;
+}
+
+int CQueryNoInput::CheckNoInput(CRecset& rs, const char* field, int rank)
+{
+    CConstruction* con = m_pQueryCon;
+    if (InTrash(con, rs)) return 0;
+    CString value, category, major;
+    rs.GetField(field, value);
+    rs.GetField("写真区分", category);
+    rs.GetField("写真-大分類", major);
+    auto refused = [&](int checkList) {
+        return !value.IsEmpty() && m_pfnConvValue && !m_pfnConvValue(3, field, &value, 1, checkList);
+    };
+    BOOL listed = FALSE;
+    if (m_nEnterKbn == 7) {
+        listed = (rank == 2 && value.IsEmpty()) || refused(0);
+    } else if (rank == 2 && value.IsEmpty()) {
+        listed = TRUE;
+    } else if (CDBSystem::m_KouCheck && major == "工事") {
+        // The work-kind items follow the ranks their category gives them.
+        int r = CheckPicPart(field, category);
+        listed = (r == 1 && value.IsEmpty()) || (r == 3 && !value.IsEmpty()) || category.IsEmpty();
+    } else {
+        listed = refused(major == "工事" ? 1 : 0);
+    }
+    if (!listed) return 0;
+    AddFound(this, con, rs, m_pDatabase);
+    return 1;
+}
+
+int CQueryNoInput::CheckPicPart(const char* field, const char* category)
+{
+    CPicPart own;
+    CPicPart& parts = m_pParts ? *m_pParts : own;
+    if (parts.GetSize() <= 0) return 0;
+    int at = parts.FindIndex(category);
+    PICPART& part = parts[at < 0 ? 0 : at];
+    if (strcmp(field, "工種") == 0) return part.KouRank();
+    if (strcmp(field, "種別") == 0) return part.SyuRank();
+    if (strcmp(field, "細別") == 0) return part.SaiRank();
+    return 0;
 }
 
 void CQueryNoInput::Exit()

@@ -122,10 +122,10 @@ public:
 
 private:
     int Plain(const char* table, const char* key, const char* const* leftOut);
-    int Masters(const char* table, const char* key);
-    int Drawings();
-    int Pictures();
-    int Albums();
+    int ConvertMasters(const char* table, const char* key);
+    int ConvertDrawings();
+    int ConvertPictures();
+    int ConvertAlbums();
     int ForRows(const char* table, const char* key, const std::function<int(CRecset&, CRecset&)>& work,
                 bool writerOnKey = false);
     void BeginShare(int rows);
@@ -215,7 +215,7 @@ int CDBConverter::Plain(const char* table, const char* key, const char* const* l
     });
 }
 
-int CDBConverter::Masters(const char* table, const char* key)
+int CDBConverter::ConvertMasters(const char* table, const char* key)
 {
     ColumnList list;
     return ForRows(table, key, [&](CRecset& from, CRecset& to) {
@@ -227,7 +227,7 @@ int CDBConverter::Masters(const char* table, const char* key)
     });
 }
 
-int CDBConverter::Drawings()
+int CDBConverter::ConvertDrawings()
 {
     ColumnList list;
     return ForRows("DRAFT", "DRA_RECNO", [&](CRecset& from, CRecset& to) {
@@ -260,7 +260,7 @@ int CDBConverter::Drawings()
     });
 }
 
-int CDBConverter::Pictures()
+int CDBConverter::ConvertPictures()
 {
     ColumnList list;
     return ForRows("PICTURE", "PIC_RECNO", [&](CRecset& from, CRecset& to) {
@@ -311,7 +311,7 @@ int CDBConverter::Pictures()
     });
 }
 
-int CDBConverter::Albums()
+int CDBConverter::ConvertAlbums()
 {
     ColumnList list;
     return ForRows("ALBUM", "ALB_RECNO", [&](CRecset& from, CRecset& to) {
@@ -357,9 +357,9 @@ CString CDBConverter::Convert(const CString& source, const CString& destination,
             {"ENTERPRISE", [&] { return Plain("ENTERPRISE", "ENT_RECNO", kNone); }},
             {"CONSTRUCTION", [&] { return Plain("CONSTRUCTION", "CON_RECNO", kConLeftOut); }},
             {"CABINET", [&] { return Plain("CABINET", "CAB_RECNO", kNone); }},
-            {"DRAFT", [&] { return Drawings(); }},
-            {"PICTURE", [&] { return Pictures(); }},
-            {"ALBUM", [&] { return Albums(); }},
+            {"DRAFT", [&] { return ConvertDrawings(); }},
+            {"PICTURE", [&] { return ConvertPictures(); }},
+            {"ALBUM", [&] { return ConvertAlbums(); }},
         };
         for (const Step& s : steps) {
             int ok = 0;
@@ -389,7 +389,7 @@ CString CDBConverter::Convert(const CString& source, const CString& destination,
                 for (auto& m : masters) {
                     if (!ok) break;
                     try {
-                        ok = Masters(m[0], m[1]) == 1;
+                        ok = ConvertMasters(m[0], m[1]) == 1;
                     } catch (CDBException* e) {
                         e->Delete();
                         ok = false;

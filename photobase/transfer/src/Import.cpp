@@ -124,13 +124,13 @@ int CImportEngine::Start(void* ctx, const char* folder, XFER_CONTINUE cont, XFER
     int ok = 0;
     try {
         if (m_bCon) {
-            ok = Cabinets() && Drawings() && Pictures() && Links() && Albums();
+            ok = ImportCabinets() && ImportDrawings() && ImportPictures() && ImportDrawingLinks() && ImportAlbums();
             if (ok && lastDisk) {
-                UpdateLinks();
+                UpdateDrawingLinks();
                 UpdateDrawingBoxes();
             }
         } else {
-            ok = Cabinets() && Pictures() && Drawings() && Links();
+            ok = ImportCabinets() && ImportPictures() && ImportDrawings() && ImportDrawingLinks();
         }
     } catch (CDBException* e) {
         e->Delete();
@@ -179,7 +179,7 @@ int CImportEngine::ForRows(const char* table, const char* statusFormat, bool wit
     return 1;
 }
 
-int CImportEngine::Cabinets()
+int CImportEngine::ImportCabinets()
 {
     ColumnList list;
     CStringArray path;
@@ -258,7 +258,7 @@ int CImportEngine::Cabinets()
     });
 }
 
-void CImportEngine::CopyBoxInfo(CCabinet* box, CRecset& rs)
+void CImportEngine::CopyBoxInfoToPicture(CCabinet* box, CRecset& rs)
 {
     static const char* const kColumns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
     for (int i = 7; i < box->FieldCount(); ++i) {
@@ -291,7 +291,7 @@ void CImportEngine::CopyBoxInfo(CCabinet* box, CRecset& rs)
     rs.SetField("写真タイトル", fresh);
 }
 
-int CImportEngine::Pictures()
+int CImportEngine::ImportPictures()
 {
     ColumnList list;
     return ForRows("PICTURE", "DISK%d 写真情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
@@ -329,7 +329,7 @@ int CImportEngine::Pictures()
         if (!m_bCon && CDBSystem::m_CopyMove) {
             if (CCabinet* cab = m_pConstruction->FindByID(boxNo)) {
                 cab->Init(0);
-                CopyBoxInfo(cab, rs);
+                CopyBoxInfoToPicture(cab, rs);
                 cab->Exit();
             }
         }
@@ -349,7 +349,7 @@ int CImportEngine::FindDrawing(const CString& guid)
     return con == m_pConstruction->ID() ? 1 : 2;
 }
 
-int CImportEngine::Drawings()
+int CImportEngine::ImportDrawings()
 {
     ColumnList list;
     return ForRows("DRAFT", "DISK%d 参考図インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
@@ -399,32 +399,38 @@ int CImportEngine::Drawings()
     });
 }
 
-int CImportEngine::Links()
+int CImportEngine::ImportDrawingLinks()
 {
     ColumnList list;
     return ForRows("DRAFTLINK", "DISK%d 参考図リンク情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kDlkLeftOut, list);
         CString photo, drawing, mapped;
         f.GetField("写真GUID", photo);
-        // A link of a photo this run did not import is not added: it would
-        // tie a drawing to a photo of another construction, or to none.
-        if (!m_mapPhotoGuid.Lookup(photo, mapped)) return 1;
+        // Box import: a link of a photo this run did not import is not
+        // added: it would tie a drawing of this construction to a photo of
+        // another one, or to none.
+        if (!m_bCon && !m_mapPhotoGuid.Lookup(photo, mapped)) return 1;
         CRecset rs(m_pDatabase);
         int n = NewRow(rs, "DRAFTLINK", "DLK_RECNO");
         if (n < 0) return 0;
         f.CopyToRecset(&rs, list.Get());
         int con = (int)m_pConstruction->ID();
         rs.SetField("CON_RECNO", con);
-        rs.SetField("写真GUID", mapped);
-        f.GetField("参考図GUID", drawing);
-        if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+        // Construction import: the row keeps the backup's identifiers until
+        // the link pass after the last disk, as a split backup may carry the
+        // link's photo or drawing on a later disk.
+        if (!m_bCon) {
+            rs.SetField("写真GUID", mapped);
+            f.GetField("参考図GUID", drawing);
+            if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+        }
         rs.RClose();
         m_links.insert(n);
         return 1;
     });
 }
 
-int CImportEngine::Albums()
+int CImportEngine::ImportAlbums()
 {
     ColumnList list;
     return ForRows("ALBUM", "アルバム取り込み中(%d/%d)", false, [&](CCsvTableFile& f) {
@@ -474,10 +480,12 @@ int CImportEngine::Albums()
     });
 }
 
-int CImportEngine::UpdateLinks()
+int CImportEngine::UpdateDrawingLinks()
 {
-    // The links of this run carry their photos' new identifiers already;
-    // one whose photo is not in the construction goes again.
+    // The links this run added get their photos' and drawings' new
+    // identifiers. One whose photo was not imported goes, unless a photo of
+    // the construction carries that identifier; links the construction held
+    // before are left as they are.
     CRecset rs(m_pDatabase);
     rs.m_strFilter.Format("%s = %ld", "CON_RECNO", m_pConstruction->ID());
     rs.m_strSort = "DLK_RECNO";
@@ -487,25 +495,34 @@ int CImportEngine::UpdateLinks()
     }
     const int n = (int)rs.GetRecordCount();
     m_cb.Progress(0);
+    WriteBatch batch(m_pDatabase);
     for (int i = 1; !rs.IsEOF(); ++i) {
         CString text;
         text.Format("参考図リンク情報更新中(%d/%d)", i, n);
         m_cb.Progress(n > 0 ? 100 * i / n : 100);
         m_cb.Status(text);
         int no = 0;
-        CString photo;
+        CString photo, drawing, mapped;
         rs.GetField("DLK_RECNO", no);
         rs.GetField("写真GUID", photo);
         if (m_links.count(no)) {
-            CString sql;
-            sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s", m_pConstruction->ID(),
-                       (LPCTSTR)Lit(photo));
-            if (!Exists(sql)) {
-                if (!rs.Erase()) break;
-                continue;
+            if (m_mapPhotoGuid.Lookup(photo, mapped)) {
+                rs.SetField("写真GUID", mapped);
+                rs.GetField("参考図GUID", drawing);
+                if (m_mapDrawGuid.Lookup(drawing, mapped)) rs.SetField("参考図GUID", mapped);
+            } else {
+                CString sql;
+                sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s",
+                           m_pConstruction->ID(), (LPCTSTR)Lit(photo));
+                if (!Exists(sql)) {
+                    if (!rs.Erase()) break;
+                    batch.Tick();
+                    continue;
+                }
             }
         }
         if (rs.MoveNext() < 0) break;
+        batch.Tick();
     }
     return 1;
 }
@@ -534,7 +551,7 @@ int CImportEngine::UpdateDrawingBoxes()
 namespace {
 
 xfer::CImportEngine* s_pImport = NULL;
-xfer::CImportEngine* s_pImportCon = NULL;
+xfer::CImportConEngine* s_pImportCon = NULL;
 
 }  // namespace
 
@@ -571,7 +588,7 @@ void InitImportCon(CDBSystem*, CConstruction* con)
     delete s_pImportCon;
     s_pImportCon = NULL;
     if (!con) return;
-    s_pImportCon = new xfer::CImportEngine(con->GetDatabase(), true);
+    s_pImportCon = new xfer::CImportConEngine(con->GetDatabase());
     s_pImportCon->Init(con, con->ItemCab(0));
 }
 

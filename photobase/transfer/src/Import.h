@@ -23,21 +23,27 @@ private:
     int Confirm();
     int ForRows(const char* table, const char* statusFormat, bool withDisk,
                 const std::function<int(CCsvTableFile&)>& work);
-    int Cabinets();
-    int Pictures();
-    int Drawings();
-    int Links();
-    int Albums();
-    int UpdateLinks();
+    int ImportCabinets();
+    int ImportPictures();
+    int ImportDrawings();
+    int ImportDrawingLinks();
+    int ImportAlbums();
+    int UpdateDrawingLinks();
     int UpdateDrawingBoxes();
     // 0 no drawing of that identifier, 1 one of this construction, 2 one of
     // another construction.
     int FindDrawing(const CString& guid);
-    void CopyBoxInfo(CCabinet* box, CRecset& rs);
+    void CopyBoxInfoToPicture(CCabinet* box, CRecset& rs);
 
     bool m_bCon;
     CCabinet* m_pTarget;
     std::set<long> m_links;   // link rows this run added
+};
+
+// The import of a backup into the open construction.
+class CImportConEngine : public CImportEngine {
+public:
+    explicit CImportConEngine(CDatabase* db) : CImportEngine(db, true) {}
 };
 
 }  // namespace xfer

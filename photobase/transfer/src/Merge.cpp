@@ -49,11 +49,11 @@ private:
     int Confirm();
     int ForSource(const char* table, const char* sort, const char* extraFilter, const char* statusFormat,
                   const std::function<int(CRecset&)>& work);
-    int Boxes();
-    int Pictures();
-    int Drawings();
-    int Links();
-    int Albums();
+    int MergeCabinets();
+    int MergePictures();
+    int MergeDrawings();
+    int MergeDrawingLinks();
+    int MergeAlbums();
     CString SourceBoxes();
     // The file of a source row: -1 the key dialog was cancelled (the run
     // stops), 0 the row is left out (no medium, refused file), 1 read it.
@@ -159,7 +159,7 @@ int CMergeEngine::Start(void* ctx, XFER_CONTINUE cont, XFER_PROGRESS progress, X
     SavePictureKey();
     int ok = 0;
     try {
-        ok = Boxes() && Pictures() && Drawings() && Links() && Albums();
+        ok = MergeCabinets() && MergePictures() && MergeDrawings() && MergeDrawingLinks() && MergeAlbums();
     } catch (CDBException* e) {
         e->Delete();
         CloseRecset();
@@ -195,7 +195,7 @@ int CMergeEngine::ForSource(const char* table, const char* sort, const char* ext
     return 1;
 }
 
-int CMergeEngine::Boxes()
+int CMergeEngine::MergeCabinets()
 {
     if (m_aryBox.GetSize() == 0) return 1;
     CStringArray path;
@@ -259,7 +259,7 @@ int CMergeEngine::Boxes()
     return 1;
 }
 
-int CMergeEngine::Pictures()
+int CMergeEngine::MergePictures()
 {
     ColumnList list;
     CString trash;
@@ -304,7 +304,7 @@ int CMergeEngine::Pictures()
     });
 }
 
-int CMergeEngine::Drawings()
+int CMergeEngine::MergeDrawings()
 {
     ColumnList list;
     return ForSource("DRAFT", "DRA_RECNO", NULL, "参考図取り込み中(%d/%d)", [&](CRecset& from) {
@@ -347,7 +347,7 @@ int CMergeEngine::Drawings()
     });
 }
 
-int CMergeEngine::Links()
+int CMergeEngine::MergeDrawingLinks()
 {
     ColumnList list;
     return ForSource("DRAFTLINK", "DLK_RECNO", NULL, "参考図リンク情報取り込み中(%d/%d)", [&](CRecset& from) {
@@ -369,7 +369,7 @@ int CMergeEngine::Links()
     });
 }
 
-int CMergeEngine::Albums()
+int CMergeEngine::MergeAlbums()
 {
     ColumnList list;
     return ForSource("ALBUM", "ALB_RECNO", NULL, "アルバム取り込み中(%d/%d)", [&](CRecset& from) {
