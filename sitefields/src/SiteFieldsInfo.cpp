@@ -54,13 +54,16 @@ int DaysInMonth(int year, int month)
     return kDays[month - 1];
 }
 
-// Years of the eras the date and year forms accept, by their letter:
-// Showa and Heisei only.
+// Years of the eras the date and year forms accept, by their letter: Showa,
+// Heisei and Reiwa. The reign that began in 2019 is the one users write
+// today ("R8.4.1"): refusing its letter would refuse every date typed in
+// the era form now.
 int EraOffset(int letter)
 {
     switch (letter) {
     case 'S': return 1925;
     case 'H': return 1988;
+    case 'R': return 2018;
     default: return -1;
     }
 }

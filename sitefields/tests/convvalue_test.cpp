@@ -64,6 +64,7 @@ TEST(ConvValue, QuietConversionsTable)
         {"撮影年月日", SFT_DATE, 10, "h170412", 1, 1, "20050412"},
         {"撮影年月日", SFT_DATE, 10, "Ｈ１７．４．１２", 1, 1, "20050412"},
         {"撮影年月日", SFT_DATE, 10, "S64.1.7", 1, 1, "19890107"},
+        {"撮影年月日", SFT_DATE, 10, "R1.5.1", 1, 1, "20190501"},
         {"撮影年月日", SFT_DATE, 10, "2024/2/29", 1, 1, "20240229"},
         {"撮影年月日", SFT_DATE, 10, "0", 1, 1, Ymd()},
         {"撮影年月日", SFT_DATE, 10, "+1", 1, 1, Ymd(1)},
@@ -73,7 +74,6 @@ TEST(ConvValue, QuietConversionsTable)
         {"撮影年月日", SFT_DATE, 10, "2023/2/29", 1, 0, "2023/2/29"},
         {"撮影年月日", SFT_DATE, 10, "2005/13/1", 1, 0, "2005/13/1"},
         {"撮影年月日", SFT_DATE, 10, "X17.4.1", 1, 0, "X17.4.1"},
-        {"撮影年月日", SFT_DATE, 10, "R1.5.1", 1, 0, "R1.5.1"},   // Showa and Heisei only
         {"撮影年月日", SFT_DATE, 10, "", 1, 0, ""},
         // stored dates shown with hyphens; an unreadable one is emptied
         {"撮影年月日", SFT_DATE, 10, "20050412", 0, 1, "2005-04-12"},
@@ -81,7 +81,7 @@ TEST(ConvValue, QuietConversionsTable)
         // years
         {"発注年度", SFT_YEAR, 4, "2005", 1, 1, "2005"},
         {"発注年度", SFT_YEAR, 4, "H17", 1, 1, "2005"},
-        {"発注年度", SFT_YEAR, 4, "R2", 1, 0, "R2"},
+        {"発注年度", SFT_YEAR, 4, "R2", 1, 1, "2020"},
         {"発注年度", SFT_YEAR, 4, yy49, 1, 1, exp49},
         {"発注年度", SFT_YEAR, 4, yy50, 1, 1, exp50},
         {"発注年度", SFT_YEAR, 4, "平成", 1, 0, "平成"},
@@ -201,7 +201,7 @@ TEST(SiteFieldsInfo, CheckValueLeavesTheTextAndRanksHaveMarks)
         {SFT_TEXT, 4, "abcd", 1},   {SFT_TEXT, 4, "abcde", 0},  {SFT_NUMBER, 4, " 12.5", 1},
         {SFT_NUMBER, 3, "12.5", 0}, {SFT_CODE, 4, "ab1", 1},    {SFT_CODE, 4, "ab-1", 0},
         {SFT_DATE, 10, "H17.4.12", 1}, {SFT_DATE, 10, "2/30", 0}, {SFT_YEAR, 4, "H17", 1},
-        {SFT_YEAR, 4, "r2", 0},     {SFT_YEAR, 4, "123", 0},    {SFT_SIGNED, 4, "-12", 1},
+        {SFT_YEAR, 4, "r2", 1},     {SFT_YEAR, 4, "123", 0},    {SFT_SIGNED, 4, "-12", 1},
         {SFT_FREE, 4, "x", 0},
     };
     for (const auto& c : checks) {
