@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "PrintSetup.h"
 #include "DrawPrimitives.h"
 #include "PhotoLock.h"
+#include "imgdib.h"
 
 #include <afxdlgs.h>
 
@@ -306,6 +309,34 @@ TEST_F(AlbumViewTest, PagePasteAsksBeforeReplacingAFilledPage) {
   view_->RunCommand(IDV_PAGE_PASTE);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_EQ(view_->GetPageCount(), 3);
+}
+
+// A card that is not current paints a 24-bit snapshot of its buffer, taken
+// again once the buffer was drawn again; the current card paints the buffer
+// itself with its green frame.
+TEST_F(AlbumViewTest, CardsThatAreNotCurrentPaintTheirSnapshot) {
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  CCardWnd* w = view_->GetCardWnd(1);
+  auto shown = [](CCardWnd* c) {
+    QImage all = static_cast<QWidget*>(AfxGetQWidget(c->GetSafeHwnd()))->grab().toImage();
+    return all.pixelColor(all.width() / 2, all.height() / 2);
+  };
+  for (COLORREF colour : {RGB(10, 200, 30), RGB(250, 40, 120)}) {
+    Card(0, 1)->SetColor(colour);
+    w->Redraw(FALSE);
+    EXPECT_EQ(shown(w), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    const BITMAPINFOHEADER* h = w->Snapshot()->m_pDib;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biBitCount, 24);
+    EXPECT_EQ(h->biWidth, w->m_width);
+    EXPECT_EQ(std::abs(h->biHeight), w->m_height);
+    const BYTE* px = w->Snapshot()->m_pBits;  // blue, green, red
+    EXPECT_EQ((COLORREF)RGB(px[2], px[1], px[0]), colour);
+  }
+  CCardWnd* current = view_->GetCardWnd(0);
+  QImage all = static_cast<QWidget*>(AfxGetQWidget(current->GetSafeHwnd()))->grab().toImage();
+  EXPECT_EQ(all.pixelColor(0, all.height() / 2), QColor(0, 255, 0));
+  EXPECT_EQ(current->Snapshot()->m_pDib, nullptr);
 }
 
 TEST_F(AlbumViewTest, CardsCopiedPastedAndMovedAcrossPages) {
