@@ -284,6 +284,8 @@ class CQVView : public CView, public CAlbumViewLink {
   // Printing and page images.
   void PrintPage(CDC* pDC, int page, const CRect& rc, BOOL bHeader, BOOL bThumbnail, BOOL bOffsets);
   void PrintPageInRect(CDC* pDC, int page, const CRect& rc);
+  // The part of the printable area that keeps the unprintable margin.
+  static CRect PrintableRect(CDC* pDC, const CRect& rectDraw);
   void DrawCard(CDC* pDC, CCardObject* pCard, const CRect& rc, double scale, BOOL bAll);
   int SavePageImage(const char* path, int page, int qualityIndex, BOOL bFlashPix, double dpi);
   int SavePageImages(const char* prefix, int first, int last, int qualityIndex, BOOL bFlashPix, double dpi);

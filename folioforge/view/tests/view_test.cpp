@@ -1131,6 +1131,46 @@ TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
   }
 }
 
+// Cards that fill the paper print inside the margin a printer cannot
+// print: the page as poppler renders it has no ink within 1/6 inch of any
+// edge, and the frames are still there.
+TEST_F(AlbumViewTest, PrintedInkKeepsThePrintersUnprintableMargin) {
+  if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  view_->m_printParity = 0;
+  view_->m_printSettings.flags = CQVView::PF_CARD_FRAME | CQVView::PF_PAGE_NUMBER;
+  for (int c = 0; c < 3; ++c) Card(0, c)->SetColor(RGB(40, 40, 40));
+  std::string pdf = TempPath("margin.pdf"), png = TempPath("margin");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(pdf);
+  hook.AnswerFileDialog(answer);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(view_->PrintDocument(&info));
+  // 254 dots an inch: ten pixels a millimetre.
+  Shell("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + png + "'");
+  QImage page(QString::fromStdString(png + ".pgm"));
+  ASSERT_FALSE(page.isNull());
+  int left = page.width(), top = page.height(), right = -1, bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "nothing printed";
+  const int margin = 254 / 6 - 1;
+  EXPECT_GE(left, margin);
+  EXPECT_GE(top, margin);
+  EXPECT_GE(page.width() - 1 - right, margin);
+  EXPECT_GE(page.height() - 1 - bottom, margin);
+  // Most of the paper still carries the cards.
+  EXPECT_GT((right - left) * 10, page.width() * 8);
+}
+
 TEST_F(AlbumViewTest, BindingMarginMovesTheCards) {
   CCardObject* card = Card(0, 0);
   CDrawObject* box = AddBox(card, 0, 0, card->GetSize().cx, card->GetSize().cy);
