@@ -123,6 +123,17 @@ class AlbumViewTest : public ::testing::Test {
     return CPoint((int)(x * dpi), (int)(y * dpi));
   }
   void Mouse(CWnd* w, UINT msg, CPoint p, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(p.x, p.y)); }
+  // Prints the album straight into a PDF file, as File > Print with the
+  // file chosen.
+  BOOL PrintToPdf(const std::string& pdf) {
+    AfxTestHook hook;
+    AfxFileAnswer answer;
+    answer.paths.push_back(pdf);
+    hook.AnswerFileDialog(answer);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    return view_->PrintDocument(&info);
+  }
 
   AlbumState saved_;
   CQVDoc* doc_ = nullptr;
@@ -816,13 +827,7 @@ TEST_F(AlbumViewTest, PrintedPagesFollowTheParity) {
   for (const Case& c : cases) {
     view_->m_printParity = c.parity;
     std::string pdf = TempPath("print" + std::to_string(c.parity) + ".pdf");
-    AfxTestHook hook;
-    AfxFileAnswer answer;
-    answer.paths.push_back(pdf);
-    hook.AnswerFileDialog(answer);
-    CPrintInfo info;
-    info.m_bDirect = TRUE;
-    ASSERT_TRUE(view_->PrintDocument(&info));
+    ASSERT_TRUE(PrintToPdf(pdf));
     std::string info2 = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
     size_t at = info2.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info2;
@@ -1101,13 +1106,7 @@ TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
   view_->m_printParity = 0;
   view_->m_printSettings.flags = CQVView::PF_PAGE_NUMBER | CQVView::PF_COVER | CQVView::PF_ALBUM_NAME;
   std::string pdf = TempPath("header.pdf");
-  AfxTestHook hook;
-  AfxFileAnswer answer;
-  answer.paths.push_back(pdf);
-  hook.AnswerFileDialog(answer);
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  ASSERT_TRUE(view_->PrintDocument(&info));
+  ASSERT_TRUE(PrintToPdf(pdf));
   struct Case {
     int page;
     const char* number;  // null: no header or footer (the cover)
@@ -1141,13 +1140,7 @@ TEST_F(AlbumViewTest, PrintedInkKeepsThePrintersUnprintableMargin) {
   view_->m_printSettings.flags = CQVView::PF_CARD_FRAME | CQVView::PF_PAGE_NUMBER;
   for (int c = 0; c < 3; ++c) Card(0, c)->SetColor(RGB(40, 40, 40));
   std::string pdf = TempPath("margin.pdf"), png = TempPath("margin");
-  AfxTestHook hook;
-  AfxFileAnswer answer;
-  answer.paths.push_back(pdf);
-  hook.AnswerFileDialog(answer);
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  ASSERT_TRUE(view_->PrintDocument(&info));
+  ASSERT_TRUE(PrintToPdf(pdf));
   // 254 dots an inch: ten pixels a millimetre.
   Shell("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + png + "'");
   QImage page(QString::fromStdString(png + ".pgm"));
@@ -1946,13 +1939,7 @@ TEST_F(AlbumViewTest, PrintingReadsTheProgramsPrintSettings) {
   } reset;
   view_->m_printParity = 0;
   std::string pdf = TempPath("live.pdf");
-  AfxTestHook hook;
-  AfxFileAnswer answer;
-  answer.paths.push_back(pdf);
-  hook.AnswerFileDialog(answer);
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  ASSERT_TRUE(view_->PrintDocument(&info));
+  ASSERT_TRUE(PrintToPdf(pdf));
   std::string text, packed;
   text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
   for (char ch : text)
