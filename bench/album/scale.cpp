@@ -17,6 +17,7 @@
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "AlbumWindow.h"
 #include "BenchSupport.h"
 #include "PageList.h"
 
@@ -52,19 +53,12 @@ void BuildAlbum(CQVDoc& doc, int pages) {
 // file opened in the same window.
 Figures Run(const fs::path& folder, int pages) {
   Figures f;
-  GetAlbumState().paperDirection = 1;
-  GetAlbumState().UpdatePaperSize();
-  CQVDoc* doc = new CQVDoc;
-  CFrameWnd* frame = new CFrameWnd;
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(CQVView);
-  ctx.m_pCurrentDoc = doc;
-  if (!frame->Create(nullptr, "album", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 1000), nullptr, nullptr, 0, &ctx)) {
+  CQVDoc* doc = nullptr;
+  CFrameWnd* frame = OpenAlbumWindow(theApp, doc);
+  if (!frame) {
     f.failed = "window";
     return f;
   }
-  theApp.m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc, TRUE);
   AfxTestHook hook;
   BuildAlbum(*doc, pages);
   const std::string path = (folder / ("album" + std::to_string(pages) + ".hlx")).string();
