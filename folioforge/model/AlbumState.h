@@ -27,6 +27,9 @@ struct AlbumState {
   double displayDpi = 96.0;
   BOOL editLocked = FALSE;
   BOOL referenceStart = FALSE;
+  // The album row the command line named (-A, -C, -U): opened at start.
+  BOOL albumNamed = FALSE;
+  CString namedAlbum, namedGroup, namedUser;
   BOOL printing = FALSE;
   BOOL previewing = FALSE;
   BOOL renderingImages = FALSE;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "AlbumObjects.h"
 #include "AlbumOps.h"
@@ -24,6 +25,7 @@
 #include "TemplateFile.h"
 #include "ViewDropTarget.h"
 #include "ApiConnect.h"
+#include "ApiCursors.h"
 #include "FlashPix.h"
 
 namespace {
@@ -370,9 +372,48 @@ void CQVView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   if (!m_initialUpdateDone) {
     m_initialUpdateDone = TRUE;
-    if (doc->Pages().GetCount() == 0) NewAlbumWithLayout();
+    if (GetAlbumState().albumNamed) {
+      ResetAlbum(m_defColumns, m_defRows);
+      OpenAlbumFromSwitches();
+    } else if (doc->Pages().GetCount() == 0) {
+      NewAlbumWithLayout();
+    }
   }
   doc->UpdateTitle();
+}
+
+BOOL CQVView::OpenAlbumFromSwitches() {
+  AlbumState& st = GetAlbumState();
+  st.albumNamed = FALSE;
+  CQVDoc* doc = GetDocument();
+  if (!doc || st.constructionNo == -1) return FALSE;
+  // A column that cannot be read does not rule the row out.
+  auto differs = [](const char* column, const CString& wanted) {
+    char buf[1024] = {0};
+    return GetValueAlb(column, buf, sizeof buf) > 0 && wanted != buf;
+  };
+  const long count = CountAlb(st.constructionNo);
+  std::vector<long> rows;
+  for (long i = 0; i < count; ++i) rows.push_back(RecordNoAlb((int)i));
+  CString path;
+  long found = -1;
+  for (long row : rows) {
+    if (OpenAlb(row) == 0) continue;
+    char file[MAX_PATH * 2] = {0};
+    const BOOL read = GetValueAlb("ALB_FILENAME", file, sizeof file) > 0;
+    const BOOL match = read && *file && GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES &&
+                       !differs("ALB_NAME", st.namedAlbum) && !differs("ALB_GROUP", st.namedGroup) &&
+                       !differs("ALB_USER", st.namedUser);
+    CloseAlb(row);
+    if (match) {
+      path = file;
+      found = row;
+      break;
+    }
+  }
+  // Opened with its row, as the open dialog does: the document holds the
+  // album while it is open and a user holding it already is named.
+  return found != -1 && doc->OpenAlbum(path, found);
 }
 
 void CQVView::OnStartUp() {

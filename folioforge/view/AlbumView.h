@@ -231,6 +231,9 @@ class CQVView : public CView, public CAlbumViewLink {
   void NewAlbum(int columns, int rows);
   void ResetAlbum(int columns, int rows);
   int NewAlbumWithLayout();
+  // Opens the album of the construction whose row has the name, category
+  // and user the command line gave; TRUE when one was opened.
+  BOOL OpenAlbumFromSwitches();
   void UpdateStatusTexts();
   void UpdatePageManager(BOOL bInvalidate = FALSE);
   void GetDefaultLayout(int* pColumns, int* pRows) const;

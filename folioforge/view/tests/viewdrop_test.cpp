@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AlbumDoc.h"
+#include "AlbumFile.h"
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
@@ -388,6 +389,38 @@ TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
   EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
   redraw(1);
   EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
+}
+
+// A start that names an album by name, category and user opens the first
+// row of the construction with all three and a file; a row whose file is
+// gone, or with another category, is passed over.
+TEST_P(AlbumDropTest, TheAlbumNamedAtStartIsOpenedWithItsRow) {
+  auto album = [&](const char* name, const char* group, int pages, bool file) {
+    std::string path;
+    long row = NewAlbumRow(name, &path, group);
+    CPageListObject list;
+    for (int i = 0; i < pages; ++i) list.AppendPage(1, 1);
+    if (file) EXPECT_TRUE(WriteAlbumPages(path.c_str(), list, 0, pages, 0, 1, 0));
+    return row;
+  };
+  album("欠番", "A", 2, false);  // no file
+  long wanted = album("工程", "B", 3, true);
+  AlbumState& st = GetAlbumState();
+  struct Case {
+    const char *name, *group;
+    BOOL opened;
+    int pages;
+  } cases[] = {{"欠番", "A", FALSE, 1}, {"工程", "A", FALSE, 1}, {"工程", "B", TRUE, 3}};
+  for (const Case& c : cases) {
+    st.albumNamed = TRUE;
+    st.namedAlbum = c.name;
+    st.namedGroup = c.group;
+    st.namedUser = "作成者";
+    EXPECT_EQ(view_->OpenAlbumFromSwitches(), c.opened) << c.name << c.group;
+    EXPECT_FALSE(st.albumNamed);
+    EXPECT_EQ(doc_->Pages().GetCount(), c.pages) << c.name << c.group;
+  }
+  EXPECT_EQ(doc_->GetAlbumRow(), wanted);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(AlbumDropTest);
