@@ -441,6 +441,16 @@ void CQVView::NewAlbum(int columns, int rows) {
   if (hooks.setPageManagerLoading) hooks.setPageManagerLoading(TRUE);
   CQVDoc* doc = GetDocument();
   doc->SetAlbumName(kNewAlbum);
+  // A database opened for reference only leaves the new album to be viewed.
+  AlbumState& st = GetAlbumState();
+  if (st.referenceStart) {
+    st.editLocked = TRUE;
+    doc->m_referenceMode = 1;
+    AfxMessageBox("データベースが参照モードのため、アルバムは参照のみの操作が可能です。", MB_OK);
+  } else {
+    doc->m_referenceMode = 0;
+    st.editLocked = FALSE;
+  }
   doc->UpdateTitle();
   m_page = 0;
   m_card = 0;
@@ -1397,7 +1407,7 @@ BOOL CQVView::RunCommand(UINT id) {
     }
     case IDV_GRID:
       st.gridOn = !st.gridOn;
-      for (CCardWnd* w : m_cards) w->Redraw(FALSE);
+      for (CCardWnd* w : m_cards) w->Redraw(TRUE);
       return TRUE;
     case IDV_THUMB_MODE: m_thumbMode = !m_thumbMode; return TRUE;
     case IDV_PAGE_JUMP: {
@@ -1410,9 +1420,12 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_GRID_SETTINGS: {
       CGridDlg dlg(this, (int)(st.gridXmm + 0.5), st.gridColor);
       if (dlg.DoModal() != IDOK) return TRUE;
+      // Settings made for a grid not shown: the user may want to see it.
+      if (!st.gridOn && AfxMessageBox("グリッド線を表示しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        st.gridOn = TRUE;
       st.gridXmm = st.gridYmm = dlg.GetInterval();
       st.gridColor = dlg.GetColor();
-      for (CCardWnd* w : m_cards) w->Redraw(FALSE);
+      for (CCardWnd* w : m_cards) w->Redraw(TRUE);
       return TRUE;
     }
     case IDV_DISP_ACTUAL: SetDisplayMode(1); return TRUE;

@@ -350,6 +350,23 @@ TEST_F(AlbumViewTest, CardsThatAreNotCurrentPaintTheirSnapshot) {
   EXPECT_EQ(current->Snapshot()->m_pDib, nullptr);
 }
 
+// A new album on a database opened for reference is for viewing only, and
+// says so; on any other database a new album can be edited.
+TEST_F(AlbumViewTest, NewAlbumsOfAReferenceDatabaseAreViewedOnly) {
+  AlbumState& st = GetAlbumState();
+  for (BOOL reference : {TRUE, FALSE}) {
+    st.referenceStart = reference;
+    st.editLocked = !reference;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    view_->ResetAlbum(1, 3);
+    EXPECT_EQ(st.editLocked, reference);
+    EXPECT_EQ(doc_->m_referenceMode, reference ? 1 : 0);
+    ASSERT_EQ(hook.Shown().size(), reference ? 1u : 0u);
+    if (reference) EXPECT_EQ(hook.Shown()[0].text, "データベースが参照モードのため、アルバムは参照のみの操作が可能です。");
+  }
+}
+
 TEST_F(AlbumViewTest, CardsCopiedPastedAndMovedAcrossPages) {
   AddText(Card(0, 0), "札");
   view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
@@ -1080,9 +1097,16 @@ TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
     UINT code;
     int start, interval;
   } cases[] = {{TB_BOTTOM, 5, 10}, {TB_LINEUP, 1, 1}, {TB_LINEDOWN, 10, 10}, {TB_PAGEDOWN, 4, 5}};
+  // While the grid is hidden the settings ask whether to show it: No keeps
+  // it hidden, Yes shows it, and then nothing is asked.
+  GetAlbumState().gridOn = FALSE;
+  const int answers[] = {IDNO, IDYES, 0, 0};
+  const BOOL shownAfter[] = {FALSE, TRUE, TRUE, TRUE};
   for (const Case& c : cases) {
+    const size_t i = &c - cases;
     GetAlbumState().gridXmm = c.start;
     AfxTestHook hook;
+    if (answers[i]) hook.AnswerMessageBox(answers[i]);
     std::string shown;
     hook.AnswerDialog(139, [&](CDialog* dlg) {
       dlg->SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, 0), (LPARAM)dlg->GetDlgItem(1131)->GetSafeHwnd());
@@ -1090,6 +1114,10 @@ TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
       return AfxTestHook::Click(dlg, IDOK);
     });
     view_->RunCommand(IDV_GRID_SETTINGS);
+    int asked = 0;
+    for (const AfxShownRecord& r : hook.Shown()) asked += r.text == "グリッド線を表示しますか？";
+    EXPECT_EQ(asked, answers[i] ? 1 : 0) << c.code;
+    EXPECT_EQ(GetAlbumState().gridOn, shownAfter[i]) << c.code;
     EXPECT_EQ(GetAlbumState().gridXmm, c.interval) << c.code;
     EXPECT_EQ(GetAlbumState().gridYmm, c.interval);
     char expected[16];
