@@ -59,6 +59,7 @@ int CObjectList::Slot(int number) const {
     if (!m_indexed || m_byNumber.size() != (size_t)count) {
       m_byNumber.assign((size_t)count, nullptr);
       m_positionOf.assign((size_t)count, -1);
+      m_regular = true;
       int i = 0;
       for (POSITION pos = GetHeadPosition(); pos; ++i) {
         CObject* p = GetNext(pos);
@@ -66,6 +67,8 @@ int CObjectList::Slot(int number) const {
         if (n >= 0 && n < count && !m_byNumber[(size_t)n]) {
           m_byNumber[(size_t)n] = p;
           m_positionOf[(size_t)n] = i;
+        } else {
+          m_regular = false;
         }
       }
       m_indexed = true;
@@ -76,6 +79,19 @@ int CObjectList::Slot(int number) const {
     m_indexed = false;  // renumbered since: built again
   }
   return -1;
+}
+
+POSITION CObjectList::AddTail(CObject* p) {
+  // Appending the next number, as pages and cards are made one after the
+  // other, keeps the index; anything else has it built again.
+  const INT_PTR count = GetCount();
+  if (m_indexed && m_regular && p && m_byNumber.size() == (size_t)count && NumberOf(p) == count) {
+    m_byNumber.push_back(p);
+    m_positionOf.push_back((int)count);
+  } else {
+    Touch();
+  }
+  return CObList::AddTail(p);
 }
 
 CObject* CObjectList::FindById(int number) const {

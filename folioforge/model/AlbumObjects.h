@@ -35,10 +35,7 @@ class CObjectList : public CObList {
   void Add(CObject* p) {
     if (p) AddTail(p);
   }
-  POSITION AddTail(CObject* p) {
-    Touch();
-    return CObList::AddTail(p);
-  }
+  POSITION AddTail(CObject* p);
   void AddTail(CObList* pList) {
     Touch();
     CObList::AddTail(pList);
@@ -87,6 +84,9 @@ class CObjectList : public CObList {
   mutable std::vector<CObject*> m_byNumber;
   mutable std::vector<int> m_positionOf;
   mutable bool m_indexed = false;
+  // Every element had its own number from 0 to count - 1 when the index was
+  // built: an element appended with the next number then extends it.
+  mutable bool m_regular = false;
 };
 
 class CBaseObject : public CObject {

@@ -220,7 +220,8 @@ TEST_F(AlbumFile, AlbumsOfMorePagesThanAWordCountsKeepEveryPage) {
     doc.Pages().GetPage(i)->SetFlags((DWORD)i * 2);
   }
   const std::string a = P("big.hlx");
-  ASSERT_TRUE(WriteAlbumFile(&doc, a.c_str(), 0, 0, -1));
+  // The writer of the save without its progress window.
+  ASSERT_TRUE(WriteAlbumPages(a.c_str(), doc.Pages(), 0, kPages, 0, 1, 0));
   Bytes b = ReadBytes(a);
   const size_t kHeader = 24, kPage = 14 + 12;  // PAGE record and one empty CARD
   ASSERT_EQ(b.size(), kHeader + kPages * kPage);
