@@ -185,6 +185,8 @@ int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (app) {
     LoadPrintSetup(app->m_printSetup);
     app->m_printStartNumber = LoadPrintStartNumber();
+    // Smoothing and marks as regions act wherever pictures are drawn.
+    GetAlbumState().printFlags = app->m_printSetup.flags & (PSI_SMOOTHING | PSI_PATTERN_REGIONS);
   }
   UpdateZOrder(TRUE);
   m_statusBar.UpdateAutoLayoutPane();
@@ -556,8 +558,10 @@ void CAlbumFrame::OnPrintSettings() {
   dlg.m_startNumber = app->m_printStartNumber;
   if (dlg.DoModal() == IDOK) {
     app->m_printStartNumber = dlg.m_startNumber;
+    GetAlbumState().printFlags = app->m_printSetup.flags & (PSI_SMOOTHING | PSI_PATTERN_REGIONS);
+    // The cards draw their pictures again with the smoothing now chosen.
     if ((app->m_printSetup.flags & PSI_SMOOTHING) != smoothing)
-      if (CView* v = GetActiveView()) v->Invalidate();
+      if (CQVView* v = CQVView::GetView()) v->RefreshCardWnds();
   }
   mem.SelectObject(old);
 }
