@@ -77,8 +77,6 @@ struct AlbumHooks {
   std::function<BOOL(class CPictureObject*, CString&)> describePhoto;
   // Turns a photo object into an empty template frame (the templates').
   std::function<void(class CComDataObject*)> clearObjectData;
-  // Refreshes the displayed value of a text bound to a construction item.
-  std::function<void(class CCaptionObject*)> refreshText;
   // The program's text measuring on the screen (owned by the program);
   // null leaves the templates to their nominal metrics.
   std::function<class CTextMetrics*()> textMetrics;

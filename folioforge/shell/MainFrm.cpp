@@ -197,6 +197,9 @@ int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   hooks.refreshThumbnails = [this](int first, int last) { RefreshPageThumbnails(first, last); };
   hooks.setPageManagerLoading = [this](BOOL loading) { SetPageManagerLoading(loading ? 1 : 0); };
   hooks.updatePageManager = [this](BOOL invalidate) { UpdatePageManager(invalidate); };
+  // An automatic layout switched off by the model (a broken layout file)
+  // leaves the status bar's pane.
+  hooks.autoLayoutChanged = [this] { m_statusBar.UpdateAutoLayoutPane(); };
   // Reading an older album shows its page checks on the status bar.
   hooks.beginStatusProgress = [](int n) -> BOOL {
     CMainStatusBar* bar = CMainStatusBar::Find();
@@ -259,6 +262,7 @@ void CAlbumFrame::OnDestroy() {
   hooks.refreshThumbnails = nullptr;
   hooks.setPageManagerLoading = nullptr;
   hooks.updatePageManager = nullptr;
+  hooks.autoLayoutChanged = nullptr;
   hooks.beginStatusProgress = nullptr;
   hooks.stepStatusProgress = nullptr;
   hooks.endStatusProgress = nullptr;

@@ -115,7 +115,13 @@ TEST(MainFrame, AutomaticLayoutPaneAtStart) {
   {
     Frame fr;
     EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "自動（2×3）");
+    // The album switching the layout off (a broken layout) empties the pane.
+    al.mode = 0;
+    ASSERT_TRUE(GetAlbumHooks().autoLayoutChanged);
+    GetAlbumHooks().autoLayoutChanged();
+    EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "");
   }
+  EXPECT_FALSE(GetAlbumHooks().autoLayoutChanged) << "the frame's hook outlives it";
   GetAlbumState() = saved;
   theApp.ExchangeEnvSettings(FALSE);
 }
