@@ -12,6 +12,7 @@
 #include <afxdlgs.h>
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "DrawTextLayout.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
@@ -200,6 +201,10 @@ int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // An automatic layout switched off by the model (a broken layout file)
   // leaves the status bar's pane.
   hooks.autoLayoutChanged = [this] { m_statusBar.UpdateAutoLayoutPane(); };
+  hooks.textMetrics = [this]() -> CTextMetrics* {
+    if (!m_pTextMetrics) m_pTextMetrics = new CDCTextMetrics;
+    return m_pTextMetrics;
+  };
   // Reading an older album shows its page checks on the status bar.
   hooks.beginStatusProgress = [](int n) -> BOOL {
     CMainStatusBar* bar = CMainStatusBar::Find();
@@ -263,6 +268,9 @@ void CAlbumFrame::OnDestroy() {
   hooks.setPageManagerLoading = nullptr;
   hooks.updatePageManager = nullptr;
   hooks.autoLayoutChanged = nullptr;
+  hooks.textMetrics = nullptr;
+  delete m_pTextMetrics;
+  m_pTextMetrics = nullptr;
   hooks.beginStatusProgress = nullptr;
   hooks.stepStatusProgress = nullptr;
   hooks.endStatusProgress = nullptr;
