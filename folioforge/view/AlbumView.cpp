@@ -26,6 +26,7 @@
 #include "ViewDropTarget.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
+#include "ApiKijyun.h"
 #include "FlashPix.h"
 
 namespace {
@@ -370,9 +371,16 @@ void CQVView::OnInitialUpdate() {
   CQVDoc* doc = GetDocument();
   doc->m_pView = this;
   CView::OnInitialUpdate();
+  // The construction's business kind: the layout settings and the
+  // information dialogs are kept per kind.
+  AlbumState& st = GetAlbumState();
+  if (st.constructionNo != -1) {
+    const int kbn = GetEnterKbn(st.constructionNo);
+    if (kbn >= 0) st.constructionKbn = (DWORD)kbn;
+  }
   if (!m_initialUpdateDone) {
     m_initialUpdateDone = TRUE;
-    if (GetAlbumState().albumNamed) {
+    if (st.albumNamed) {
       ResetAlbum(m_defColumns, m_defRows);
       OpenAlbumFromSwitches();
     } else if (doc->Pages().GetCount() == 0) {

@@ -17,6 +17,7 @@
 #include "AlbumView.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
+#include "ApiKijyun.h"
 #include "CardWnd.h"
 #include "DropData.h"
 #include "PageList.h"
@@ -389,6 +390,15 @@ TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
   EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
   redraw(1);
   EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
+}
+
+// The view keeps the business kind of the construction it shows: the
+// layout settings and the information dialogs are kept per kind.
+TEST_P(AlbumDropTest, TheViewKeepsTheConstructionsBusinessKind) {
+  GetAlbumState().constructionKbn = 99;
+  static_cast<CView*>(view_)->OnInitialUpdate();
+  EXPECT_EQ((int)GetAlbumState().constructionKbn, GetEnterKbn(kCon));
+  EXPECT_EQ(doc_->Pages().GetCount(), 1) << "no new album a second time";
 }
 
 // A start that names an album by name, category and user opens the first
