@@ -23,6 +23,7 @@
 #include "AlbumPhotos.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "AlbumWindow.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
@@ -93,17 +94,9 @@ struct Figures {
 
 // The album program's window on the album: opened, saved and printed.
 bool RunAlbum(const std::string& album, long row, const std::string& pdf, Figures& f) {
-  GetAlbumState().paperDirection = 1;
-  GetAlbumState().UpdatePaperSize();
-  CQVDoc* doc = new CQVDoc;
-  CFrameWnd* frame = new CFrameWnd;
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(CQVView);
-  ctx.m_pCurrentDoc = doc;
-  if (!frame->Create(nullptr, "album", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 1000), nullptr, nullptr, 0, &ctx))
-    return false;
-  theApp.m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc, TRUE);
+  CQVDoc* doc = nullptr;
+  CFrameWnd* frame = OpenAlbumWindow(theApp, doc);
+  if (!frame) return false;
   CQVView* view = CQVView::GetView();
   if (!view) f.failed = "no view";
   AfxTestHook hook;

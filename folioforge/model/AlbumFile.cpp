@@ -247,7 +247,9 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
       rollBack();
       return FALSE;
     }
-    CPageObject* p = pages.GetPage(number);
+    // The new page is the list's last: taken from there, not looked up by
+    // number, since every page added drops the list's index.
+    CPageObject* p = (CPageObject*)pages.Children().GetTail();
     p->SetFlags(ph.flags);
     if (!p->Load(&f)) {
       pages.Children().RemoveById(number, TRUE);
@@ -352,7 +354,7 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
     }
     int number = pages.GetCount();
     if (!pages.AddPage(number, columns, rows)) return appended ? 0 : -1;
-    if (!pages.GetPage(number)->Load(pFile)) {
+    if (!((CPageObject*)pages.Children().GetTail())->Load(pFile)) {
       pages.Children().RemoveById(number, TRUE);
       msg.Format("%d ページ目のデータが不正です。", i + 1);
       AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);

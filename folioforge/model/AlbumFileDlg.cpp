@@ -1,5 +1,7 @@
 #include "AlbumFileDlg.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -278,8 +280,10 @@ void CAlbumFileDlg::ReadSettings() {
   for (int c = 0; c < kAlbumListColumns; ++c) {
     CString key;
     key.Format("%s%d", "AlbFileColumn", c);
+    // A stored width below the column's least (a time column narrowed by an
+    // earlier version, or by hand) would cut its text: the least is kept.
     int w = (int)app->GetProfileInt(kEnv, key, m_list.GetColumnWidth(c));
-    m_list.SetColumnWidth(c, w < 12 ? 12 : w);
+    m_list.SetColumnWidth(c, std::max(w, AlbumListMinimumWidth(&m_list, c)));
   }
   m_preview = app->GetProfileInt(kEnv, "AlbPreview", 0) != 0;
   m_splitterPos = (int)app->GetProfileInt(kEnv, "AlbSpliterPos", 0);

@@ -120,13 +120,16 @@ int CompareAlbumColumn(int column, const CAlbumInfoObject& a, const CAlbumInfoOb
   }
 }
 
-void InitAlbumListColumns(CListCtrl* pList) {
+int AlbumListMinimumWidth(CListCtrl* pList, int column) {
   // The two time columns are at least as wide as a whole date and time
   // ("2026/12/31 23:59:59") in the list's font, with the cell's margins.
-  const int timeWidth = pList->GetStringWidth(CTime(2026, 12, 31, 23, 59, 59).Format("%x %X")) + 16;
+  if (column < 7 || column >= kAlbumListColumns) return 12;
+  return pList->GetStringWidth(CTime(2026, 12, 31, 23, 59, 59).Format("%x %X")) + 16;
+}
+
+void InitAlbumListColumns(CListCtrl* pList) {
   for (int i = 0; i < kAlbumListColumns; ++i) {
-    int width = kColumns[i].width;
-    if (i >= 7) width = std::max(width, timeWidth);
+    int width = std::max(kColumns[i].width, AlbumListMinimumWidth(pList, i));
     pList->InsertColumn(i, kColumns[i].text, kColumns[i].format, width);
   }
   pList->SetExtendedStyle(pList->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);

@@ -86,6 +86,9 @@ class CAlbumListCtrl : public CEditListCtrl {
 };
 
 void InitAlbumListColumns(CListCtrl* pList);
+// The least width of a column: 12, and for the time columns their whole
+// text in the list's font.
+int AlbumListMinimumWidth(CListCtrl* pList, int column);
 
 // The sort orders of the columns, each negative, 0 or positive.
 int CompareAlbumIndexes(const CAlbumInfoObject& a, const CAlbumInfoObject& b);

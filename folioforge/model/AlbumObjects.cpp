@@ -52,19 +52,65 @@ CObject* CObjectList::GetAt(int index) const {
   return pos ? CObList::GetAt(pos) : nullptr;
 }
 
+int CObjectList::Slot(int number) const {
+  INT_PTR count = GetCount();
+  if (number < 0 || number >= count) return -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!m_indexed || m_byNumber.size() != (size_t)count) {
+      m_byNumber.assign((size_t)count, nullptr);
+      m_positionOf.assign((size_t)count, -1);
+      m_regular = true;
+      int i = 0;
+      for (POSITION pos = GetHeadPosition(); pos; ++i) {
+        CObject* p = GetNext(pos);
+        int n = p ? NumberOf(p) : -1;
+        if (n >= 0 && n < count && !m_byNumber[(size_t)n]) {
+          m_byNumber[(size_t)n] = p;
+          m_positionOf[(size_t)n] = i;
+        } else {
+          m_regular = false;
+        }
+      }
+      m_indexed = true;
+    }
+    CObject* p = m_byNumber[(size_t)number];
+    if (!p) return -1;
+    if (NumberOf(p) == number) return number;
+    m_indexed = false;  // renumbered since: built again
+  }
+  return -1;
+}
+
+POSITION CObjectList::AddTail(CObject* p) {
+  // Appending the next number, as pages and cards are made one after the
+  // other, keeps the index; anything else has it built again.
+  const INT_PTR count = GetCount();
+  if (m_indexed && m_regular && p && m_byNumber.size() == (size_t)count && NumberOf(p) == count) {
+    m_byNumber.push_back(p);
+    m_positionOf.push_back((int)count);
+  } else {
+    Touch();
+  }
+  return CObList::AddTail(p);
+}
+
 CObject* CObjectList::FindById(int number) const {
+  int slot = Slot(number);
+  if (slot >= 0) return m_byNumber[(size_t)slot];
   for (POSITION pos = GetHeadPosition(); pos;) {
     CObject* p = GetNext(pos);
-    if (p && p->IsKindOf(RUNTIME_CLASS(CBaseObject)) && ((CBaseObject*)p)->GetNumber() == (WORD)number) return p;
+    if (p && p->IsKindOf(RUNTIME_CLASS(CBaseObject)) && ((CBaseObject*)p)->GetNumber() == number) return p;
   }
   return nullptr;
 }
 
 int CObjectList::IndexOfId(int number) const {
+  int slot = Slot(number);
+  if (slot >= 0) return m_positionOf[(size_t)slot];
   int i = 0;
   for (POSITION pos = GetHeadPosition(); pos; ++i) {
     CObject* p = GetNext(pos);
-    if (p && p->IsKindOf(RUNTIME_CLASS(CBaseObject)) && ((CBaseObject*)p)->GetNumber() == (WORD)number) return i;
+    if (p && p->IsKindOf(RUNTIME_CLASS(CBaseObject)) && ((CBaseObject*)p)->GetNumber() == number) return i;
   }
   return -1;
 }
@@ -72,6 +118,7 @@ int CObjectList::IndexOfId(int number) const {
 void CObjectList::RemoveAtPosition(POSITION pos, BOOL bDelete) {
   if (!pos) return;
   CObject* p = CObList::GetAt(pos);
+  Touch();
   CObList::RemoveAt(pos);
   if (bDelete && p) {
     // The children go with their parent.
@@ -108,7 +155,7 @@ CBaseObject::~CBaseObject() { m_children.RemoveAll(TRUE); }
 // CPageObject
 
 CPageObject::CPageObject(int number, int columns, int rows, CPageObject* pSource) {
-  m_number = (WORD)number;
+  m_number = number;
   m_type = OBJ_PAGE;
   m_columns = (WORD)columns;
   m_rows = (WORD)rows;
@@ -203,7 +250,7 @@ BOOL CPageObject::Load(CFile* pFile) {
 // CCardObject
 
 CCardObject::CCardObject(int number, int columns, int rows) {
-  m_number = (WORD)number;
+  m_number = number;
   m_type = OBJ_CARD;
   const AlbumState& st = GetAlbumState();
   if (columns < 1) columns = 1;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "HlxFormat.h"
 #include "InchGeometry.h"
@@ -18,11 +19,50 @@ class CTextMetrics;
 // Type codes of the album objects.
 enum AlbumObjectType : WORD { OBJ_PAGE = 0, OBJ_CARD = 1, OBJ_PHOTO = 2, OBJ_TEXT = 3, OBJ_LINE = 4 };
 
+// Elements are found by number through an index built on the first look-up
+// and kept until the list changes, so that walking an album page by page
+// (saving, opening, printing) costs one pass of the list rather than one
+// per page. Every change of the list goes through the members below, which
+// drop the index. Numbers may change without the list knowing: an indexed
+// element whose number is no longer its slot's makes the index be built
+// again, and a number that had no element when it was built is looked for
+// along the list.
 class CObjectList : public CObList {
  public:
   CObjectList() : CObList(10) {}
+  CObjectList(const CObjectList&) = delete;
+  CObjectList& operator=(const CObjectList&) = delete;
   void Add(CObject* p) {
     if (p) AddTail(p);
+  }
+  POSITION AddTail(CObject* p);
+  void AddTail(CObList* pList) {
+    Touch();
+    CObList::AddTail(pList);
+  }
+  POSITION AddHead(CObject* p) {
+    Touch();
+    return CObList::AddHead(p);
+  }
+  POSITION InsertBefore(POSITION pos, CObject* p) {
+    Touch();
+    return CObList::InsertBefore(pos, p);
+  }
+  POSITION InsertAfter(POSITION pos, CObject* p) {
+    Touch();
+    return CObList::InsertAfter(pos, p);
+  }
+  CObject* RemoveHead() {
+    Touch();
+    return CObList::RemoveHead();
+  }
+  CObject* RemoveTail() {
+    Touch();
+    return CObList::RemoveTail();
+  }
+  void SetAt(POSITION pos, CObject* p) {
+    Touch();
+    CObList::SetAt(pos, p);
   }
   CObject* GetAt(int index) const;
   CObject* FindById(int number) const;
@@ -33,6 +73,20 @@ class CObjectList : public CObList {
   BOOL ReplaceById(CObject* pNew, int number);
   // The list position of the element with a number, or -1.
   int IndexOfId(int number) const;
+
+ private:
+  void Touch() { m_indexed = false; }
+  // The slot of number (0 to count - 1) in the index of the elements by
+  // number (the first of each number in list order), built when missing or
+  // out of date; -1 when the list must be walked.
+  int Slot(int number) const;
+
+  mutable std::vector<CObject*> m_byNumber;
+  mutable std::vector<int> m_positionOf;
+  mutable bool m_indexed = false;
+  // Every element had its own number from 0 to count - 1 when the index was
+  // built: an element appended with the next number then extends it.
+  mutable bool m_regular = false;
 };
 
 class CBaseObject : public CObject {
@@ -43,12 +97,13 @@ class CBaseObject : public CObject {
   CObjectList& Children() { return m_children; }
   const CObjectList& Children() const { return m_children; }
   int GetCount() const { return (int)m_children.GetCount(); }
-  WORD GetNumber() const { return m_number; }
-  void SetNumber(int n) { m_number = (WORD)n; }
+  // Numbers are ints: an album may hold more pages than a WORD counts.
+  int GetNumber() const { return m_number; }
+  void SetNumber(int n) { m_number = n; }
 
  protected:
   CObjectList m_children;
-  WORD m_number = 0;
+  int m_number = 0;
 };
 
 class CCommonObject : public CBaseObject {

@@ -27,6 +27,9 @@ struct AlbumState {
   double displayDpi = 96.0;
   BOOL editLocked = FALSE;
   BOOL referenceStart = FALSE;
+  // The album row the command line named (-A, -C, -U): opened at start.
+  BOOL albumNamed = FALSE;
+  CString namedAlbum, namedGroup, namedUser;
   BOOL printing = FALSE;
   BOOL previewing = FALSE;
   BOOL renderingImages = FALSE;
@@ -74,8 +77,6 @@ struct AlbumHooks {
   std::function<BOOL(class CPictureObject*, CString&)> describePhoto;
   // Turns a photo object into an empty template frame (the templates').
   std::function<void(class CComDataObject*)> clearObjectData;
-  // Refreshes the displayed value of a text bound to a construction item.
-  std::function<void(class CCaptionObject*)> refreshText;
   // The program's text measuring on the screen (owned by the program);
   // null leaves the templates to their nominal metrics.
   std::function<class CTextMetrics*()> textMetrics;

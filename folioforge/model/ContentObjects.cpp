@@ -79,7 +79,7 @@ void InitCaptionFormat(CAPTIONFORMAT* f, int size) {
 }
 
 CCaptionObject::CCaptionObject(int number, int size) {
-  m_number = (WORD)number;
+  m_number = number;
   m_type = OBJ_TEXT;
   memset(&m_format, 0, sizeof(m_format));
   InitCaptionFormat(&m_format, size);
@@ -164,7 +164,7 @@ BOOL CCaptionObject::IsSameAs(const CCaptionObject& o) const {
 // CDrawObject
 
 CDrawObject::CDrawObject(int number) {
-  m_number = (WORD)number;
+  m_number = number;
   m_type = OBJ_LINE;
 }
 
@@ -216,7 +216,7 @@ CPictureObject::~CPictureObject() { FreeImage(); }
 
 void CPictureObject::Initialize(int number, BOOL bResetLink) {
   m_type = OBJ_PHOTO;
-  m_number = (WORD)number;
+  m_number = number;
   m_flags = 0;
   m_frameColor = 0;
   m_photoKey.Empty();

@@ -218,7 +218,7 @@ BOOL CPageListObject::DeleteCard(int page, int card) {
     p->Children().Add(tail);
     carried = nullptr;
     if (d != page) {
-      int i = p->Children().IndexOfId((WORD)-1);
+      int i = p->Children().IndexOfId(-1);
       carried = (CCardObject*)p->Children().GetAt(i);
       p->Children().RemoveAt(i, FALSE);
     } else {

@@ -1,6 +1,7 @@
 // Putting a photo on a card: a database photo by its record number or a
 // plain image file, into a new object or into a frame that waits for it.
 #include <algorithm>
+#include <new>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -65,7 +66,15 @@ CPictureObject* CCardObject::AddPictureObject(int* pPicNo, CString path, CPictur
   BOOL targetShows = pTarget && !pTarget->m_path.IsEmpty() && pTarget->GetImage();
   CPictureObject* p = nullptr;
   if (!pTarget || bNew || (targetShows && !bFill)) {
-    p = new CPictureObject(GetCount());
+    try {
+      p = new CPictureObject(GetCount());
+    } catch (const std::bad_alloc&) {
+      p = nullptr;
+    }
+    if (!p) {
+      if (bShowError) AfxMessageBox("写真追加に失敗しました", MB_ICONERROR);
+      return nullptr;
+    }
     CInchRect r;
     r.SetDefaultPhotoSize(w, h);
     double cw = r.Width(), ch = r.Height();

@@ -70,6 +70,10 @@ BOOL CPageManageDlg::OnInitDialog() {
   return TRUE;
 }
 
+// The page manager's messages stand over the page manager: the box is
+// owned by it, and so centred on it, rather than on the main window.
+int CPageManageDlg::CenteredMessage(LPCTSTR text, UINT type) { return MessageBox(text, nullptr, type); }
+
 void CPageManageDlg::OnDestroy() {
   if (AfxGetApp()) AfxGetApp()->WriteProfileInt("Env", "ThumbSize", GetThumbSizeIndex());
   FreeEntries();
@@ -668,7 +672,7 @@ void CPageManageDlg::OnNewPage() {
 void CPageManageDlg::OnInsertBlankPage() {
   if (m_pHost->IsEditLocked()) return;
   if (m_selection.GetCount() != 1) {
-    AfxMessageBox("空白ページの挿入位置を選択してください", MB_OK);
+    CenteredMessage("空白ページの挿入位置を選択してください", MB_OK);
     return;
   }
   int p = m_selection.First();
@@ -683,7 +687,7 @@ void CPageManageDlg::OnInsertBlankPage() {
 void CPageManageDlg::OnDeleteSelectedPages() {
   if (m_pHost->IsEditLocked()) return;
   if (m_selection.GetCount() == 0) {
-    AfxMessageBox("削除するページが指定されていません", MB_OK | MB_ICONINFORMATION);
+    CenteredMessage("削除するページが指定されていません", MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (MessageBox("選択されているページを削除しますか？", "削除の確認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
@@ -712,7 +716,7 @@ void CPageManageDlg::OnDeleteSelectedPages() {
 
 void CPageManageDlg::OnRefreshSelectedThumbnails() {
   if (m_selection.GetCount() == 0) {
-    AfxMessageBox("更新するサムネイルが指定されていません", MB_OK | MB_ICONINFORMATION);
+    CenteredMessage("更新するサムネイルが指定されていません", MB_OK | MB_ICONINFORMATION);
     return;
   }
   m_selection.Sort(true);

@@ -26,6 +26,8 @@ class CPageManageDlg : public CDialog {
   explicit CPageManageDlg(CPageManagerHost* pHost);
   ~CPageManageDlg() override;
   BOOL CreateIn(CWnd* pParent) { return Create(IDD, pParent); }
+  // A message box centred on the page manager, with the program's caption.
+  int CenteredMessage(LPCTSTR text, UINT type);
 
   // Sizes of the cells by size index 0, 1, 2; other values change nothing.
   void ApplyThumbSize(int index);

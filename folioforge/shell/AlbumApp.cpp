@@ -174,6 +174,10 @@ BOOL CAlbumApp::InitInstance() {
   AlbumState& st = GetAlbumState();
   st.constructionNo = m_cmd.construction;
   st.referenceStart = m_cmd.reference;
+  st.albumNamed = m_cmd.albumNamed;
+  st.namedAlbum = m_cmd.albumName;
+  st.namedGroup = m_cmd.albumGroup;
+  st.namedUser = m_cmd.albumUser;
   char data[MAX_PATH] = {0};
   GetDBPath(data, sizeof data);
   st.dataFolder = data;

@@ -12,6 +12,7 @@
 #include <afxdlgs.h>
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "DrawTextLayout.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
@@ -185,6 +186,8 @@ int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (app) {
     LoadPrintSetup(app->m_printSetup);
     app->m_printStartNumber = LoadPrintStartNumber();
+    // Smoothing and marks as regions act wherever pictures are drawn.
+    GetAlbumState().printFlags = app->m_printSetup.flags & (PSI_SMOOTHING | PSI_PATTERN_REGIONS);
   }
   UpdateZOrder(TRUE);
   m_statusBar.UpdateAutoLayoutPane();
@@ -195,6 +198,13 @@ int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   hooks.refreshThumbnails = [this](int first, int last) { RefreshPageThumbnails(first, last); };
   hooks.setPageManagerLoading = [this](BOOL loading) { SetPageManagerLoading(loading ? 1 : 0); };
   hooks.updatePageManager = [this](BOOL invalidate) { UpdatePageManager(invalidate); };
+  // An automatic layout switched off by the model (a broken layout file)
+  // leaves the status bar's pane.
+  hooks.autoLayoutChanged = [this] { m_statusBar.UpdateAutoLayoutPane(); };
+  hooks.textMetrics = [this]() -> CTextMetrics* {
+    if (!m_pTextMetrics) m_pTextMetrics = new CDCTextMetrics;
+    return m_pTextMetrics;
+  };
   // Reading an older album shows its page checks on the status bar.
   hooks.beginStatusProgress = [](int n) -> BOOL {
     CMainStatusBar* bar = CMainStatusBar::Find();
@@ -257,6 +267,10 @@ void CAlbumFrame::OnDestroy() {
   hooks.refreshThumbnails = nullptr;
   hooks.setPageManagerLoading = nullptr;
   hooks.updatePageManager = nullptr;
+  hooks.autoLayoutChanged = nullptr;
+  hooks.textMetrics = nullptr;
+  delete m_pTextMetrics;
+  m_pTextMetrics = nullptr;
   hooks.beginStatusProgress = nullptr;
   hooks.stepStatusProgress = nullptr;
   hooks.endStatusProgress = nullptr;
@@ -556,8 +570,10 @@ void CAlbumFrame::OnPrintSettings() {
   dlg.m_startNumber = app->m_printStartNumber;
   if (dlg.DoModal() == IDOK) {
     app->m_printStartNumber = dlg.m_startNumber;
+    GetAlbumState().printFlags = app->m_printSetup.flags & (PSI_SMOOTHING | PSI_PATTERN_REGIONS);
+    // The cards draw their pictures again with the smoothing now chosen.
     if ((app->m_printSetup.flags & PSI_SMOOTHING) != smoothing)
-      if (CView* v = GetActiveView()) v->Invalidate();
+      if (CQVView* v = CQVView::GetView()) v->RefreshCardWnds();
   }
   mem.SelectObject(old);
 }

@@ -12,6 +12,7 @@
 #include <widgets/ToolBar24.h>
 
 class CPageManagerLink;
+class CTextMetrics;
 
 class CAlbumFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CAlbumFrame)
@@ -51,6 +52,9 @@ class CAlbumFrame : public CFrameWnd {
   CControlBar* m_pPageBar = nullptr;
   BCMenu m_menu;
   edelcore::CWndSnap m_snap;
+  // The program's text measuring on a screen-compatible DC, made when first
+  // asked for (the automatic cards and the paste previews measure with it).
+  CTextMetrics* m_pTextMetrics = nullptr;
 
   // Whether the photo management program's snapping option is on (on when
   // it cannot be read).

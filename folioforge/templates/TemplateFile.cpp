@@ -309,7 +309,8 @@ BOOL CTemplateFile::ApplyTemplate(const CCardObject* pTemplate, CCardObject* pCa
       }
     } else if (clone->GetType() == OBJ_TEXT) {
       CCaptionObject* t = (CCaptionObject*)clone;
-      if (t->IsBound() && t->m_photoKey.IsEmpty() && GetAlbumHooks().refreshText) GetAlbumHooks().refreshText(t);
+      // A text of construction data shows the open construction's value.
+      if (t->IsBound() && t->m_photoKey.IsEmpty()) t->GetDisplayText(nullptr);
     }
     pCard->Children().Add(clone);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "AlbumObjects.h"
 #include "AlbumOps.h"
@@ -24,6 +25,8 @@
 #include "TemplateFile.h"
 #include "ViewDropTarget.h"
 #include "ApiConnect.h"
+#include "ApiCursors.h"
+#include "ApiKijyun.h"
 #include "FlashPix.h"
 
 namespace {
@@ -368,11 +371,57 @@ void CQVView::OnInitialUpdate() {
   CQVDoc* doc = GetDocument();
   doc->m_pView = this;
   CView::OnInitialUpdate();
+  // The construction's business kind: the layout settings and the
+  // information dialogs are kept per kind.
+  AlbumState& st = GetAlbumState();
+  if (st.constructionNo != -1) {
+    const int kbn = GetEnterKbn(st.constructionNo);
+    if (kbn >= 0) st.constructionKbn = (DWORD)kbn;
+  }
   if (!m_initialUpdateDone) {
     m_initialUpdateDone = TRUE;
-    if (doc->Pages().GetCount() == 0) NewAlbumWithLayout();
+    if (st.albumNamed) {
+      ResetAlbum(m_defColumns, m_defRows);
+      OpenAlbumFromSwitches();
+    } else if (doc->Pages().GetCount() == 0) {
+      NewAlbumWithLayout();
+    }
   }
   doc->UpdateTitle();
+}
+
+BOOL CQVView::OpenAlbumFromSwitches() {
+  AlbumState& st = GetAlbumState();
+  st.albumNamed = FALSE;
+  CQVDoc* doc = GetDocument();
+  if (!doc || st.constructionNo == -1) return FALSE;
+  // A column that cannot be read does not rule the row out.
+  auto differs = [](const char* column, const CString& wanted) {
+    char buf[1024] = {0};
+    return GetValueAlb(column, buf, sizeof buf) > 0 && wanted != buf;
+  };
+  const long count = CountAlb(st.constructionNo);
+  std::vector<long> rows;
+  for (long i = 0; i < count; ++i) rows.push_back(RecordNoAlb((int)i));
+  CString path;
+  long found = -1;
+  for (long row : rows) {
+    if (OpenAlb(row) == 0) continue;
+    char file[MAX_PATH * 2] = {0};
+    const BOOL read = GetValueAlb("ALB_FILENAME", file, sizeof file) > 0;
+    const BOOL match = read && *file && GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES &&
+                       !differs("ALB_NAME", st.namedAlbum) && !differs("ALB_GROUP", st.namedGroup) &&
+                       !differs("ALB_USER", st.namedUser);
+    CloseAlb(row);
+    if (match) {
+      path = file;
+      found = row;
+      break;
+    }
+  }
+  // Opened with its row, as the open dialog does: the document holds the
+  // album while it is open and a user holding it already is named.
+  return found != -1 && doc->OpenAlbum(path, found);
 }
 
 void CQVView::OnStartUp() {
@@ -400,6 +449,16 @@ void CQVView::NewAlbum(int columns, int rows) {
   if (hooks.setPageManagerLoading) hooks.setPageManagerLoading(TRUE);
   CQVDoc* doc = GetDocument();
   doc->SetAlbumName(kNewAlbum);
+  // A database opened for reference only leaves the new album to be viewed.
+  AlbumState& st = GetAlbumState();
+  if (st.referenceStart) {
+    st.editLocked = TRUE;
+    doc->m_referenceMode = 1;
+    AfxMessageBox("データベースが参照モードのため、アルバムは参照のみの操作が可能です。", MB_OK);
+  } else {
+    doc->m_referenceMode = 0;
+    st.editLocked = FALSE;
+  }
   doc->UpdateTitle();
   m_page = 0;
   m_card = 0;
@@ -1356,7 +1415,7 @@ BOOL CQVView::RunCommand(UINT id) {
     }
     case IDV_GRID:
       st.gridOn = !st.gridOn;
-      for (CCardWnd* w : m_cards) w->Redraw(FALSE);
+      for (CCardWnd* w : m_cards) w->Redraw(TRUE);
       return TRUE;
     case IDV_THUMB_MODE: m_thumbMode = !m_thumbMode; return TRUE;
     case IDV_PAGE_JUMP: {
@@ -1369,9 +1428,12 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_GRID_SETTINGS: {
       CGridDlg dlg(this, (int)(st.gridXmm + 0.5), st.gridColor);
       if (dlg.DoModal() != IDOK) return TRUE;
+      // Settings made for a grid not shown: the user may want to see it.
+      if (!st.gridOn && AfxMessageBox("グリッド線を表示しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        st.gridOn = TRUE;
       st.gridXmm = st.gridYmm = dlg.GetInterval();
       st.gridColor = dlg.GetColor();
-      for (CCardWnd* w : m_cards) w->Redraw(FALSE);
+      for (CCardWnd* w : m_cards) w->Redraw(TRUE);
       return TRUE;
     }
     case IDV_DISP_ACTUAL: SetDisplayMode(1); return TRUE;

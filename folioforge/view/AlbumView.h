@@ -231,6 +231,9 @@ class CQVView : public CView, public CAlbumViewLink {
   void NewAlbum(int columns, int rows);
   void ResetAlbum(int columns, int rows);
   int NewAlbumWithLayout();
+  // Opens the album of the construction whose row has the name, category
+  // and user the command line gave; TRUE when one was opened.
+  BOOL OpenAlbumFromSwitches();
   void UpdateStatusTexts();
   void UpdatePageManager(BOOL bInvalidate = FALSE);
   void GetDefaultLayout(int* pColumns, int* pRows) const;
@@ -284,6 +287,8 @@ class CQVView : public CView, public CAlbumViewLink {
   // Printing and page images.
   void PrintPage(CDC* pDC, int page, const CRect& rc, BOOL bHeader, BOOL bThumbnail, BOOL bOffsets);
   void PrintPageInRect(CDC* pDC, int page, const CRect& rc);
+  // The part of the printable area that keeps the unprintable margin.
+  static CRect PrintableRect(CDC* pDC, const CRect& rectDraw);
   void DrawCard(CDC* pDC, CCardObject* pCard, const CRect& rc, double scale, BOOL bAll);
   int SavePageImage(const char* path, int page, int qualityIndex, BOOL bFlashPix, double dpi);
   int SavePageImages(const char* prefix, int first, int last, int qualityIndex, BOOL bFlashPix, double dpi);

@@ -12,6 +12,7 @@
 #include "DrawTextLayout.h"
 #include "MainStatusBar.h"
 #include "TemplateFile.h"
+#include "imgdib.h"
 
 #include <BCMenu.h>
 
@@ -42,9 +43,10 @@ BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
   ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CCardWnd::CCardWnd() {}
+CCardWnd::CCardWnd() : m_pSnapshot(new DibCon) {}
 
 CCardWnd::~CCardWnd() {
+  delete m_pSnapshot;
   if (m_pBuffer) {
     m_pBuffer->Release();
     delete m_pBuffer;
@@ -130,6 +132,10 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
     }
     for (CComDataObject* o : ObjectsOf(m_pCard)) o->Draw(dc, st.displayDpi, nullptr);
     RebuildTooltips();
+    // A buffer drawn again makes the snapshot of a card that is not
+    // current out of date too: it would otherwise go on showing what the
+    // card held before (a photo forgotten above, data read again).
+    m_snapshotDirty = TRUE;
   }
   if (GetSafeHwnd()) {
     Invalidate(FALSE);
@@ -154,13 +160,34 @@ int DragKeys(CWnd* w) {
 
 BOOL CCardWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
+void CCardWnd::TakeSnapshot() {
+  CDibSection dib;
+  if (!m_pBuffer || !dib.Create(m_pBuffer->GetSafeHdc(), m_width, m_height, 24)) return;
+  ::BitBlt(dib.GetSafeHdc(), 0, 0, m_width, m_height, m_pBuffer->GetSafeHdc(), 0, 0, SRCCOPY);
+  GdiFlush();
+  m_pSnapshot->SetDib(dib.GetBitmapInfo(), dib.GetBits());
+  dib.Destroy();
+}
+
 void CCardWnd::OnPaint() {
   CPaintDC dc(this);
-  if (m_pBuffer) dc.BitBlt(0, 0, m_width, m_height, m_pBuffer, 0, 0, SRCCOPY);
-  if (m_current && !GetAlbumState().editLocked) {
-    CBrush green(RGB(0, 255, 0));
-    dc.FrameRect(CRect(0, 0, m_width, m_height), &green);
+  if (m_current) {
+    if (m_pBuffer) dc.BitBlt(0, 0, m_width, m_height, m_pBuffer, 0, 0, SRCCOPY);
+    if (!GetAlbumState().editLocked) {
+      CBrush green(RGB(0, 255, 0));
+      dc.FrameRect(CRect(0, 0, m_width, m_height), &green);
+    }
+  } else {
+    if (m_snapshotDirty) TakeSnapshot();
+    const BITMAPINFOHEADER* h = m_pSnapshot->m_pDib;
+    if (h)
+      ::StretchDIBits(dc.GetSafeHdc(), 0, 0, h->biWidth, h->biHeight, 0, 0, h->biWidth, h->biHeight,
+                      m_pSnapshot->m_pBits, (const BITMAPINFO*)h, DIB_RGB_COLORS, SRCCOPY);
+    else if (m_pBuffer)  // no snapshot could be made: the buffer itself
+      dc.BitBlt(0, 0, m_width, m_height, m_pBuffer, 0, 0, SRCCOPY);
   }
+  // A card that was current takes its snapshot at its next paint as one
+  // that is not.
   m_snapshotDirty = m_current;
   // Selection frames of the selected objects.
   const double dpi = GetAlbumState().displayDpi;
@@ -735,15 +762,64 @@ void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 // ---------------------------------------------------------------- tips and menus
 
+namespace {
+// The texts paired with a link number stop showing the photo's data: their
+// photo becomes the construction's empty photo ("0") and a database value
+// they show goes.
+void UnlinkTexts(CCardObject* card, int linkNo) {
+  if (linkNo < 0) return;
+  for (CComDataObject* o : ObjectsOf(card)) {
+    if (o->GetType() != OBJ_TEXT) continue;
+    CCaptionObject* t = (CCaptionObject*)o;
+    if (t->m_linkNo != linkNo) continue;
+    t->m_photoKey = "0";
+    if (t->IsBound()) {
+      t->m_text.Empty();
+      t->m_description.Empty();
+    }
+  }
+}
+
+// The objects of a card that use a photo the database no longer has: a
+// photo of that key loses its image and photo data (its pairing kept), a
+// reference drawing of that key the same and its pairing too; the texts
+// paired with either, and with a text that showed that photo, are unlinked.
+void ResetObjectsOfGonePhoto(CCardObject* card, const CString& key) {
+  for (CComDataObject* o : ObjectsOf(card)) {
+    if (o->IsPhoto() && !o->IsPattern()) {
+      CPictureObject* p = (CPictureObject*)o;
+      const BOOL photo = p->m_photoKey == key, drawing = !photo && p->m_drawingIndex >= 0 && p->m_drawingKey == key;
+      if (!photo && !drawing) continue;
+      const int link = p->m_linkNo;
+      p->Initialize(p->GetNumber(), drawing);
+      p->m_description.Empty();
+      UnlinkTexts(card, link);
+    } else if (o->GetType() == OBJ_TEXT && ((CCaptionObject*)o)->m_photoKey == key) {
+      UnlinkTexts(card, ((CCaptionObject*)o)->m_linkNo);
+    }
+  }
+}
+}  // namespace
+
 void CCardWnd::ForgetDeletedPhotos() {
   if (!m_pCard || !m_pView) return;
-  // The photos whose description is still to be read, by key.
+  // The photos still to be described, by key: a photo's own key (its
+  // reference drawing's when it has none) and the photo a text shows.
   std::vector<CString> keys;
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
-    if (!o->IsPhoto() || o->IsPattern() || !o->m_description.IsEmpty()) continue;
-    const CPictureObject* p = (const CPictureObject*)o;
-    if (!p->m_drawingKey.IsEmpty() || p->m_path.IsEmpty() || p->m_photoKey.IsEmpty() || p->m_photoKey == "0") continue;
-    if (std::find(keys.begin(), keys.end(), p->m_photoKey) == keys.end()) keys.push_back(p->m_photoKey);
+    if (!o->m_description.IsEmpty()) continue;
+    CString key;
+    if (o->IsPhoto() && !o->IsPattern()) {
+      const CPictureObject* p = (const CPictureObject*)o;
+      // A reference drawing counts by the key of the photo it belongs to; a
+      // drawing known by its own key (index -1) is a row of the drawings,
+      // which the photo table never holds: it is not looked for there.
+      key = !p->m_photoKey.IsEmpty() ? p->m_photoKey : p->m_drawingIndex >= 0 ? p->m_drawingKey : CString();
+    } else if (o->GetType() == OBJ_TEXT) {
+      key = ((const CCaptionObject*)o)->m_photoKey;
+    }
+    if (key.IsEmpty() || key == "0") continue;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
   if (keys.empty()) return;
   CAlbumOps ops(m_pView->GetDocument());
@@ -753,7 +829,9 @@ void CCardWnd::ForgetDeletedPhotos() {
     BOOL read = FALSE;
     for (CComDataObject* o : ObjectsOf(m_pCard)) {
       CPictureObject* p = o->IsPhoto() && !o->IsPattern() ? (CPictureObject*)o : nullptr;
-      if (!p || p->m_photoKey != key || !p->m_drawingKey.IsEmpty() || !p->m_description.IsEmpty()) continue;
+      if (!p || p->m_photoKey != key || !p->m_drawingKey.IsEmpty() || p->m_path.IsEmpty() ||
+          !p->m_description.IsEmpty())
+        continue;
       if (!read && !ReadPhotoDescription(key, p->m_sourceFile, text)) break;
       read = TRUE;
       p->m_description = text;
@@ -769,13 +847,7 @@ void CCardWnd::ForgetDeletedPhotos() {
   }
   if (gone.empty()) return;
   SaveUndo();
-  for (CComDataObject* o : ObjectsOf(m_pCard)) {
-    const CString key = o->IsPhoto() ? ((CPictureObject*)o)->m_photoKey
-                        : o->GetType() == OBJ_TEXT ? ((CCaptionObject*)o)->m_photoKey
-                                                   : CString();
-    if (key.IsEmpty() || std::find(gone.begin(), gone.end(), key) == gone.end()) continue;
-    CTemplateFile::ClearObjectData(o);
-  }
+  for (const CString& key : gone) ResetObjectsOfGonePhoto(m_pCard, key);
 }
 
 void CCardWnd::RebuildTooltips() {

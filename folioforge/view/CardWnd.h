@@ -31,6 +31,8 @@ class CCardWnd : public CWnd {
   // descriptions, built again at every redraw. The tip control keeps one
   // text for the window, which follows the object under the pointer.
   void RebuildTooltips();
+  // Copies the buffer into the snapshot.
+  void TakeSnapshot();
   int GetTipCount() const { return (int)m_tipTexts.size(); }
   // The tip of the topmost object at a client point; empty over none.
   CString TipTextAt(CPoint point) const;
@@ -90,6 +92,9 @@ class CCardWnd : public CWnd {
   BOOL m_cropMode = FALSE;
   BOOL m_current = FALSE;
   BOOL m_snapshotDirty = TRUE;
+  // What a card that is not current paints: a 24-bit copy of the buffer,
+  // taken when the flag above asks for it.
+  class DibCon* Snapshot() const { return m_pSnapshot; }
   CComDataObject* m_pActive = nullptr;
   int m_handle = 0;
   UINT m_keys = 0;
@@ -134,6 +139,7 @@ class CCardWnd : public CWnd {
   void ForgetDeletedPhotos();
   CQVView* m_pView = nullptr;
   CMemoryDC* m_pBuffer = nullptr;
+  class DibCon* m_pSnapshot = nullptr;
   CToolTipCtrl m_tips;
   std::vector<CRect> m_tipRects;
   std::vector<CString> m_tipTexts;

@@ -305,13 +305,29 @@ void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   if (pInfo->GetToPage() > 0 && pInfo->m_nCurPage > pInfo->GetToPage()) pInfo->m_bContinuePrinting = FALSE;
 }
 
+// Where a printed page may put ink: the printer's printable area, and on
+// every side at least the margin a printer cannot print (1/6 inch, that of
+// common office printers) even where the device reports none, as the PDF
+// writer does: a page printed to a file and then on paper keeps all of it.
+CRect CQVView::PrintableRect(CDC* pDC, const CRect& rectDraw) {
+  const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
+  const int paperW = pDC->GetDeviceCaps(PHYSICALWIDTH), paperH = pDC->GetDeviceCaps(PHYSICALHEIGHT);
+  if (dpiX <= 0 || dpiY <= 0 || paperW <= 0 || paperH <= 0) return rectDraw;
+  // The paper in the coordinates of the printable area.
+  const int offX = pDC->GetDeviceCaps(PHYSICALOFFSETX), offY = pDC->GetDeviceCaps(PHYSICALOFFSETY);
+  CRect paper(-offX, -offY, paperW - offX, paperH - offY);
+  CRect safe(paper.left + dpiX / 6, paper.top + dpiY / 6, paper.right - dpiX / 6, paper.bottom - dpiY / 6);
+  safe.IntersectRect(safe, rectDraw);
+  return safe.IsRectEmpty() ? rectDraw : safe;
+}
+
 void CQVView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   int index = (int)pInfo->m_nCurPage - 1;
   if (index < 0 || index >= GetPageCount()) return;
   CWaitCursor wait;
   m_printingPage = index;
   if (!pInfo->m_bPreview) {
-    PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+    PrintPageInRect(pDC, index, PrintableRect(pDC, pInfo->m_rectDraw));
     return;
   }
   // The preview shows the page drawn once at 150 pixels an inch of paper.

@@ -209,6 +209,41 @@ TEST_F(AlbumFile, SavedAlbumsReadBackByteForByte) {
   EXPECT_EQ(files, 2);
 }
 
+// Pages are numbered past what a WORD holds: an album of more than 65536
+// pages writes every page once, in order (walked here record by record in
+// the raw file), and reads back page for page.
+TEST_F(AlbumFile, AlbumsOfMorePagesThanAWordCountsKeepEveryPage) {
+  const int kPages = 66000;
+  CQVDoc doc;
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_TRUE(doc.Pages().AppendPage(1, 1));
+    doc.Pages().GetPage(i)->SetFlags((DWORD)i * 2);
+  }
+  const std::string a = P("big.hlx");
+  // The writer of the save without its progress window.
+  ASSERT_TRUE(WriteAlbumPages(a.c_str(), doc.Pages(), 0, kPages, 0, 1, 0));
+  Bytes b = ReadBytes(a);
+  const size_t kHeader = 24, kPage = 14 + 12;  // PAGE record and one empty CARD
+  ASSERT_EQ(b.size(), kHeader + kPages * kPage);
+  int wrong = 0;
+  for (int i = 0; i < kPages; ++i) {
+    const unsigned char* r = b.data() + kHeader + i * kPage;
+    DWORD flags;
+    memcpy(&flags, r + 10, 4);
+    if (memcmp(r, "PAGE", 4) != 0 || flags != (DWORD)i * 2) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+
+  CQVDoc back;
+  AfxTestHook hook;
+  ASSERT_TRUE(ReadAlbumFile(&back, a.c_str(), TRUE));
+  ASSERT_EQ(back.Pages().GetCount(), kPages);
+  for (int i : {0, 65535, 65536, kPages - 1}) {
+    ASSERT_NE(back.Pages().GetPage(i), nullptr) << i;
+    EXPECT_EQ(back.Pages().GetPage(i)->GetFlags(), (DWORD)i * 2) << i;
+  }
+}
+
 // The photo identifier rewriter of album copies reads the same layout: an
 // album written here converts there and reads back here with the new keys.
 TEST_F(AlbumFile, TheIdentifierRewriterReadsWhatIsWritten) {

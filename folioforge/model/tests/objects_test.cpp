@@ -44,6 +44,48 @@ CCaptionObject* Text(CCardObject& card, int link = -1, const char* key = "", DWO
   return t;
 }
 
+// Look-ups by number follow the numbers as they are now, whatever was
+// looked up before: numbers changed in place, elements removed or added,
+// numbers outside 0 to count - 1 and numbers no element has.
+TEST(ObjectList, LookUpsByNumberFollowRenumberingAndChanges) {
+  CObjectList list;
+  CCardObject* cards[5];
+  const int order[5] = {3, 0, 4, 1, 2};  // list order is not number order
+  for (int i = 0; i < 5; ++i) list.Add(cards[i] = new CCardObject(order[i], 1, 1));
+  auto number = [&](int n) {
+    CObject* o = list.FindById(n);
+    for (int i = 0; i < 5; ++i)
+      if (o && o == cards[i]) return i;
+    return o ? -2 : -1;  // -1: none
+  };
+  EXPECT_EQ(number(0), 1);
+  EXPECT_EQ(number(4), 2);
+  EXPECT_EQ(list.IndexOfId(2), 4);
+  // Two numbers exchanged in place.
+  cards[1]->SetNumber(4);
+  cards[2]->SetNumber(0);
+  EXPECT_EQ(number(0), 2);
+  EXPECT_EQ(number(4), 1);
+  EXPECT_EQ(list.IndexOfId(4), 1);
+  // Moved out of the range and back into a gap.
+  cards[0]->SetNumber(70000);
+  EXPECT_EQ(number(3), -1);
+  EXPECT_EQ(number(70000), 0);
+  EXPECT_EQ(number(-1), -1);
+  cards[0]->SetNumber(3);
+  EXPECT_EQ(number(3), 0);
+  // Removed and added.
+  list.RemoveById(4, TRUE);  // cards[1]
+  cards[1] = nullptr;
+  EXPECT_EQ(number(4), -1);
+  EXPECT_EQ(number(1), 3);
+  list.Add(cards[1] = new CCardObject(4, 1, 1));
+  EXPECT_EQ(number(4), 1);
+  EXPECT_EQ(list.IndexOfId(4), 4);
+  list.RemoveAll(TRUE);
+  EXPECT_EQ(list.FindById(0), nullptr);
+}
+
 TEST_F(Objects, FreeGroupAndLinkNumbers) {
   CCardObject card(0, 1, 1);
   EXPECT_EQ(card.GetFreeGroupNo(), 1u);

@@ -87,6 +87,8 @@ TEST_P(AlbumFileDialogTest, AClickedAlbumShowsItsFirstPageAndWholeTimes) {
   struct timeval later[2] = {{st.st_mtime + 10, 0}, {st.st_mtime + 10, 0}};
   utimes(jpg.c_str(), later);
   theApp.WriteProfileInt("Env", "AlbPreview", 1);
+  // The width an earlier version stored for the creation time.
+  theApp.WriteProfileInt("Env", "AlbFileColumn7", 120);
 
   AfxTestHook hook;
   int before = -1, after = -1, timeWidth = 0, shownWidth = 0;

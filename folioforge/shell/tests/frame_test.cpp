@@ -16,6 +16,7 @@
 
 #include "AlbumApp.h"
 #include "AlbumState.h"
+#include "DrawTextLayout.h"
 #include "MainFrm.h"
 #include "PageManagerLink.h"
 #include "resource.h"
@@ -115,7 +116,24 @@ TEST(MainFrame, AutomaticLayoutPaneAtStart) {
   {
     Frame fr;
     EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "自動（2×3）");
+    // The album switching the layout off (a broken layout) empties the pane.
+    al.mode = 0;
+    ASSERT_TRUE(GetAlbumHooks().autoLayoutChanged);
+    GetAlbumHooks().autoLayoutChanged();
+    EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "");
+    // Texts are measured in the fonts themselves while the program runs:
+    // a longer text of the same characters is wider.
+    ASSERT_TRUE(GetAlbumHooks().textMetrics);
+    CTextMetrics* m = GetAlbumHooks().textMetrics();
+    ASSERT_NE(m, nullptr);
+    CAPTIONFORMAT f;
+    InitCaptionFormat(&f, 12);
+    m->SetFont(f, 12);
+    EXPECT_GT(m->Extent("写真写真", 8, 0), m->Extent("写真", 4, 0));
+    EXPECT_GT(m->Extent("WWWW", 4, 0), m->Extent("iiii", 4, 0)) << "proportional widths, not one cell each";
   }
+  EXPECT_FALSE(GetAlbumHooks().autoLayoutChanged) << "the frame's hook outlives it";
+  EXPECT_FALSE(GetAlbumHooks().textMetrics);
   GetAlbumState() = saved;
   theApp.ExchangeEnvSettings(FALSE);
 }

@@ -141,11 +141,16 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
     hook.AnswerDialog(1547, [](CDialog* d) {
       AfxTestHook::SetText(d, 1112, "12");
       AfxTestHook::SetText(d, 1178, "4");
+      AfxTestHook::Click(d, 1253);  // smoothing
       return AfxTestHook::Click(d, IDOK);
     });
+    GetAlbumState().printFlags = 0;
     frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETTINGS, 0);
   }
   EXPECT_EQ(theApp.m_printSetup.bindingWidth, 12);
+  // Pictures are drawn with the smoothing chosen, on screen as on paper.
+  EXPECT_EQ(GetAlbumState().printFlags & 0x08u, theApp.m_printSetup.flags & 0x08u);
+  EXPECT_NE(theApp.m_printSetup.flags & 0x08u, 0u);
   EXPECT_EQ(theApp.m_printStartNumber, 4);
 
   doc->SetModifiedFlag(FALSE);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "PrintSetup.h"
 #include "DrawPrimitives.h"
 #include "PhotoLock.h"
+#include "imgdib.h"
 
 #include <afxdlgs.h>
 
@@ -120,6 +123,17 @@ class AlbumViewTest : public ::testing::Test {
     return CPoint((int)(x * dpi), (int)(y * dpi));
   }
   void Mouse(CWnd* w, UINT msg, CPoint p, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(p.x, p.y)); }
+  // Prints the album straight into a PDF file, as File > Print with the
+  // file chosen.
+  BOOL PrintToPdf(const std::string& pdf) {
+    AfxTestHook hook;
+    AfxFileAnswer answer;
+    answer.paths.push_back(pdf);
+    hook.AnswerFileDialog(answer);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    return view_->PrintDocument(&info);
+  }
 
   AlbumState saved_;
   CQVDoc* doc_ = nullptr;
@@ -306,6 +320,51 @@ TEST_F(AlbumViewTest, PagePasteAsksBeforeReplacingAFilledPage) {
   view_->RunCommand(IDV_PAGE_PASTE);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_EQ(view_->GetPageCount(), 3);
+}
+
+// A card that is not current paints a 24-bit snapshot of its buffer, taken
+// again once the buffer was drawn again; the current card paints the buffer
+// itself with its green frame.
+TEST_F(AlbumViewTest, CardsThatAreNotCurrentPaintTheirSnapshot) {
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  CCardWnd* w = view_->GetCardWnd(1);
+  auto shown = [](CCardWnd* c) {
+    QImage all = static_cast<QWidget*>(AfxGetQWidget(c->GetSafeHwnd()))->grab().toImage();
+    return all.pixelColor(all.width() / 2, all.height() / 2);
+  };
+  for (COLORREF colour : {RGB(10, 200, 30), RGB(250, 40, 120)}) {
+    Card(0, 1)->SetColor(colour);
+    w->Redraw(FALSE);
+    EXPECT_EQ(shown(w), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    const BITMAPINFOHEADER* h = w->Snapshot()->m_pDib;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biBitCount, 24);
+    EXPECT_EQ(h->biWidth, w->m_width);
+    EXPECT_EQ(std::abs(h->biHeight), w->m_height);
+    const BYTE* px = w->Snapshot()->m_pBits;  // blue, green, red
+    EXPECT_EQ((COLORREF)RGB(px[2], px[1], px[0]), colour);
+  }
+  CCardWnd* current = view_->GetCardWnd(0);
+  QImage all = static_cast<QWidget*>(AfxGetQWidget(current->GetSafeHwnd()))->grab().toImage();
+  EXPECT_EQ(all.pixelColor(0, all.height() / 2), QColor(0, 255, 0));
+  EXPECT_EQ(current->Snapshot()->m_pDib, nullptr);
+}
+
+// A new album on a database opened for reference is for viewing only, and
+// says so; on any other database a new album can be edited.
+TEST_F(AlbumViewTest, NewAlbumsOfAReferenceDatabaseAreViewedOnly) {
+  AlbumState& st = GetAlbumState();
+  for (BOOL reference : {TRUE, FALSE}) {
+    st.referenceStart = reference;
+    st.editLocked = !reference;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    view_->ResetAlbum(1, 3);
+    EXPECT_EQ(st.editLocked, reference);
+    EXPECT_EQ(doc_->m_referenceMode, reference ? 1 : 0);
+    ASSERT_EQ(hook.Shown().size(), reference ? 1u : 0u);
+    if (reference) EXPECT_EQ(hook.Shown()[0].text, "データベースが参照モードのため、アルバムは参照のみの操作が可能です。");
+  }
 }
 
 TEST_F(AlbumViewTest, CardsCopiedPastedAndMovedAcrossPages) {
@@ -785,13 +844,7 @@ TEST_F(AlbumViewTest, PrintedPagesFollowTheParity) {
   for (const Case& c : cases) {
     view_->m_printParity = c.parity;
     std::string pdf = TempPath("print" + std::to_string(c.parity) + ".pdf");
-    AfxTestHook hook;
-    AfxFileAnswer answer;
-    answer.paths.push_back(pdf);
-    hook.AnswerFileDialog(answer);
-    CPrintInfo info;
-    info.m_bDirect = TRUE;
-    ASSERT_TRUE(view_->PrintDocument(&info));
+    ASSERT_TRUE(PrintToPdf(pdf));
     std::string info2 = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
     size_t at = info2.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info2;
@@ -1044,9 +1097,16 @@ TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
     UINT code;
     int start, interval;
   } cases[] = {{TB_BOTTOM, 5, 10}, {TB_LINEUP, 1, 1}, {TB_LINEDOWN, 10, 10}, {TB_PAGEDOWN, 4, 5}};
+  // While the grid is hidden the settings ask whether to show it: No keeps
+  // it hidden, Yes shows it, and then nothing is asked.
+  GetAlbumState().gridOn = FALSE;
+  const int answers[] = {IDNO, IDYES, 0, 0};
+  const BOOL shownAfter[] = {FALSE, TRUE, TRUE, TRUE};
   for (const Case& c : cases) {
+    const size_t i = &c - cases;
     GetAlbumState().gridXmm = c.start;
     AfxTestHook hook;
+    if (answers[i]) hook.AnswerMessageBox(answers[i]);
     std::string shown;
     hook.AnswerDialog(139, [&](CDialog* dlg) {
       dlg->SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, 0), (LPARAM)dlg->GetDlgItem(1131)->GetSafeHwnd());
@@ -1054,6 +1114,10 @@ TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
       return AfxTestHook::Click(dlg, IDOK);
     });
     view_->RunCommand(IDV_GRID_SETTINGS);
+    int asked = 0;
+    for (const AfxShownRecord& r : hook.Shown()) asked += r.text == "グリッド線を表示しますか？";
+    EXPECT_EQ(asked, answers[i] ? 1 : 0) << c.code;
+    EXPECT_EQ(GetAlbumState().gridOn, shownAfter[i]) << c.code;
     EXPECT_EQ(GetAlbumState().gridXmm, c.interval) << c.code;
     EXPECT_EQ(GetAlbumState().gridYmm, c.interval);
     char expected[16];
@@ -1070,13 +1134,7 @@ TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
   view_->m_printParity = 0;
   view_->m_printSettings.flags = CQVView::PF_PAGE_NUMBER | CQVView::PF_COVER | CQVView::PF_ALBUM_NAME;
   std::string pdf = TempPath("header.pdf");
-  AfxTestHook hook;
-  AfxFileAnswer answer;
-  answer.paths.push_back(pdf);
-  hook.AnswerFileDialog(answer);
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  ASSERT_TRUE(view_->PrintDocument(&info));
+  ASSERT_TRUE(PrintToPdf(pdf));
   struct Case {
     int page;
     const char* number;  // null: no header or footer (the cover)
@@ -1098,6 +1156,40 @@ TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
       EXPECT_EQ(text.find("-"), std::string::npos) << text;
     }
   }
+}
+
+// Cards that fill the paper print inside the margin a printer cannot
+// print: the page as poppler renders it has no ink within 1/6 inch of any
+// edge, and the frames are still there.
+TEST_F(AlbumViewTest, PrintedInkKeepsThePrintersUnprintableMargin) {
+  if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  view_->m_printParity = 0;
+  view_->m_printSettings.flags = CQVView::PF_CARD_FRAME | CQVView::PF_PAGE_NUMBER;
+  for (int c = 0; c < 3; ++c) Card(0, c)->SetColor(RGB(40, 40, 40));
+  std::string pdf = TempPath("margin.pdf"), png = TempPath("margin");
+  ASSERT_TRUE(PrintToPdf(pdf));
+  // 254 dots an inch: ten pixels a millimetre.
+  Shell("pdftoppm -r 254 -gray -singlefile '" + pdf + "' '" + png + "'");
+  QImage page(QString::fromStdString(png + ".pgm"));
+  ASSERT_FALSE(page.isNull());
+  int left = page.width(), top = page.height(), right = -1, bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "nothing printed";
+  const int margin = 254 / 6 - 1;
+  EXPECT_GE(left, margin);
+  EXPECT_GE(top, margin);
+  EXPECT_GE(page.width() - 1 - right, margin);
+  EXPECT_GE(page.height() - 1 - bottom, margin);
+  // Most of the paper still carries the cards.
+  EXPECT_GT((right - left) * 10, page.width() * 8);
 }
 
 TEST_F(AlbumViewTest, BindingMarginMovesTheCards) {
@@ -1875,13 +1967,7 @@ TEST_F(AlbumViewTest, PrintingReadsTheProgramsPrintSettings) {
   } reset;
   view_->m_printParity = 0;
   std::string pdf = TempPath("live.pdf");
-  AfxTestHook hook;
-  AfxFileAnswer answer;
-  answer.paths.push_back(pdf);
-  hook.AnswerFileDialog(answer);
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  ASSERT_TRUE(view_->PrintDocument(&info));
+  ASSERT_TRUE(PrintToPdf(pdf));
   std::string text, packed;
   text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
   for (char ch : text)

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "AlbumDoc.h"
+#include "AlbumFile.h"
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
+#include "ApiKijyun.h"
 #include "CardWnd.h"
 #include "DropData.h"
 #include "PageList.h"
@@ -326,6 +328,36 @@ TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
   Drop(1, {2});
   Drop(2, {3});
   for (int c = 0; c < 3; ++c) EXPECT_FALSE(doc_->Pages().GetCard(0, c)->GetObject(0)->m_description.IsEmpty()) << c;
+  // On card 1 beside photo 2: a text showing its title, a reference drawing
+  // of photo 2 with a text of its own, and a drawing known by its own key.
+  CCardObject* c1 = doc_->Pages().GetCard(0, 1);
+  CPictureObject* photo2 = (CPictureObject*)c1->GetObject(0);
+  photo2->m_rotation = 900;
+  photo2->m_linkNo = c1->GetFreeLinkNo();
+  auto text = [&](int link, const char* key) {
+    auto* t = new CCaptionObject(0);
+    t->m_itemName = "写真タイトル";
+    t->m_showValue = 1;
+    t->m_text = "写真2";
+    t->m_linkNo = link;
+    t->m_photoKey = key;
+    c1->AddObject(t);
+    return t;
+  };
+  CCaptionObject* title2 = text(photo2->m_linkNo, "guid-2");
+  auto drawing = [&](const char* key, int index, int link) {
+    auto* d = new CPictureObject(0);
+    d->m_path = "C:\\dra.jpg";
+    d->m_drawingKey = key;
+    d->m_drawingIndex = index;
+    d->m_drawingTitle = "参考図1:平面図";
+    d->m_linkNo = link;
+    c1->AddObject(d);
+    return d;
+  };
+  CPictureObject* ofPhoto2 = drawing("guid-2", 0, photo2->m_linkNo + 1);
+  CCaptionObject* drawingText = text(ofPhoto2->m_linkNo, "guid-2");
+  CPictureObject* own = drawing("dra-9", -1, photo2->m_linkNo + 2);
   Exec("DELETE FROM PICTURE WHERE PIC_RECNO IN (2, 3)");
   auto redraw = [&](int card) {
     doc_->Pages().GetCard(0, card)->GetObject(0)->m_description.Empty();
@@ -334,17 +366,71 @@ TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
   redraw(0);
   redraw(1);
   EXPECT_EQ(Keys(0, 0), KeyList{"guid-1"});
-  EXPECT_EQ(Keys(0, 1), KeyList{""});
-  EXPECT_TRUE(((CPictureObject*)doc_->Pages().GetCard(0, 1)->GetObject(0))->m_path.IsEmpty());
+  EXPECT_EQ(Keys(0, 1), (KeyList{"", "", ""}));
+  EXPECT_TRUE(photo2->m_path.IsEmpty());
+  // The photo is back to a frame that keeps its pairing; the drawing of the
+  // photo loses its pairing too; the texts paired with either show nothing
+  // of it; the drawing of its own key is left alone.
+  EXPECT_EQ(photo2->m_rotation, 0);
+  EXPECT_GE(photo2->m_linkNo, 0);
+  EXPECT_STREQ(title2->m_photoKey, "0");
+  EXPECT_STREQ(title2->m_text, "");
+  EXPECT_TRUE(ofPhoto2->m_drawingKey.IsEmpty() && ofPhoto2->m_path.IsEmpty());
+  EXPECT_EQ(ofPhoto2->m_linkNo, -1);
+  EXPECT_STREQ(drawingText->m_photoKey, "0");
+  EXPECT_STREQ(drawingText->m_text, "");
+  EXPECT_STREQ(own->m_drawingKey, "dra-9");
+  EXPECT_FALSE(own->m_path.IsEmpty());
   // The database does not answer for the open construction: photo 3 stays.
   GetAlbumState().constructionNo = 99;
   redraw(2);
   EXPECT_EQ(Keys(0, 2), KeyList{"guid-3"});
   GetAlbumState().constructionNo = 5;
   view_->RunCommand(IDV_EDIT_UNDO);
-  EXPECT_EQ(Keys(0, 1), KeyList{"guid-2"});
+  EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
   redraw(1);
-  EXPECT_EQ(Keys(0, 1), KeyList{"guid-2"});
+  EXPECT_EQ(Keys(0, 1), (KeyList{"guid-2", "", ""}));
+}
+
+// The view keeps the business kind of the construction it shows: the
+// layout settings and the information dialogs are kept per kind.
+TEST_P(AlbumDropTest, TheViewKeepsTheConstructionsBusinessKind) {
+  GetAlbumState().constructionKbn = 99;
+  static_cast<CView*>(view_)->OnInitialUpdate();
+  EXPECT_EQ((int)GetAlbumState().constructionKbn, GetEnterKbn(kCon));
+  EXPECT_EQ(doc_->Pages().GetCount(), 1) << "no new album a second time";
+}
+
+// A start that names an album by name, category and user opens the first
+// row of the construction with all three and a file; a row whose file is
+// gone, or with another category, is passed over.
+TEST_P(AlbumDropTest, TheAlbumNamedAtStartIsOpenedWithItsRow) {
+  auto album = [&](const char* name, const char* group, int pages, bool file) {
+    std::string path;
+    long row = NewAlbumRow(name, &path, group);
+    CPageListObject list;
+    for (int i = 0; i < pages; ++i) list.AppendPage(1, 1);
+    if (file) EXPECT_TRUE(WriteAlbumPages(path.c_str(), list, 0, pages, 0, 1, 0));
+    return row;
+  };
+  album("欠番", "A", 2, false);  // no file
+  long wanted = album("工程", "B", 3, true);
+  AlbumState& st = GetAlbumState();
+  struct Case {
+    const char *name, *group;
+    BOOL opened;
+    int pages;
+  } cases[] = {{"欠番", "A", FALSE, 1}, {"工程", "A", FALSE, 1}, {"工程", "B", TRUE, 3}};
+  for (const Case& c : cases) {
+    st.albumNamed = TRUE;
+    st.namedAlbum = c.name;
+    st.namedGroup = c.group;
+    st.namedUser = "作成者";
+    EXPECT_EQ(view_->OpenAlbumFromSwitches(), c.opened) << c.name << c.group;
+    EXPECT_FALSE(st.albumNamed);
+    EXPECT_EQ(doc_->Pages().GetCount(), c.pages) << c.name << c.group;
+  }
+  EXPECT_EQ(doc_->GetAlbumRow(), wanted);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(AlbumDropTest);
