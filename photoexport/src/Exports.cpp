@@ -29,7 +29,10 @@ extern "C" int XmlExp(CConstruction* con, int photoOnly, CArray<long, long&>* id
         wizard.m_set.photoIds.Copy(*ids);
     else
         con->GetXmlPic(wizard.m_set.photoIds, NULL);
-    if (wizard.DoModal() == ID_WIZFINISH) {
+    wizard.RestoreAnswers();
+    const bool finished = wizard.DoModal() == ID_WIZFINISH;
+    wizard.EndAnswers(finished);
+    if (finished) {
         SetXmlDirsRegData(wizard.m_set.outputFolder, "ExPath");
         SetCurrentDirectory(install);
         // From here on the worker owns the job and deletes it.

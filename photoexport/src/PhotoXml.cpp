@@ -181,11 +181,13 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     bool gen2004 = pe::Gen2004(std) || photo05 || (!oldFormat && Photo04Layout());
     CString guid = F("写真GUID");
     if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
-        CString title = PhotoCardName(row);
+        // Named as the window shows the photo: its box in the tree, its
+        // title and the name of the file it was registered from (as the
+        // missing-file message names a photo).
+        plan->LoadBoxes(constructionName);
         CString text;
-        CString number = F("PIC_RECNO");
-        number.Trim();
-        text.Format(pe::kMsgNoShootingDate, (LPCTSTR)title, (LPCTSTR)number);
+        text.Format(pe::kMsgNoShootingDate, (LPCTSTR)plan->boxPath[atol(F("CAB_RECNO"))], (LPCTSTR)F("写真タイトル"),
+                    (LPCTSTR)RegisteredName(row));
         ShowMessage(text, MB_OK | MB_ICONSTOP);
         planNeedsCorrection = true;
         return -1;

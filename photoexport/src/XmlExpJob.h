@@ -365,6 +365,7 @@ private:
     // A photo as its card shows it: the name of the file it was registered
     // from, else its title, else its stored file's name.
     CString PhotoCardName(const std::vector<CString>& row) const;
+    CString RegisteredName(const std::vector<CString>& row) const;
     int BuildKindText(int kind, bool dtd);
     int BuildIndexDtd();
     int BuildIndexXml();
