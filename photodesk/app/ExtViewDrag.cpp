@@ -202,7 +202,7 @@ DROPEFFECT CExtView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint 
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = pDoc->GetFileDropEffect(list);
+      effect = pDoc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
   }
   node.Empty();

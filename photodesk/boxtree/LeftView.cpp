@@ -841,7 +841,7 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->GetFileDropEffect(list);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
   }
   node.Empty();
@@ -1342,7 +1342,7 @@ void CLeftView::OnEmptyTrash() {
 
 void CLeftView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
-  pCmdUI->Enable(doc && doc->m_pCon && doc->CanEmptyTrash());
+  pCmdUI->Enable(doc && doc->m_pCon && doc->HasTrashPictures());
 }
 
 void CLeftView::OnBoxExport() {

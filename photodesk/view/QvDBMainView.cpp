@@ -1617,7 +1617,7 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->GetFileDropEffect(list);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
     return finish(effect);
   }
