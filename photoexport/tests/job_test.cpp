@@ -251,23 +251,21 @@ TEST(PhotoXmlItems, TitlesCountsAndGroupNames)
                  {6, 2, "請負者説明文", "写真情報予備"}},
       construction[] = {{0, 7, "発注年度", "工期終了日"}, {1, 4, "発注者-大分類", "発注者コード"},
                         {2, 2, "請負者名", "請負者コード"}, {3, 1, "請負者備考", "請負者備考"}};
-    int sum = 0;
-    for (const auto& g : photo) {
-        ASSERT_EQ(g.size, g_photoInfoItems.GetGroupSize(g.group)) << g.group;
-        EXPECT_STREQ(g.first, g_photoInfoItems.GetGroupItems(g.group)[0]) << g.group;
-        EXPECT_STREQ(g.last, g_photoInfoItems.GetGroupItems(g.group)[g.size - 1]) << g.group;
-        sum += g.size;
-    }
-    EXPECT_EQ(26, sum);
+    // Each group's size and its first and last names; the sizes' sum.
+    auto groups = [](auto& table, const auto& expected) {
+        int sum = 0;
+        for (const auto& g : expected) {
+            EXPECT_EQ(g.size, table.GetGroupSize(g.group)) << g.group;
+            if (table.GetGroupSize(g.group) != g.size) continue;
+            EXPECT_STREQ(g.first, table.GetGroupItems(g.group)[0]) << g.group;
+            EXPECT_STREQ(g.last, table.GetGroupItems(g.group)[g.size - 1]) << g.group;
+            sum += g.size;
+        }
+        return sum;
+    };
+    EXPECT_EQ(26, groups(g_photoInfoItems, photo));
     EXPECT_EQ(7, g_photoInfoItems.GetGroupCount());
-    sum = 0;
-    for (const auto& g : construction) {
-        ASSERT_EQ(g.size, g_constructionInfoItems.GetGroupSize(g.group)) << g.group;
-        EXPECT_STREQ(g.first, g_constructionInfoItems.GetGroupItems(g.group)[0]) << g.group;
-        EXPECT_STREQ(g.last, g_constructionInfoItems.GetGroupItems(g.group)[g.size - 1]) << g.group;
-        sum += g.size;
-    }
-    EXPECT_EQ(14, sum);
+    EXPECT_EQ(14, groups(g_constructionInfoItems, construction));
     EXPECT_EQ(4, g_constructionInfoItems.GetGroupCount());
     // Beyond the groups: nothing.
     EXPECT_EQ(0, g_photoInfoItems.GetGroupSize(7));
