@@ -721,7 +721,7 @@ void CLeftView::BeginCabDrag() {
     node.Header()->lCab = box;
     node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
     cabBlock = node.Detach();
-    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->GetCabPicData(box);
+    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->BuildCabinetPictureBlock(box);
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
