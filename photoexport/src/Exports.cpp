@@ -23,6 +23,11 @@ extern "C" int XmlExp(CConstruction* con, int photoOnly, CArray<long, long&>* id
     install = GetHomeDir();
     path::RemovePathDelimiter(install);
     CXmlExpJob* job = new CXmlExpJob(photoOnly);
+    // The definitions of the construction's standard (head, basic and
+    // software information, index lists) are there before the wizard runs;
+    // each planning reads them again for the standard then applied.
+    job->construction = con;
+    job->LoadDefinitions();
     int result = 0;
     CXmlExpWizard wizard(job, con, "提出用標準データ作成ウィザード");
     if (ids)
