@@ -27,6 +27,7 @@
 #include "XRegKey.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace pet;
@@ -169,6 +170,50 @@ TEST(WizardSettings, UnreadableXmlIsReportedByTheCallerOnly)
     delete good;
     EXPECT_TRUE(hook.Shown().empty()) << hook.Shown()[0].text;
     std::filesystem::remove_all(dir);
+}
+
+// The settings store's file helpers and folder defaults: a path by its
+// kind, the library's own PHOTO.DTD resource (compared with the file it is
+// built from), a whole file appended, and the folders of a fresh user.
+TEST(WizardSettings, FileHelpersAndFolderDefaults)
+{
+    AfxTestHook hook;
+    TempFolder dir("pe-store");
+    WriteText(dir.path + "/a.txt", "abc\r\ndef");
+    const std::string folder = dir.Win(), file = dir.Win("a.txt"), missing = dir.Win("none.txt");
+    const struct {
+        const std::string& path;
+        int flag, exists;
+    } paths[] = {{folder, 1, 1}, {folder, 0, 0}, {file, 0, 1}, {file, 1, 0}, {missing, 0, 0}, {missing, 1, 0}};
+    for (const auto& p : paths) EXPECT_EQ(p.exists, IsPathExist(p.path.c_str(), p.flag)) << p.path << " " << p.flag;
+
+    CMemFile mem;
+    mem.Write("x", 1);
+    EXPECT_EQ(-1, pe::WriteOwnResource(&mem, "PHOTO02", 4242));
+    EXPECT_EQ(1u, (unsigned)mem.GetLength());
+    EXPECT_EQ(1, pe::WriteOwnResource(&mem, "PHOTO02", IDR_PHOTO_DTD));
+    std::string dtd = ReadText(dbms_testing::TestPath("SUITE_TEST_DATA") + "/../res/PHOTO.DTD");
+    ASSERT_FALSE(dtd.empty());
+    EXPECT_EQ(1 + dtd.size(), (size_t)mem.GetLength());
+    EXPECT_EQ(0, pe::AppendFileToMemFile(&mem, file.c_str()));
+    EXPECT_EQ(0, pe::AppendFileToMemFile(&mem, missing.c_str()));
+    const size_t size = (size_t)mem.GetLength();
+    BYTE* bytes = mem.Detach();
+    std::string all(reinterpret_cast<const char*>(bytes), size);
+    free(bytes);
+    EXPECT_EQ("x" + dtd + "abc\r\ndef", all);
+
+    // A fresh user: the import folder is My Documents, the output folder its
+    // folder 提出, which is made.
+    SetXmlDirsRegData("", "ImPath");
+    SetXmlDirsRegData("", "ExPath");
+    CString docs = GetXmlDirsRegData("ImPath"), out = GetXmlDirsRegData("ExPath");
+    ASSERT_FALSE(docs.IsEmpty());
+    CString expected = docs;
+    if (expected.Right(1) != "\\") expected += "\\";
+    EXPECT_EQ(expected + "提出", out);
+    EXPECT_EQ(1, IsPathExist(out, 1));
+    EXPECT_TRUE(hook.Shown().empty());
 }
 
 TEST(WizardSummary, DisksAndFolderBlocks)
