@@ -367,7 +367,7 @@ void CQvDBMainApp::SendChangeNotice(CChangeNotice& notice) {
   } while (done < total);
 }
 
-void CQvDBMainApp::OnChangeNotice(const void* pBlock, DWORD dwSize) {
+void CQvDBMainApp::ApplyChangeNotice(const void* pBlock, DWORD dwSize) {
   if (!pBlock || dwSize < 16) return;
   DWORD len = 0;
   memcpy(&len, pBlock, 4);
@@ -375,5 +375,5 @@ void CQvDBMainApp::OnChangeNotice(const void* pBlock, DWORD dwSize) {
   if (len > dwSize || len > CHANGE_BLOCK_SIZE) return;
   CChangeNotice notice;
   if (!notice.ReadBlock(pBlock, len)) return;
-  if (CQvDBMainDoc* pDoc = GetMainDoc()) pDoc->ApplyChangeNotice(notice);
+  if (CQvDBMainDoc* pDoc = GetMainDoc()) pDoc->OnBoxChangeNotice(notice);
 }

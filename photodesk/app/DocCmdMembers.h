@@ -40,13 +40,13 @@
   // ---- Maintenance ---------------------------------------------------------------
   // The trash box of the construction (the open one when null).
   void EmptyTrash(CConstruction* pCon = nullptr);
-  BOOL CanEmptyTrash(CConstruction* pCon = nullptr);
+  BOOL HasTrashPictures(CConstruction* pCon = nullptr);
   void CountPicturesByClass(int nCab, int& nConCount, int& nTreeCount, LPCTSTR lpszClass);
   std::map<long, int> m_mapLastCounts;  // per box, of the last count by class
   void CollectBoxTree(CArray<long, long&>& list, long lCab);
-  // The effect of files dragged over a box tree: copy when the document
-  // would take them, none otherwise (also in the file list mode).
-  DROPEFFECT GetFileDropEffect(const CStringArray& files);
+  // Whether files dropped from the shell may be added to the current box
+  // (the list read from the drop): not in the file list mode.
+  BOOL CanDropFiles(const CStringArray& files);
   int SelectNextCab(int nDirection, CArray<long, long&>* pIds);
   int HasNextCab(int nDirection);
   int AddPicturesFromDialog();

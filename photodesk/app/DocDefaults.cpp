@@ -23,5 +23,5 @@ PD_WEAK int CQvDBMainDoc::CountPicturesByClass(int nCab, LPCTSTR lpszKey, int* p
 }
 
 PD_WEAK int CQvDBMainDoc::CountSubmittedPictures(int) { return 0; }
-PD_WEAK void CQvDBMainDoc::ApplyChangeNotice(CChangeNotice&) {}
+PD_WEAK void CQvDBMainDoc::OnBoxChangeNotice(CChangeNotice&) {}
 PD_WEAK int CQvDBMainDoc::CheckConstructionInfo() { return 1; }

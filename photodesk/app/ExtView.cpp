@@ -522,7 +522,7 @@ void CExtView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
   CCabinet* cab = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
   CConstruction* con = cab ? cab->ItemCon() : nullptr;
   pCmdUI->Enable(cab && cab->IsTrashBox() && con && IsEditable() && !(g_pDBSystem && g_pDBSystem->IsDBLock()) &&
-                 pDoc->CanEmptyTrash(con));
+                 pDoc->HasTrashPictures(con));
 }
 
 void CExtView::OnCabInfo() {

@@ -106,7 +106,7 @@ void CExtView::BeginCabDrag() {
     node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
     HGLOBAL cabBlock = node.Detach();
     HGLOBAL picBlock = nullptr;
-    if (CQvDBMainView* view = pDoc->GetMainView()) picBlock = view->GetCabPicData(box);
+    if (CQvDBMainView* view = pDoc->GetMainView()) picBlock = view->BuildCabinetPictureBlock(box);
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
@@ -202,7 +202,7 @@ DROPEFFECT CExtView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint 
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = pDoc->GetFileDropEffect(list);
+      effect = pDoc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
   }
   node.Empty();

@@ -105,7 +105,7 @@ class CQvDBMainApp : public CWinApp, public CConnectHost {
   void RemoveQueuedMessages(int nKind);
   CWnd* FindOpenDialog();
   void SendChangeNotice(CChangeNotice& notice);
-  void OnChangeNotice(const void* pBlock, DWORD dwSize);
+  void ApplyChangeNotice(const void* pBlock, DWORD dwSize);
   // The owner of the message boxes of the network messages, and closing an
   // open dialog (or the tool program's window) by force.
   CWnd* GetMessageOwner(BOOL* pbToolWindow = nullptr);

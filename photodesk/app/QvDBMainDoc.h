@@ -130,7 +130,7 @@ class CQvDBMainDoc : public CDocument {
   void EditBusinessMaster();
   int CountPicturesByClass(int nCab, LPCTSTR lpszKey, int* pnOwn = nullptr);
   int CountSubmittedPictures(int nCab);
-  void ApplyChangeNotice(CChangeNotice& notice);
+  void OnBoxChangeNotice(CChangeNotice& notice);
   int CheckConstructionInfo();
 
   // ---- State ----------------------------------------------------------------------

@@ -368,7 +368,7 @@ void CQvDBMainDoc::OnUpdateOptions(CCmdUI* pCmdUI)
 
 // ---- Change notices from other windows ----------------------------------------------------
 
-void CQvDBMainDoc::ApplyChangeNotice(CChangeNotice& notice)
+void CQvDBMainDoc::OnBoxChangeNotice(CChangeNotice& notice)
 {
     if (notice.m_nEnt != m_nEnt || notice.m_nCon != m_nCon) return;
     for (int i = 0; i < notice.m_aryItems.GetSize(); i++) {

@@ -33,7 +33,7 @@ using namespace doccmd;
 
 // ---- The trash box ----------------------------------------------------------------------
 
-BOOL CQvDBMainDoc::CanEmptyTrash(CConstruction* pCon)
+BOOL CQvDBMainDoc::HasTrashPictures(CConstruction* pCon)
 {
     CConstruction* con = pCon ? pCon : GetConstruction();
     CDatabase* db = CDBSystem::GetDatabase();
@@ -96,7 +96,7 @@ void CQvDBMainDoc::OnEmptyTrash()
 
 void CQvDBMainDoc::OnUpdateEmptyTrash(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Open(this) && Idle(this) && !CDBSystem::IsLock(30) && Rights(2) && CanEmptyTrash());
+    pCmdUI->Enable(Open(this) && Idle(this) && !CDBSystem::IsLock(30) && Rights(2) && HasTrashPictures());
 }
 
 // ---- Counting by classification ------------------------------------------------------------
@@ -153,16 +153,16 @@ int CQvDBMainDoc::CountSubmittedPictures(int nCab)
 
 // ---- Files dropped from the file manager ------------------------------------------------------
 
-DROPEFFECT CQvDBMainDoc::GetFileDropEffect(const CStringArray& files)
+BOOL CQvDBMainDoc::CanDropFiles(const CStringArray& files)
 {
-    if (!Free() || docview::Mode(this) == 5) return DROPEFFECT_NONE;
-    if (files.GetSize() == 1 && CPicFileImport::IsFolder(files[0])) return DROPEFFECT_COPY;
+    if (!Free() || docview::Mode(this) == 5) return FALSE;
+    if (files.GetSize() == 1 && CPicFileImport::IsFolder(files[0])) return TRUE;
     int count = 0;
     for (int i = 0; i < files.GetSize(); i++)
         if (files[i].GetLength() <= 500 && CPicture::IsAvailableFile(files[i])) count++;
-    if (count == 0) return DROPEFFECT_NONE;
-    if (IsNoFillingCab(m_nCurCab)) return DROPEFFECT_COPY;
-    return !CDBSystem::IsLock(30) && Rights(0) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (count == 0) return FALSE;
+    if (IsNoFillingCab(m_nCurCab)) return TRUE;
+    return !CDBSystem::IsLock(30) && Rights(0);
 }
 
 // ---- The next or previous box, for the photo information sheet ---------------------------------

@@ -721,7 +721,7 @@ void CLeftView::BeginCabDrag() {
     node.Header()->lCab = box;
     node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
     cabBlock = node.Detach();
-    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->GetCabPicData(box);
+    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->BuildCabinetPictureBlock(box);
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
@@ -841,7 +841,7 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->GetFileDropEffect(list);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
   }
   node.Empty();
@@ -1342,7 +1342,7 @@ void CLeftView::OnEmptyTrash() {
 
 void CLeftView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
-  pCmdUI->Enable(doc && doc->m_pCon && doc->CanEmptyTrash());
+  pCmdUI->Enable(doc && doc->m_pCon && doc->HasTrashPictures());
 }
 
 void CLeftView::OnBoxExport() {

@@ -518,7 +518,7 @@ LRESULT CMainFrame::OnChangeNotice(WPARAM, LPARAM lParam) {
   if (!m_changeMaps.Receive(m_hWnd, lParam, notice)) return 1;  // not from a live frame, or a bad block
   DWORD length = 0;
   void* block = notice.WriteBlock(length);
-  if (QvApp()) QvApp()->OnChangeNotice(block, length);
+  if (QvApp()) QvApp()->ApplyChangeNotice(block, length);
   std::free(block);
   return 1;
 }

@@ -126,6 +126,79 @@ TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
   EXPECT_NE(g_log[0].find("箱A"), std::string::npos);
 }
 
+// The command table's enabling rules over the states of the document: a
+// construction open on a sorted box, a bulk update under way, the database
+// system's restricted flag set, the trash box current, no construction.
+// Each row gives an id and, state by state, whether it is enabled ("1") or
+// grey ("0"). Ids without an update rule must still find their command.
+TEST_P(DocTest, TheCommandTableEnablesEachCommandByItsRule) {
+  InsertPicture(9003, m_con, m_doc->m_pCon->TrashBoxID(), {});
+  static const char* const kStates[] = {"open", "bulk update", "restricted", "trash box", "closed"};
+  const struct {
+    UINT id;
+    const char* enabled;
+  } rows[] = {
+      {32772, "10000"},  // add a box: open, idle, box, free, rights
+      {32776, "10100"},  // box information: open, idle, box, sorted
+      {32777, "10110"},  // construction information: open, idle
+      {32784, "10110"},  // large thumbnails: open, a box, idle
+      {32793, "10011"},  // PHOTO.XML as a new construction: idle, free; rights when open
+      {32794, "10010"},  // construction backup: open, not locked, idle, ins, free
+      {32795, "10011"},  // restore: free; rights and idle when open
+      {32796, "10111"},  // master editing: idle, sorted and ins only when open
+      {32797, "11111"},  // no update rule
+      {32798, "10110"},  // options: open, idle
+      {32815, "11111"},  // file list display: no update rule
+      {32818, "10110"},  // empty the trash: open, photos in it, idle, pic-w, del
+      {32819, "10110"},  // second window
+      {32831, "10100"},  // several boxes: open, idle, box, sorted, box-w
+      {32835, "10110"},  // close the construction
+      {32880, "10010"},  // input check: open, idle, free
+      {32905, "00000"},  // update entry without a command
+      {32907, "00000"},
+      {32912, "10000"},  // box export: open, box, sorted, not locked, idle, ins, free
+      {32913, "10000"},  // box import
+      {32914, "11111"},  // its update rule does nothing
+      {32932, "10100"},  // slide show: open, idle, not the trash box
+      {32934, "10110"},  // forced copy: open, idle, sorted
+      {33021, "10110"},  // document program: open, idle
+      {33036, "10010"},  // delivery with documents: open, idle, free
+      {33059, "11111"},  // virus checker
+      {33060, "11111"},  // CD-R writer
+      {33065, "11111"},  // Explorer
+      {33067, "11110"},  // CSV of boxes: open
+      {33068, "11110"},  // CSV of the construction: open
+      {33069, "11110"},  // CSV of photos: open, sorted
+      {33070, "11110"},  // card display: open, sorted
+      {33074, "11111"},  // home page
+      {33092, "10010"},  // photos of another construction: open, sorted, rights, idle, free
+      {33093, "10010"},
+      {33094, "10010"},
+      {33095, "10010"},  // photo date check: open, idle, free
+      {33135, "10010"},  // delivery of the photos: open, idle, free
+      {33900, "11111"},  // manuals
+      {33906, "11111"},
+      {57607, "10100"},  // print: open, idle, not the trash box
+      {57609, "10100"},  // print preview
+      {59410, "11110"},  // list display: open, sorted
+  };
+  for (int state = 0; state < 5; ++state) {
+    m_doc->SetCurrentCab(state == 3 ? (int)m_doc->m_pCon->TrashBoxID() : m_box);
+    m_doc->m_nLockUpdate = state == 1 ? 1 : 0;
+    g_pDBSystem->m_bDBLock = state == 2 ? 1 : 0;
+    if (state == 4) m_doc->CloseConstruction(0);
+    for (const auto& r : rows) {
+      CCmdUI ui;
+      ui.m_nID = r.id;
+      ui.m_bEnabled = TRUE;
+      ui.DoUpdate(m_doc, TRUE);
+      EXPECT_EQ(r.enabled[state] == '1', ui.m_bEnabled != FALSE) << r.id << " " << kStates[state];
+    }
+  }
+  m_doc->m_nLockUpdate = 0;
+  g_pDBSystem->m_bDBLock = 0;
+}
+
 TEST_P(DocTest, ABoxTheDatabaseCannotDeleteKeepsItsPhotos) {
   // Another task holds the box: the deletion is refused before any photo moves.
   Exec(("UPDATE CABINET SET CAB_USER = 1 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());

@@ -78,7 +78,7 @@ TEST_P(DocCommandTest, EmptyingTheTrashRemovesItsPhotosOnly)
     Row(1, m_a, nullptr);
     Row(2, m_con->TrashBox(), nullptr);
     Row(3, m_con->TrashBox(), nullptr);
-    EXPECT_TRUE(m_doc->CanEmptyTrash());
+    EXPECT_TRUE(m_doc->HasTrashPictures());
     // Cancel keeps everything.
     m_hook->AnswerMessageBox(IDCANCEL, "ごみ箱に含まれる写真を削除します");
     m_doc->EmptyTrash();
@@ -89,7 +89,7 @@ TEST_P(DocCommandTest, EmptyingTheTrashRemovesItsPhotosOnly)
     trash.Format("CAB_RECNO = %ld", m_con->TrashBoxID());
     EXPECT_EQ(ClientCount((LPCTSTR)trash), 0);
     EXPECT_EQ(ClientCount("PIC_RECNO = 1"), 1);
-    EXPECT_FALSE(m_doc->CanEmptyTrash());
+    EXPECT_FALSE(m_doc->HasTrashPictures());
 }
 
 TEST_P(DocCommandTest, ADeliveryThatStopsLeavesNoDeliveryMark)

@@ -496,6 +496,29 @@ TEST_P(PhotoToolsTest, InformationSheetEditsTheSubmissionFrequencyMark)
 // While a box is dragged over the box tree, a line over the tree marks
 // where it would go: above the box under the cursor. It goes when the drag
 // leaves the tree.
+// A box dragged from a tree carries every photo of the box; a box that was
+// not open is released again after the block is made.
+TEST_P(PhotoToolsTest, ABoxBlockCarriesEveryPhotoOfTheBoxAndLeavesItAsItWas)
+{
+    for (CCabinet* box : {m_a, m_b}) {
+        const bool open = box->IsInit() != 0;
+        HGLOBAL block = m_view->BuildCabinetPictureBlock((int)box->ID());
+        ASSERT_NE(block, nullptr);
+        CPhotoDragBlock node;
+        ASSERT_TRUE(node.Attach(block));
+        CDWordArray pics;
+        node.GetPics(pics);
+        std::vector<DWORD> ids(pics.GetData(), pics.GetData() + pics.GetSize());
+        const std::vector<DWORD> expected = box == m_a ? std::vector<DWORD>{9001, 9002, 9003} : std::vector<DWORD>{9021};
+        EXPECT_EQ(expected, ids);
+        EXPECT_EQ((LONG)box->ID(), node.Header()->lCab);
+        EXPECT_EQ((LONG)m_con, node.Header()->lCon);
+        EXPECT_EQ(open, box->IsInit() != 0);
+        node.Empty();
+        GlobalFree(block);
+    }
+}
+
 TEST_P(PhotoToolsTest, ADraggedBoxShowsTheInsertMarkAboveTheBoxUnderTheCursor)
 {
     struct Payload : COleDataObject::Source {

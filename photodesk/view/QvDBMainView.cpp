@@ -1092,17 +1092,21 @@ void CQvDBMainView::StoreColumnWidths() {
 
 // ---- drag and drop, clipboard, deletion ---------------------------------------------------------------------------
 
-HGLOBAL CQvDBMainView::GetCabPicData(int nCab) {
+HGLOBAL CQvDBMainView::BuildCabinetPictureBlock(int nCab) {
   CQvDBMainDoc* doc = GetDocument();
   CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
   if (!cab) return nullptr;
+  // A box not open yet is opened with its photos for the block and
+  // released again, so that no recordset stays open after the drag.
+  const bool opened = !cab->IsInit();
+  if (opened) cab->Init(1);
   CPhotoDragBlock node;
   node.Alloc(std::max(1, cab->CountPicAll()));
   node.Header()->lCon = cab->ItemCon() ? (LONG)cab->ItemCon()->ID() : 0;
   node.Header()->lCab = nCab;
   node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
-  if (!cab->IsInit()) cab->Init(1);
   for (int i = 0; i < cab->CountPicAll(); i++) node.Add((DWORD)cab->ItemIDPicFromAll(i));
+  if (opened) cab->Exit();
   return node.Detach();
 }
 
@@ -1617,7 +1621,7 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->GetFileDropEffect(list);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
     return finish(effect);
   }

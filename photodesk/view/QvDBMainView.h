@@ -155,7 +155,7 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   // ---- drag, clipboard, deletion --------------------------------------------------------------
   // Every photo of the box in box order; the caller owns the block.
-  HGLOBAL GetCabPicData(int nCab);
+  HGLOBAL BuildCabinetPictureBlock(int nCab);
   HGLOBAL BuildPictureBlock();
   // The photos of the grid rows selected, first to last; null when none.
   HGLOBAL BuildGridPictureBlock();

@@ -7,9 +7,9 @@
 
 #include "FolderTables.h"
 
-struct CXmlExpSettings {
+// Everything but the photo list: what the pages answered.
+struct CXmlExpAnswers {
     int photoOnly = 0;
-    CArray<long, long&> photoIds;
     int photosReselected = 0;
     CString outputFolder;
     int splitBySize = 0;
@@ -34,6 +34,10 @@ struct CXmlExpSettings {
     int mediaTotal = 1;
     int useMediaNumbers = 0;
     int totalDisk = 0;
+};
+
+struct CXmlExpSettings : CXmlExpAnswers {
+    CArray<long, long&> photoIds;
 };
 
 class CXmlExpJob;

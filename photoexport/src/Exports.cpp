@@ -23,13 +23,21 @@ extern "C" int XmlExp(CConstruction* con, int photoOnly, CArray<long, long&>* id
     install = GetHomeDir();
     path::RemovePathDelimiter(install);
     CXmlExpJob* job = new CXmlExpJob(photoOnly);
+    // The definitions of the construction's standard (head, basic and
+    // software information, index lists) are there before the wizard runs;
+    // each planning reads them again for the standard then applied.
+    job->construction = con;
+    job->LoadDefinitions();
     int result = 0;
     CXmlExpWizard wizard(job, con, "提出用標準データ作成ウィザード");
     if (ids)
         wizard.m_set.photoIds.Copy(*ids);
     else
         con->GetXmlPic(wizard.m_set.photoIds, NULL);
-    if (wizard.DoModal() == ID_WIZFINISH) {
+    wizard.RestoreAnswers();
+    const bool finished = wizard.DoModal() == ID_WIZFINISH;
+    wizard.EndAnswers(finished);
+    if (finished) {
         SetXmlDirsRegData(wizard.m_set.outputFolder, "ExPath");
         SetCurrentDirectory(install);
         // From here on the worker owns the job and deletes it.

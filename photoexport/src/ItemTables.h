@@ -7,7 +7,8 @@
 
 class CDBRecord;
 
-// The base of the section tables.
+// The base of the section tables. (The delivered-XML reader's row table
+// already carries the name CXmlItemTable in this library, hence "Base".)
 class CXmlItemTableBase {
 public:
     virtual ~CXmlItemTableBase() {}
@@ -24,6 +25,8 @@ public:
     CString GetTitle() override;
     int GetItemCount() override { return (int)m_names.GetSize(); }
     int GetOldItemCount() const { return 9; }
+    // The elements of 基礎情報 in the 1999 format, in order.
+    const char* GetOldItemName(int i) const;
     CStringArray m_header, m_names, m_data;
 };
 
@@ -38,7 +41,14 @@ class CPhotoInfoItems : public CXmlItemTableBase {
 public:
     CString GetTitle() override;
     int GetItemCount() override { return 35; }
+    int GetGroupCount() const { return 7; }
     int GetGroupSize(int group) const;
+    // The 35 elements of a photo in the 1999 format, in order.
+    const char* GetItemName(int i) const;
+    // The element names of a group of the current format (GetGroupSize of
+    // them): 写真ファイル情報, 撮影工種区分, 付加情報, 撮影情報,
+    // 施工管理値情報, 状況説明予備 and その他.
+    const char* const* GetGroupItems(int group) const;
 };
 
 class CConstructionInfoItems : public CXmlItemTableBase {
@@ -47,6 +57,11 @@ public:
     int GetItemCount() override { return 15; }
     int GetGroupCount() const { return 4; }
     int GetGroupSize(int group) const;
+    // The 15 elements of 工事情報 in the 1999 format, in order.
+    const char* GetItemName(int i) const;
+    // The element names of a group of the current format: 工事件名等,
+    // 発注者情報, 請負者情報 and 請負者備考 (an element of its own).
+    const char* const* GetGroupItems(int group) const;
 };
 
 // The library-wide tables.

@@ -23,7 +23,9 @@ const char* const kMsgInstallFolder = "Norvixのインストールフォルダ�
 const char* const kMsgMemory = "メモリ不足のため処理を中断します。";
 const char* const kMsgNoDrawingPath = "参考図タイトル『%s』の参考図は、パスが見つからないため出力されません。";
 const char* const kMsgNoShootingDate =
-    "写真『%s』（写真番号 %s）の撮影年月日が入力されていません。\n撮影年月日を入力してから出力してください。";
+    "下記の写真の撮影年月日が入力されていません。\n撮影年月日を入力してから出力してください。\n\n"
+    "写 真 箱 名：\t%s\n写真タイトル：\t%s\n元写真ﾌｧｲﾙ名：\t%s\n\n"
+    "ウィザードを閉じて撮影年月日を入力し、もう一度提出データを作成すると、今回の設定のまま始められます。";
 const char* const kMsgBadName = "コピー先ファイル名『%s』にはファイル名として使えない文字【%s】が含まれています。";
 const char* const kMsgNoDtd = "DTDファイル『%s』が見つかりません。Norvixの再インストールを行ってください。";
 const char* const kMsgNoXmlText = "『%s』のXMLファイルが作成されていません。完成図書の入力内容を確認してください。";

@@ -10,6 +10,7 @@
 
 #include "Construction.h"
 #include "FieldInfo.h"
+#include "ItemTables.h"
 #include "DlgCancel.h"
 #include "PathFunc.h"
 #include "PeResource.h"
@@ -94,6 +95,15 @@ struct Group {
 
 using pe::DashedDate;
 
+// The construction column an element of 工事情報 is read from.
+const char* ConstructionColumn(const CString& element)
+{
+    if (element == "河川-路線名等" || element == "河川路線名等") return "路線水系名等";
+    if (element == "工事箇所") return "住所1";
+    if (element == "請負者備考") return "予備1";
+    return element;
+}
+
 // The names 基礎情報 holds in the photo DTD of the 2008 edition.
 bool Photo05BasicName(const CString& name)
 {
@@ -171,11 +181,13 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     bool gen2004 = pe::Gen2004(std) || photo05 || (!oldFormat && Photo04Layout());
     CString guid = F("写真GUID");
     if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
-        CString title = PhotoCardName(row);
+        // Named as the window shows the photo: its box in the tree, its
+        // title and the name of the file it was registered from (as the
+        // missing-file message names a photo).
+        plan->LoadBoxes(constructionName);
         CString text;
-        CString number = F("PIC_RECNO");
-        number.Trim();
-        text.Format(pe::kMsgNoShootingDate, (LPCTSTR)title, (LPCTSTR)number);
+        text.Format(pe::kMsgNoShootingDate, (LPCTSTR)plan->boxPath[atol(F("CAB_RECNO"))], (LPCTSTR)F("写真タイトル"),
+                    (LPCTSTR)RegisteredName(row));
         ShowMessage(text, MB_OK | MB_ICONSTOP);
         planNeedsCorrection = true;
         return -1;
@@ -262,8 +274,7 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
             e->drawNames.Add(dn);
             e->drawSources.Add(source);
             e->drawStorage.Add((BYTE)kind);
-            e->drawMediaLabel.Add(kind == 1 ? d->media : CString());
-            e->drawMediaSerial.Add(kind == 1 ? d->label : CString());
+            AddDrawingMedia(e, *d, kind);
             drawNames.Add(dn);
             if (addInfo.IsEmpty()) addInfo = d->addInfo;
         }
@@ -276,35 +287,39 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         };
         CString number;
         number.Format("%d", serial);
+        // The value of each element of the 1999 format by its name; the
+        // others are the photo's fields of the same name.
+        auto drawing = [&](const CString& name, const char* stem, bool mime) {
+            int i = name[strlen(stem)] - '1';
+            if (i < 0 || i >= drawNames.GetSize()) return CString();
+            return mime ? FileCheck::GetMime(drawNames[i]) : drawNames[i];
+        };
+        auto value = [&](const CString& name) -> CString {
+            if (name == "シリアル番号") return number;
+            if (name == "写真ファイル名") return unique;
+            if (name == "メディア番号") return "0";
+            if (name == "写真MIME") return FileCheck::GetMime(unique);
+            if (name.GetLength() == 7 && name.Left(6) == "参考図") return drawing(name, "参考図", false);
+            if (name.Right(5) == "-MIME") return drawing(name, "参考図", true);
+            if (name == "付加情報予備") return Normal(addInfo);
+            if (name == "撮影情報予備" || name == "施工管理値予備") return Normal(first(name));
+            return Normal(F(name));
+        };
         Group g;
-        g.Elem(2, "シリアル番号", number, false);
-        g.Elem(2, "写真ファイル名", unique, false);
-        e->mediaLine = 2;
-        g.lines.Add(Line(2, "メディア番号", "0"));
-        for (const char* c : {"写真整理フラグ", "写真ファイル情報予備", "写真-大分類", "写真区分", "工種", "種別", "細別",
-                              "写真タイトル", "工種区分予備1", "工種区分予備2", "工種区分予備3"})
-            g.Elem(2, c, Normal(F(c)), false);
-        for (int i = 0; i < 3; ++i)
-            g.Elem(2, CString("参考図") + (char)('1' + i), i < drawNames.GetSize() ? drawNames[i] : CString(), false);
-        g.Elem(2, "撮影箇所", Normal(F("撮影箇所")), false);
-        g.Elem(2, "付加情報予備", Normal(addInfo), false);
-        if (!omitShootingDate) g.Elem(2, "撮影年月日", Normal(F("撮影年月日")), false);
-        g.Elem(2, "フィルム番号", Normal(F("フィルム番号")), false);
-        g.Elem(2, "コマ番号", Normal(F("コマ番号")), false);
-        g.Elem(2, "撮影情報予備", Normal(first("撮影情報予備")), false);
-        g.Elem(2, "施工管理値", Normal(F("施工管理値")), false);
-        g.Elem(2, "施工管理値予備", Normal(first("施工管理値予備")), false);
-        for (const char* c : {"状況説明予備", "請負者説明文", "発注者説明文", "写真情報予備1", "写真情報予備2", "写真情報予備3"})
-            g.Elem(2, c, Normal(F(c)), false);
-        g.Elem(2, "写真MIME", FileCheck::GetMime(unique), false);
-        for (int i = 0; i < 3; ++i)
-            g.Elem(2, CString("参考図") + (char)('1' + i) + "-MIME",
-                   i < drawNames.GetSize() ? FileCheck::GetMime(drawNames[i]) : CString(), false);
+        for (int i = 0; i < g_photoInfoItems.GetItemCount(); ++i) {
+            CString name = g_photoInfoItems.GetItemName(i);
+            if (name == "撮影年月日" && omitShootingDate) continue;
+            // The media number is always written: the split puts the disk there.
+            if (name == "メディア番号")
+                g.lines.Add(Line(2, name, "0"));
+            else
+                g.Elem(2, name, value(name), false);
+        }
         // The media line is found again after the elements were filtered.
         e->mediaLine = -1;
         for (int i = 0; i < g.lines.lines.GetSize(); ++i)
             if (g.lines.lines[i].Find("<メディア番号>") >= 0) e->mediaLine = i + 1;
-        g.Flush(out, 1, "写真情報");
+        g.Flush(out, 1, g_photoInfoItems.GetTitle());
         return 1;
     }
 
@@ -314,28 +329,31 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     fileName.Format("P%07d%s", serial, (LPCTSTR)ext);
     e->targetName = fileName;
     int photoMode = photoOnly;
-    out.Add(Tabs(1) + "<写真情報>");
+    // Element names of the groups by group and position.
+    CPhotoInfoItems& items = g_photoInfoItems;
+    auto N = [&](int group, int i) { return items.GetGroupItems(group)[i]; };
+    const CString block = items.GetTitle();
+    out.Add(Tabs(1) + "<" + block + ">");
 
     Group file;
     CString number;
     number.Format("%d", serial);
-    file.Elem(3, "シリアル番号", number, Required(tblPicture, "シリアル番号", photoMode));
-    file.Elem(3, "写真ファイル名", fileName, true);
+    file.Elem(3, N(0, 0), number, Required(tblPicture, "シリアル番号", photoMode));
+    file.Elem(3, N(0, 1), fileName, true);
     if (!omitJapaneseNames)
-        file.Elem(3, "写真ファイル日本語名", F("写真ファイル日本語名"), Required(tblPicture, "写真ファイル日本語名", photoMode));
+        file.Elem(3, N(0, 2), F("写真ファイル日本語名"), Required(tblPicture, "写真ファイル日本語名", photoMode));
     int mediaAt = (int)file.lines.lines.GetSize();
-    file.Elem(3, "メディア番号", "0", true);
+    file.Elem(3, N(0, 3), "0", true);
     if (!gen2004) {
-        file.Elem(3, "写真MIME", FileCheck::GetMime(fileName), true);
-        file.Elem(3, "写真ファイル情報予備", F("写真ファイル情報予備"), Required(tblPicture, "写真ファイル情報予備", photoMode));
+        file.Elem(3, N(0, 4), FileCheck::GetMime(fileName), true);
+        file.Elem(3, N(0, 5), F("写真ファイル情報予備"), Required(tblPicture, "写真ファイル情報予備", photoMode));
     }
     e->mediaLine = (int)out.lines.GetSize() + 1 + mediaAt;
     file.Flush(out, 2, "写真ファイル情報");
 
     Group work;
-    for (const char* c : {"写真-大分類", "写真区分", "工種", "種別", "細別", "写真タイトル"})
-        work.Elem(3, c, F(c), Required(tblPicture, c, photoMode));
-    for (const char* c : {"工種区分予備1", "工種区分予備2", "工種区分予備3"}) work.Elem(3, "工種区分予備", F(c), false);
+    for (int i = 0; i < items.GetGroupSize(1) - 1; ++i) work.Elem(3, N(1, i), F(N(1, i)), Required(tblPicture, N(1, i), photoMode));
+    for (const char* c : {"工種区分予備1", "工種区分予備2", "工種区分予備3"}) work.Elem(3, N(1, 6), F(c), false);
     work.Flush(out, 2, "撮影工種区分");
 
     for (const DrawingRow* d : drawings) {
@@ -352,26 +370,25 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         e->drawNames.Add(name);
         e->drawSources.Add(source);
         e->drawStorage.Add((BYTE)kind);
-        e->drawMediaLabel.Add(kind == 1 ? d->media : CString());
-        e->drawMediaSerial.Add(kind == 1 ? d->label : CString());
+        AddDrawingMedia(e, *d, kind);
         Group add;
-        add.Elem(3, "参考図ファイル名", name, true);
+        add.Elem(3, N(2, 0), name, true);
         if (!omitJapaneseNames)
-            add.Elem(3, "参考図ファイル日本語名", Normal(d->jpName), Required(tblDraft, "参考図ファイル日本語名", photoMode));
-        add.Elem(3, "参考図タイトル", Normal(d->title), Required(tblDraft, "参考図タイトル", photoMode));
-        if (!gen2004) add.Elem(3, "参考図MIME", FileCheck::GetMime(name), true);
-        add.Elem(3, "付加情報予備", Normal(d->addInfo), Required(tblDraft, "付加情報予備", photoMode));
+            add.Elem(3, N(2, 1), Normal(d->jpName), Required(tblDraft, "参考図ファイル日本語名", photoMode));
+        add.Elem(3, N(2, 2), Normal(d->title), Required(tblDraft, "参考図タイトル", photoMode));
+        if (!gen2004) add.Elem(3, N(2, 3), FileCheck::GetMime(name), true);
+        add.Elem(3, N(2, 4), Normal(d->addInfo), Required(tblDraft, "付加情報予備", photoMode));
         add.Flush(out, 2, "付加情報");
     }
 
     Group shot;
-    shot.Elem(3, "撮影箇所", F("撮影箇所"), Required(tblPicture, "撮影箇所", photoMode));
+    shot.Elem(3, N(3, 0), F("撮影箇所"), Required(tblPicture, "撮影箇所", photoMode));
     if (photo05)
-        shot.Elem(3, "撮影年月日", DashedDate(F("撮影年月日")), true);
+        shot.Elem(3, N(3, 1), DashedDate(F("撮影年月日")), true);
     else if (!omitShootingDate)
-        shot.Elem(3, "撮影年月日", DashedDate(F("撮影年月日")), Required(tblPicture, "撮影年月日", photoMode));
+        shot.Elem(3, N(3, 1), DashedDate(F("撮影年月日")), Required(tblPicture, "撮影年月日", photoMode));
     if (!gen2004)
-        for (const char* c : {"撮影情報予備1", "撮影情報予備2", "撮影情報予備3"}) shot.Elem(3, "撮影情報予備", F(c), false);
+        for (const char* c : {"撮影情報予備1", "撮影情報予備2", "撮影情報予備3"}) shot.Elem(3, N(3, 2), F(c), false);
     shot.Flush(out, 2, "撮影情報");
 
     if (photo05) {
@@ -391,19 +408,19 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         bool any = !F("施工管理値").IsEmpty();
         for (const char* c : {"施工管理値予備1", "施工管理値予備2", "施工管理値予備3"}) any = any || !F(c).IsEmpty();
         if (any) {
-            control.Elem(3, "施工管理値", F("施工管理値"), true);
+            control.Elem(3, N(4, 0), F("施工管理値"), true);
             for (const char* c : {"施工管理値予備1", "施工管理値予備2", "施工管理値予備3"})
-                control.Elem(3, "施工管理値予備", F(c), false);
+                control.Elem(3, N(4, 1), F(c), false);
         }
         control.Flush(out, 2, "施工管理値情報");
         CString situation = F("状況説明予備");
-        if (!situation.IsEmpty() || Required(tblPicture, "状況説明予備", photoMode)) out.Add(Line(2, "状況説明予備", situation));
+        if (!situation.IsEmpty() || Required(tblPicture, "状況説明予備", photoMode)) out.Add(Line(2, N(5, 0), situation));
         Group other;
-        other.Elem(3, "請負者説明文", F("請負者説明文"), Required(tblPicture, "請負者説明文", photoMode));
-        for (const char* c : {"写真情報予備1", "写真情報予備2", "写真情報予備3"}) other.Elem(3, "写真情報予備", F(c), false);
+        other.Elem(3, N(6, 0), F("請負者説明文"), Required(tblPicture, "請負者説明文", photoMode));
+        for (const char* c : {"写真情報予備1", "写真情報予備2", "写真情報予備3"}) other.Elem(3, N(6, 1), F(c), false);
         other.Flush(out, 2, "その他");
     }
-    out.Add(Tabs(1) + "</写真情報>");
+    out.Add(Tabs(1) + "</" + block + ">");
     return 1;
 }
 
@@ -478,8 +495,7 @@ int CXmlExpJob::BuildRepairEntry(CXmlExpEntry* e)
             e->drawNames.Add(name);
             e->drawSources.Add(source);
             e->drawStorage.Add((BYTE)dk);
-            e->drawMediaLabel.Add(CString());
-            e->drawMediaSerial.Add(CString());
+            AddDrawingMedia(e, d, dk);
         }
     }
     // Sizes: the photo as delivered, drawings as BMP; the description file
@@ -531,36 +547,32 @@ int CXmlExpJob::BuildPhotoXml()
             CLineList head;
             for (UINT id : {IDS_XMLDECL, IDS_OLDDOCTYPE, IDS_PHOTODATA}) head.Add("<" + pe::Str(id) + ">");
             WriteLines(f, head);
+            // 基礎情報 and 工事情報 of the 1999 format: fixed lists of
+            // elements, each written when it has a value.
+            const char* const basicValues1999[] = {"1.0",
+                                                   "./PIC",
+                                                   "./DRA",
+                                                   mediaReserve,
+                                                   "Norvix OSTREL",
+                                                   "Ver.7.0 (7.0.0.0)",
+                                                   "Zelk Arden Inc.",
+                                                   "Zelk Arden Inc. サポートセンター",
+                                                   comments};
             Group basic;
-            basic.Elem(2, "DTDバージョン", "1.0", false);
-            basic.Elem(2, "写真フォルダ名", "./PIC", false);
-            basic.Elem(2, "参考図フォルダ名", "./DRA", false);
-            basic.Elem(2, "媒体情報予備", mediaReserve, false);
-            basic.Elem(2, "ソフトウェア名", "Norvix OSTREL", false);
-            basic.Elem(2, "バージョン情報", "Ver.7.0 (7.0.0.0)", false);
-            basic.Elem(2, "メーカ名", "Zelk Arden Inc.", false);
-            basic.Elem(2, "メーカ連絡先", "Zelk Arden Inc. サポートセンター", false);
-            basic.Elem(2, "ソフトメーカ用TAG", comments, false);
+            for (int i = 0; i < g_basicInfoItems.GetOldItemCount(); ++i)
+                basic.Elem(2, g_basicInfoItems.GetOldItemName(i), basicValues1999[i], false);
             CLineList block;
-            basic.Flush(block, 1, "基礎情報");
+            basic.Flush(block, 1, g_basicInfoItems.GetTitle());
             WriteLines(f, block);
             constructionLines.RemoveAll();
             if (construction) {
                 Group con;
-                static const struct {
-                    const char* element;
-                    const char* column;
-                } items[] = {{"発注年度", "発注年度"},           {"工事番号", "工事番号"},         {"河川路線名等", "路線水系名等"},
-                             {"工事名称", "工事名称"},           {"工事箇所", "住所1"},            {"工期開始日", "工期開始日"},
-                             {"工期終了日", "工期終了日"},       {"発注者-大分類", "発注者-大分類"}, {"発注者-中分類", "発注者-中分類"},
-                             {"発注者-小分類", "発注者-小分類"}, {"発注者コード", "発注者コード"},   {"請負者名", "請負者名"},
-                             {"請負者コード", "請負者コード"},   {"発注者備考", "発注者備考"},       {"請負者備考", "予備1"}};
-                for (const auto& it : items) {
-                    CString v;
-                    construction->GetFieldData(it.column, v);
-                    con.Elem(2, it.element, v, false);
+                for (int i = 0; i < g_constructionInfoItems.GetItemCount(); ++i) {
+                    CString element = g_constructionInfoItems.GetItemName(i), v;
+                    construction->GetFieldData(ConstructionColumn(element), v);
+                    con.Elem(2, element, v, false);
                 }
-                con.Flush(constructionLines, 1, "工事情報");
+                con.Flush(constructionLines, 1, g_constructionInfoItems.GetTitle());
             }
             WriteLines(f, constructionLines);
         } else {
@@ -576,7 +588,7 @@ int CXmlExpJob::BuildPhotoXml()
                 basic.Elem(2, basicNames[i], v, false);
             }
             CLineList block;
-            if (basicNames.GetSize()) basic.Flush(block, 1, pe::Str(IDS_BASICINFO));
+            if (basicNames.GetSize()) basic.Flush(block, 1, g_basicInfoItems.GetTitle());
             Group soft;
             for (int i = 0; i < softNames.GetSize(); ++i) {
                 CString v = i < softValues.GetSize() ? softValues[i] : CString();
@@ -585,7 +597,7 @@ int CXmlExpJob::BuildPhotoXml()
                 if (softNames[i] == "ソフトメーカ用TAG") v = comments;
                 soft.Elem(2, softNames[i], v, false);
             }
-            if (softNames.GetSize() && !photo05) soft.Flush(block, 1, pe::Str(IDS_SOFTINFO));
+            if (softNames.GetSize() && !photo05) soft.Flush(block, 1, g_softwareInfoItems.GetTitle());
             WriteLines(f, block);
             constructionLines.RemoveAll();
             if (photoOnly && std != 4 && !pe::Gen2004(std) && !photo05 && !Photo04Layout() && construction) {
@@ -598,28 +610,35 @@ int CXmlExpJob::BuildPhotoXml()
                 // Required by the element's own name: a column's class, or
                 // always for a name that is no column.
                 auto req = [&](const char* element) { return Required(tblConstruction, element, 1); };
-                Group title, orderer, contractor;
-                auto elem = [&](Group& g, const char* element, const CString& v) { g.Elem(3, element, v, req(element)); };
-                elem(title, "発注年度", value("発注年度"));
-                elem(title, norin ? "案件番号" : "工事番号", value("工事番号"));
-                elem(title, norin ? "路線水系名等" : "河川-路線名等", value("路線水系名等"));
-                elem(title, "工事名称", value("工事名称"));
-                elem(title, "工事箇所", value("住所1"));
-                elem(title, "工期開始日", DashedDate(value("工期開始日")));
-                elem(title, "工期終了日", DashedDate(value("工期終了日")));
-                for (const char* c : {"発注者-大分類", "発注者-中分類", "発注者-小分類", "発注者コード"})
-                    orderer.Elem(3, c, value(c), req(c));
-                for (const char* c : {"請負者名", "請負者コード"}) contractor.Elem(3, c, value(c), req(c));
+                // The groups of 工事情報; the last "group" is one element
+                // at the block's level.
+                CConstructionInfoItems& items = g_constructionInfoItems;
                 CLineList con;
-                title.Flush(con, 2, "工事件名等");
-                orderer.Flush(con, 2, "発注者情報");
-                contractor.Flush(con, 2, "請負者情報");
-                CString note = value("予備1");
-                if (req("請負者備考") || !note.IsEmpty()) con.Add(Line(2, "請負者備考", note));
+                for (int g = 0; g < items.GetGroupCount(); ++g) {
+                    const char* const* names = items.GetGroupItems(g);
+                    Group group;
+                    const int level = items.GetGroupSize(g) == 1 ? 2 : 3;
+                    for (int i = 0; i < items.GetGroupSize(g); ++i) {
+                        CString element = names[i];
+                        CString v = value(ConstructionColumn(element));
+                        if (element == "工期開始日" || element == "工期終了日") v = DashedDate(v);
+                        // The agricultural standards name two elements otherwise.
+                        if (norin && element == "工事番号") element = "案件番号";
+                        if (norin && element == "河川-路線名等") element = "路線水系名等";
+                        group.Elem(level, element, v, req(element));
+                    }
+                    if (level == 2) {
+                        for (int i = 0; i < group.lines.lines.GetSize(); ++i) con.Add(group.lines.lines[i]);
+                    } else {
+                        static const char* const kGroups[] = {"工事件名等", "発注者情報", "請負者情報"};
+                        group.Flush(con, 2, kGroups[g]);
+                    }
+                }
                 if (con.lines.GetSize()) {
-                    constructionLines.Add(mktab(1) + "<" + pe::Str(IDS_CONINFO) + ">");
+                    CString title = items.GetTitle();
+                    constructionLines.Add(mktab(1) + "<" + title + ">");
                     for (int i = 0; i < con.lines.GetSize(); ++i) constructionLines.Add(con.lines[i]);
-                    constructionLines.Add(mktab(1) + "</" + pe::Str(IDS_CONINFO) + ">");
+                    constructionLines.Add(mktab(1) + "</" + title + ">");
                 }
             }
             WriteLines(f, constructionLines);

@@ -5,14 +5,33 @@
 #pragma once
 #include <afx.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "DBRecord.h"
 #include "XmlExpJob.h"
 
 class CDatabase;
+
+// A row the planning read, offered as a record of the photo database to
+// the code that reads a record's text fields by name (the media readers).
+class CFieldsRecord : public CDBRecord {
+public:
+    using Reader = std::function<bool(const char* name, CString& value)>;
+    explicit CFieldsRecord(Reader read) : m_read(std::move(read)) {}
+    using CDBRecord::GetField;
+    int GetField(const char* name, CString& value) override
+    {
+        value.Empty();
+        return m_read(name, value) ? 1 : 0;
+    }
+
+private:
+    Reader m_read;
+};
 
 struct CXmlExpJob::DrawingRow {
     CString guid, path, title, jpName, addInfo, media, label, ext;
@@ -49,6 +68,8 @@ struct CXmlExpJob::PlanData {
     void LoadDrawings();
     void LoadBoxes(const CString& constructionName);
     CString Get(const std::vector<CString>& row, const char* column) const;
+    // The same, false when the walk read no such column.
+    bool Find(const std::vector<CString>& row, const char* column, CString& value) const;
     // The path with its data folder key expanded; storage kind 0, 1 or 2.
     CString Expand(const CString& stored, int& storageKind);
 };

@@ -2,6 +2,7 @@
 // texts in memory, predicting sizes in clusters and splitting the entries
 // into disks.
 #include "PlanData.h"
+#include "ItemTables.h"
 
 #include <afxcmn.h>
 #include <dbms/odbc.h>
@@ -143,6 +144,14 @@ CString CXmlExpJob::PlanData::Get(const std::vector<CString>& row, const char* c
     if (it == columnIndex.end()) return CString();
     columnByText[column] = it->second;
     return row[it->second];
+}
+
+bool CXmlExpJob::PlanData::Find(const std::vector<CString>& row, const char* column, CString& value) const
+{
+    auto it = columnIndex.find(column);
+    if (it == columnIndex.end() || it->second >= (int)row.size()) return false;
+    value = row[it->second];
+    return true;
 }
 
 CString CXmlExpJob::PlanData::Expand(const CString& stored, int& storageKind)
@@ -514,6 +523,35 @@ int CXmlExpJob::PhotoWalk(const CString& condition)
 
 // ---- sizing -------------------------------------------------------------------------
 
+// The medium a file outside the data folder was registered from: its name
+// and its identification, read through the media readers of the photo's or
+// drawing's record.
+void CXmlExpJob::ReadPhotoMedia(CXmlExpEntry* e, const std::vector<CString>& row)
+{
+    CFieldsRecord record([&](const char* name, CString& value) { return plan->Find(row, name, value); });
+    CPictureMediaReader media(&record);
+    media.GetMedia(e->mediaLabel);
+    media.GetLabel(e->mediaSerial);
+}
+
+void CXmlExpJob::AddDrawingMedia(CXmlExpEntry* e, const DrawingRow& d, int storageKind)
+{
+    CString name, label;
+    if (storageKind == 1) {
+        CFieldsRecord record([&](const char* field, CString& value) {
+            if (strcmp(field, "DRA_MEDIA") == 0) value = d.media;
+            else if (strcmp(field, "DRA_LABEL") == 0) value = d.label;
+            else return false;
+            return true;
+        });
+        CDraftMediaReader media(&record);
+        media.GetMedia(name);
+        media.GetLabel(label);
+    }
+    e->drawMediaLabel.Add(name);
+    e->drawMediaSerial.Add(label);
+}
+
 void CXmlExpJob::ShowMissingFile(const CString& source, const FileOwner& owner)
 {
     CString text;
@@ -576,10 +614,7 @@ int CXmlExpJob::SizePhotoEntry(CXmlExpEntry* e)
     owner.boxPath = plan->boxPath[atol(plan->Get(row, "CAB_RECNO"))];
     owner.title = plan->Get(row, "写真タイトル");
     owner.regName = plan->Get(row, "写真ファイル日本語名");
-    if (e->storageKind == 1) {
-        e->mediaLabel = plan->Get(row, "PIC_MEDIA");
-        e->mediaSerial = plan->Get(row, "PIC_LABEL");
-    }
+    if (e->storageKind == 1) ReadPhotoMedia(e, row);
     long long size = ImageSize(e->sourcePath, e->storageKind, e->mediaLabel, e->mediaSerial, owner);
     if (size < 0) return 0;
     e->clusters = Clusters(size);

@@ -100,12 +100,21 @@ CString CXmlExpJob::PhotoCardName(const std::vector<CString>& row) const
 {
     CString title = plan->Get(row, "写真ファイル日本語名");
     if (title.IsEmpty()) title = plan->Get(row, "写真タイトル");
-    if (title.IsEmpty()) {
-        title = plan->Get(row, "PIC_SAVEPATH");
-        int cut = std::max(title.ReverseFind('\\'), title.ReverseFind('/'));
-        title = title.Mid(cut + 1);
-    }
+    if (title.IsEmpty()) title = RegisteredName(row);
     return title;
+}
+
+// The name of the file a photo was registered from; the stored file's own
+// name when the record has none.
+CString CXmlExpJob::RegisteredName(const std::vector<CString>& row) const
+{
+    CString name = plan->Get(row, "写真ファイル日本語名");
+    if (name.IsEmpty()) {
+        name = plan->Get(row, "PIC_SAVEPATH");
+        int cut = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
+        name = name.Mid(cut + 1);
+    }
+    return name;
 }
 
 int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)

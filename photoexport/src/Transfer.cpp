@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ApiCursors.h"
 #include "DiskInfo.h"
 #include "FSExifToolKit.h"
 #include "FileFuncs.h"
@@ -541,8 +542,10 @@ int CXmlExpJob::ResolveMediaPath(CString& path, const CString& media, const CStr
     unsigned serial = 0;
     int type = 0;
     sscanf(label, "[%x][%d]", &serial, &type);
-    if ((type == DRIVE_REMOVABLE || type == DRIVE_CDROM) && !FindFileOnMedia(const_cast<CString&>(media), serial, type, path, 1))
-        return 0;
+    // Only a removable disk or a CD-ROM is looked for, as the photo
+    // database's own readers do: a file on a fixed drive is where it was.
+    CString volume = media;
+    if ((type == DRIVE_REMOVABLE || type == DRIVE_CDROM) && !GetFileNameFromMedia(volume, serial, type, path)) return 0;
     DWORD sn = 0;
     UINT dt = 0;
     if (!GetDiskVol(path, sn, dt)) {

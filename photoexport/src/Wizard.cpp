@@ -3,6 +3,9 @@
 
 #include <rc/resources.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "Cabinet.h"
 #include "Construction.h"
 #include "Enterprise.h"
@@ -110,11 +113,53 @@ void CXmlExpWizard::SaveStartNumbers() { pe::SaveStartNumbers(m_set, m_strBusine
 int CXmlExpWizard::HandOver()
 {
     if (!m_pJob) return -1;
+    // The boxes as ticked now, for answers kept after this planning.
+    if (m_page3.GetSafeHwnd()) m_keptBoxes = m_page3.TickedBoxes();
     m_pJob->SetUp(m_set, m_pCon);
     m_pJob->LoadDefinitions();
     int r = m_pJob->PlanDisks();
+    m_bStoppedForCorrection = r == 0 && m_pJob->planNeedsCorrection;
     if (r < 1) m_pJob->ClearPlan();
     return r;
+}
+
+namespace {
+// The answers kept from the last wizard that stopped for a correction.
+struct KeptAnswers {
+    long construction = 0;
+    int photoOnly = 0;
+    CString business, name;
+    CXmlExpAnswers answers;
+    std::vector<long> boxes;
+};
+std::unique_ptr<KeptAnswers> g_kept;
+}  // namespace
+
+int CXmlExpWizard::RestoreAnswers()
+{
+    if (!g_kept || !m_pCon || g_kept->construction != m_pCon->ID() || g_kept->photoOnly != m_set.photoOnly ||
+        g_kept->business != m_strBusiness || g_kept->name != m_strConName)
+        return 0;
+    static_cast<CXmlExpAnswers&>(m_set) = g_kept->answers;
+    m_keptBoxes = g_kept->boxes;
+    m_bRestored = true;
+    return 1;
+}
+
+void CXmlExpWizard::EndAnswers(bool finished)
+{
+    if (finished || !m_bStoppedForCorrection || !m_pCon) {
+        g_kept.reset();
+        return;
+    }
+    auto kept = std::make_unique<KeptAnswers>();
+    kept->construction = m_pCon->ID();
+    kept->photoOnly = m_set.photoOnly;
+    kept->business = m_strBusiness;
+    kept->name = m_strConName;
+    kept->answers = m_set;
+    kept->boxes = m_keptBoxes;
+    g_kept = std::move(kept);
 }
 
 void CXmlExpWizard::TakeFinishNumbers() { pe::TakeFinishNumbers(m_set, *m_pJob, Standard()); }
@@ -223,8 +268,15 @@ BOOL CFldSelectPage::OnInitDialog()
     int std = w->Standard();
     m_bReduce = std == 4;
     m_nReduceIndex = 4;
+    const CXmlExpSettings& s = w->m_set;
+    if (w->m_bRestored) {
+        m_bReduce = s.reduceSizeIndex >= 0;
+        if (m_bReduce) m_nReduceIndex = s.reduceSizeIndex;
+        m_bClassOrder = s.orderByClass;
+        m_bOldFormat = s.oldFormat;
+    }
     CPropertyPage::OnInitDialog();
-    CString start = GetXmlDirsRegData("ExPath");
+    CString start = w->m_bRestored && !s.outputFolder.IsEmpty() ? s.outputFolder : GetXmlDirsRegData("ExPath");
     if (!IsPathExist(start, 1)) {
         char data[MAX_PATH] = "";
         GetDBPath(data, sizeof data);
@@ -442,9 +494,16 @@ BOOL CLibSelectPage::OnInitDialog()
         items = kDocsMechanical;
         count = (int)(sizeof kDocsMechanical / sizeof *kDocsMechanical);
     }
+    const CXmlExpWizard* w = Wizard();
+    if (w->m_bRestored) {
+        m_bLayer = !w->m_set.layerListS.IsEmpty() || !w->m_set.layerListO.IsEmpty();
+        m_strLayerS = w->m_set.layerListS;
+        m_strLayerO = w->m_set.layerListO;
+        UpdateData(FALSE);
+    }
     for (int i = 0; i < count; ++i) {
         HTREEITEM item = m_tree.InsertItem(items[i].text, 0, 0);
-        m_tree.SetCheck(item, TRUE);
+        m_tree.SetCheck(item, w->m_bRestored ? w->m_set.documentFlags[items[i].slot] != 0 : TRUE);
         m_items.push_back(item);
         m_slots.push_back(items[i].slot);
     }
@@ -576,7 +635,12 @@ BOOL CCabSelectPage::OnInitDialog()
     }
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     FillTree();
+    CXmlExpWizard* w = Wizard();
     if (HTREEITEM root = m_tree.GetRootItem()) TickBelow(root, TRUE);
+    if (w->m_bRestored) {
+        m_bExifDate = w->m_set.exifDate;
+        if (w->m_set.photosReselected) TickBoxes(m_tree.GetRootItem(), w->m_keptBoxes);
+    }
     if (pe::Gen2004(Wizard()->Standard())) {
         Enable(this, IDC_JPEGCONV, false);
         Enable(this, IDC_NODATE, false);
@@ -613,6 +677,26 @@ void CCabSelectPage::FillTree()
     HTREEITEM root = m_tree.GetRootItem();
     m_tree.Expand(root, TVE_EXPAND);
     m_tree.SelectItem(root);
+}
+
+void CCabSelectPage::TickBoxes(HTREEITEM item, const std::vector<long>& boxes)
+{
+    for (; item; item = m_tree.GetNextSiblingItem(item)) {
+        long id = (long)m_tree.GetItemData(item);
+        m_tree.SetCheck(item, std::find(boxes.begin(), boxes.end(), id) != boxes.end());
+        TickBoxes(m_tree.GetChildItem(item), boxes);
+    }
+}
+
+std::vector<long> CCabSelectPage::TickedBoxes()
+{
+    std::vector<long> boxes;
+    if (!m_tree.GetSafeHwnd()) return boxes;
+    CArray<long, long&> ticked;
+    int n = 0, all = 0;
+    Ticked(m_tree.GetRootItem(), ticked, n, all);
+    for (int i = 0; i < ticked.GetSize(); ++i) boxes.push_back(ticked[i]);
+    return boxes;
 }
 
 void CCabSelectPage::TickBelow(HTREEITEM item, BOOL tick)

@@ -79,6 +79,10 @@ public:
     void EnableControls();
     // Ticks or clears an item and every item below it.
     void TickBelow(HTREEITEM item, BOOL tick);
+    // Ticks exactly the boxes listed, from an item and its siblings down.
+    void TickBoxes(HTREEITEM item, const std::vector<long>& boxes);
+    // The boxes ticked now (none before the page was shown).
+    std::vector<long> TickedBoxes();
 
     CTreeCtrl m_tree;
     CImageList m_images;
@@ -143,7 +147,22 @@ public:
     void TakeFinishNumbers();
     void SetHeader(const char* title, const char* desc);
 
+    // A planning that stopped at something the user must correct outside
+    // the wizard (a photo without its shooting date, a text its standard
+    // refuses) keeps the answers of this wizard when it is then cancelled;
+    // the next wizard of the same construction and kind of delivery starts
+    // from them (RestoreAnswers, 1 when it did). A wizard that ends
+    // otherwise forgets them.
+    int RestoreAnswers();
+    void EndAnswers(bool finished);
+
     CXmlExpSettings m_set;
+    // Set when the answers came from an earlier wizard: the pages show
+    // them in place of their start values. The photo boxes ticked then.
+    bool m_bRestored = false;
+    std::vector<long> m_keptBoxes;
+    // The last planning stopped for a correction.
+    bool m_bStoppedForCorrection = false;
     CXmlExpJob* m_pJob;
     CConstruction* m_pCon;
     // The standard number the delivery is laid out by (see Standard).

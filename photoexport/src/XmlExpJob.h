@@ -113,6 +113,9 @@ public:
     CString shootingDate;
     CByteArray drawStorage;
     int storageKind = 0;
+    // A file registered from removable media (storage kind 1): the medium's
+    // name (mediaLabel, the record's media field) and its identification
+    // "[serial][drive type]" (mediaSerial, the record's label field).
     CString mediaSerial, mediaType, mediaLabel;
     CStringArray drawMediaSerial, drawMediaType, drawMediaLabel;
     int mediaLine = -1;
@@ -362,6 +365,7 @@ private:
     // A photo as its card shows it: the name of the file it was registered
     // from, else its title, else its stored file's name.
     CString PhotoCardName(const std::vector<CString>& row) const;
+    CString RegisteredName(const std::vector<CString>& row) const;
     int BuildKindText(int kind, bool dtd);
     int BuildIndexDtd();
     int BuildIndexXml();
@@ -390,6 +394,10 @@ public:
     // The photo rows of the delivery walk (filled once per planning).
     struct PhotoRow;
     struct DrawingRow;
+    // Keep the medium of a photo row, and of a drawing (appended to the
+    // entry's drawing media; empty unless its storage kind is 1).
+    void ReadPhotoMedia(CXmlExpEntry* e, const std::vector<CString>& row);
+    void AddDrawingMedia(CXmlExpEntry* e, const DrawingRow& d, int storageKind);
     bool DrawingSource(const DrawingRow& d, CString& source, int& kind);
     struct PlanData;
     PlanData* plan;

@@ -25,6 +25,7 @@
 #include "Construction.h"
 #include "FSExifToolKit.h"
 #include "FolderTables.h"
+#include "ItemTables.h"
 #include "KeyPath.h"
 #include "PeStrings.h"
 #include "RegLayout.h"
@@ -222,6 +223,120 @@ TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
     EXPECT_NE(std::string::npos, xml.find(u8"<工期開始日>2024-04-01</工期開始日>")) << xml;
     EXPECT_NE(std::string::npos, xml.find(u8"<工期終了日>2025-03-31</工期終了日>")) << xml;
     ExpectValid();
+}
+
+// The section tables of PHOTO.XML: titles from the library's strings, the
+// counts its writer loops over, and the element names of each group, group
+// after group, in the order the file holds them.
+TEST(PhotoXmlItems, TitlesCountsAndGroupNames)
+{
+    const struct {
+        CXmlItemTableBase* table;
+        const char* title;
+    } titles[] = {{&g_basicInfoItems, "基礎情報"},
+                  {&g_softwareInfoItems, "ソフトウェア情報"},
+                  {&g_photoInfoItems, "写真情報"},
+                  {&g_constructionInfoItems, "工事情報"}};
+    for (const auto& t : titles) EXPECT_STREQ(t.title, (LPCTSTR)t.table->GetTitle());
+    EXPECT_EQ(35, g_photoInfoItems.GetItemCount());
+    EXPECT_EQ(15, g_constructionInfoItems.GetItemCount());
+    EXPECT_EQ(9, g_basicInfoItems.GetOldItemCount());
+
+    const struct {
+        int group, size;
+        const char *first, *last;
+    } photo[] = {{0, 6, "シリアル番号", "写真ファイル情報予備"}, {1, 7, "写真-大分類", "工種区分予備"},
+                 {2, 5, "参考図ファイル名", "付加情報予備"},      {3, 3, "撮影箇所", "撮影情報予備"},
+                 {4, 2, "施工管理値", "施工管理値予備"},          {5, 1, "状況説明予備", "状況説明予備"},
+                 {6, 2, "請負者説明文", "写真情報予備"}},
+      construction[] = {{0, 7, "発注年度", "工期終了日"}, {1, 4, "発注者-大分類", "発注者コード"},
+                        {2, 2, "請負者名", "請負者コード"}, {3, 1, "請負者備考", "請負者備考"}};
+    // Each group's size and its first and last names; the sizes' sum.
+    auto groups = [](auto& table, const auto& expected) {
+        int sum = 0;
+        for (const auto& g : expected) {
+            EXPECT_EQ(g.size, table.GetGroupSize(g.group)) << g.group;
+            if (table.GetGroupSize(g.group) != g.size) continue;
+            EXPECT_STREQ(g.first, table.GetGroupItems(g.group)[0]) << g.group;
+            EXPECT_STREQ(g.last, table.GetGroupItems(g.group)[g.size - 1]) << g.group;
+            sum += g.size;
+        }
+        return sum;
+    };
+    EXPECT_EQ(26, groups(g_photoInfoItems, photo));
+    EXPECT_EQ(7, g_photoInfoItems.GetGroupCount());
+    EXPECT_EQ(14, groups(g_constructionInfoItems, construction));
+    EXPECT_EQ(4, g_constructionInfoItems.GetGroupCount());
+    // Beyond the groups: nothing.
+    EXPECT_EQ(0, g_photoInfoItems.GetGroupSize(7));
+    EXPECT_EQ(nullptr, g_constructionInfoItems.GetGroupItems(-1));
+    // The 1999 format's lists at their ends.
+    EXPECT_STREQ("シリアル番号", g_photoInfoItems.GetItemName(0));
+    EXPECT_STREQ("参考図3-MIME", g_photoInfoItems.GetItemName(34));
+    EXPECT_STREQ("", g_photoInfoItems.GetItemName(35));
+    EXPECT_STREQ("請負者備考", g_constructionInfoItems.GetItemName(14));
+    EXPECT_STREQ("ソフトメーカ用TAG", g_basicInfoItems.GetOldItemName(8));
+}
+
+// The definition lists come from the construction information library for
+// the standard loaded last, and replace what the tables held.
+TEST_P(Job, ItemTablesTakeTheStandardsDefinitionLists)
+{
+    g_basicInfoItems.m_names.Add("古い項目");
+    g_softwareInfoItems.m_names.Add("古い項目");
+    long con = db->Construction(0);
+    CArray<long, long&> ids;
+    auto job = MakeJob(db->Open(con), 1, out.Win(), &ids);
+    job->LoadDefinitions();
+    ASSERT_GT(g_basicInfoItems.m_header.GetSize(), 0);
+    EXPECT_EQ(0, g_basicInfoItems.m_header[0].Find("?xml"));
+    ASSERT_GT(g_basicInfoItems.GetItemCount(), 0);
+    EXPECT_EQ(g_basicInfoItems.m_names.GetSize(), g_basicInfoItems.m_data.GetSize());
+    for (const CStringArray* names : {&g_basicInfoItems.m_names, &g_softwareInfoItems.m_names})
+        for (int i = 0; i < names->GetSize(); ++i) EXPECT_STRNE("古い項目", (LPCTSTR)names->GetAt(i));
+    EXPECT_EQ(g_softwareInfoItems.m_names.GetSize(), g_softwareInfoItems.m_data.GetSize());
+}
+
+// A photo or a drawing registered from a removable disk (its stored path
+// outside the data folder) is asked for by the name of its medium, read
+// from the record's media fields; without the disk the planning stops.
+TEST_P(Job, AFileOnRemovableMediaIsAskedForByItsMediumsName)
+{
+    // The request for a disk is the program's error report: shown as a
+    // message box, as the application shows it.
+    AFX_REPORT_ERROR_HOOK old = AfxSetReportErrorHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
+    struct Restore {
+        AFX_REPORT_ERROR_HOOK old;
+        ~Restore() { AfxSetReportErrorHook(old); }
+    } restore{old};
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "photo");
+        long con = db->Construction(0, drawing ? u8"参考図の工事" : u8"写真の工事");
+        long box = db->Box(con, db->RootBox(con), u8"道路土工");
+        PhotoSpec spec = Spec(u8"CDの写真");
+        if (!drawing) {
+            spec.file.clear();
+            spec.storedPath = "E:\\PHOTO\\IMG0001.JPG";
+            spec.fields[u8"PIC_MEDIA"] = u8"写真ディスク";
+            spec.fields[u8"PIC_LABEL"] = "[1A2B3C4D][2]";
+        }
+        long photo = db->Photo(con, box, spec);
+        if (drawing) {
+            long d = db->Drawing(con, u8"平面図");
+            db->Link(con, photo, d);
+            db->Exec((u8"UPDATE DRAFT SET DRA_SAVEPATH = 'E:\\DRA\\PLAN.JPG', DRA_MEDIA = '参考図ディスク', "
+                      u8"DRA_LABEL = '[1A2B3C4D][5]' WHERE DRA_RECNO = " + std::to_string(d))
+                         .c_str());
+        }
+        CArray<long, long&> ids;
+        ids.Add(photo);
+        hook.AnswerMessageBox(IDCANCEL, Cp932(u8"を挿入してください").c_str());
+        auto job = Planned(con, ids);
+        EXPECT_NE(1, planResult);
+        const char* asked = drawing ? u8"ＣＤ－ＲＯＭ 『参考図ディスク』 を挿入してください" : u8"リムーバブルメディア 『写真ディスク』 を挿入してください";
+        EXPECT_NE(std::string::npos, Shown().find(asked)) << Shown();
+        EXPECT_TRUE(Tree(out.path).empty());
+    }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(Job);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -26,6 +27,7 @@
 #include "XRegKey.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace pet;
@@ -168,6 +170,50 @@ TEST(WizardSettings, UnreadableXmlIsReportedByTheCallerOnly)
     delete good;
     EXPECT_TRUE(hook.Shown().empty()) << hook.Shown()[0].text;
     std::filesystem::remove_all(dir);
+}
+
+// The settings store's file helpers and folder defaults: a path by its
+// kind, the library's own PHOTO.DTD resource (compared with the file it is
+// built from), a whole file appended, and the folders of a fresh user.
+TEST(WizardSettings, FileHelpersAndFolderDefaults)
+{
+    AfxTestHook hook;
+    TempFolder dir("pe-store");
+    WriteText(dir.path + "/a.txt", "abc\r\ndef");
+    const std::string folder = dir.Win(), file = dir.Win("a.txt"), missing = dir.Win("none.txt");
+    const struct {
+        const std::string& path;
+        int flag, exists;
+    } paths[] = {{folder, 1, 1}, {folder, 0, 0}, {file, 0, 1}, {file, 1, 0}, {missing, 0, 0}, {missing, 1, 0}};
+    for (const auto& p : paths) EXPECT_EQ(p.exists, IsPathExist(p.path.c_str(), p.flag)) << p.path << " " << p.flag;
+
+    CMemFile mem;
+    mem.Write("x", 1);
+    EXPECT_EQ(-1, pe::WriteOwnResource(&mem, "PHOTO02", 4242));
+    EXPECT_EQ(1u, (unsigned)mem.GetLength());
+    EXPECT_EQ(1, pe::WriteOwnResource(&mem, "PHOTO02", IDR_PHOTO_DTD));
+    std::string dtd = ReadText(dbms_testing::TestPath("SUITE_TEST_DATA") + "/../res/PHOTO.DTD");
+    ASSERT_FALSE(dtd.empty());
+    EXPECT_EQ(1 + dtd.size(), (size_t)mem.GetLength());
+    EXPECT_EQ(0, pe::AppendFileToMemFile(&mem, file.c_str()));
+    EXPECT_EQ(0, pe::AppendFileToMemFile(&mem, missing.c_str()));
+    const size_t size = (size_t)mem.GetLength();
+    BYTE* bytes = mem.Detach();
+    std::string all(reinterpret_cast<const char*>(bytes), size);
+    free(bytes);
+    EXPECT_EQ("x" + dtd + "abc\r\ndef", all);
+
+    // A fresh user: the import folder is My Documents, the output folder its
+    // folder 提出, which is made.
+    SetXmlDirsRegData("", "ImPath");
+    SetXmlDirsRegData("", "ExPath");
+    CString docs = GetXmlDirsRegData("ImPath"), out = GetXmlDirsRegData("ExPath");
+    ASSERT_FALSE(docs.IsEmpty());
+    CString expected = docs;
+    if (expected.Right(1) != "\\") expected += "\\";
+    EXPECT_EQ(expected + "提出", out);
+    EXPECT_EQ(1, IsPathExist(out, 1));
+    EXPECT_TRUE(hook.Shown().empty());
 }
 
 TEST(WizardSummary, DisksAndFolderBlocks)
@@ -370,9 +416,9 @@ TEST_P(WizardFlow, PhotoDeliveryThroughThePagesKeepsItsNumbers)
     EXPECT_EQ(CString(out.Win().c_str()), GetXmlDirsRegData("ExPath"));
 }
 
-// A photo without its shooting date is named as its card shows it (the file
-// it was registered from, not its title) when Next asks for the preview; the
-// wizard stays on the page before, and nothing is written.
+// A photo without its shooting date is named as the window shows it (its
+// box, its title and the file it was registered from) when Next asks for
+// the preview; the wizard stays on the page before, and nothing is written.
 TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
 {
     long id = Construction(0, u8"日付工事");
@@ -403,11 +449,104 @@ TEST_P(WizardFlow, PhotoWithoutDateIsNamedAndTheWizardStaysOpen)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(0, planned);
     std::string shown = Shown();
-    EXPECT_NE(std::string::npos, shown.find(u8"写真『現場写真１.jpg』")) << shown;
-    EXPECT_EQ(std::string::npos, shown.find(u8"写真『護岸工』")) << shown;  // not the title the card does not show
-    EXPECT_EQ(std::string::npos, shown.find(".JPG』")) << shown;           // nor the stored file's name
+    EXPECT_NE(std::string::npos, shown.find(u8"写 真 箱 名：\t\\付帯工\n写真タイトル：\t護岸工\n元写真ﾌｧｲﾙ名：\t現場写真１.jpg"))
+        << shown;
+    EXPECT_EQ(std::string::npos, shown.find(u8"写真番号")) << shown;  // no number the window does not show
+    EXPECT_EQ(std::string::npos, shown.find(".JPG")) << shown;      // nor the stored file's name
     EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
     EXPECT_TRUE(pet::Tree(out.path).empty()) << pet::Tree(out.path).size();
+}
+
+// After a planning stopped at a photo without its date, the user closes the
+// wizard, enters the date and starts again: the new wizard shows what was
+// answered before (output conditions, photo boxes, start numbers) and goes
+// through to the preview. A wizard closed without such a stop forgets them.
+TEST_P(WizardFlow, AnswersOfAWizardStoppedForAPhotoDateAreKeptForTheNextRun)
+{
+    long id = Construction(0, u8"設定工事");
+    long box = db->Box(id, db->RootBox(id), u8"付帯工");
+    PhotoSpec noDate = Spec(u8"護岸工");
+    noDate.fields[u8"撮影年月日"] = "";
+    long bare = db->Photo(id, box, noDate);
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    // The boxes ticked on the photo box page, by name.
+    auto ticked = [](CTreeCtrl* tree) {
+        std::vector<std::string> names;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM i) {
+            for (; i; i = tree->GetNextSiblingItem(i)) {
+                if (tree->GetCheck(i)) names.push_back(Utf8(tree->GetItemText(i).GetString()));
+                walk(tree->GetChildItem(i));
+            }
+        };
+        walk(tree->GetRootItem());
+        return names;
+    };
+    // First run: the class order on, the box 舗装工 left out, start numbers
+    // 3 and 5; the planning stops at the photo without its date.
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        w->GetActivePage()->CheckDlgButton(IDC_CLASSORDER, 1);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        CTreeCtrl* tree = Tree(w, IDC_CABTREE);
+        HTREEITEM root = tree->GetRootItem();
+        for (HTREEITEM i = tree->GetChildItem(root); i; i = tree->GetNextSiblingItem(i))
+            if (tree->GetItemText(i).Find("舗装工") == 0) tree->SetCheck(i, FALSE);
+        CWnd* page = w->GetActivePage();
+        page->CheckDlgButton(IDC_USESTART, 1);
+        page->SetDlgItemText(IDC_STARTMEDIA, "3");
+        page->SetDlgItemText(IDC_SERIAL, "5");
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        EXPECT_EQ((UINT)IDD_CABSELECT, Page(w));
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    hook.AnswerMessageBox(IDOK, "撮影年月日が入力されていません");
+    EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"今回の設定のまま")) << Shown();
+
+    // The date entered, the second run starts from the answers.
+    db->Exec((u8"UPDATE PICTURE SET [撮影年月日] = '20240620' WHERE PIC_RECNO = " + std::to_string(bare)).c_str());
+    std::vector<std::string> boxes;
+    int classOrder = -1, useStart = -1;
+    CString media, serial, summary;
+    UINT reached = 0;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        classOrder = w->GetActivePage()->IsDlgButtonChecked(IDC_CLASSORDER);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        boxes = ticked(Tree(w, IDC_CABTREE));
+        CWnd* page = w->GetActivePage();
+        useStart = page->IsDlgButtonChecked(IDC_USESTART);
+        page->GetDlgItemText(IDC_STARTMEDIA, media);
+        page->GetDlgItemText(IDC_SERIAL, serial);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        reached = Page(w);
+        w->GetActivePage()->GetDlgItemText(IDC_SUMMARY, summary);
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ(1, classOrder);
+    EXPECT_EQ((std::vector<std::string>{u8"設定工事 (0)", u8"道路土工 (2)", u8"付帯工 (1)"}), boxes);
+    EXPECT_EQ(1, useStart);
+    EXPECT_STREQ("3", (LPCTSTR)media);
+    EXPECT_STREQ("5", (LPCTSTR)serial);
+    EXPECT_EQ((UINT)IDD_XMLPREVIEW, reached) << Shown();
+    EXPECT_NE(-1, summary.Find("3 枚")) << Utf8((LPCTSTR)summary);
+
+    // That run ended without a stop: the third starts afresh.
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        classOrder = w->GetActivePage()->IsDlgButtonChecked(IDC_CLASSORDER);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        boxes = ticked(Tree(w, IDC_CABTREE));
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ(0, classOrder);
+    EXPECT_EQ(4u, boxes.size());
 }
 
 // A text of a photo that its standard cannot hold (a character outside the
