@@ -55,6 +55,10 @@ bool IsSimpleSharingOn();
 void ResetSimpleSharing();
 // The question asked when sharing is on (closing the page tree, install check).
 void AskSimpleSharing(CWnd* owner);
+// Serves the queue while a page waits on a worker: windows repaint and
+// take their posted messages, keyboard and mouse input is dropped. Runs
+// until done() is true, looking every 50 ms.
+void WaitServing(const std::function<bool()>& done);
 
 }  // namespace hostadmin
 
@@ -393,10 +397,18 @@ public:
     // Copies the source's contents into the destination; 1 when whole.
     static int CopyDataFolder(const CString& source, const CString& destination);
     // Moves the data share to the destination and records it as the data
-    // folder; 1 done, 0 when the share could not be moved (nothing recorded).
-    static int MoveShare(const CString& destination);
+    // folder; 1 recorded, 0 when the old share could not be removed
+    // (nothing recorded). shared: 1 when the share was made on the
+    // destination.
+    static int MoveShare(const CString& destination, int* shared = nullptr);
+    // The sheet's OK becomes "転送開始", its Cancel "閉じる".
+    BOOL OnSetActive() override;
+    // "転送開始" of the sheet: copies and moves the share; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
+    bool CheckFolders(const CString& source, const CString& dest, bool copyOnly);
+    bool Transfer(const CString& source, const CString& dest, const char* doneText, bool takeSource);
     afx_msg void OnSource();
     afx_msg void OnDestination();
     afx_msg void OnStart();

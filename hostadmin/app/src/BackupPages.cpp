@@ -116,18 +116,7 @@ int RunAndWait(CSqlJob& job, CString& message)
         result = job.WaitForEnd(&why);
         done = true;
     });
-    while (!done) {
-        MSG msg;
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Input is dropped while the job runs; painting goes on.
-            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitServing([&] { return done.load(); });
     worker.join();
     message = why;
     return result == 1 ? 1 : -1;

@@ -99,6 +99,21 @@ CString FreeSpaceText(const CString& folder)
     return text;
 }
 
+void WaitServing(const std::function<bool()>& done)
+{
+    while (!done()) {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        ::Sleep(50);
+    }
+}
+
 namespace {
 const char* const kLsaKey = "SYSTEM\\CurrentControlSet\\Control\\LSA";
 }

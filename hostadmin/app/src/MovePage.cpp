@@ -4,6 +4,7 @@
 #include <sys/statfs.h>
 
 #include <PathFunc.h>
+#include <win/pathmap.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,12 +24,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder as the file layer finds it: names matched without regard to
+// case, a missing tail kept as given.
 std::string Native(const CString& path)
 {
-    std::string p = dbms::ToUtf8((LPCTSTR)path);
+    std::string p;
+    win::ResolvePath((LPCTSTR)path, p);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
+
+// The folder with every link and "." or ".." step resolved.
+fs::path RealPath(const CString& path)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(Native(path), ec), ec);
+    return ec ? fs::path(Native(path)).lexically_normal() : p;
+}
+
+// Whether the destination is the source itself or lies inside it: the copy
+// would then take in its own output without end.
+bool InsideSource(const CString& source, const CString& destination)
+{
+    if (source.IsEmpty()) return false;
+    auto text = [](const fs::path& p) {
+        std::string t = p.string();
+        while (t.size() > 1 && t.back() == '/') t.pop_back();
+        return t;
+    };
+    std::string from = text(RealPath(source)), to = text(RealPath(destination));
+    if (from == "/") return true;
+    return to == from || to.rfind(from + "/", 0) == 0;
+}
+
+const char* const kInsideSourceText =
+    "移動先に移動元のフォルダまたはその中のフォルダを指定する事はできません。\n別のフォルダを選択してください。";
 
 CString WithSlash(CString folder)
 {
@@ -148,6 +178,8 @@ int CMoveDBPage::CopyDataFolder(const CString& source, const CString& destinatio
     std::atomic<bool> done{false};
     bool ok = false;
     std::string from = Native(source), to = Native(destination);
+    // As the shell copy of "<source>\*.*": nothing to copy from is a failure.
+    if (Kind(source) != 1) return 0;
     std::thread worker([&] {
         std::string error;
         std::error_code ec;
@@ -155,50 +187,57 @@ int CMoveDBPage::CopyDataFolder(const CString& source, const CString& destinatio
         ok = CopyFolder(from, to, &error);
         done = true;
     });
-    while (!done) {
-        MSG msg;
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitServing([&] { return done.load(); });
     worker.join();
     return ok ? 1 : 0;
 }
 
-int CMoveDBPage::MoveShare(const CString& destination)
+int CMoveDBPage::MoveShare(const CString& destination, int* shared)
 {
+    if (shared) *shared = 0;
     CString share;
     if (!GetServerValue("share", share) || share.IsEmpty()) return 0;
     std::string name = (LPCTSTR)share, folder = Native(destination);
-    std::string old = net::ShareFolder(name);
-    if (!old.empty() && net::DelShare(name) != 0) return 0;
-    if (net::AddShare(name, folder) != 0) {
-        // The share goes back where it was; the data folder stays recorded there.
-        if (!old.empty()) net::AddShare(name, old);
-        return 0;
+    if (net::DelShare(name) != 0) return 0;
+    if (net::AddShare(name, folder) == 0) {
+        if (shared) *shared = 1;
+        CString group = GetLoginSetting("share", "group");
+        if (!group.IsEmpty()) net::GrantFolderAccess(folder, (LPCTSTR)group, 7);
     }
-    CString group = GetLoginSetting("share", "group");
-    if (!group.IsEmpty()) net::GrantFolderAccess(folder, (LPCTSTR)group, 7);
+    // The data is in the new folder now: it is recorded whether or not the
+    // share could be made there (the server data page makes it again).
     return SetServerValue("picpath", WithSlash(destination)) ? 1 : 0;
 }
 
-void CMoveDBPage::OnStart()
+BOOL CMoveDBPage::OnSetActive()
 {
-    CString source, dest;
-    GetDlgItemText(IDC_MV_SOURCE, source);
-    GetDlgItemText(IDC_MV_DEST, dest);
-    auto refuse = [](const char* text) { AfxMessageBox(text, MB_OK); };
+    if (CPropertySheet* sheet = GetSheet()) {
+        if (CWnd* ok = sheet->GetDlgItem(IDOK)) {
+            ok->ShowWindow(SW_SHOW);
+            ok->SetWindowText("転送開始");
+        }
+        if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText("閉じる");
+    }
+    return CHostAdminPage::OnSetActive();
+}
+
+// The checks both starts make; copyOnly leaves out those of the drive, the
+// source's data and the destination's contents. True when all passed.
+bool CMoveDBPage::CheckFolders(const CString& source, const CString& dest, bool copyOnly)
+{
+    auto refuse = [](const char* text) {
+        AfxMessageBox(text, MB_OK);
+        return false;
+    };
     if (dest.IsEmpty()) return refuse("移動先が指定されていません。");
-    if (!OnLocalDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
+    if (!copyOnly && !OnLocalDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
     if (Kind(source) == 2) return refuse("移動元がディレクトリではありません。");
-    if (FolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
+    if (!copyOnly && FolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
     if (Kind(dest) == 2) return refuse("移動先がディレクトリではありません。");
-    if (!EmptyEnough(dest))
+    // A destination inside the source would take in its own copy again and
+    // again; it is refused before anything is copied.
+    if (InsideSource(source, dest)) return refuse(kInsideSourceText);
+    if (!copyOnly && !EmptyEnough(dest))
         return refuse("指定されたフォルダ内には複数のファイルまたはサブフォルダが存在します。\n移動先には空のフォルダを選択してくださ"
                       "い。");
     Logins logins;
@@ -207,13 +246,48 @@ void CMoveDBPage::OnStart()
     if (backup.Exists() && backup.IsEnabled())
         return refuse("スケジュール開始中はデータフォルダの移動はできません。\nバックアップのスケジュールを停止後、再度実行してくださ"
                       "い。");
-    if (AfxMessageBox("データフォルダの移動を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    return AfxMessageBox("データフォルダの移動を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+// Copies and moves the share; the messages of a copy or share that failed
+// are this system's own: the shell copy of the design runs silent.
+bool CMoveDBPage::Transfer(const CString& source, const CString& dest, const char* doneText, bool takeSource)
+{
     if (CopyDataFolder(source, dest) != 1) {
-        AfxMessageBox("データフォルダをコピーできませんでした。", MB_OK | MB_ICONERROR);
-        return;
+        AfxMessageBox("データフォルダをコピーできませんでした。共有フォルダとデータフォルダの設定は変更されていません。",
+                      MB_OK | MB_ICONERROR);
+        return false;
     }
-    SetDlgItemText(IDC_MV_SOURCE, WithSlash(dest));
-    AfxMessageBox("正常に写真データの変更が終了しました。", MB_OK);
-    if (MoveShare(dest) != 1)
-        AfxMessageBox("共有フォルダを移動できませんでした。データフォルダの設定は変更されていません。", MB_OK | MB_ICONERROR);
+    if (takeSource) SetDlgItemText(IDC_MV_SOURCE, WithSlash(dest));
+    AfxMessageBox(doneText, MB_OK);
+    int shared = 0;
+    if (MoveShare(dest, &shared) != 1)
+        AfxMessageBox("共有フォルダを移動できませんでした。共有フォルダとデータフォルダの設定は変更されていません。",
+                      MB_OK | MB_ICONERROR);
+    else if (!shared)
+        AfxMessageBox("変更後のデータフォルダに共有フォルダを作成できませんでした。\n「サーバーデータ管理」の共有設定修復で作成し直"
+                      "してください。",
+                      MB_OK | MB_ICONERROR);
+    return true;
+}
+
+void CMoveDBPage::OnStart()
+{
+    CString source, dest;
+    GetDlgItemText(IDC_MV_SOURCE, source);
+    GetDlgItemText(IDC_MV_DEST, dest);
+    if (!CheckFolders(source, dest, false)) return;
+    Transfer(source, dest, "正常に写真データの変更が終了しました。", true);
+}
+
+BOOL CMoveDBPage::OnApply()
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || sheet->GetActivePage() != this) return CHostAdminPage::OnApply();
+    CString source, dest;
+    GetDlgItemText(IDC_MV_SOURCE, source);
+    GetDlgItemText(IDC_MV_DEST, dest);
+    if (CheckFolders(source, dest, true)) Transfer(source, dest, "正常に写真データのコピーが終了しました。", false);
+    // The sheet stays open.
+    return FALSE;
 }

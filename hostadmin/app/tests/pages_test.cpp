@@ -613,7 +613,122 @@ TEST_F(HostAdminTest, DataFolderMovesWithItsShare)
     CString picpath;
     ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
     EXPECT_EQ(picpath, (moved.string() + "/").c_str());
+
+    // In a sheet the page's start is the sheet's "転送開始": it copies, moves
+    // the share and keeps the sheet open with the source field unchanged.
+    fs::path copied = m_dir / "Copied";
+    AfxTestHook sheetHook;
+    sheetHook.AnswerMessageBox(IDYES);
+    sheetHook.AnswerMessageBox(IDOK);
+    std::string okText, cancelText, sourceAfter;
+    int okResult = 0;
+    bool okShown = false;
+    sheetHook.AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = static_cast<CPropertySheet*>(w);
+        CPropertyPage* page = sheet->GetPage(0);
+        okText = AfxTestHook::GetText(sheet, IDOK);
+        cancelText = AfxTestHook::GetText(sheet, IDCANCEL);
+        okShown = sheet->GetDlgItem(IDOK)->IsWindowVisible();
+        AfxTestHook::SetText(page, IDC_MV_DEST, (copied.string() + "/").c_str());
+        okResult = AfxTestHook::Click(sheet, IDOK);
+        sourceAfter = AfxTestHook::GetText(page, IDC_MV_SOURCE);
+        return IDCANCEL;
+    });
+    CMoveDBPage movePage;
+    CPropertySheet sheet("データフォルダの変更");
+    sheet.AddPage(&movePage);
+    sheet.DoModal();
+    EXPECT_EQ(okText, "転送開始");
+    EXPECT_TRUE(okShown);
+    EXPECT_EQ(cancelText, "閉じる");
+    EXPECT_EQ(okResult, -1) << "the sheet stays open";
+    EXPECT_EQ(Boxes(sheetHook), (std::vector<std::string>{"データフォルダの移動を開始します。よろしいですか？",
+                                                          "正常に写真データのコピーが終了しました。"}));
+    EXPECT_EQ(sourceAfter, moved.string() + "/");
+    EXPECT_TRUE(fs::exists(copied / "cons1" / "p1.jpg"));
+    EXPECT_EQ(net::ShareFolder(share), copied.string());
+    ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
+    EXPECT_EQ(picpath, (copied.string() + "/").c_str());
     net::DelShare(share);
+}
+
+// A destination that is the source, or lies inside it however it is
+// written (a link, a ".." step, other letter case), is refused before
+// anything is copied: the copy would take in its own output without end.
+TEST_F(HostAdminTest, DataFolderMoveRefusesADestinationInsideTheSource)
+{
+    const int kMovePage = 9;
+    hostadmin::SetServerValue("picpath", (m_data.string() + "/").c_str());
+    std::ofstream(m_data / "p1.jpg") << "photo";
+    fs::create_symlink(m_data, m_dir / "link");
+    fs::create_directories(m_dir / "Other");
+    std::string inside[] = {
+        m_data.string() + "/",
+        m_data.string(),
+        (m_data / "new").string() + "/",
+        (m_data / "documents").string() + "/",
+        (m_dir / "link" / "new").string() + "/",
+        (m_dir / "Other" / ".." / "Picture" / "new").string() + "/",
+        (m_dir / "PICTURE" / "new").string() + "/",
+    };
+    for (const auto& dest : inside) {
+        SCOPED_TRACE(dest);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerMessageBox(IDNO);
+        OnPage(hook, kMovePage, [&](CDialog* page) {
+            AfxTestHook::SetText(page, IDC_MV_DEST, dest.c_str());
+            AfxTestHook::Click(page, IDC_MV_START);
+        });
+        ASSERT_EQ(Boxes(hook).size(), 1u);
+        EXPECT_EQ(Boxes(hook)[0].rfind("移動先に移動元のフォルダまたはその中のフォルダを指定する事はできません。", 0), 0u);
+        EXPECT_FALSE(fs::exists(m_data / "new"));
+        EXPECT_FALSE(fs::exists(m_data / "documents" / "p1.jpg"));
+    }
+    // The copy itself refuses too, whoever calls it.
+    std::string error;
+    EXPECT_FALSE(CopyFolder(m_data.string(), (m_dir / "link" / "deep").string(), &error));
+    EXPECT_FALSE(fs::exists(m_data / "deep"));
+    EXPECT_FALSE(error.empty());
+}
+
+// Moving the share: a share that cannot be removed keeps everything where
+// it was; one that cannot be made on the new folder still records the new
+// folder, which holds the data now, and says so to the caller.
+TEST_F(HostAdminTest, DataFolderShareMoveRecordsTheFolderItMoved)
+{
+    std::string share = dbms_testing::UniqueName("NxMv");
+    fs::path there = m_dir / "There";
+    fs::create_directories(there);
+    struct Case {
+        const char* what;
+        bool shareValue, shareExists;
+        fs::path dest;
+        int result, shared;
+        bool recorded;
+    } cases[] = {
+        {"no share name stored", false, false, there, 0, 0, false},
+        {"share missing, so not removed", true, false, there, 0, 0, false},
+        {"share not made on a missing folder", true, true, m_dir / "Missing", 1, 0, true},
+        {"share moved", true, true, there, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostadmin::SetServerValue("picpath", (m_data.string() + "/").c_str());
+        hostadmin::SetServerValue("share", c.shareValue ? share.c_str() : "");
+        net::DelShare(share);
+        if (c.shareExists) {
+            ASSERT_EQ(net::AddShare(share, m_data.string()), 0);
+        }
+        int shared = -1;
+        EXPECT_EQ(CMoveDBPage::MoveShare((c.dest.string() + "/").c_str(), &shared), c.result);
+        EXPECT_EQ(shared, c.shared);
+        CString picpath;
+        ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
+        EXPECT_EQ(std::string(picpath), (c.recorded ? c.dest : m_data).string() + "/");
+        EXPECT_EQ(net::ShareFolder(share), c.shared ? c.dest.string() : std::string());
+        net::DelShare(share);
+    }
 }
 
 // ---- schedule ----------------------------------------------------------------------------------
@@ -868,7 +983,7 @@ TEST_F(HostAdminTest, InitialisationEmptiesTheDataFolderItAnnounces)
         position = ((CProgressCtrl*)page->GetDlgItem(IDC_DI_PROGRESS))->GetPos();
     });
     std::vector<std::string> boxes = Boxes(hook);
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 4u) << (boxes.empty() ? std::string() : boxes.back());
     EXPECT_EQ(boxes[0].rfind("以下の設定でデータベースの初期化を行います。", 0), 0u) << boxes[0];
     EXPECT_EQ(boxes[3], "データベースの初期化は正常に終了しました。");
     EXPECT_EQ(position, 100);
