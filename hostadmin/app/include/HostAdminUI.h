@@ -47,6 +47,9 @@ bool IsClientConnected(const ServerLogin& admin, const CString& host);
 
 // The free space line of a folder's drive.
 CString FreeSpaceText(const CString& folder);
+// The sum of the sizes of every file below a folder, in bytes (0 when
+// there is none or the folder cannot be listed).
+double GetFolderSize(const CString& folder);
 
 // The simple file sharing setting ("forceguest" in the system store). On
 // this system no network user is forced to the guest account, so the value

@@ -72,18 +72,6 @@ CString DataRoot()
     return root;
 }
 
-// The size of everything below a folder, in bytes.
-unsigned long long FolderSize(const CString& folder)
-{
-    unsigned long long total = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fe;
-        if (it->is_regular_file(fe)) total += it->file_size(fe);
-    }
-    return total;
-}
-
 // The result of the last run of a job, as the job log keeps it.
 CString LastResult(const ServerLogin& sa, const char* job)
 {
@@ -163,7 +151,7 @@ void CBackupDBPage::ShowSizes()
     line.Format("[%s\t %s]", (LPCTSTR)dbSize, (LPCTSTR)FreeSpaceText(FolderOf(file)));
     SetDlgItemText(IDC_BK_DBSIZE, line);
     CString dataSize;
-    if (!data.IsEmpty()) dataSize.Format("データファイル容量:%.f MB", FolderSize(data) / 1048576.0);
+    if (!data.IsEmpty()) dataSize.Format("データファイル容量:%.f MB", GetFolderSize(data) / 1048576.0);
     line.Format("[%s\t %s]", (LPCTSTR)dataSize, (LPCTSTR)FreeSpaceText(dataBackup));
     SetDlgItemText(IDC_BK_DATASIZE, line);
 }

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <XRegKey.h>
+#include <win/pathmap.h>
+
+#include <filesystem>
 
 #include "AdminLogin.h"
 #include "HostAdminUI.h"
@@ -112,6 +115,19 @@ void WaitServing(const std::function<bool()>& done)
         }
         ::Sleep(50);
     }
+}
+
+double GetFolderSize(const CString& folder)
+{
+    std::string path;
+    win::ResolvePath((LPCTSTR)folder, path);
+    double total = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (it->is_regular_file(fe)) total += (double)it->file_size(fe);
+    }
+    return total;
 }
 
 namespace {

@@ -90,21 +90,10 @@ bool EmptyEnough(const CString& folder)
     return n <= 1;
 }
 
-unsigned long long FolderSize(const CString& folder)
-{
-    unsigned long long total = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fe;
-        if (it->is_regular_file(fe)) total += it->file_size(fe);
-    }
-    return total;
-}
-
 CString SizeText(const CString& folder)
 {
     CString size, text;
-    size.Format("データファイル容量:%.f MB", FolderSize(folder) / 1048576.0);
+    size.Format("データファイル容量:%.f MB", GetFolderSize(folder) / 1048576.0);
     text.Format("%sの容量を使用しています。", (LPCTSTR)size);
     return text;
 }
@@ -232,7 +221,7 @@ bool CMoveDBPage::CheckFolders(const CString& source, const CString& dest, bool 
     if (dest.IsEmpty()) return refuse("移動先が指定されていません。");
     if (!copyOnly && !OnLocalDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
     if (Kind(source) == 2) return refuse("移動元がディレクトリではありません。");
-    if (!copyOnly && FolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
+    if (!copyOnly && GetFolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
     if (Kind(dest) == 2) return refuse("移動先がディレクトリではありません。");
     // A destination inside the source would take in its own copy again and
     // again; it is refused before anything is copied.

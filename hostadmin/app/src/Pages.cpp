@@ -469,31 +469,39 @@ void CLogOutPut::OnStart()
     }
     if (AfxMessageBox("ログファイルを出力します。よろしいですか？", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    CWnd* start = GetDlgItem(IDC_LO_START);
     Logins logins;
     LoadLogins(logins);
     Cdblink link;
-    if (!OpenAs(link, logins.admin)) return;
+    if (!OpenAs(link, logins.admin)) {
+        if (start) start->EnableWindow(FALSE);
+        return;
+    }
     CProgressCtrl* progress = (CProgressCtrl*)GetDlgItem(IDC_LO_PROGRESS);
-    if (progress && link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0)
-        progress->SetRange32(0, std::max(1, atoi(link.GetValue(1)) & 0xFFFF));
     CString message;
-    int r = WriteLogCsv(link, path, message, [progress](int n) {
-        if (progress) progress->SetPos(n);
-    });
-    if (r == 2) {
+    int r = WriteLogCsv(
+        link, path, message,
+        [progress](int n) {
+            if (progress) progress->SetPos(n);
+        },
+        [progress](long count) {
+            if (progress) progress->SetRange32(0, (int)(count & 0xFFFF));
+        });
+    if (r == kLogNothing || r == kLogNotWritten || r == kLogBadPath) {
+        // The button stays for another try.
         AfxMessageBox(message, MB_OK);
         return;
     }
-    if (r != 1) {
-        AfxMessageBox(message, MB_OK | MB_ICONERROR);
-        return;
+    if (r == kLogNotOpened) AfxMessageBox(message, MB_OK);
+    if (r == kLogDone) {
+        long left = 0;
+        if (link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0) left = atol(link.GetValue(1));
+        CString count;
+        count.Format("%ld", left);
+        SetDlgItemText(IDC_LO_COUNT, count);
+        if (AfxMessageBox("ログを出力しました。\n出力したログファイルを閲覧しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            shell::Open(GetSafeHwnd(), "open", path);
     }
-    long left = 0;
-    if (link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0) left = atol(link.GetValue(1));
-    CString count;
-    count.Format("%ld", left);
-    SetDlgItemText(IDC_LO_COUNT, count);
-    if (CWnd* start = GetDlgItem(IDC_LO_START)) start->EnableWindow(left != 0);
-    if (AfxMessageBox("ログを出力しました。\n出力したログファイルを閲覧しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        shell::Open(GetSafeHwnd(), "open", path);
+    link.CloseDB();
+    if (start) start->EnableWindow(FALSE);
 }
