@@ -307,7 +307,10 @@ void CBackupDBPage::OnFileFolder()
     CWaitCursor wait;
     CString folder = WithSlash(chosen);
     SetDlgItemText(IDC_BK_FILE, folder + name + ".bak");
-    if (!name.IsEmpty()) {
+    CString dataBackup;
+    GetDlgItemText(IDC_BK_DATABK, dataBackup);
+    if (!name.IsEmpty() && !dataBackup.IsEmpty()) {
+        if (CWnd* start = GetDlgItem(IDC_BK_START)) start->EnableWindow(TRUE);
         SetDlgItemText(IDC_BK_DATABK, folder);
         CString data;
         GetDlgItemText(IDC_BK_DATA, data);
@@ -327,7 +330,12 @@ void CBackupDBPage::OnDataFolder()
     CWaitCursor wait;
     CString folder = WithSlash(chosen);
     SetDlgItemText(IDC_BK_DATABK, folder);
-    SaveBackupSettings(name, "", "", folder);
+    CString file;
+    GetDlgItemText(IDC_BK_FILE, file);
+    if (!name.IsEmpty() && !file.IsEmpty()) {
+        if (CWnd* start = GetDlgItem(IDC_BK_START)) start->EnableWindow(TRUE);
+        SaveBackupSettings(name, "", "", folder);
+    }
     ShowSizes();
 }
 
@@ -359,6 +367,30 @@ void CBackupDBPage::OnStartStop()
     if (text == "停止(&S)") {
         job.SetEnabled(0);
     } else {
+        CString name, file, data, dataBackup;
+        GetDlgItemText(IDC_BK_NAME, name);
+        GetDlgItemText(IDC_BK_FILE, file);
+        GetDlgItemText(IDC_BK_DATA, data);
+        GetDlgItemText(IDC_BK_DATABK, dataBackup);
+        SaveBackupSettings(name, file, data, dataBackup);
+        // A job made for an older backup file or name is made again, with
+        // its schedule.
+        CString database = ServerDatabaseName(m_logins.computer), current;
+        // The step keeps its command as the agent stores it, quotes single.
+        current.Format("BACKUP DATABASE [%s] TO DISK ='%s' WITH FORMAT, NAME = '%s'", (LPCTSTR)database,
+                       (LPCTSTR)file, CSqlJob::BackupJobName());
+        job.m_step.jobName = job.m_name;
+        if (job.m_step.GetCommand(m_logins.sa, 3) != current) {
+            CJobSchedule schedule;
+            job.LoadSchedule(schedule);
+            job.DeleteSchedule(schedule);
+            job.Delete();
+            CSqlJob fresh(m_logins.sa, CSqlJob::BackupJobName());
+            JobTarget target{(LPCTSTR)database, (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
+            fresh.CreateBackupJob(target);
+            fresh.SaveSchedule(schedule);
+            job.Exists();
+        }
         if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
         AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
     }

@@ -845,6 +845,53 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     service.RunCommand("-stop");
 }
 
+// Starting a stopped schedule makes the job again, with its schedule, only
+// when the backup file it was made for is no longer the page's.
+TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(m_dir / "backup");
+    std::string first = (m_dir / "backup" / "first.bak").string(), second = (m_dir / "backup" / "second.bak").string();
+    AfxTestHook hook;
+    hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
+        AfxTestHook::Click(dlg, IDC_SC_ONCE);
+        SetPicker(dlg, IDC_SC_DATE, 2099, 1, 1, 0, 0, 0);
+        SetPicker(dlg, IDC_SC_TIME, 2099, 1, 1, 10, 0, 0);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    for (int i = 0; i < 2; ++i) hook.AnswerMessageBox(IDOK);
+    auto agent = [&](const std::string& sql) { return PsqlOn(m_agentDb, sql); };
+    const std::string job = "job = 'Server BackUp Job'";
+    std::vector<std::string> keptMarker, renewedDump, renewedSchedule;
+    std::string status;
+    OnPage(hook, kBackupPage, [&](CDialog* page) {
+        AfxTestHook::SetText(page, IDC_BK_FILE, first.c_str());
+        AfxTestHook::SetText(page, IDC_BK_DATABK, (m_dir / "backup").c_str());
+        AfxTestHook::Click(page, IDC_BK_EDIT);
+        agent("UPDATE jobs SET picture_backup = 'marker' WHERE name = 'Server BackUp Job'");
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // stop
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // start: the same file
+        keptMarker = agent("SELECT picture_backup FROM jobs WHERE name = 'Server BackUp Job'");
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // stop
+        AfxTestHook::SetText(page, IDC_BK_FILE, second.c_str());
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // start: another file
+        renewedDump = agent("SELECT dump_file, enabled FROM jobs WHERE name = 'Server BackUp Job'");
+        renewedSchedule = agent("SELECT active_start_date, active_start_time FROM schedules WHERE " + job);
+        status = AfxTestHook::GetText(page, IDC_BK_STATUS);
+    });
+    EXPECT_EQ(keptMarker, std::vector<std::string>{"marker"});
+    EXPECT_EQ(renewedDump, std::vector<std::string>{second + "|1"});
+    EXPECT_EQ(renewedSchedule, std::vector<std::string>{"20990101|100000"});
+    EXPECT_EQ(agent("SELECT command FROM jobsteps WHERE " + job + " AND step_id = 3"),
+              std::vector<std::string>{"BACKUP DATABASE [" + m_database + "] TO DISK ='" + second +
+                                       "' WITH FORMAT, NAME = 'Server BackUp Job'"});
+    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"バックアップのスケジュールを開始しました。",
+                                                     "バックアップのスケジュールを開始しました。"}));
+    EXPECT_EQ(status, "開始中");
+    CServiceCmd({CServiceCmd::Agent()}).RunCommand("-stop");
+}
+
 // ---- conversion --------------------------------------------------------------------------------
 
 namespace {
