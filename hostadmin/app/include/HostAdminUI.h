@@ -369,6 +369,9 @@ protected:
     afx_msg void OnFileFolder();
     afx_msg void OnDataFolder();
     afx_msg void OnStartStop();
+    // Starts the stopped schedule, making its job again when it was made
+    // for another backup file.
+    void StartSchedule(CSqlJob& job);
     afx_msg void OnDeleteSchedule();
     afx_msg void OnClear();
     afx_msg void OnEditSchedule();

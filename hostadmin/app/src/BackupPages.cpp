@@ -351,9 +351,13 @@ void CBackupDBPage::OnEditSchedule()
     CScheduleDlg dlg(m_logins.sa, target, this);
     if (dlg.DoModal() != IDOK) return;
     SaveBackupSettings(name, file, data, dataBackup);
-    // A schedule that was set runs.
+    // The schedule set runs: a running job goes on, a stopped one starts.
     CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
-    if (job.Exists() && job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
+    if (job.Exists() && job.IsEnabled()) {
+        if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
+    } else if (job.m_created) {
+        StartSchedule(job);
+    }
     ShowSchedule();
 }
 
@@ -364,37 +368,41 @@ void CBackupDBPage::OnStartStop()
     if (!job.Exists()) return;
     CString text;
     GetDlgItemText(IDC_BK_STARTSTOP, text);
-    if (text == "停止(&S)") {
+    if (text == "停止(&S)")
         job.SetEnabled(0);
-    } else {
-        CString name, file, data, dataBackup;
-        GetDlgItemText(IDC_BK_NAME, name);
-        GetDlgItemText(IDC_BK_FILE, file);
-        GetDlgItemText(IDC_BK_DATA, data);
-        GetDlgItemText(IDC_BK_DATABK, dataBackup);
-        SaveBackupSettings(name, file, data, dataBackup);
-        // A job made for an older backup file or name is made again, with
-        // its schedule.
-        CString database = ServerDatabaseName(m_logins.computer), current;
-        // The step keeps its command as the agent stores it, quotes single.
-        current.Format("BACKUP DATABASE [%s] TO DISK ='%s' WITH FORMAT, NAME = '%s'", (LPCTSTR)database,
-                       (LPCTSTR)file, CSqlJob::BackupJobName());
-        job.m_step.jobName = job.m_name;
-        if (job.m_step.GetCommand(m_logins.sa, 3) != current) {
-            CJobSchedule schedule;
-            job.LoadSchedule(schedule);
-            job.DeleteSchedule(schedule);
-            job.Delete();
-            CSqlJob fresh(m_logins.sa, CSqlJob::BackupJobName());
-            JobTarget target{(LPCTSTR)database, (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
-            fresh.CreateBackupJob(target);
-            fresh.SaveSchedule(schedule);
-            job.Exists();
-        }
-        if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
-        AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
-    }
+    else
+        StartSchedule(job);
     ShowSchedule();
+}
+
+void CBackupDBPage::StartSchedule(CSqlJob& job)
+{
+    CString name, file, data, dataBackup;
+    GetDlgItemText(IDC_BK_NAME, name);
+    GetDlgItemText(IDC_BK_FILE, file);
+    GetDlgItemText(IDC_BK_DATA, data);
+    GetDlgItemText(IDC_BK_DATABK, dataBackup);
+    SaveBackupSettings(name, file, data, dataBackup);
+    // A job made for an older backup file or name is made again, with its
+    // schedule. The step keeps its command as the agent stores it, quotes
+    // single.
+    CString database = ServerDatabaseName(m_logins.computer), current;
+    current.Format("BACKUP DATABASE [%s] TO DISK ='%s' WITH FORMAT, NAME = '%s'", (LPCTSTR)database, (LPCTSTR)file,
+                   CSqlJob::BackupJobName());
+    job.m_step.jobName = job.m_name;
+    if (job.m_step.GetCommand(m_logins.sa, 3) != current) {
+        CJobSchedule schedule;
+        job.LoadSchedule(schedule);
+        job.DeleteSchedule(schedule);
+        job.Delete();
+        CSqlJob fresh(m_logins.sa, CSqlJob::BackupJobName());
+        JobTarget target{(LPCTSTR)database, (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
+        fresh.CreateBackupJob(target);
+        fresh.SaveSchedule(schedule);
+        job.Exists();
+    }
+    if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
+    AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
 }
 
 void CBackupDBPage::OnDeleteSchedule()

@@ -153,12 +153,14 @@ void CScheduleDlg::OnOK()
         m_schedule.active_start_time = GetClock(this, IDC_SC_TIME);
         m_schedule.freq_type = 1;
     }
-    // The job is made again for the current places, with the schedule.
-    CSqlJob old(m_sa, CSqlJob::BackupJobName());
-    if (old.Exists()) old.Delete();
+    // The job is made when it is not there yet; one that is keeps its steps
+    // (starting the schedule makes it again when it was made for another
+    // backup file). Failures do not keep the dialog open: the page shows
+    // the state that resulted.
     CSqlJob job(m_sa, CSqlJob::BackupJobName());
-    if (job.CreateBackupJob(m_target) != 1 || job.SaveSchedule(m_schedule) != 1)
-        AfxMessageBox("スケジュールを保存できませんでした。", MB_OK | MB_ICONERROR);
+    job.Exists();
+    job.CreateBackupJob(m_target);
+    job.SaveSchedule(m_schedule);
     CDialog::OnOK();
 }
 

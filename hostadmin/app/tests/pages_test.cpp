@@ -820,7 +820,8 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
         status = AfxTestHook::GetText(page, IDC_BK_STATUS);
     });
     EXPECT_EQ(weeklyText, "2週ごと(月曜日,金曜日) 午後 01:05:00");
-    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"予定の曜日を１つ以上選択してください。"});
+    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"予定の曜日を１つ以上選択してください。",
+                                                     "バックアップのスケジュールを開始しました。"}));
     EXPECT_EQ(status, "開始中");
     CServiceCmd service({CServiceCmd::Agent()});
     ASSERT_EQ(service.Query(), CServiceCmd::Running) << "the page did not start the agent";
@@ -860,7 +861,7 @@ TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
         SetPicker(dlg, IDC_SC_TIME, 2099, 1, 1, 10, 0, 0);
         return AfxTestHook::Click(dlg, IDOK);
     });
-    for (int i = 0; i < 2; ++i) hook.AnswerMessageBox(IDOK);
+    for (int i = 0; i < 3; ++i) hook.AnswerMessageBox(IDOK);
     auto agent = [&](const std::string& sql) { return PsqlOn(m_agentDb, sql); };
     const std::string job = "job = 'Server BackUp Job'";
     std::vector<std::string> keptMarker, renewedDump, renewedSchedule;
@@ -886,8 +887,7 @@ TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
     EXPECT_EQ(agent("SELECT command FROM jobsteps WHERE " + job + " AND step_id = 3"),
               std::vector<std::string>{"BACKUP DATABASE [" + m_database + "] TO DISK ='" + second +
                                        "' WITH FORMAT, NAME = 'Server BackUp Job'"});
-    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"バックアップのスケジュールを開始しました。",
-                                                     "バックアップのスケジュールを開始しました。"}));
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>(3, "バックアップのスケジュールを開始しました。"));
     EXPECT_EQ(status, "開始中");
     CServiceCmd({CServiceCmd::Agent()}).RunCommand("-stop");
 }
