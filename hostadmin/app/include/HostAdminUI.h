@@ -316,8 +316,25 @@ protected:
 // schedule edited in the recurring-schedule dialog.
 class CScheduleDlg : public CDialog {
 public:
+    // Reads whether the backup job exists and loads its schedule.
     CScheduleDlg(const ServerLogin& sa, const JobTarget& target, CWnd* parent = nullptr);
     CJobSchedule m_schedule;
+    CSqlJob m_job;
+    int m_scheduleExists = 0;
+
+    // The backup job for the dialog's places (kept when it exists); 1 done.
+    int CreateJob() { return m_job.CreateBackupJob(m_target); }
+    // Stores the schedule under the job; the result is kept as m_scheduleExists.
+    int SaveSchedule();
+    int JobExists() { return m_job.Exists(); }
+    int IsJobEnabled() { return m_job.IsEnabled(); }
+    int EnableJob(int on) { return m_job.SetEnabled(on); }
+    int StartJob() { return m_job.Start(); }
+    int WaitJob(CString* message = nullptr) { return m_job.WaitForEnd(message); }
+    // Removes the job with its schedule.
+    int DeleteJob();
+    // The text of the stored schedule, empty when there is none.
+    CString GetScheduleText();
 
 protected:
     BOOL OnInitDialog() override;

@@ -352,11 +352,10 @@ void CBackupDBPage::OnEditSchedule()
     if (dlg.DoModal() != IDOK) return;
     SaveBackupSettings(name, file, data, dataBackup);
     // The schedule set runs: a running job goes on, a stopped one starts.
-    CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
-    if (job.Exists() && job.IsEnabled()) {
-        if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
-    } else if (job.m_created) {
-        StartSchedule(job);
+    if (dlg.JobExists() && dlg.IsJobEnabled()) {
+        if (dlg.EnableJob(1) == 1) CSqlJob::SetAgentService(1);
+    } else if (dlg.m_job.m_created) {
+        StartSchedule(dlg.m_job);
     }
     ShowSchedule();
 }

@@ -101,8 +101,28 @@ BEGIN_MESSAGE_MAP(CScheduleDlg, CDialog)
 END_MESSAGE_MAP()
 
 CScheduleDlg::CScheduleDlg(const ServerLogin& sa, const JobTarget& target, CWnd* parent)
-    : CDialog(IDD_SCHEDULE, parent), m_sa(sa), m_target(target)
+    : CDialog(IDD_SCHEDULE, parent), m_job(sa, CSqlJob::BackupJobName()), m_sa(sa), m_target(target)
 {
+    m_job.Exists();
+    m_scheduleExists = m_job.LoadSchedule(m_schedule);
+}
+
+int CScheduleDlg::SaveSchedule()
+{
+    m_scheduleExists = m_job.SaveSchedule(m_schedule);
+    return m_scheduleExists;
+}
+
+int CScheduleDlg::DeleteJob()
+{
+    m_scheduleExists = 0;
+    return m_job.Delete();
+}
+
+CString CScheduleDlg::GetScheduleText()
+{
+    CJobSchedule stored;
+    return m_job.LoadSchedule(stored) == 1 ? stored.GetText() : CString();
 }
 
 void CScheduleDlg::ShowKind(bool once)
@@ -116,8 +136,7 @@ void CScheduleDlg::ShowKind(bool once)
 BOOL CScheduleDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CSqlJob job(m_sa, CSqlJob::BackupJobName());
-    if (!job.Exists() || !job.LoadSchedule(m_schedule)) m_schedule.SetDefaults();
+    if (!m_job.Exists() || !m_job.LoadSchedule(m_schedule)) m_schedule.SetDefaults();
     bool once = m_schedule.freq_type == 1;
     if (once) {
         SetDate(this, IDC_SC_DATE, m_schedule.active_start_date);
@@ -157,10 +176,9 @@ void CScheduleDlg::OnOK()
     // (starting the schedule makes it again when it was made for another
     // backup file). Failures do not keep the dialog open: the page shows
     // the state that resulted.
-    CSqlJob job(m_sa, CSqlJob::BackupJobName());
-    job.Exists();
-    job.CreateBackupJob(m_target);
-    job.SaveSchedule(m_schedule);
+    m_job.Exists();
+    CreateJob();
+    SaveSchedule();
     CDialog::OnOK();
 }
 
