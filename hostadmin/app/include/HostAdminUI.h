@@ -211,7 +211,8 @@ protected:
 class CDBRepair : public CHostAdminPage {
 public:
     CDBRepair() : CHostAdminPage(149) {}
-    // Optimises the database (the server's vacuum and statistics); 1 done, -1 failed.
+    // Optimises the database (the server's vacuum and statistics); 1 done,
+    // 0 no connection, -1 failed.
     int Optimize();
 
 protected:

@@ -93,6 +93,7 @@ int CMGRCaption::RepairShare()
     // the stored one.
     if (!net::ShareFolder(name).empty()) net::DelShare(name);
     if (net::AddShare(name, (LPCTSTR)picpath) != 0) {
+        // Said as a failure: a share that was not made is no repair.
         AfxMessageBox("共有フォルダの設定を修復できませんでした。", MB_OK | MB_ICONERROR);
         return -1;
     }
@@ -114,7 +115,8 @@ int CDBRepair::Optimize()
     LoadLogins(logins);
     // The tables' owner reclaims their space and renews their statistics.
     ToolResult r = RunClientCommand(logins.saOnDb, "VACUUM (ANALYZE)");
-    return r.Ok() ? 1 : -1;
+    // The client ends with 2 when it could not connect.
+    return r.Ok() ? 1 : r.exitCode == 2 ? 0 : -1;
 }
 
 void CDBRepair::OnStart()
@@ -125,9 +127,11 @@ void CDBRepair::OnStart()
                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
     CWaitCursor wait;
-    if (Optimize() == 1)
+    int r = Optimize();
+    // No connection: nothing further is said.
+    if (r == 1)
         owner->MessageBox("データベースの最適化は正常に終了しました。", title, MB_OK | MB_ICONINFORMATION);
-    else
+    else if (r < 0)
         owner->MessageBox("データベースの最適化に失敗しました。", title, MB_OK | MB_ICONERROR);
 }
 

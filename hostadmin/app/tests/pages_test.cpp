@@ -1078,6 +1078,33 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
               std::vector<std::string>{"off"});
 }
 
+// The optimisation reports its end; without a connection to the server it
+// says nothing.
+TEST_F(HostAdminTest, OptimisationReportsOnlyWhatRan)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const int kOptimisePage = 3;
+    for (bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable);
+        if (!reachable) {
+            // The same settings with a port where no server listens.
+            std::ifstream in(m_dir / "hostadmin.ini");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), line, out;
+            std::istringstream lines(text);
+            while (std::getline(lines, line)) out += (line.rfind("port=", 0) == 0 ? std::string("port=1") : line) + "\n";
+            std::ofstream(m_dir / "hostadmin.ini") << out;
+        }
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDYES);
+        hook.AnswerMessageBox(IDOK);
+        OnPage(hook, kOptimisePage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_DR_START); });
+        std::vector<std::string> expected{"データベースの最適化を行います。よろしいですか？"};
+        if (reachable) expected.push_back("データベースの最適化は正常に終了しました。");
+        EXPECT_EQ(Boxes(hook), expected);
+    }
+}
+
 // A one-time schedule whose moment has passed goes with its job when the
 // page is shown; a later one stays.
 TEST_F(HostAdminTest, PassedOneTimeScheduleIsRemoved)
