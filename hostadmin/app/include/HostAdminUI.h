@@ -403,8 +403,11 @@ public:
     void Refresh() override;
     // The restore through the agent; 1 when it succeeded.
     int RunRestore();
+    // The sheet's OK: the restore after the first question; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
+    bool MayRestore();
     void UpdateStart();
     afx_msg void OnStart();
     afx_msg void OnFileFolder();

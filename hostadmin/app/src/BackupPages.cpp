@@ -597,7 +597,8 @@ int CRestoreDBPage::RunRestore()
     return result == 1 ? 1 : 0;
 }
 
-void CRestoreDBPage::OnStart()
+// The schedule check and the first question of both starts; true to go on.
+bool CRestoreDBPage::MayRestore()
 {
     LoadLogins(m_logins);
     CSqlJob backup(m_logins.sa, CSqlJob::BackupJobName());
@@ -605,9 +606,22 @@ void CRestoreDBPage::OnStart()
         AfxMessageBox("スケジュール開始中はバックアップの復元は実行できません。\nバックアップ作成のスケジュールを停止後、再度実行して"
                       "ください。",
                       MB_OK);
-        return;
+        return false;
     }
-    if (AfxMessageBox("バックアップの復元を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    return AfxMessageBox("バックアップの復元を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL CRestoreDBPage::OnApply()
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || sheet->GetActivePage() != this) return CHostAdminPage::OnApply();
+    if (MayRestore()) RunRestore();
+    return FALSE;
+}
+
+void CRestoreDBPage::OnStart()
+{
+    if (!MayRestore()) return;
     if (AfxMessageBox("復元するとバックアップした状態までデータが戻り\n登録ユーザーは再登録しなければなりません。よろしいですか？",
                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;

@@ -1078,6 +1078,27 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
               std::vector<std::string>{"off"});
 }
 
+// In a sheet the restore starts from the sheet's OK after one question; the
+// sheet stays open whatever the answer.
+TEST_F(HostAdminTest, RestoreFromTheSheetAsksOnceAndKeepsTheSheet)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDNO);
+    int okResult = 0;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+        okResult = AfxTestHook::Click(w, IDOK);
+        return IDCANCEL;
+    });
+    CRestoreDBPage page;
+    CPropertySheet sheet("バックアップの復元");
+    sheet.AddPage(&page);
+    sheet.DoModal();
+    EXPECT_EQ(okResult, -1);
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"バックアップの復元を開始します。よろしいですか？"});
+}
+
 // The optimisation reports its end; without a connection to the server it
 // says nothing.
 TEST_F(HostAdminTest, OptimisationReportsOnlyWhatRan)
