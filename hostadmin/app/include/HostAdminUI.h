@@ -379,6 +379,8 @@ public:
     void Refresh() override;
     // The immediate backup through the agent; 1 when it ran, 0 when it stopped before.
     int RunBackup();
+    // The sheet's OK: the immediate backup after a question; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
     void ShowSizes();

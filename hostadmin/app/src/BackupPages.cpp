@@ -296,6 +296,14 @@ int CBackupDBPage::RunBackup()
 
 void CBackupDBPage::OnStart() { RunBackup(); }
 
+BOOL CBackupDBPage::OnApply()
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || sheet->GetActivePage() != this) return CHostAdminPage::OnApply();
+    if (AfxMessageBox("バックアップの作成を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES) RunBackup();
+    return FALSE;
+}
+
 void CBackupDBPage::OnFileFolder()
 {
     CString name, file;

@@ -1078,25 +1078,36 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
               std::vector<std::string>{"off"});
 }
 
-// In a sheet the restore starts from the sheet's OK after one question; the
-// sheet stays open whatever the answer.
-TEST_F(HostAdminTest, RestoreFromTheSheetAsksOnceAndKeepsTheSheet)
+// In a sheet the backup and the restore start from the sheet's OK after a
+// question; the sheet stays open whatever the answer.
+TEST_F(HostAdminTest, BackupAndRestoreFromTheSheetAskAndKeepTheSheet)
 {
     CreateDatabase();
     if (IsSkipped() || HasFatalFailure()) return;
-    AfxTestHook hook;
-    hook.AnswerMessageBox(IDNO);
-    int okResult = 0;
-    hook.AnswerPropertySheet([&](CWnd* w) {
-        okResult = AfxTestHook::Click(w, IDOK);
-        return IDCANCEL;
-    });
-    CRestoreDBPage page;
-    CPropertySheet sheet("バックアップの復元");
-    sheet.AddPage(&page);
-    sheet.DoModal();
-    EXPECT_EQ(okResult, -1);
-    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"バックアップの復元を開始します。よろしいですか？"});
+    CBackupDBPage backup;
+    CRestoreDBPage restore;
+    const struct {
+        CPropertyPage* page;
+        const char* question;
+    } cases[] = {
+        {&backup, "バックアップの作成を開始します。よろしいですか？"},
+        {&restore, "バックアップの復元を開始します。よろしいですか？"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDNO);
+        int okResult = 0;
+        hook.AnswerPropertySheet([&](CWnd* w) {
+            okResult = AfxTestHook::Click(w, IDOK);
+            return IDCANCEL;
+        });
+        CPropertySheet sheet("サーバーユーティリティ");
+        sheet.AddPage(c.page);
+        sheet.DoModal();
+        EXPECT_EQ(okResult, -1);
+        EXPECT_EQ(Boxes(hook), std::vector<std::string>{c.question});
+    }
 }
 
 // The optimisation reports its end; without a connection to the server it
