@@ -151,6 +151,8 @@ public:
 
 protected:
     BOOL OnSetActive() override;
+    // In a sheet: OK shown with that text (hidden for null), Cancel reading "閉じる".
+    void SetSheetButtons(const char* okText);
 };
 
 class CMGRCaption : public CHostAdminPage {
@@ -467,6 +469,8 @@ public:
     // photos are copied into the data folder. 1 when the older data was
     // converted, 2 stopped before anything changed, -1 failed.
     int RunConversion(bool copy);
+    // In the sheet: only "閉じる".
+    BOOL OnSetActive() override;
 
 protected:
     afx_msg void OnFile();

@@ -139,6 +139,12 @@ void CConvDlg::OnChanged()
     if (CWnd* w = GetDlgItem(IDC_CV_START)) w->EnableWindow(!file.IsEmpty() && IsStandardPhotoFolder(photos));
 }
 
+BOOL CConvDlg::OnSetActive()
+{
+    SetSheetButtons(nullptr);
+    return CHostAdminPage::OnSetActive();
+}
+
 void CConvDlg::Refresh()
 {
     if (CProgressCtrl* p = (CProgressCtrl*)GetDlgItem(IDC_CV_PROGRESS)) {

@@ -200,13 +200,7 @@ int CMoveDBPage::MoveShare(const CString& destination, int* shared)
 
 BOOL CMoveDBPage::OnSetActive()
 {
-    if (CPropertySheet* sheet = GetSheet()) {
-        if (CWnd* ok = sheet->GetDlgItem(IDOK)) {
-            ok->ShowWindow(SW_SHOW);
-            ok->SetWindowText("転送開始");
-        }
-        if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText("閉じる");
-    }
+    SetSheetButtons("転送開始");
     return CHostAdminPage::OnSetActive();
 }
 
