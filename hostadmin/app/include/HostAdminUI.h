@@ -45,6 +45,12 @@ bool IsAdministrator();
 // Whether a photo program of that computer is connected to the database.
 bool IsClientConnected(const ServerLogin& admin, const CString& host);
 
+// The character checks of the user dialogs: a password of half-width
+// digits, letters and "_"; a user name of those and double-byte
+// characters. Both accept an empty text.
+int IsValidPassword(const char* text);
+int IsValidUserName(const char* text);
+
 // The free space line of a folder's drive.
 CString FreeSpaceText(const CString& folder);
 // The sum of the sizes of every file below a folder, in bytes (0 when

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <Sha1.h>
 #include <XRegKey.h>
 #include <win/pathmap.h>
 
@@ -116,6 +117,10 @@ void WaitServing(const std::function<bool()>& done)
         ::Sleep(50);
     }
 }
+
+int IsValidPassword(const char* text) { return PasswdCharChk(text); }
+
+int IsValidUserName(const char* text) { return UserNameCharChk(text); }
 
 double GetFolderSize(const CString& folder)
 {
