@@ -45,6 +45,11 @@ bool IsAdministrator();
 // Whether a photo program of that computer is connected to the database.
 bool IsClientConnected(const ServerLogin& admin, const CString& host);
 
+// Shares the folder under the name; with messages the reason of a failure
+// is shown ("エラー"). In both cases the suite's users group gets change
+// rights on the folder. 1 when the share was made.
+int CreateDataShare(const CString& name, const CString& folder, BOOL messages);
+
 // The character checks of the user dialogs: a password of half-width
 // digits, letters and "_"; a user name of those and double-byte
 // characters. Both accept an empty text.

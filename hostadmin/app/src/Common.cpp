@@ -14,6 +14,7 @@
 #include "AdminLogin.h"
 #include "HostAdminUI.h"
 #include "dblink.h"
+#include "net/net.h"
 #include "dbms/odbc.h"
 
 namespace hostadmin {
@@ -116,6 +117,27 @@ void WaitServing(const std::function<bool()>& done)
         }
         ::Sleep(50);
     }
+}
+
+int CreateDataShare(const CString& name, const CString& folder, BOOL messages)
+{
+    std::string path;
+    win::ResolvePath((LPCTSTR)folder, path);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    int r = net::AddShare((LPCTSTR)name, path);
+    if (r != 0 && messages) {
+        CString text;
+        if (r == net::kDirectoryNotFound)
+            text = "デバイスかディレクトリが存在しません";
+        else if (r == net::kDuplicateShare)
+            text = "共有名が既に使われています";
+        else
+            text.Format("共有フォルダを作成できませんでした。(%d)", r);
+        ::MessageBox(nullptr, text, "エラー", MB_OK | MB_ICONINFORMATION);
+    }
+    CString group = GetLoginSetting("share", "group");
+    if (!group.IsEmpty()) net::GrantFolderAccess(path, (LPCTSTR)group, 7);
+    return r == 0 ? 1 : 0;
 }
 
 int IsValidPassword(const char* text) { return PasswdCharChk(text); }

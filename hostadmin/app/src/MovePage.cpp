@@ -186,13 +186,9 @@ int CMoveDBPage::MoveShare(const CString& destination, int* shared)
     if (shared) *shared = 0;
     CString share;
     if (!GetServerValue("share", share) || share.IsEmpty()) return 0;
-    std::string name = (LPCTSTR)share, folder = Native(destination);
-    if (net::DelShare(name) != 0) return 0;
-    if (net::AddShare(name, folder) == 0) {
-        if (shared) *shared = 1;
-        CString group = GetLoginSetting("share", "group");
-        if (!group.IsEmpty()) net::GrantFolderAccess(folder, (LPCTSTR)group, 7);
-    }
+    if (net::DelShare((LPCTSTR)share) != 0) return 0;
+    int made = CreateDataShare(share, destination, TRUE);
+    if (shared) *shared = made;
     // The data is in the new folder now: it is recorded whether or not the
     // share could be made there (the server data page makes it again).
     return SetServerValue("picpath", WithSlash(destination)) ? 1 : 0;
@@ -232,8 +228,9 @@ bool CMoveDBPage::CheckFolders(const CString& source, const CString& dest, bool 
     return AfxMessageBox("データフォルダの移動を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-// Copies and moves the share; the messages of a copy or share that failed
-// are this system's own: the shell copy of the design runs silent.
+// Copies and moves the share. A copy that failed, and a share that could
+// not be removed from the old folder, are said: the user would otherwise be
+// left to guess whether anything happened.
 bool CMoveDBPage::Transfer(const CString& source, const CString& dest, const char* doneText, bool takeSource)
 {
     if (CopyDataFolder(source, dest) != 1) {
@@ -243,13 +240,10 @@ bool CMoveDBPage::Transfer(const CString& source, const CString& dest, const cha
     }
     if (takeSource) SetDlgItemText(IDC_MV_SOURCE, WithSlash(dest));
     AfxMessageBox(doneText, MB_OK);
-    int shared = 0;
-    if (MoveShare(dest, &shared) != 1)
+    // A share that cannot be made on the new folder is reported by its
+    // creation; one that cannot be removed from the old folder is said here.
+    if (MoveShare(dest) != 1)
         AfxMessageBox("共有フォルダを移動できませんでした。共有フォルダとデータフォルダの設定は変更されていません。",
-                      MB_OK | MB_ICONERROR);
-    else if (!shared)
-        AfxMessageBox("変更後のデータフォルダに共有フォルダを作成できませんでした。\n「サーバーデータ管理」の共有設定修復で作成し直"
-                      "してください。",
                       MB_OK | MB_ICONERROR);
     return true;
 }

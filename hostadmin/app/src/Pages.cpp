@@ -92,7 +92,7 @@ int CMGRCaption::RepairShare()
     // An existing share of that name is replaced, so that its folder is
     // the stored one.
     if (!net::ShareFolder(name).empty()) net::DelShare(name);
-    if (net::AddShare(name, (LPCTSTR)picpath) != 0) {
+    if (CreateDataShare(share, picpath, FALSE) != 1) {
         // Said as a failure: a share that was not made is no repair.
         AfxMessageBox("共有フォルダの設定を修復できませんでした。", MB_OK | MB_ICONERROR);
         return -1;

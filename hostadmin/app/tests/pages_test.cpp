@@ -706,14 +706,17 @@ TEST_F(HostAdminTest, DataFolderShareMoveRecordsTheFolderItMoved)
         fs::path dest;
         int result, shared;
         bool recorded;
+        const char* message;  // the creation's, when it failed
     } cases[] = {
-        {"no share name stored", false, false, there, 0, 0, false},
-        {"share missing, so not removed", true, false, there, 0, 0, false},
-        {"share not made on a missing folder", true, true, m_dir / "Missing", 1, 0, true},
-        {"share moved", true, true, there, 1, 1, true},
+        {"no share name stored", false, false, there, 0, 0, false, nullptr},
+        {"share missing, so not removed", true, false, there, 0, 0, false, nullptr},
+        {"share not made on a missing folder", true, true, m_dir / "Missing", 1, 0, true, "デバイスかディレクトリが存在しません"},
+        {"share moved", true, true, there, 1, 1, true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
         hostadmin::SetServerValue("picpath", (m_data.string() + "/").c_str());
         hostadmin::SetServerValue("share", c.shareValue ? share.c_str() : "");
         net::DelShare(share);
@@ -727,6 +730,7 @@ TEST_F(HostAdminTest, DataFolderShareMoveRecordsTheFolderItMoved)
         ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
         EXPECT_EQ(std::string(picpath), (c.recorded ? c.dest : m_data).string() + "/");
         EXPECT_EQ(net::ShareFolder(share), c.shared ? c.dest.string() : std::string());
+        EXPECT_EQ(Boxes(hook), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         net::DelShare(share);
     }
 }
