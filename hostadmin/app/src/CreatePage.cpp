@@ -193,18 +193,11 @@ int CCreateDBPage::RunCreation()
     std::string shareName = (LPCTSTR)share;
     if (!net::ShareFolder(shareName).empty()) net::DelShare(shareName);
     at(6);
-    // The share and the folder go to the suite's users group only.
+    // The share and the folder go to the suite's users group only; a share
+    // that cannot be made is reported by its creation.
+    if (CreateDataShare(share, folder, TRUE) != 1) return -1;
     std::string nativeFolder = Native(folder);
     while (nativeFolder.size() > 1 && nativeFolder.back() == '/') nativeFolder.pop_back();
-    int shared = net::AddShare(shareName, nativeFolder);
-    CString group = GetLoginSetting("share", "group");
-    int granted = group.IsEmpty() ? 0 : net::GrantFolderAccess(nativeFolder, (LPCTSTR)group, 7);
-    if (shared != 0 || (granted != 0 && granted != net::kNotSupported)) {
-        CString text;
-        text.Format("共有フォルダを作成できませんでした。(%d)", shared != 0 ? shared : granted);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return -1;
-    }
     // The database server is started when it is not running.
     CServiceCmd({CServiceCmd::DatabaseServer()}).RunCommand("-start");
     at(10);
