@@ -45,6 +45,11 @@ bool IsAdministrator();
 // Whether a photo program of that computer is connected to the database.
 bool IsClientConnected(const ServerLogin& admin, const CString& host);
 
+// Whether a folder (or the nearest of its parents that exists) lies on a
+// fixed disk of this computer: not on a network, optical, user-space or
+// removable file system.
+bool IsFixedDisk(const CString& folder);
+
 // Shares the folder under the name; with messages the reason of a failure
 // is shown ("エラー"). In both cases the suite's users group gets change
 // rights on the folder. 1 when the share was made.

@@ -2,6 +2,7 @@
 // utility uses.
 #include <grp.h>
 #include <pwd.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "AdminLogin.h"
 #include "HostAdminUI.h"
+#include "ServerCreate.h"
 #include "dblink.h"
 #include "net/net.h"
 #include "dbms/odbc.h"
@@ -117,6 +119,35 @@ void WaitServing(const std::function<bool()>& done)
         }
         ::Sleep(50);
     }
+}
+
+bool IsFixedDisk(const CString& folder)
+{
+    std::string native;
+    win::ResolvePath((LPCTSTR)folder, native);
+    std::filesystem::path p = native;
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct statfs st;
+    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
+    switch ((unsigned long)st.f_type) {
+    case 0x6969:        // NFS
+    case 0xFF534D42:    // CIFS
+    case 0xFE534D42:    // SMB2
+    case 0x517B:        // SMB
+    case 0x65735546:    // FUSE
+    case 0x9660:        // ISO 9660
+    case 0x15013346:    // UDF
+        return false;
+    default:
+        break;
+    }
+    // The drive table may say otherwise (a folder standing in for a
+    // removable disk, for example).
+    std::string windows = win::ToWindowsPath(p.string());
+    if (windows.size() >= 2 && windows[1] == ':' && ::GetDriveType((windows.substr(0, 2) + "\\").c_str()) != DRIVE_FIXED)
+        return false;
+    return !OnRemovableDisk(p.string());
 }
 
 int CreateDataShare(const CString& name, const CString& folder, BOOL messages)

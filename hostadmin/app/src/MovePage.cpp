@@ -1,7 +1,6 @@
 // The data folder move: the contents are copied into an empty folder, the
 // share follows, and the new folder is recorded; the old one stays.
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
 #include <PathFunc.h>
 #include <win/pathmap.h>
@@ -66,21 +65,6 @@ CString WithSlash(CString folder)
     return folder;
 }
 
-bool OnLocalDisk(const CString& folder)
-{
-    fs::path p = Native(folder);
-    std::error_code ec;
-    while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
-    struct statfs st;
-    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
-    switch ((unsigned long)st.f_type) {
-    case 0x6969: case 0xFF534D42: case 0xFE534D42: case 0x517B: case 0x65735546: case 0x9660: case 0x15013346:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // A destination holds at most one entry (a missing folder passes).
 bool EmptyEnough(const CString& folder)
 {
@@ -142,7 +126,7 @@ void CMoveDBPage::OnDestination()
     if (!chosen || !*chosen) return;
     CString folder = WithSlash(chosen);
     CWnd* start = GetDlgItem(IDC_MV_START);
-    if (!OnLocalDisk(folder)) {
+    if (!IsFixedDisk(folder)) {
         AfxMessageBox("データフォルダを固定ディスク以外に指定する事はできません。", MB_OK);
         if (start) start->EnableWindow(FALSE);
         return;
@@ -209,7 +193,7 @@ bool CMoveDBPage::CheckFolders(const CString& source, const CString& dest, bool 
         return false;
     };
     if (dest.IsEmpty()) return refuse("移動先が指定されていません。");
-    if (!copyOnly && !OnLocalDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
+    if (!copyOnly && !IsFixedDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
     if (Kind(source) == 2) return refuse("移動元がディレクトリではありません。");
     if (!copyOnly && GetFolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
     if (Kind(dest) == 2) return refuse("移動先がディレクトリではありません。");

@@ -7,6 +7,8 @@
 #include "file_wait.h"
 #include "ui_fixture.h"
 
+#include <win/pathmap.h>
+
 using hostadmin_testing::WaitForLine;
 
 namespace {
@@ -685,6 +687,21 @@ TEST_F(HostAdminTest, DataFolderMoveRefusesADestinationInsideTheSource)
         EXPECT_FALSE(fs::exists(m_data / "new"));
         EXPECT_FALSE(fs::exists(m_data / "documents" / "p1.jpg"));
     }
+    // A destination on a removable disk is refused before anything else.
+    fs::create_directories(m_dir / "usb");
+    setenv("NX_DRIVES", ("auto=0;R=" + (m_dir / "usb").string() + ";R.type=removable").c_str(), 1);
+    win::ReloadDriveTable();
+    AfxTestHook usb;
+    usb.AnswerMessageBox(IDOK);
+    OnPage(usb, kMovePage, [&](CDialog* page) {
+        AfxTestHook::SetText(page, IDC_MV_DEST, (m_dir / "usb" / "new").c_str());
+        AfxTestHook::Click(page, IDC_MV_START);
+    });
+    unsetenv("NX_DRIVES");
+    win::ReloadDriveTable();
+    EXPECT_EQ(Boxes(usb), std::vector<std::string>{"データフォルダを固定ディスク以外に指定する事はできません。"});
+    EXPECT_FALSE(fs::exists(m_dir / "usb" / "new"));
+
     // The copy itself refuses too, whoever calls it.
     std::string error;
     EXPECT_FALSE(CopyFolder(m_data.string(), (m_dir / "link" / "deep").string(), &error));
