@@ -435,6 +435,7 @@ void CBackupDBPage::OnClear()
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(Native(folder), ec))
         ok = shell::MoveToTrash(e.path().c_str()) && ok;
+    // A folder that could not be emptied is not reported as emptied.
     if (ok && !ec)
         AfxMessageBox("バックアップ先データフォルダを初期化しました。", MB_OK);
     else
