@@ -197,7 +197,7 @@ bool CopyFolder(const std::string& from, const std::string& to, std::string* err
     };
     std::string realFrom = real(from), realTo = real(to);
     if (Exists(from) && (realTo == realFrom || realFrom == "/" || realTo.rfind(realFrom + "/", 0) == 0)) {
-        if (error) *error = "the target lies inside the folder copied";
+        if (error) *error = "コピー先がコピー元のフォルダの中にあります。";
         return false;
     }
     fs::create_directories(to, ec);
