@@ -285,10 +285,9 @@ int CBackupDBPage::RunBackup()
     else
         AfxMessageBox(message.IsEmpty() ? CString("バックアップ中にエラーが発生しました。") : message, MB_OK | MB_ICONERROR);
     job.SetEnabled(0);
-    if (existed && schedule.exists)
-        job.SaveSchedule(schedule);
-    else
-        job.Delete();
+    // A job that was there gets its schedule back (the defaults when it had
+    // none); one made only for this backup goes.
+    if (!existed || job.SaveSchedule(schedule) != 1) job.Delete();
     ShowSizes();
     ShowSchedule();
     return 1;
