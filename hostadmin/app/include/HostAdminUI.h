@@ -410,6 +410,8 @@ protected:
     // Starts the stopped schedule, making its job again when it was made
     // for another backup file.
     void StartSchedule(CSqlJob& job);
+    // The status in blue while running, red while stopped.
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnDeleteSchedule();
     afx_msg void OnClear();
     afx_msg void OnEditSchedule();

@@ -132,7 +132,19 @@ BEGIN_MESSAGE_MAP(CBackupDBPage, CPropertyPage)
     ON_BN_CLICKED(IDC_BK_DELSCHED, OnDeleteSchedule)
     ON_BN_CLICKED(IDC_BK_CLEAR, OnClear)
     ON_BN_CLICKED(IDC_BK_EDIT, OnEditSchedule)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+HBRUSH CBackupDBPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (pWnd && pWnd->GetDlgCtrlID() == IDC_BK_STATUS) {
+        CString status;
+        pWnd->GetWindowText(status);
+        pDC->SetTextColor(status == "開始中" ? RGB(0, 0, 255) : status == "停止中" ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    }
+    return brush;
+}
 
 void CBackupDBPage::ShowSizes()
 {
@@ -196,10 +208,16 @@ void CBackupDBPage::ShowSchedule()
     }
     bool running = exists && job.IsEnabled();
     SetDlgItemText(IDC_BK_STATUS, !exists ? "ｽｹｼﾞｭｰﾙなし" : running ? "開始中" : "停止中");
+    if (CWnd* status = GetDlgItem(IDC_BK_STATUS)) status->Invalidate();
+    // A running schedule keeps the places it backs up to; the places are
+    // free again when it is stopped, and also when there is none (a
+    // one-time schedule that has run leaves nothing to keep them for).
+    for (UINT id : {IDC_BK_NAME, IDC_BK_FILE, IDC_BK_DATABK, IDC_BK_FILEBROWSE, IDC_BK_DATABROWSE})
+        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(!running);
     SetDlgItemText(IDC_BK_STARTSTOP, running ? "停止(&S)" : "開始(&S)");
     SetDlgItemText(IDC_BK_SCHEDULE, exists ? schedule.GetText() : CString());
-    for (UINT id : {IDC_BK_DELSCHED, IDC_BK_STARTSTOP})
-        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(exists);
+    if (CWnd* w = GetDlgItem(IDC_BK_STARTSTOP)) w->EnableWindow(exists);
+    if (CWnd* w = GetDlgItem(IDC_BK_DELSCHED)) w->EnableWindow(exists && !running);
     for (UINT id : {IDC_BK_START, IDC_BK_CLEAR})
         if (CWnd* w = GetDlgItem(id)) w->EnableWindow(!running);
     if (CWnd* w = GetDlgItem(IDC_BK_EDIT)) w->EnableWindow(!running);

@@ -7,11 +7,28 @@
 #include "file_wait.h"
 #include "ui_fixture.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <win/pathmap.h>
 
 using hostadmin_testing::WaitForLine;
 
 namespace {
+
+// Whether the control paints pixels of that colour (its text).
+bool Paints(CWnd* page, UINT id, QRgb colour)
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    auto* w = static_cast<QWidget*>(AfxGetQWidget(page->GetDlgItem(id)->m_hWnd));
+    if (!w) return false;
+    QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    return false;
+}
 
 // Runs the page tree with the page of that index shown and the script on it.
 void OnPage(AfxTestHook& hook, int index, const std::function<void(CDialog* page)>& script)
@@ -887,6 +904,7 @@ TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
     const std::string job = "job = 'Server BackUp Job'";
     std::vector<std::string> keptMarker, renewedDump, renewedSchedule;
     std::string status;
+    bool blueRunning = false, fileLocked = false, redStopped = false, fileFree = false;
     OnPage(hook, kBackupPage, [&](CDialog* page) {
         AfxTestHook::SetText(page, IDC_BK_FILE, first.c_str());
         AfxTestHook::SetText(page, IDC_BK_DATABK, (m_dir / "backup").c_str());
@@ -901,7 +919,17 @@ TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
         renewedDump = agent("SELECT dump_file, enabled FROM jobs WHERE name = 'Server BackUp Job'");
         renewedSchedule = agent("SELECT active_start_date, active_start_time FROM schedules WHERE " + job);
         status = AfxTestHook::GetText(page, IDC_BK_STATUS);
+        // Running: the status in blue and the places kept; stopped: red, free.
+        blueRunning = Paints(page, IDC_BK_STATUS, qRgb(0, 0, 255));
+        fileLocked = !page->GetDlgItem(IDC_BK_FILE)->IsWindowEnabled();
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);
+        redStopped = Paints(page, IDC_BK_STATUS, qRgb(255, 0, 0)) && !Paints(page, IDC_BK_STATUS, qRgb(0, 0, 255));
+        fileFree = page->GetDlgItem(IDC_BK_FILE)->IsWindowEnabled();
     });
+    EXPECT_TRUE(blueRunning);
+    EXPECT_TRUE(fileLocked);
+    EXPECT_TRUE(redStopped);
+    EXPECT_TRUE(fileFree);
     EXPECT_EQ(keptMarker, std::vector<std::string>{"marker"});
     EXPECT_EQ(renewedDump, std::vector<std::string>{second + "|1"});
     EXPECT_EQ(renewedSchedule, std::vector<std::string>{"20990101|100000"});
