@@ -533,6 +533,8 @@ void CRestoreDBPage::OnFileFolder()
         AfxMessageBox("バックアップファイルが見つかりません。", MB_OK);
         return;
     }
+    // The listing's order is the file system's; the first name in order is
+    // taken, so that the choice does not change from one listing to the next.
     std::sort(found.begin(), found.end());
     CString name = dbms::FromUtf8(found[0].substr(0, found[0].size() - 4)).c_str();
     SetDlgItemText(IDC_RS_NAME, name);
@@ -541,6 +543,9 @@ void CRestoreDBPage::OnFileFolder()
     SetDlgItemText(IDC_RS_DBNAME, db);
     CString dataBackup;
     GetDlgItemText(IDC_RS_DATABK, dataBackup);
+    // The folder of the backup file is proposed as the data backup source
+    // itself: the backup page puts "BackupPicture" beside the backup file,
+    // so a "Picture" folder below it would hold no backup.
     if (dataBackup.IsEmpty()) SetDlgItemText(IDC_RS_DATABK, folder);
     SetDlgItemText(IDC_RS_FILE, folder + name + ".bak");
     UpdateStart();
