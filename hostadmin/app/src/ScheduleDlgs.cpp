@@ -252,6 +252,8 @@ BOOL CJobScheduleDlg::OnInitDialog()
     CComboBox* unit = (CComboBox*)GetDlgItem(IDC_JS_UNIT);
     for (const char* t : {"第１", "第２", "第３", "第４", "最終"}) ordinal->AddString(t);
     for (const char* t : {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"}) weekday->AddString(t);
+    // Minutes are offered beside hours, so that an interval in minutes
+    // shows its unit and can be chosen, not only kept.
     unit->AddString("時間");
     unit->AddString("分");
     ordinal->SetCurSel(0);
