@@ -93,10 +93,9 @@ CString LastResult(const ServerLogin& sa, const char* job)
 // thread keeps serving the windows. 1 when the run succeeded.
 int RunAndWait(CSqlJob& job, CString& message)
 {
-    if (job.Start() != 1) {
-        message = "ジョブを開始できませんでした。";
-        return -1;
-    }
+    // A job that could not be started leaves the message to the page.
+    message.Empty();
+    if (job.Start() != 1) return -1;
     std::atomic<bool> done{false};
     int result = 0;
     CString why;
