@@ -45,8 +45,27 @@ bool IsAdministrator();
 // Whether a photo program of that computer is connected to the database.
 bool IsClientConnected(const ServerLogin& admin, const CString& host);
 
+// Whether a folder (or the nearest of its parents that exists) lies on a
+// fixed disk of this computer: not on a network, optical, user-space or
+// removable file system.
+bool IsFixedDisk(const CString& folder);
+
+// Shares the folder under the name; with messages the reason of a failure
+// is shown ("エラー"). In both cases the suite's users group gets change
+// rights on the folder. 1 when the share was made.
+int CreateDataShare(const CString& name, const CString& folder, BOOL messages);
+
+// The character checks of the user dialogs: a password of half-width
+// digits, letters and "_"; a user name of those and double-byte
+// characters. Both accept an empty text.
+int IsValidPassword(const char* text);
+int IsValidUserName(const char* text);
+
 // The free space line of a folder's drive.
 CString FreeSpaceText(const CString& folder);
+// The sum of the sizes of every file below a folder, in bytes (0 when
+// there is none or the folder cannot be listed).
+double GetFolderSize(const CString& folder);
 
 // The simple file sharing setting ("forceguest" in the system store). On
 // this system no network user is forced to the guest account, so the value
@@ -55,6 +74,10 @@ bool IsSimpleSharingOn();
 void ResetSimpleSharing();
 // The question asked when sharing is on (closing the page tree, install check).
 void AskSimpleSharing(CWnd* owner);
+// Serves the queue while a page waits on a worker: windows repaint and
+// take their posted messages, keyboard and mouse input is dropped. Runs
+// until done() is true, looking every 50 ms.
+void WaitServing(const std::function<bool()>& done);
 
 }  // namespace hostadmin
 
@@ -144,6 +167,8 @@ public:
 
 protected:
     BOOL OnSetActive() override;
+    // In a sheet: OK shown with that text (hidden for null), Cancel reading "閉じる".
+    void SetSheetButtons(const char* okText);
 };
 
 class CMGRCaption : public CHostAdminPage {
@@ -204,7 +229,8 @@ protected:
 class CDBRepair : public CHostAdminPage {
 public:
     CDBRepair() : CHostAdminPage(149) {}
-    // Optimises the database (the server's vacuum and statistics); 1 done, -1 failed.
+    // Optimises the database (the server's vacuum and statistics); 1 done,
+    // 0 no connection, -1 failed.
     int Optimize();
 
 protected:
@@ -309,8 +335,25 @@ protected:
 // schedule edited in the recurring-schedule dialog.
 class CScheduleDlg : public CDialog {
 public:
+    // Reads whether the backup job exists and loads its schedule.
     CScheduleDlg(const ServerLogin& sa, const JobTarget& target, CWnd* parent = nullptr);
     CJobSchedule m_schedule;
+    CSqlJob m_job;
+    int m_scheduleExists = 0;
+
+    // The backup job for the dialog's places (kept when it exists); 1 done.
+    int CreateJob() { return m_job.CreateBackupJob(m_target); }
+    // Stores the schedule under the job; the result is kept as m_scheduleExists.
+    int SaveSchedule();
+    int JobExists() { return m_job.Exists(); }
+    int IsJobEnabled() { return m_job.IsEnabled(); }
+    int EnableJob(int on) { return m_job.SetEnabled(on); }
+    int StartJob() { return m_job.Start(); }
+    int WaitJob(CString* message = nullptr) { return m_job.WaitForEnd(message); }
+    // Removes the job with its schedule.
+    int DeleteJob();
+    // The text of the stored schedule, empty when there is none.
+    CString GetScheduleText();
 
 protected:
     BOOL OnInitDialog() override;
@@ -354,6 +397,8 @@ public:
     void Refresh() override;
     // The immediate backup through the agent; 1 when it ran, 0 when it stopped before.
     int RunBackup();
+    // The sheet's OK: the immediate backup after a question; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
     void ShowSizes();
@@ -362,6 +407,11 @@ protected:
     afx_msg void OnFileFolder();
     afx_msg void OnDataFolder();
     afx_msg void OnStartStop();
+    // Starts the stopped schedule, making its job again when it was made
+    // for another backup file.
+    void StartSchedule(CSqlJob& job);
+    // The status in blue while running, red while stopped.
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnDeleteSchedule();
     afx_msg void OnClear();
     afx_msg void OnEditSchedule();
@@ -375,8 +425,11 @@ public:
     void Refresh() override;
     // The restore through the agent; 1 when it succeeded.
     int RunRestore();
+    // The sheet's OK: the restore after the first question; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
+    bool MayRestore();
     void UpdateStart();
     afx_msg void OnStart();
     afx_msg void OnFileFolder();
@@ -393,10 +446,18 @@ public:
     // Copies the source's contents into the destination; 1 when whole.
     static int CopyDataFolder(const CString& source, const CString& destination);
     // Moves the data share to the destination and records it as the data
-    // folder; 1 done, 0 when the share could not be moved (nothing recorded).
-    static int MoveShare(const CString& destination);
+    // folder; 1 recorded, 0 when the old share could not be removed
+    // (nothing recorded). shared: 1 when the share was made on the
+    // destination.
+    static int MoveShare(const CString& destination, int* shared = nullptr);
+    // The sheet's OK becomes "転送開始", its Cancel "閉じる".
+    BOOL OnSetActive() override;
+    // "転送開始" of the sheet: copies and moves the share; the sheet stays open.
+    BOOL OnApply() override;
 
 protected:
+    bool CheckFolders(const CString& source, const CString& dest, bool copyOnly);
+    bool Transfer(const CString& source, const CString& dest, const char* doneText, bool takeSource);
     afx_msg void OnSource();
     afx_msg void OnDestination();
     afx_msg void OnStart();
@@ -426,6 +487,8 @@ public:
     // photos are copied into the data folder. 1 when the older data was
     // converted, 2 stopped before anything changed, -1 failed.
     int RunConversion(bool copy);
+    // In the sheet: only "閉じる".
+    BOOL OnSetActive() override;
 
 protected:
     afx_msg void OnFile();

@@ -72,18 +72,6 @@ CString DataRoot()
     return root;
 }
 
-// The size of everything below a folder, in bytes.
-unsigned long long FolderSize(const CString& folder)
-{
-    unsigned long long total = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fe;
-        if (it->is_regular_file(fe)) total += it->file_size(fe);
-    }
-    return total;
-}
-
 // The result of the last run of a job, as the job log keeps it.
 CString LastResult(const ServerLogin& sa, const char* job)
 {
@@ -105,10 +93,9 @@ CString LastResult(const ServerLogin& sa, const char* job)
 // thread keeps serving the windows. 1 when the run succeeded.
 int RunAndWait(CSqlJob& job, CString& message)
 {
-    if (job.Start() != 1) {
-        message = "ジョブを開始できませんでした。";
-        return -1;
-    }
+    // A job that could not be started leaves the message to the page.
+    message.Empty();
+    if (job.Start() != 1) return -1;
     std::atomic<bool> done{false};
     int result = 0;
     CString why;
@@ -116,18 +103,7 @@ int RunAndWait(CSqlJob& job, CString& message)
         result = job.WaitForEnd(&why);
         done = true;
     });
-    while (!done) {
-        MSG msg;
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Input is dropped while the job runs; painting goes on.
-            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitServing([&] { return done.load(); });
     worker.join();
     message = why;
     return result == 1 ? 1 : -1;
@@ -155,7 +131,19 @@ BEGIN_MESSAGE_MAP(CBackupDBPage, CPropertyPage)
     ON_BN_CLICKED(IDC_BK_DELSCHED, OnDeleteSchedule)
     ON_BN_CLICKED(IDC_BK_CLEAR, OnClear)
     ON_BN_CLICKED(IDC_BK_EDIT, OnEditSchedule)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+HBRUSH CBackupDBPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (pWnd && pWnd->GetDlgCtrlID() == IDC_BK_STATUS) {
+        CString status;
+        pWnd->GetWindowText(status);
+        pDC->SetTextColor(status == "開始中" ? RGB(0, 0, 255) : status == "停止中" ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    }
+    return brush;
+}
 
 void CBackupDBPage::ShowSizes()
 {
@@ -174,7 +162,7 @@ void CBackupDBPage::ShowSizes()
     line.Format("[%s\t %s]", (LPCTSTR)dbSize, (LPCTSTR)FreeSpaceText(FolderOf(file)));
     SetDlgItemText(IDC_BK_DBSIZE, line);
     CString dataSize;
-    if (!data.IsEmpty()) dataSize.Format("データファイル容量:%.f MB", FolderSize(data) / 1048576.0);
+    if (!data.IsEmpty()) dataSize.Format("データファイル容量:%.f MB", GetFolderSize(data) / 1048576.0);
     line.Format("[%s\t %s]", (LPCTSTR)dataSize, (LPCTSTR)FreeSpaceText(dataBackup));
     SetDlgItemText(IDC_BK_DATASIZE, line);
 }
@@ -219,10 +207,16 @@ void CBackupDBPage::ShowSchedule()
     }
     bool running = exists && job.IsEnabled();
     SetDlgItemText(IDC_BK_STATUS, !exists ? "ｽｹｼﾞｭｰﾙなし" : running ? "開始中" : "停止中");
+    if (CWnd* status = GetDlgItem(IDC_BK_STATUS)) status->Invalidate();
+    // A running schedule keeps the places it backs up to; the places are
+    // free again when it is stopped, and also when there is none (a
+    // one-time schedule that has run leaves nothing to keep them for).
+    for (UINT id : {IDC_BK_NAME, IDC_BK_FILE, IDC_BK_DATABK, IDC_BK_FILEBROWSE, IDC_BK_DATABROWSE})
+        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(!running);
     SetDlgItemText(IDC_BK_STARTSTOP, running ? "停止(&S)" : "開始(&S)");
     SetDlgItemText(IDC_BK_SCHEDULE, exists ? schedule.GetText() : CString());
-    for (UINT id : {IDC_BK_DELSCHED, IDC_BK_STARTSTOP})
-        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(exists);
+    if (CWnd* w = GetDlgItem(IDC_BK_STARTSTOP)) w->EnableWindow(exists);
+    if (CWnd* w = GetDlgItem(IDC_BK_DELSCHED)) w->EnableWindow(exists && !running);
     for (UINT id : {IDC_BK_START, IDC_BK_CLEAR})
         if (CWnd* w = GetDlgItem(id)) w->EnableWindow(!running);
     if (CWnd* w = GetDlgItem(IDC_BK_EDIT)) w->EnableWindow(!running);
@@ -308,16 +302,23 @@ int CBackupDBPage::RunBackup()
     else
         AfxMessageBox(message.IsEmpty() ? CString("バックアップ中にエラーが発生しました。") : message, MB_OK | MB_ICONERROR);
     job.SetEnabled(0);
-    if (existed && schedule.exists)
-        job.SaveSchedule(schedule);
-    else
-        job.Delete();
+    // A job that was there gets its schedule back (the defaults when it had
+    // none); one made only for this backup goes.
+    if (!existed || job.SaveSchedule(schedule) != 1) job.Delete();
     ShowSizes();
     ShowSchedule();
     return 1;
 }
 
 void CBackupDBPage::OnStart() { RunBackup(); }
+
+BOOL CBackupDBPage::OnApply()
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || sheet->GetActivePage() != this) return CHostAdminPage::OnApply();
+    if (AfxMessageBox("バックアップの作成を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES) RunBackup();
+    return FALSE;
+}
 
 void CBackupDBPage::OnFileFolder()
 {
@@ -330,7 +331,10 @@ void CBackupDBPage::OnFileFolder()
     CWaitCursor wait;
     CString folder = WithSlash(chosen);
     SetDlgItemText(IDC_BK_FILE, folder + name + ".bak");
-    if (!name.IsEmpty()) {
+    CString dataBackup;
+    GetDlgItemText(IDC_BK_DATABK, dataBackup);
+    if (!name.IsEmpty() && !dataBackup.IsEmpty()) {
+        if (CWnd* start = GetDlgItem(IDC_BK_START)) start->EnableWindow(TRUE);
         SetDlgItemText(IDC_BK_DATABK, folder);
         CString data;
         GetDlgItemText(IDC_BK_DATA, data);
@@ -350,7 +354,12 @@ void CBackupDBPage::OnDataFolder()
     CWaitCursor wait;
     CString folder = WithSlash(chosen);
     SetDlgItemText(IDC_BK_DATABK, folder);
-    SaveBackupSettings(name, "", "", folder);
+    CString file;
+    GetDlgItemText(IDC_BK_FILE, file);
+    if (!name.IsEmpty() && !file.IsEmpty()) {
+        if (CWnd* start = GetDlgItem(IDC_BK_START)) start->EnableWindow(TRUE);
+        SaveBackupSettings(name, "", "", folder);
+    }
     ShowSizes();
 }
 
@@ -366,9 +375,12 @@ void CBackupDBPage::OnEditSchedule()
     CScheduleDlg dlg(m_logins.sa, target, this);
     if (dlg.DoModal() != IDOK) return;
     SaveBackupSettings(name, file, data, dataBackup);
-    // A schedule that was set runs.
-    CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
-    if (job.Exists() && job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
+    // The schedule set runs: a running job goes on, a stopped one starts.
+    if (dlg.JobExists() && dlg.IsJobEnabled()) {
+        if (dlg.EnableJob(1) == 1) CSqlJob::SetAgentService(1);
+    } else if (dlg.m_job.m_created) {
+        StartSchedule(dlg.m_job);
+    }
     ShowSchedule();
 }
 
@@ -379,13 +391,41 @@ void CBackupDBPage::OnStartStop()
     if (!job.Exists()) return;
     CString text;
     GetDlgItemText(IDC_BK_STARTSTOP, text);
-    if (text == "停止(&S)") {
+    if (text == "停止(&S)")
         job.SetEnabled(0);
-    } else {
-        if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
-        AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
-    }
+    else
+        StartSchedule(job);
     ShowSchedule();
+}
+
+void CBackupDBPage::StartSchedule(CSqlJob& job)
+{
+    CString name, file, data, dataBackup;
+    GetDlgItemText(IDC_BK_NAME, name);
+    GetDlgItemText(IDC_BK_FILE, file);
+    GetDlgItemText(IDC_BK_DATA, data);
+    GetDlgItemText(IDC_BK_DATABK, dataBackup);
+    SaveBackupSettings(name, file, data, dataBackup);
+    // A job made for an older backup file or name is made again, with its
+    // schedule. The step keeps its command as the agent stores it, quotes
+    // single.
+    CString database = ServerDatabaseName(m_logins.computer), current;
+    current.Format("BACKUP DATABASE [%s] TO DISK ='%s' WITH FORMAT, NAME = '%s'", (LPCTSTR)database, (LPCTSTR)file,
+                   CSqlJob::BackupJobName());
+    job.m_step.jobName = job.m_name;
+    if (job.m_step.GetCommand(m_logins.sa, 3) != current) {
+        CJobSchedule schedule;
+        job.LoadSchedule(schedule);
+        job.DeleteSchedule(schedule);
+        job.Delete();
+        CSqlJob fresh(m_logins.sa, CSqlJob::BackupJobName());
+        JobTarget target{(LPCTSTR)database, (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
+        fresh.CreateBackupJob(target);
+        fresh.SaveSchedule(schedule);
+        job.Exists();
+    }
+    if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
+    AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
 }
 
 void CBackupDBPage::OnDeleteSchedule()
@@ -411,6 +451,7 @@ void CBackupDBPage::OnClear()
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(Native(folder), ec))
         ok = shell::MoveToTrash(e.path().c_str()) && ok;
+    // A folder that could not be emptied is not reported as emptied.
     if (ok && !ec)
         AfxMessageBox("バックアップ先データフォルダを初期化しました。", MB_OK);
     else
@@ -491,6 +532,8 @@ void CRestoreDBPage::OnFileFolder()
         AfxMessageBox("バックアップファイルが見つかりません。", MB_OK);
         return;
     }
+    // The listing's order is the file system's; the first name in order is
+    // taken, so that the choice does not change from one listing to the next.
     std::sort(found.begin(), found.end());
     CString name = dbms::FromUtf8(found[0].substr(0, found[0].size() - 4)).c_str();
     SetDlgItemText(IDC_RS_NAME, name);
@@ -499,6 +542,9 @@ void CRestoreDBPage::OnFileFolder()
     SetDlgItemText(IDC_RS_DBNAME, db);
     CString dataBackup;
     GetDlgItemText(IDC_RS_DATABK, dataBackup);
+    // The folder of the backup file is proposed as the data backup source
+    // itself: the backup page puts "BackupPicture" beside the backup file,
+    // so a "Picture" folder below it would hold no backup.
     if (dataBackup.IsEmpty()) SetDlgItemText(IDC_RS_DATABK, folder);
     SetDlgItemText(IDC_RS_FILE, folder + name + ".bak");
     UpdateStart();
@@ -581,7 +627,8 @@ int CRestoreDBPage::RunRestore()
     return result == 1 ? 1 : 0;
 }
 
-void CRestoreDBPage::OnStart()
+// The schedule check and the first question of both starts; true to go on.
+bool CRestoreDBPage::MayRestore()
 {
     LoadLogins(m_logins);
     CSqlJob backup(m_logins.sa, CSqlJob::BackupJobName());
@@ -589,9 +636,22 @@ void CRestoreDBPage::OnStart()
         AfxMessageBox("スケジュール開始中はバックアップの復元は実行できません。\nバックアップ作成のスケジュールを停止後、再度実行して"
                       "ください。",
                       MB_OK);
-        return;
+        return false;
     }
-    if (AfxMessageBox("バックアップの復元を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    return AfxMessageBox("バックアップの復元を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL CRestoreDBPage::OnApply()
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet || sheet->GetActivePage() != this) return CHostAdminPage::OnApply();
+    if (MayRestore()) RunRestore();
+    return FALSE;
+}
+
+void CRestoreDBPage::OnStart()
+{
+    if (!MayRestore()) return;
     if (AfxMessageBox("復元するとバックアップした状態までデータが戻り\n登録ユーザーは再登録しなければなりません。よろしいですか？",
                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;

@@ -2,14 +2,21 @@
 // utility uses.
 #include <grp.h>
 #include <pwd.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <Sha1.h>
 #include <XRegKey.h>
+#include <win/pathmap.h>
+
+#include <filesystem>
 
 #include "AdminLogin.h"
 #include "HostAdminUI.h"
+#include "ServerCreate.h"
 #include "dblink.h"
+#include "net/net.h"
 #include "dbms/odbc.h"
 
 namespace hostadmin {
@@ -97,6 +104,88 @@ CString FreeSpaceText(const CString& folder)
     else
         text.Format("ディスク利用可能容量:%llu MB", bytes >> 20);
     return text;
+}
+
+void WaitServing(const std::function<bool()>& done)
+{
+    while (!done()) {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        ::Sleep(50);
+    }
+}
+
+bool IsFixedDisk(const CString& folder)
+{
+    std::string native;
+    win::ResolvePath((LPCTSTR)folder, native);
+    std::filesystem::path p = native;
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct statfs st;
+    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
+    switch ((unsigned long)st.f_type) {
+    case 0x6969:        // NFS
+    case 0xFF534D42:    // CIFS
+    case 0xFE534D42:    // SMB2
+    case 0x517B:        // SMB
+    case 0x65735546:    // FUSE
+    case 0x9660:        // ISO 9660
+    case 0x15013346:    // UDF
+        return false;
+    default:
+        break;
+    }
+    // The drive table may say otherwise (a folder standing in for a
+    // removable disk, for example).
+    std::string windows = win::ToWindowsPath(p.string());
+    if (windows.size() >= 2 && windows[1] == ':' && ::GetDriveType((windows.substr(0, 2) + "\\").c_str()) != DRIVE_FIXED)
+        return false;
+    return !OnRemovableDisk(p.string());
+}
+
+int CreateDataShare(const CString& name, const CString& folder, BOOL messages)
+{
+    std::string path;
+    win::ResolvePath((LPCTSTR)folder, path);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    int r = net::AddShare((LPCTSTR)name, path);
+    if (r != 0 && messages) {
+        CString text;
+        if (r == net::kDirectoryNotFound)
+            text = "デバイスかディレクトリが存在しません";
+        else if (r == net::kDuplicateShare)
+            text = "共有名が既に使われています";
+        else
+            text.Format("共有フォルダを作成できませんでした。(%d)", r);
+        ::MessageBox(nullptr, text, "エラー", MB_OK | MB_ICONINFORMATION);
+    }
+    CString group = GetLoginSetting("share", "group");
+    if (!group.IsEmpty()) net::GrantFolderAccess(path, (LPCTSTR)group, 7);
+    return r == 0 ? 1 : 0;
+}
+
+int IsValidPassword(const char* text) { return PasswdCharChk(text); }
+
+int IsValidUserName(const char* text) { return UserNameCharChk(text); }
+
+double GetFolderSize(const CString& folder)
+{
+    std::string path;
+    win::ResolvePath((LPCTSTR)folder, path);
+    double total = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (it->is_regular_file(fe)) total += (double)it->file_size(fe);
+    }
+    return total;
 }
 
 namespace {

@@ -139,6 +139,12 @@ void CConvDlg::OnChanged()
     if (CWnd* w = GetDlgItem(IDC_CV_START)) w->EnableWindow(!file.IsEmpty() && IsStandardPhotoFolder(photos));
 }
 
+BOOL CConvDlg::OnSetActive()
+{
+    SetSheetButtons(nullptr);
+    return CHostAdminPage::OnSetActive();
+}
+
 void CConvDlg::Refresh()
 {
     if (CProgressCtrl* p = (CProgressCtrl*)GetDlgItem(IDC_CV_PROGRESS)) {
@@ -280,6 +286,8 @@ int CConvDlg::RunConversion(bool copy)
         return -1;
     }
     at(40);
+    // A share that could not be taken from the old folder is said, as the
+    // data folder move says it.
     if (!copy && CMoveDBPage::MoveShare(photos) != 1) {
         AfxMessageBox("共有フォルダを移動できませんでした。", MB_OK | MB_ICONERROR);
     }
@@ -330,6 +338,7 @@ int CConvDlg::RunConversion(bool copy)
                      {(LPCTSTR)(logins.computer + "\\" + share)});
     }
     at(100);
+    // A conversion that failed is not reported as finished.
     if (converted != 1) {
         AfxMessageBox("コンバート中にエラーが発生しました。", MB_OK | MB_ICONERROR);
         return -1;

@@ -2,7 +2,6 @@
 // the photo database with its tables and masters, and the administrator
 // login, in one go.
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
 #include <PathFunc.h>
 #include <XRegKey.h>
@@ -47,29 +46,6 @@ void CLoginDlg::OnOK()
 namespace {
 
 std::string Native(const CString& path) { return dbms::ToUtf8((LPCTSTR)path); }
-
-// Whether a folder (or the nearest of its parents that exists) lies on a
-// disk of this computer rather than on a network or removable file system.
-bool OnLocalDisk(const CString& folder)
-{
-    std::filesystem::path p = Native(folder);
-    std::error_code ec;
-    while (!p.empty() && !std::filesystem::exists(p, ec)) p = p.parent_path();
-    struct statfs st;
-    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
-    switch ((unsigned long)st.f_type) {
-    case 0x6969:        // NFS
-    case 0xFF534D42:    // CIFS
-    case 0xFE534D42:    // SMB2
-    case 0x517B:        // SMB
-    case 0x65735546:    // FUSE
-    case 0x9660:        // ISO 9660
-    case 0x15013346:    // UDF
-        return false;
-    default:
-        return true;
-    }
-}
 
 }  // namespace
 
@@ -172,7 +148,7 @@ int CCreateDBPage::RunCreation()
         if (progress) progress->SetPos(pos);
     };
     if (name.IsEmpty() || folder.IsEmpty() || share.IsEmpty()) return -1;
-    if (!OnLocalDisk(folder) || OnRemovableDisk(Native(folder))) {
+    if (!IsFixedDisk(folder)) {
         AfxMessageBox("データベース、データフォルダは固定ディスク以外に指定できません。", MB_OK | MB_ICONERROR);
         return -1;
     }
@@ -193,18 +169,11 @@ int CCreateDBPage::RunCreation()
     std::string shareName = (LPCTSTR)share;
     if (!net::ShareFolder(shareName).empty()) net::DelShare(shareName);
     at(6);
-    // The share and the folder go to the suite's users group only.
+    // The share and the folder go to the suite's users group only; a share
+    // that cannot be made is reported by its creation.
+    if (CreateDataShare(share, folder, TRUE) != 1) return -1;
     std::string nativeFolder = Native(folder);
     while (nativeFolder.size() > 1 && nativeFolder.back() == '/') nativeFolder.pop_back();
-    int shared = net::AddShare(shareName, nativeFolder);
-    CString group = GetLoginSetting("share", "group");
-    int granted = group.IsEmpty() ? 0 : net::GrantFolderAccess(nativeFolder, (LPCTSTR)group, 7);
-    if (shared != 0 || (granted != 0 && granted != net::kNotSupported)) {
-        CString text;
-        text.Format("共有フォルダを作成できませんでした。(%d)", shared != 0 ? shared : granted);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return -1;
-    }
     // The database server is started when it is not running.
     CServiceCmd({CServiceCmd::DatabaseServer()}).RunCommand("-start");
     at(10);

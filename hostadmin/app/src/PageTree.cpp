@@ -244,6 +244,17 @@ BOOL CHostAdminSheet::OnInitDialog()
 
 // ---- page base -----------------------------------------------------------------------
 
+void CHostAdminPage::SetSheetButtons(const char* okText)
+{
+    CPropertySheet* sheet = GetSheet();
+    if (!sheet) return;
+    if (CWnd* ok = sheet->GetDlgItem(IDOK)) {
+        ok->ShowWindow(okText ? SW_SHOW : SW_HIDE);
+        if (okText) ok->SetWindowText(okText);
+    }
+    if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText("閉じる");
+}
+
 BOOL CHostAdminPage::OnSetActive()
 {
     BOOL r = CPropertyPage::OnSetActive();

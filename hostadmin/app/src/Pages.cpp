@@ -92,7 +92,8 @@ int CMGRCaption::RepairShare()
     // An existing share of that name is replaced, so that its folder is
     // the stored one.
     if (!net::ShareFolder(name).empty()) net::DelShare(name);
-    if (net::AddShare(name, (LPCTSTR)picpath) != 0) {
+    if (CreateDataShare(share, picpath, FALSE) != 1) {
+        // Said as a failure: a share that was not made is no repair.
         AfxMessageBox("共有フォルダの設定を修復できませんでした。", MB_OK | MB_ICONERROR);
         return -1;
     }
@@ -114,7 +115,8 @@ int CDBRepair::Optimize()
     LoadLogins(logins);
     // The tables' owner reclaims their space and renews their statistics.
     ToolResult r = RunClientCommand(logins.saOnDb, "VACUUM (ANALYZE)");
-    return r.Ok() ? 1 : -1;
+    // The client ends with 2 when it could not connect.
+    return r.Ok() ? 1 : r.exitCode == 2 ? 0 : -1;
 }
 
 void CDBRepair::OnStart()
@@ -125,9 +127,11 @@ void CDBRepair::OnStart()
                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
     CWaitCursor wait;
-    if (Optimize() == 1)
+    int r = Optimize();
+    // No connection: nothing further is said.
+    if (r == 1)
         owner->MessageBox("データベースの最適化は正常に終了しました。", title, MB_OK | MB_ICONINFORMATION);
-    else
+    else if (r < 0)
         owner->MessageBox("データベースの最適化に失敗しました。", title, MB_OK | MB_ICONERROR);
 }
 
@@ -469,31 +473,39 @@ void CLogOutPut::OnStart()
     }
     if (AfxMessageBox("ログファイルを出力します。よろしいですか？", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    CWnd* start = GetDlgItem(IDC_LO_START);
     Logins logins;
     LoadLogins(logins);
     Cdblink link;
-    if (!OpenAs(link, logins.admin)) return;
+    if (!OpenAs(link, logins.admin)) {
+        if (start) start->EnableWindow(FALSE);
+        return;
+    }
     CProgressCtrl* progress = (CProgressCtrl*)GetDlgItem(IDC_LO_PROGRESS);
-    if (progress && link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0)
-        progress->SetRange32(0, std::max(1, atoi(link.GetValue(1)) & 0xFFFF));
     CString message;
-    int r = WriteLogCsv(link, path, message, [progress](int n) {
-        if (progress) progress->SetPos(n);
-    });
-    if (r == 2) {
+    int r = WriteLogCsv(
+        link, path, message,
+        [progress](int n) {
+            if (progress) progress->SetPos(n);
+        },
+        [progress](long count) {
+            if (progress) progress->SetRange32(0, (int)(count & 0xFFFF));
+        });
+    if (r == kLogNothing || r == kLogNotWritten || r == kLogBadPath) {
+        // The button stays for another try.
         AfxMessageBox(message, MB_OK);
         return;
     }
-    if (r != 1) {
-        AfxMessageBox(message, MB_OK | MB_ICONERROR);
-        return;
+    if (r == kLogNotOpened) AfxMessageBox(message, MB_OK);
+    if (r == kLogDone) {
+        long left = 0;
+        if (link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0) left = atol(link.GetValue(1));
+        CString count;
+        count.Format("%ld", left);
+        SetDlgItemText(IDC_LO_COUNT, count);
+        if (AfxMessageBox("ログを出力しました。\n出力したログファイルを閲覧しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            shell::Open(GetSafeHwnd(), "open", path);
     }
-    long left = 0;
-    if (link.SelectSQL("SELECT LogCnt FROM dbpath") == 0 && link.NextRec() == 0) left = atol(link.GetValue(1));
-    CString count;
-    count.Format("%ld", left);
-    SetDlgItemText(IDC_LO_COUNT, count);
-    if (CWnd* start = GetDlgItem(IDC_LO_START)) start->EnableWindow(left != 0);
-    if (AfxMessageBox("ログを出力しました。\n出力したログファイルを閲覧しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        shell::Open(GetSafeHwnd(), "open", path);
+    link.CloseDB();
+    if (start) start->EnableWindow(FALSE);
 }

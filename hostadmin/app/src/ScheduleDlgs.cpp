@@ -101,8 +101,28 @@ BEGIN_MESSAGE_MAP(CScheduleDlg, CDialog)
 END_MESSAGE_MAP()
 
 CScheduleDlg::CScheduleDlg(const ServerLogin& sa, const JobTarget& target, CWnd* parent)
-    : CDialog(IDD_SCHEDULE, parent), m_sa(sa), m_target(target)
+    : CDialog(IDD_SCHEDULE, parent), m_job(sa, CSqlJob::BackupJobName()), m_sa(sa), m_target(target)
 {
+    m_job.Exists();
+    m_scheduleExists = m_job.LoadSchedule(m_schedule);
+}
+
+int CScheduleDlg::SaveSchedule()
+{
+    m_scheduleExists = m_job.SaveSchedule(m_schedule);
+    return m_scheduleExists;
+}
+
+int CScheduleDlg::DeleteJob()
+{
+    m_scheduleExists = 0;
+    return m_job.Delete();
+}
+
+CString CScheduleDlg::GetScheduleText()
+{
+    CJobSchedule stored;
+    return m_job.LoadSchedule(stored) == 1 ? stored.GetText() : CString();
 }
 
 void CScheduleDlg::ShowKind(bool once)
@@ -116,8 +136,7 @@ void CScheduleDlg::ShowKind(bool once)
 BOOL CScheduleDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CSqlJob job(m_sa, CSqlJob::BackupJobName());
-    if (!job.Exists() || !job.LoadSchedule(m_schedule)) m_schedule.SetDefaults();
+    if (!m_job.Exists() || !m_job.LoadSchedule(m_schedule)) m_schedule.SetDefaults();
     bool once = m_schedule.freq_type == 1;
     if (once) {
         SetDate(this, IDC_SC_DATE, m_schedule.active_start_date);
@@ -153,12 +172,13 @@ void CScheduleDlg::OnOK()
         m_schedule.active_start_time = GetClock(this, IDC_SC_TIME);
         m_schedule.freq_type = 1;
     }
-    // The job is made again for the current places, with the schedule.
-    CSqlJob old(m_sa, CSqlJob::BackupJobName());
-    if (old.Exists()) old.Delete();
-    CSqlJob job(m_sa, CSqlJob::BackupJobName());
-    if (job.CreateBackupJob(m_target) != 1 || job.SaveSchedule(m_schedule) != 1)
-        AfxMessageBox("スケジュールを保存できませんでした。", MB_OK | MB_ICONERROR);
+    // The job is made when it is not there yet; one that is keeps its steps
+    // (starting the schedule makes it again when it was made for another
+    // backup file). Failures do not keep the dialog open: the page shows
+    // the state that resulted.
+    m_job.Exists();
+    CreateJob();
+    SaveSchedule();
     CDialog::OnOK();
 }
 
@@ -232,6 +252,8 @@ BOOL CJobScheduleDlg::OnInitDialog()
     CComboBox* unit = (CComboBox*)GetDlgItem(IDC_JS_UNIT);
     for (const char* t : {"第１", "第２", "第３", "第４", "最終"}) ordinal->AddString(t);
     for (const char* t : {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"}) weekday->AddString(t);
+    // Minutes are offered beside hours, so that an interval in minutes
+    // shows its unit and can be chosen, not only kept.
     unit->AddString("時間");
     unit->AddString("分");
     ordinal->SetCurSel(0);

@@ -62,7 +62,7 @@ void CUserEditDlg::OnOK()
         GotoDlgCtrl(GetDlgItem(IDC_UE_NAME));
         return;
     }
-    if (!UserNameCharChk(name)) {
+    if (!IsValidUserName(name)) {
         AfxMessageBox(kBadName, MB_OK);
         return;
     }
@@ -78,7 +78,7 @@ void CUserEditDlg::OnOK()
         AfxMessageBox("パスワードが入力されていません。", MB_OK);
         return;
     }
-    if (!PasswdCharChk(password)) {
+    if (!IsValidPassword(password)) {
         AfxMessageBox(kBadPassword, MB_OK);
         return;
     }
@@ -119,7 +119,7 @@ void CPasswordDlg::OnOK()
         AfxMessageBox("確認用パスワードが入力されていません。", MB_OK);
         return;
     }
-    if (!PasswdCharChk(newPw)) {
+    if (!IsValidPassword(newPw)) {
         AfxMessageBox(kBadPassword, MB_OK);
         return;
     }

@@ -7,9 +7,28 @@
 #include "file_wait.h"
 #include "ui_fixture.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <win/pathmap.h>
+
 using hostadmin_testing::WaitForLine;
 
 namespace {
+
+// Whether the control paints pixels of that colour (its text).
+bool Paints(CWnd* page, UINT id, QRgb colour)
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    auto* w = static_cast<QWidget*>(AfxGetQWidget(page->GetDlgItem(id)->m_hWnd));
+    if (!w) return false;
+    QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    return false;
+}
 
 // Runs the page tree with the page of that index shown and the script on it.
 void OnPage(AfxTestHook& hook, int index, const std::function<void(CDialog* page)>& script)
@@ -613,7 +632,141 @@ TEST_F(HostAdminTest, DataFolderMovesWithItsShare)
     CString picpath;
     ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
     EXPECT_EQ(picpath, (moved.string() + "/").c_str());
+
+    // In a sheet the page's start is the sheet's "転送開始": it copies, moves
+    // the share and keeps the sheet open with the source field unchanged.
+    fs::path copied = m_dir / "Copied";
+    AfxTestHook sheetHook;
+    sheetHook.AnswerMessageBox(IDYES);
+    sheetHook.AnswerMessageBox(IDOK);
+    std::string okText, cancelText, sourceAfter;
+    int okResult = 0;
+    bool okShown = false;
+    sheetHook.AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = static_cast<CPropertySheet*>(w);
+        CPropertyPage* page = sheet->GetPage(0);
+        okText = AfxTestHook::GetText(sheet, IDOK);
+        cancelText = AfxTestHook::GetText(sheet, IDCANCEL);
+        okShown = sheet->GetDlgItem(IDOK)->IsWindowVisible();
+        AfxTestHook::SetText(page, IDC_MV_DEST, (copied.string() + "/").c_str());
+        okResult = AfxTestHook::Click(sheet, IDOK);
+        sourceAfter = AfxTestHook::GetText(page, IDC_MV_SOURCE);
+        return IDCANCEL;
+    });
+    CMoveDBPage movePage;
+    CPropertySheet sheet("データフォルダの変更");
+    sheet.AddPage(&movePage);
+    sheet.DoModal();
+    EXPECT_EQ(okText, "転送開始");
+    EXPECT_TRUE(okShown);
+    EXPECT_EQ(cancelText, "閉じる");
+    EXPECT_EQ(okResult, -1) << "the sheet stays open";
+    EXPECT_EQ(Boxes(sheetHook), (std::vector<std::string>{"データフォルダの移動を開始します。よろしいですか？",
+                                                          "正常に写真データのコピーが終了しました。"}));
+    EXPECT_EQ(sourceAfter, moved.string() + "/");
+    EXPECT_TRUE(fs::exists(copied / "cons1" / "p1.jpg"));
+    EXPECT_EQ(net::ShareFolder(share), copied.string());
+    ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
+    EXPECT_EQ(picpath, (copied.string() + "/").c_str());
     net::DelShare(share);
+}
+
+// A destination that is the source, or lies inside it however it is
+// written (a link, a ".." step, other letter case), is refused before
+// anything is copied: the copy would take in its own output without end.
+TEST_F(HostAdminTest, DataFolderMoveRefusesADestinationInsideTheSource)
+{
+    const int kMovePage = 9;
+    hostadmin::SetServerValue("picpath", (m_data.string() + "/").c_str());
+    std::ofstream(m_data / "p1.jpg") << "photo";
+    fs::create_symlink(m_data, m_dir / "link");
+    fs::create_directories(m_dir / "Other");
+    std::string inside[] = {
+        m_data.string() + "/",
+        m_data.string(),
+        (m_data / "new").string() + "/",
+        (m_data / "documents").string() + "/",
+        (m_dir / "link" / "new").string() + "/",
+        (m_dir / "Other" / ".." / "Picture" / "new").string() + "/",
+        (m_dir / "PICTURE" / "new").string() + "/",
+    };
+    for (const auto& dest : inside) {
+        SCOPED_TRACE(dest);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerMessageBox(IDNO);
+        OnPage(hook, kMovePage, [&](CDialog* page) {
+            AfxTestHook::SetText(page, IDC_MV_DEST, dest.c_str());
+            AfxTestHook::Click(page, IDC_MV_START);
+        });
+        ASSERT_EQ(Boxes(hook).size(), 1u);
+        EXPECT_EQ(Boxes(hook)[0].rfind("移動先に移動元のフォルダまたはその中のフォルダを指定する事はできません。", 0), 0u);
+        EXPECT_FALSE(fs::exists(m_data / "new"));
+        EXPECT_FALSE(fs::exists(m_data / "documents" / "p1.jpg"));
+    }
+    // A destination on a removable disk is refused before anything else.
+    fs::create_directories(m_dir / "usb");
+    setenv("NX_DRIVES", ("auto=0;R=" + (m_dir / "usb").string() + ";R.type=removable").c_str(), 1);
+    win::ReloadDriveTable();
+    AfxTestHook usb;
+    usb.AnswerMessageBox(IDOK);
+    OnPage(usb, kMovePage, [&](CDialog* page) {
+        AfxTestHook::SetText(page, IDC_MV_DEST, (m_dir / "usb" / "new").c_str());
+        AfxTestHook::Click(page, IDC_MV_START);
+    });
+    unsetenv("NX_DRIVES");
+    win::ReloadDriveTable();
+    EXPECT_EQ(Boxes(usb), std::vector<std::string>{"データフォルダを固定ディスク以外に指定する事はできません。"});
+    EXPECT_FALSE(fs::exists(m_dir / "usb" / "new"));
+
+    // The copy itself refuses too, whoever calls it.
+    std::string error;
+    EXPECT_FALSE(CopyFolder(m_data.string(), (m_dir / "link" / "deep").string(), &error));
+    EXPECT_FALSE(fs::exists(m_data / "deep"));
+    EXPECT_FALSE(error.empty());
+}
+
+// Moving the share: a share that cannot be removed keeps everything where
+// it was; one that cannot be made on the new folder still records the new
+// folder, which holds the data now, and says so to the caller.
+TEST_F(HostAdminTest, DataFolderShareMoveRecordsTheFolderItMoved)
+{
+    std::string share = dbms_testing::UniqueName("NxMv");
+    fs::path there = m_dir / "There";
+    fs::create_directories(there);
+    struct Case {
+        const char* what;
+        bool shareValue, shareExists;
+        fs::path dest;
+        int result, shared;
+        bool recorded;
+        const char* message;  // the creation's, when it failed
+    } cases[] = {
+        {"no share name stored", false, false, there, 0, 0, false, nullptr},
+        {"share missing, so not removed", true, false, there, 0, 0, false, nullptr},
+        {"share not made on a missing folder", true, true, m_dir / "Missing", 1, 0, true, "デバイスかディレクトリが存在しません"},
+        {"share moved", true, true, there, 1, 1, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        hostadmin::SetServerValue("picpath", (m_data.string() + "/").c_str());
+        hostadmin::SetServerValue("share", c.shareValue ? share.c_str() : "");
+        net::DelShare(share);
+        if (c.shareExists) {
+            ASSERT_EQ(net::AddShare(share, m_data.string()), 0);
+        }
+        int shared = -1;
+        EXPECT_EQ(CMoveDBPage::MoveShare((c.dest.string() + "/").c_str(), &shared), c.result);
+        EXPECT_EQ(shared, c.shared);
+        CString picpath;
+        ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
+        EXPECT_EQ(std::string(picpath), (c.recorded ? c.dest : m_data).string() + "/");
+        EXPECT_EQ(net::ShareFolder(share), c.shared ? c.dest.string() : std::string());
+        EXPECT_EQ(Boxes(hook), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        net::DelShare(share);
+    }
 }
 
 // ---- schedule ----------------------------------------------------------------------------------
@@ -705,7 +858,8 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
         status = AfxTestHook::GetText(page, IDC_BK_STATUS);
     });
     EXPECT_EQ(weeklyText, "2週ごと(月曜日,金曜日) 午後 01:05:00");
-    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"予定の曜日を１つ以上選択してください。"});
+    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"予定の曜日を１つ以上選択してください。",
+                                                     "バックアップのスケジュールを開始しました。"}));
     EXPECT_EQ(status, "開始中");
     CServiceCmd service({CServiceCmd::Agent()});
     ASSERT_EQ(service.Query(), CServiceCmd::Running) << "the page did not start the agent";
@@ -728,6 +882,63 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::exists(m_dir / "backup" / "BackupPicture" / "photo1.jpg"));
     service.RunCommand("-stop");
+}
+
+// Starting a stopped schedule makes the job again, with its schedule, only
+// when the backup file it was made for is no longer the page's.
+TEST_F(HostAdminTest, StartingAScheduleRenewsAJobMadeForAnotherFile)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(m_dir / "backup");
+    std::string first = (m_dir / "backup" / "first.bak").string(), second = (m_dir / "backup" / "second.bak").string();
+    AfxTestHook hook;
+    hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
+        AfxTestHook::Click(dlg, IDC_SC_ONCE);
+        SetPicker(dlg, IDC_SC_DATE, 2099, 1, 1, 0, 0, 0);
+        SetPicker(dlg, IDC_SC_TIME, 2099, 1, 1, 10, 0, 0);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    for (int i = 0; i < 3; ++i) hook.AnswerMessageBox(IDOK);
+    auto agent = [&](const std::string& sql) { return PsqlOn(m_agentDb, sql); };
+    const std::string job = "job = 'Server BackUp Job'";
+    std::vector<std::string> keptMarker, renewedDump, renewedSchedule;
+    std::string status;
+    bool blueRunning = false, fileLocked = false, redStopped = false, fileFree = false;
+    OnPage(hook, kBackupPage, [&](CDialog* page) {
+        AfxTestHook::SetText(page, IDC_BK_FILE, first.c_str());
+        AfxTestHook::SetText(page, IDC_BK_DATABK, (m_dir / "backup").c_str());
+        AfxTestHook::Click(page, IDC_BK_EDIT);
+        agent("UPDATE jobs SET picture_backup = 'marker' WHERE name = 'Server BackUp Job'");
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // stop
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // start: the same file
+        keptMarker = agent("SELECT picture_backup FROM jobs WHERE name = 'Server BackUp Job'");
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // stop
+        AfxTestHook::SetText(page, IDC_BK_FILE, second.c_str());
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);  // start: another file
+        renewedDump = agent("SELECT dump_file, enabled FROM jobs WHERE name = 'Server BackUp Job'");
+        renewedSchedule = agent("SELECT active_start_date, active_start_time FROM schedules WHERE " + job);
+        status = AfxTestHook::GetText(page, IDC_BK_STATUS);
+        // Running: the status in blue and the places kept; stopped: red, free.
+        blueRunning = Paints(page, IDC_BK_STATUS, qRgb(0, 0, 255));
+        fileLocked = !page->GetDlgItem(IDC_BK_FILE)->IsWindowEnabled();
+        AfxTestHook::Click(page, IDC_BK_STARTSTOP);
+        redStopped = Paints(page, IDC_BK_STATUS, qRgb(255, 0, 0)) && !Paints(page, IDC_BK_STATUS, qRgb(0, 0, 255));
+        fileFree = page->GetDlgItem(IDC_BK_FILE)->IsWindowEnabled();
+    });
+    EXPECT_TRUE(blueRunning);
+    EXPECT_TRUE(fileLocked);
+    EXPECT_TRUE(redStopped);
+    EXPECT_TRUE(fileFree);
+    EXPECT_EQ(keptMarker, std::vector<std::string>{"marker"});
+    EXPECT_EQ(renewedDump, std::vector<std::string>{second + "|1"});
+    EXPECT_EQ(renewedSchedule, std::vector<std::string>{"20990101|100000"});
+    EXPECT_EQ(agent("SELECT command FROM jobsteps WHERE " + job + " AND step_id = 3"),
+              std::vector<std::string>{"BACKUP DATABASE [" + m_database + "] TO DISK ='" + second +
+                                       "' WITH FORMAT, NAME = 'Server BackUp Job'"});
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>(3, "バックアップのスケジュールを開始しました。"));
+    EXPECT_EQ(status, "開始中");
+    CServiceCmd({CServiceCmd::Agent()}).RunCommand("-stop");
 }
 
 // ---- conversion --------------------------------------------------------------------------------
@@ -870,7 +1081,7 @@ TEST_F(HostAdminTest, InitialisationEmptiesTheDataFolderItAnnounces)
         position = ((CProgressCtrl*)page->GetDlgItem(IDC_DI_PROGRESS))->GetPos();
     });
     std::vector<std::string> boxes = Boxes(hook);
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 4u) << (boxes.empty() ? std::string() : boxes.back());
     EXPECT_EQ(boxes[0].rfind("以下の設定でデータベースの初期化を行います。", 0), 0u) << boxes[0];
     EXPECT_EQ(boxes[3], "データベースの初期化は正常に終了しました。");
     EXPECT_EQ(position, 100);
@@ -916,6 +1127,65 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
     EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
               std::vector<std::string>{"off"});
+}
+
+// In a sheet the backup and the restore start from the sheet's OK after a
+// question; the sheet stays open whatever the answer.
+TEST_F(HostAdminTest, BackupAndRestoreFromTheSheetAskAndKeepTheSheet)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    CBackupDBPage backup;
+    CRestoreDBPage restore;
+    const struct {
+        CPropertyPage* page;
+        const char* question;
+    } cases[] = {
+        {&backup, "バックアップの作成を開始します。よろしいですか？"},
+        {&restore, "バックアップの復元を開始します。よろしいですか？"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDNO);
+        int okResult = 0;
+        hook.AnswerPropertySheet([&](CWnd* w) {
+            okResult = AfxTestHook::Click(w, IDOK);
+            return IDCANCEL;
+        });
+        CPropertySheet sheet("サーバーユーティリティ");
+        sheet.AddPage(c.page);
+        sheet.DoModal();
+        EXPECT_EQ(okResult, -1);
+        EXPECT_EQ(Boxes(hook), std::vector<std::string>{c.question});
+    }
+}
+
+// The optimisation reports its end; without a connection to the server it
+// says nothing.
+TEST_F(HostAdminTest, OptimisationReportsOnlyWhatRan)
+{
+    CreateDatabase();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const int kOptimisePage = 3;
+    for (bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable);
+        if (!reachable) {
+            // The same settings with a port where no server listens.
+            std::ifstream in(m_dir / "hostadmin.ini");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), line, out;
+            std::istringstream lines(text);
+            while (std::getline(lines, line)) out += (line.rfind("port=", 0) == 0 ? std::string("port=1") : line) + "\n";
+            std::ofstream(m_dir / "hostadmin.ini") << out;
+        }
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDYES);
+        hook.AnswerMessageBox(IDOK);
+        OnPage(hook, kOptimisePage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_DR_START); });
+        std::vector<std::string> expected{"データベースの最適化を行います。よろしいですか？"};
+        if (reachable) expected.push_back("データベースの最適化は正常に終了しました。");
+        EXPECT_EQ(Boxes(hook), expected);
+    }
 }
 
 // A one-time schedule whose moment has passed goes with its job when the

@@ -212,9 +212,12 @@ TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
         else
             key.RegDeleteValueA("DBRESULT");
         AfxTestHook hook;
-        bool sheetShown = false;
-        hook.AnswerPropertySheet([&](CWnd*) {
+        bool sheetShown = false, okShown = false;
+        std::string cancelText;
+        hook.AnswerPropertySheet([&](CWnd* w) {
             sheetShown = true;
+            okShown = w->GetDlgItem(IDOK)->IsWindowVisible();
+            cancelText = AfxTestHook::GetText(w, IDCANCEL);
             return IDOK;
         });
         hook.AnswerMessageBox(IDOK);
@@ -225,6 +228,11 @@ TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
         EXPECT_EQ(start.m_mode, c.mode) << c.line;
         EXPECT_EQ(sheetShown, c.sheet) << c.line;
         EXPECT_EQ(code, c.sheet ? 1 : 0) << c.line;
+        if (c.mode == kModeConvert) {
+            // The conversion starts from its page: the sheet only closes.
+            EXPECT_FALSE(okShown);
+            EXPECT_EQ(cancelText, "閉じる");
+        }
         if (!c.sheet)
             EXPECT_EQ(Boxes(hook), std::vector<std::string>{"システムに異常が発生しています。\nデータベースは作成済みです。サーバーユーティリティを「HostAdmin」で起動して下さい。"})
                 << c.line;

@@ -55,50 +55,52 @@ long ParseMaxLogCount(const CString& typed, CString& message)
     return value;
 }
 
-int WriteLogCsv(Cdblink& link, const CString& path, CString& message, const std::function<void(int)>& progress)
+int WriteLogCsv(Cdblink& link, const CString& path, CString& message, const std::function<void(int)>& progress,
+                const std::function<void(long)>& range)
 {
     if (!IsLogFilePath(path)) {
         message = "出力ログファイル名が不正です。";
-        return -1;
+        return kLogBadPath;
     }
-    if (link.SelectSQL("SELECT COUNT(*) FROM LOGTABLE") != 0 || link.NextRec() != 0 ||
-        atol(link.GetValue(1)) == 0) {
+    if (link.SelectSQL("SELECT LogCnt FROM dbpath") != 0 || link.NextRec() != 0) return kLogStopped;
+    long count = atol(link.GetValue(1));
+    if (count == 0) {
         message = "出力するログはありません。";
-        return 2;
+        return kLogNothing;
     }
-    if (link.SelectSQL("SELECT [NO], USER_NAME, COMMAND, [DATE] FROM LOGTABLE ORDER BY [NO]") != 0) {
-        message = "ログファイルを出力できませんでした。";
-        return -1;
-    }
+    if (range) range(count);
     FILE* f = fopen(dbms::ToUtf8((LPCTSTR)path).c_str(), "ab");
     if (!f) {
         message = "ログファイルをオープンできませんでした。";
-        return -1;
+        return kLogNotOpened;
     }
-    bool ok = true;
-    CString header = "\"ユーザー名\",\"コマンド\",\"日時\"\n";
-    ok = fwrite((LPCTSTR)header, 1, header.GetLength(), f) == (size_t)header.GetLength();
+    if (link.SelectSQL("SELECT [NO], USER_NAME, COMMAND, [DATE] FROM LOGTABLE ORDER BY [NO]") != 0) {
+        fclose(f);
+        return kLogStopped;
+    }
+    auto put = [f](const CString& line) { return fwrite((LPCTSTR)line, 1, line.GetLength(), f) == (size_t)line.GetLength(); };
+    bool ok = put("\"ユーザー名\",\"コマンド\",\"日時\"\n");
     long lastNo = 0;
     int rows = 0;
     while (ok && link.NextRec() == 0) {
         lastNo = std::max(lastNo, atol(link.GetValue(1)));
-        CString line = CsvField(link.GetValue(2)) + "," + CsvField(link.GetValue(3)) + "," +
-                       CsvField(link.GetValue(4)) + "\n";
-        ok = fwrite((LPCTSTR)line, 1, line.GetLength(), f) == (size_t)line.GetLength();
+        // Quotes inside a field are doubled, so that the file reads back
+        // as the fields it was written from.
+        ok = put(CsvField(link.GetValue(2)) + "," + CsvField(link.GetValue(3)) + "," + CsvField(link.GetValue(4)) + "\n");
         if (ok && progress) progress(++rows);
     }
     ok = fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
     if (!ok) {
         message = "ログファイルを出力できませんでした。";
-        return -1;
+        return kLogNotWritten;
     }
-    // Rows that other programs log meanwhile have larger numbers and stay.
-    if (link.ExecSQL("DELETE FROM LOGTABLE WHERE [NO] <= ?", {dbms::Param(lastNo)}) != 0 ||
-        link.ExecSQL("UPDATE dbpath SET LogCnt = (SELECT COUNT(*) FROM LOGTABLE), RefDate = ?",
-                     {dbms::Param((LPCTSTR)Today("%Y/%m/%d"))}) != 0) {
-        message = "ログファイルを出力できませんでした。";
-        return -1;
-    }
-    return 1;
+    // The count first: when it cannot be set the table keeps its rows. Rows
+    // that other programs log meanwhile have larger numbers: they are
+    // neither written nor removed, and stay counted.
+    if (link.ExecSQL("UPDATE dbpath SET LogCnt = (SELECT COUNT(*) FROM LOGTABLE WHERE [NO] > ?), RefDate = ?",
+                     {dbms::Param(lastNo), dbms::Param((LPCTSTR)Today("%Y/%m/%d"))}) != 0)
+        return kLogStopped;
+    link.ExecSQL("DELETE FROM LOGTABLE WHERE [NO] <= ?", {dbms::Param(lastNo)});
+    return kLogDone;
 }

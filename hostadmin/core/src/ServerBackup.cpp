@@ -187,6 +187,19 @@ ToolResult DumpDatabase(const ServerLogin& login, const std::string& file)
 bool CopyFolder(const std::string& from, const std::string& to, std::string* error)
 {
     std::error_code ec;
+    // A target inside the folder copied would be listed and copied again
+    // without end.
+    auto real = [](const std::string& p) {
+        std::error_code e;
+        std::string t = fs::weakly_canonical(fs::absolute(p, e), e).string();
+        while (t.size() > 1 && t.back() == '/') t.pop_back();
+        return t;
+    };
+    std::string realFrom = real(from), realTo = real(to);
+    if (Exists(from) && (realTo == realFrom || realFrom == "/" || realTo.rfind(realFrom + "/", 0) == 0)) {
+        if (error) *error = "コピー先がコピー元のフォルダの中にあります。";
+        return false;
+    }
     fs::create_directories(to, ec);
     if (ec) {
         if (error) *error = ec.message();

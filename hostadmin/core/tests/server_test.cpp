@@ -147,10 +147,24 @@ TEST_F(ServerTest, LogOutputWritesDoublesQuotesAndKeepsLaterRows)
     EXPECT_EQ(Psql("SELECT command FROM logtable"), std::vector<std::string>{"later"});
     EXPECT_EQ(Psql("SELECT logcnt FROM dbpath"), std::vector<std::string>{"1"});
 
-    // Nothing more to write: the file stays as it was.
-    Psql("DELETE FROM logtable");
-    EXPECT_EQ(WriteLogCsv(link, path, message), 2);
+    // A count of 0 writes nothing, even with rows in the table; without a
+    // count row nothing is written or said.
+    std::string before = text;
+    Psql("UPDATE dbpath SET logcnt = 0");
+    EXPECT_EQ(WriteLogCsv(link, path, message), kLogNothing);
     EXPECT_EQ(message, "出力するログはありません。");
+    Psql("DELETE FROM dbpath");
+    message.Empty();
+    EXPECT_EQ(WriteLogCsv(link, path, message), kLogStopped);
+    EXPECT_TRUE(message.IsEmpty());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(Psql("SELECT command FROM logtable"), std::vector<std::string>{"later"});
+    // A file that cannot be opened is said, and the table keeps its rows.
+    Psql("INSERT INTO dbpath VALUES ('PC\\share', 1, 10000, 1, NULL)");
+    EXPECT_EQ(WriteLogCsv(link, (m_dir / "missing" / "Log.csv").c_str(), message), kLogNotOpened);
+    EXPECT_EQ(message, "ログファイルをオープンできませんでした。");
+    EXPECT_EQ(Psql("SELECT command FROM logtable"), std::vector<std::string>{"later"});
 }
 
 namespace {

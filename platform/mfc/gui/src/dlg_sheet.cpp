@@ -494,7 +494,8 @@ static bool ApplyAll(CPropertySheet* s, CPropertySheet::SheetData* d) {
     CPropertyPage* p = d->pages[i];
     if (!p->m_hWnd || !d->setActiveSeen.count(p)) continue;
     if (Psn(s, p, PSN_APPLY, TRUE) != PSNRET_NOERROR) {
-      ShowPage(s, d, (int)i, 0);
+      // Focus goes to the page that refused; the shown page is not activated again.
+      if ((int)i != d->active) ShowPage(s, d, (int)i, 0);
       return false;
     }
     p->SetModified(FALSE);
