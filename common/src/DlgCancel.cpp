@@ -74,5 +74,9 @@ void CDlgCancel::OnCancel() {
 
 void CDlgCancel::OnDestroy() {
   if (m_pDisable && !m_pDisable->IsWindowEnabled()) m_pDisable->EnableWindow(TRUE);
+  // The shown dialog held the activation: it goes back to the window the
+  // operation ran in, with the keyboard where it was, not to no window.
+  CWnd* back = m_pDisable ? m_pDisable : GetParent();
+  if (back && ::GetActiveWindow() == m_hWnd) back->SetActiveWindow();
   CDialog::OnDestroy();
 }

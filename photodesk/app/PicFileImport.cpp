@@ -155,6 +155,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   g_bSelChangeCheck = 0;
   m_pCancel = new CDlgCancel(nullptr);
   m_pCancel->DoCreate(AfxGetMainWnd());
+  m_pCancel->ShowWindow(SW_SHOW);
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
   m_aryFailed.RemoveAll();

@@ -360,6 +360,7 @@ void CQvDBMainDoc::OnForceCopy()
         if (AfxMessageBox(text, MB_OKCANCEL) == IDOK) {
             CDlgCancel cancel(owner);
             cancel.DoCreate(owner);
+            cancel.ShowWindow(SW_SHOW);
             cancel.m_progress.SetRange32(0, (int)pics.GetSize());
             for (int i = 0; i < pics.GetSize(); i++) {
                 if (cancel.IsCancel()) break;
@@ -396,6 +397,7 @@ void CQvDBMainDoc::OnForceCopy()
         if (AfxMessageBox(text, MB_OKCANCEL) == IDOK) {
             CDlgCancel cancel(owner);
             cancel.DoCreate(owner);
+            cancel.ShowWindow(SW_SHOW);
             cancel.m_progress.SetRange32(0, (int)drafts.GetSize());
             for (int i = 0; i < drafts.GetSize(); i++) {
                 if (cancel.IsCancel()) break;

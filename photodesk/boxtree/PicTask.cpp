@@ -56,6 +56,7 @@ void CPicTask::RunSteps(int nCount, LPCTSTR lpszFormat) {
   }
   m_pCancel = new CDlgCancel(nullptr);
   m_pCancel->DoCreate(AfxGetMainWnd());
+  m_pCancel->ShowWindow(SW_SHOW);
   m_pCancel->m_progress.SetRange32(0, nCount);
   for (int i = 1; i <= nCount; i++) {
     if (m_pCancel->IsCancel()) break;

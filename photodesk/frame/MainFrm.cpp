@@ -921,6 +921,7 @@ LRESULT CMainFrame::OnJumpToPicture(WPARAM wParam, LPARAM lParam) {
     CWnd* owner = requester ? CWnd::FromHandle(requester) : this;
     CDlgCancel wait(nullptr);
     if (wait.DoCreate(owner)) {
+      wait.ShowWindow(SW_SHOW);
       wait.m_strMessage = "写真情報更新中...";
       wait.UpdateData(FALSE);
       wait.m_progress.SetRange32(0, 40);

@@ -134,6 +134,7 @@ int CDlgPicConvert::Run()
     m_nConverted = 0;
     CDlgCancel cancel(this);
     cancel.DoCreate(this);
+    cancel.ShowWindow(SW_SHOW);
     cancel.m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, m_ids.GetSize()));
     bool unsorted = IsUnsorted();
     bool copiedAny = false;

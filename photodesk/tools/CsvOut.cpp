@@ -536,6 +536,7 @@ void CDlgPicCsvOut::OnOK() {
   {
     CDlgCancel cancel(this);
     cancel.DoCreate(this);
+    cancel.ShowWindow(SW_SHOW);
     try {
       done = csvout::WritePictures(file, m_pDoc->GetConstruction(), m_ids, items, &cancel);
     } catch (CFileException* e) {

@@ -76,6 +76,7 @@ int CQvDBMainView::RecreateThumbnails(BOOL bSelectedOnly) {
     CWnd* main = AfxGetMainWnd();
     CDlgCancel cancel(main);
     cancel.DoCreate(main);
+    cancel.ShowWindow(SW_SHOW);
     cancel.m_progress.SetRange32(0, total);
     for (int item : items) {
       if (cancel.IsCancel()) break;

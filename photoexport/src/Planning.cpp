@@ -216,6 +216,7 @@ void CXmlExpJob::OpenCancel(int range)
         cancelDlg = NULL;
         return;
     }
+    cancelDlg->ShowWindow(SW_SHOW);
     cancelDlg->m_progress.SetRange32(0, range);
     cancelDlg->m_strMessage = "データサイズ計算中";
     cancelDlg->UpdateData(FALSE);
