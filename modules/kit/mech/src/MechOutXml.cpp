@@ -159,15 +159,7 @@ CString COutXmlMech::DtdFolder() const {
 int COutXmlMech::PrepareOutData() {
   m_bWroteBack = false;
   if (!m_pTreeData || !m_pXmlChkTree || m_strDlvPath.IsEmpty()) return 0;
-  {
-    // The converted tree goes back to the file only while nobody else has the
-    // construction open: a document program holding it would overwrite it,
-    // or be overwritten. Otherwise this job works on its converted copy.
-    modkit::JobLock lock(m_strDlvPath);
-    CString strOut = lock.Held() ? m_strDlvPath : CString();
-    CFileConvertMech(m_module, m_pTreeData, m_strDataFolder, m_nConNum, strOut).Convert();
-    m_bWroteBack = lock.Held();
-  }
+  mech::ConvertForOutput(m_module, m_pTreeData, m_strDataFolder, m_nConNum, &m_bWroteBack);
   CNamingFilesMech(m_module, m_pTreeData, m_strDataFolder).NamingAll();
   CExactTreeMech fit(m_pTreeData, m_pXmlChkTree);
   fit.ExactAll();
