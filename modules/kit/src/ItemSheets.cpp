@@ -12,96 +12,33 @@ CSize FirstPageSize(CPropertySheet* pSheet) {
   return rc.Size();
 }
 
-// ---- Meeting records and other documents ------------------------------------------------
+// ---- Meeting records, other documents, plans of the 2004 layout -------------------------
 
 IMPLEMENT_DYNAMIC(CMeetSheet, CMeetSheetBase)
 
-CMeetSheet::CMeetSheet(CWnd* pParentWnd, UINT iSelectPage) : CMeetSheetBase(pParentWnd, iSelectPage) {
-  AddPage(&m_page1);
-  AddPage(&m_page2);
-  AddPage(&m_page3);
+CMeetSheet::CMeetSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
+  AddListPage(m_page1);
+  AddItemPage(m_page2);
+  AddItemPage(m_page3);
 }
 
-CMeetSheet::~CMeetSheet() {
-  if (GetSafeHwnd()) DestroyWindow();
-  RemovePage(&m_page3);
-  RemovePage(&m_page2);
-  RemovePage(&m_page1);
-}
-
-BOOL CMeetSheet::OnInitDialog() {
-  BOOL b = CMeetSheetBase::OnInitDialog();
-  m_size = FirstPageSize(this);
-  return b;
-}
-
-int CMeetSheet::SetData(CNodeOb* pData) {
-  if (!pData) return 0;
-  m_page1.SetData(pData);
-  m_page2.SetData(pData);
-  m_page3.SetData(pData);
-  return 0;
-}
-
-void CMeetSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
-  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
-  if (m_page2.SelectEditCtrl(strDataPath, nDataNo)) return;
-  m_page3.SelectEditCtrl(strDataPath, nDataNo);
-}
-
-int CMeetSheet::SaveHistoryCandidate() {
-  m_page1.SaveHistoryCandidate();
-  return 1;
-}
-
-void CMeetSheet::ReadOnlyCon(int bReadOnly) {
-  m_page1.ReadOnlyCon(bReadOnly);
-  m_page2.ReadOnlyCon(bReadOnly);
-  m_page3.ReadOnlyCon(bReadOnly);
-}
+CMeetSheet::~CMeetSheet() { ReleasePages(); }
 
 IMPLEMENT_DYNAMIC(COthrsSheet, COthrsSheetBase)
 
-COthrsSheet::COthrsSheet(CWnd* pParentWnd, UINT iSelectPage) : COthrsSheetBase(pParentWnd, iSelectPage) {
-  AddPage(&m_page1);
-  AddPage(&m_page2);
-  AddPage(&m_page3);
+COthrsSheet::COthrsSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
+  AddListPage(m_page1);
+  AddItemPage(m_page2);
+  AddItemPage(m_page3);
 }
 
-COthrsSheet::~COthrsSheet() {
-  if (GetSafeHwnd()) DestroyWindow();
-  RemovePage(&m_page3);
-  RemovePage(&m_page2);
-  RemovePage(&m_page1);
+COthrsSheet::~COthrsSheet() { ReleasePages(); }
+
+IMPLEMENT_DYNAMIC(CPlan16Sheet, CPlanSheetBase)
+
+CPlan16Sheet::CPlan16Sheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
+  AddListPage(m_page1);
+  AddItemPage(m_page2);
 }
 
-BOOL COthrsSheet::OnInitDialog() {
-  BOOL b = COthrsSheetBase::OnInitDialog();
-  m_size = FirstPageSize(this);
-  return b;
-}
-
-int COthrsSheet::SetData(CNodeOb* pData) {
-  if (!pData) return 0;
-  m_page1.SetData(pData);
-  m_page2.SetData(pData);
-  m_page3.SetData(pData);
-  return 0;
-}
-
-void COthrsSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
-  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
-  if (m_page2.SelectEditCtrl(strDataPath, nDataNo)) return;
-  m_page3.SelectEditCtrl(strDataPath, nDataNo);
-}
-
-int COthrsSheet::SaveHistoryCandidate() {
-  m_page1.SaveHistoryCandidate();
-  return 1;
-}
-
-void COthrsSheet::ReadOnlyCon(int bReadOnly) {
-  m_page1.ReadOnlyCon(bReadOnly);
-  m_page2.ReadOnlyCon(bReadOnly);
-  m_page3.ReadOnlyCon(bReadOnly);
-}
+CPlan16Sheet::~CPlan16Sheet() { ReleasePages(); }

@@ -24,6 +24,7 @@ enum : UINT {
   WM_ITEM_LOADITEM = WM_DLV_LOADITEM,    // 1126
   WM_ITEM_FORGET = WM_DLV_FORGETITEM,    // 1127
   WM_ITEM_GOTO = WM_DLV_GOTOITEM,        // 1141
+  WM_ITEM_FIRSTPAGE = 1152,              // the frame: bring the first page forward
 };
 
 // The part of the request buffer of 1147 and 1148 that the framework frame
@@ -39,7 +40,7 @@ BEGIN_MESSAGE_MAP(CItemInputView, CScrollView)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CItemInputView::CItemInputView(CItemSheet* pSheet) : m_pSheet(pSheet) {
+CItemInputView::CItemInputView(CItemSheet* pSheet, RecordKind kind) : m_pSheet(pSheet), m_kind(kind) {
   m_clrBrush = ::GetSysColor(COLOR_BTNFACE);
   m_brush.CreateSolidBrush(m_clrBrush);
 }
@@ -318,3 +319,149 @@ void CItemInputView::ConfirmOrder() {
 }
 
 void CItemInputView::ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord) { pPage->DelItem(pRecord); }
+
+// ---- The document's operations of the record kinds ------------------------------------
+
+void CItemInputView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew,
+                                 int nHint) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  if (!pDoc) return;
+  const RecordLayouts l = FileLayouts();
+  switch (m_kind) {
+    case RecordKind::Meet:
+      if (l.sixteen)
+        pDoc->AddMeet16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
+      else
+        pDoc->AddMeetOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
+      break;
+    case RecordKind::Plan:
+      if (l.sixteen)
+        pDoc->AddPlan16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
+      else
+        pDoc->AddPlanOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
+      break;
+    case RecordKind::Othrs:
+      if (l.sixteen)
+        pDoc->AddOthrs16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
+      else
+        pDoc->AddOthrsOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
+      break;
+    case RecordKind::None:
+      break;
+  }
+}
+
+void CItemInputView::DocNewFile(const CString& strName, CString& strCreated) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  if (!pDoc) return;
+  const RecordLayouts l = FileLayouts();
+  switch (m_kind) {
+    case RecordKind::Meet:
+      if (l.sixteen)
+        pDoc->CreateMeet16OrgFile(m_pNode, strName, strCreated, 1);
+      else
+        pDoc->CreateMeetOrgFile(m_pNode, strName, strCreated, 1, l.create);
+      break;
+    case RecordKind::Plan:
+      if (l.sixteen)
+        pDoc->CreatePlan16OrgFile(m_pNode, strName, strCreated, 1);
+      else
+        pDoc->CreatePlanOrgFile(m_pNode, strName, strCreated, 1, l.create);
+      break;
+    case RecordKind::Othrs:
+      if (l.sixteen)
+        pDoc->CreateOthrs16OrgFile(m_pNode, strName, strCreated, 1);
+      else
+        pDoc->CreateOthrsOrgFile(m_pNode, strName, strCreated, 1, l.create);
+      break;
+    case RecordKind::None:
+      break;
+  }
+}
+
+void CItemInputView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  if (!pDoc) return;
+  const bool b16 = FileLayouts().sixteen;
+  switch (m_kind) {
+    case RecordKind::Meet:
+      if (b16)
+        pDoc->TempMeet16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      else
+        pDoc->TempMeetOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      break;
+    case RecordKind::Plan:
+      if (b16)
+        pDoc->TempPlan16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      else
+        pDoc->TempPlanOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      break;
+    case RecordKind::Othrs:
+      if (b16)
+        pDoc->TempOthrs16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      else
+        pDoc->TempOthrsOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
+      break;
+    case RecordKind::None:
+      break;
+  }
+}
+
+void CItemInputView::DocUpdateIndex(CNodeList* pRecords) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  if (!pDoc) return;
+  switch (m_kind) {
+    case RecordKind::Meet: pDoc->UpdateIndexMeetOrgFile(pRecords); break;
+    case RecordKind::Plan: pDoc->UpdateIndexPlanOrgFile(pRecords); break;
+    case RecordKind::Othrs: pDoc->UpdateIndexOthrsOrgFile(pRecords); break;
+    case RecordKind::None: break;
+  }
+}
+
+UINT CItemInputView::ReloadHint() const {
+  switch (m_kind) {
+    case RecordKind::Meet: return HINT_MEET_ORGFILE_RELOAD;
+    case RecordKind::Plan: return HINT_PLAN_ORGFILE_RELOAD;
+    case RecordKind::Othrs: return HINT_OTHRS_ORGFILE_RELOAD;
+    case RecordKind::None: break;
+  }
+  return 0;
+}
+
+// ---- Drawings ----------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CItemDrawingView, CItemInputView)
+
+void CItemDrawingView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+  if (lHint == HINT_START_PROCESS) {
+    StartProcess();
+    return;
+  }
+  CItemInputView::OnUpdate(pSender, lHint, pHint);
+}
+
+LRESULT CItemDrawingView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ITEM_FIRSTPAGE) {
+    if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SheetWnd()->SetActivePage(0);
+    return 0;
+  }
+  return CItemInputView::WindowProc(message, wParam, lParam);
+}
+
+// The drawing pages bind paths that begin with the item's element
+// (図面情報): the element names after the item's binder, joined.
+void CItemDrawingView::GotoElement(CNodeOb** ppChain) {
+  if (!ppChain[0] || !ppChain[1]) return;
+  CString strPath;
+  CNodeOb* pLast = nullptr;
+  for (int i = 1; ppChain[i]; ++i) {
+    if (i > 1) strPath += "\\";
+    strPath += ppChain[i]->EleName();
+    pLast = ppChain[i];
+  }
+  CString strNo;
+  CNodeOb* pNumbered = NumberedNode(pLast);
+  if (!pNumbered || !pNumbered->GetAttValue(CString("no"), &strNo)) strNo.Empty();
+  const int nNo = strNo.IsEmpty() ? 0 : atoi(strNo);
+  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nNo);
+}

@@ -289,10 +289,10 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
   // The frame's views of a binder kind, made the way the frame makes them:
   // the input view of the kind's class, its list view (the kind's name),
   // an original-file view when the kind has one.
-  CMechInputView* Open(const char* kind, COrgFileViewCommon** ppOrg = nullptr) {
+  CItemInputView* Open(const char* kind, COrgFileViewCommon** ppOrg = nullptr) {
     mech::ItemViewClasses classes = mech::ItemViews(kind);
     if (!classes.input) return nullptr;
-    auto* v = static_cast<CMechInputView*>(classes.input->CreateObject());
+    auto* v = static_cast<CItemInputView*>(classes.input->CreateObject());
     m_doc->AddView(v);
     if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 330), m_frame, AFX_IDW_PANE_FIRST, nullptr))
       return nullptr;
@@ -324,7 +324,7 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     v->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(pItem));
   }
 
-  static CWnd* Control(CMechInputView* v, int page, UINT id) {
+  static CWnd* Control(CItemInputView* v, int page, UINT id) {
     CPropertySheet* s = v->GetItemSheet() ? v->GetItemSheet()->SheetWnd() : nullptr;
     CPropertyPage* p = s && page < s->GetPageCount() ? s->GetPage(page) : nullptr;
     return p && p->GetSafeHwnd() ? p->GetDlgItem(id) : nullptr;
@@ -377,7 +377,7 @@ const ViewCase kViewCases[] = {
 TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
   for (const ViewCase& c : kViewCases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     ASSERT_NE(nullptr, v->GetItemSheet());
     CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
@@ -419,7 +419,7 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     CNodeOb* pItem = Item(c.kind, 0);
     Select(v, pItem);
@@ -475,7 +475,7 @@ TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     CNodeOb* pItem = Item(c.kind, 0);
     Select(v, pItem);
@@ -519,7 +519,7 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
   for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.kind);
     COrgFileViewCommon* org = nullptr;
-    CMechInputView* v = Open(c.kind, &org);
+    CItemInputView* v = Open(c.kind, &org);
     ASSERT_NE(nullptr, v);
     ASSERT_NE(nullptr, org);
     CNodeOb* pItem = Item(c.kind, 0);
@@ -590,7 +590,7 @@ TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
   MechHostValues host = m_host;
   host.dataPath = Win(deep);
   m_doc->SetHostValues(host);
-  CMechInputView* v = Open("b_spc");
+  CItemInputView* v = Open("b_spc");
   ASSERT_NE(nullptr, v);
   Select(v, Item("b_spc", 0));
   char request[520] = {};
@@ -616,7 +616,7 @@ TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
 }
 
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
-  CMechInputView* v = Open("drawings");
+  CItemInputView* v = Open("drawings");
   ASSERT_NE(nullptr, v);
   EXPECT_EQ(0, v->HasOrgFiles());
   char request[520] = {};
@@ -683,7 +683,7 @@ void EditEveryPage(CDialog* dlg, const std::string& folder) {
 }
 
 TEST_P(ItemViews, OptionPagesStoreTheirSettingsOnlyWhenClosedWithOk) {
-  CMechInputView* v = Open("meet");  // the dialog works on the active document
+  CItemInputView* v = Open("meet");  // the dialog works on the active document
   ASSERT_NE(nullptr, v);
   std::string folder = m_dir + "/instruct";
   fs::create_directories(folder);
