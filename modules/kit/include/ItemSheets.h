@@ -8,6 +8,7 @@
 #include <afxdlgs.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "MeetPages.h"
@@ -123,38 +124,27 @@ class CItemSheetOf : public SheetBase, public CItemSheet {
   std::vector<std::unique_ptr<ItemPageCalls>> m_calls;
 };
 
-class CMeetSheet : public CItemSheetOf<CMeetSheetBase> {
-  DECLARE_DYNAMIC(CMeetSheet)
-
+// A sheet of records: its pages, in tab order, are its own; the first
+// records input history and candidates, the others only show and edit.
+template <class SheetBase, class... Pages>
+class CRecordSheet : public CItemSheetOf<SheetBase> {
  public:
-  explicit CMeetSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CMeetSheet() override;
+  explicit CRecordSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0)
+      : CItemSheetOf<SheetBase>(pParentWnd, iSelectPage) {
+    std::apply(
+        [this](auto& first, auto&... rest) {
+          this->AddListPage(first);
+          (this->AddItemPage(rest), ...);
+        },
+        m_pages);
+  }
+  ~CRecordSheet() override { this->ReleasePages(); }
 
-  CMeetPage1 m_page1;
-  CMeetPage2 m_page2;
-  CMeetPage3 m_page3;
+ private:
+  std::tuple<Pages...> m_pages;
 };
 
-class COthrsSheet : public CItemSheetOf<COthrsSheetBase> {
-  DECLARE_DYNAMIC(COthrsSheet)
-
- public:
-  explicit COthrsSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~COthrsSheet() override;
-
-  COthrsPage1 m_page1;
-  COthrsPage2 m_page2;
-  COthrsPage3 m_page3;
-};
-
+using CMeetSheet = CRecordSheet<CMeetSheetBase, CMeetPage1, CMeetPage2, CMeetPage3>;
+using COthrsSheet = CRecordSheet<COthrsSheetBase, COthrsPage1, COthrsPage2, COthrsPage3>;
 // The construction plan sheet on the pages of the 2004 layout.
-class CPlan16Sheet : public CItemSheetOf<CPlanSheetBase> {
-  DECLARE_DYNAMIC(CPlan16Sheet)
-
- public:
-  explicit CPlan16Sheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CPlan16Sheet() override;
-
-  CPlan16Page1 m_page1;
-  CPlan16Page2 m_page2;
-};
+using CPlan16Sheet = CRecordSheet<CPlanSheetBase, CPlan16Page1, CPlan16Page2>;

@@ -1,5 +1,4 @@
-// The item sheets both families share: each adds its pages in tab order and
-// passes the view's requests on to them.
+// What the item sheets of every family share.
 #include "ItemSheets.h"
 
 #include "NodeOb.h"
@@ -11,34 +10,3 @@ CSize FirstPageSize(CPropertySheet* pSheet) {
   pPage->GetWindowRect(&rc);
   return rc.Size();
 }
-
-// ---- Meeting records, other documents, plans of the 2004 layout -------------------------
-
-IMPLEMENT_DYNAMIC(CMeetSheet, CMeetSheetBase)
-
-CMeetSheet::CMeetSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-  AddItemPage(m_page3);
-}
-
-CMeetSheet::~CMeetSheet() { ReleasePages(); }
-
-IMPLEMENT_DYNAMIC(COthrsSheet, COthrsSheetBase)
-
-COthrsSheet::COthrsSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-  AddItemPage(m_page3);
-}
-
-COthrsSheet::~COthrsSheet() { ReleasePages(); }
-
-IMPLEMENT_DYNAMIC(CPlan16Sheet, CPlanSheetBase)
-
-CPlan16Sheet::CPlan16Sheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-}
-
-CPlan16Sheet::~CPlan16Sheet() { ReleasePages(); }

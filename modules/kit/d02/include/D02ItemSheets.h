@@ -63,13 +63,4 @@ class CD02OwnPlaceDrawingSheet : public CD02DrawingSheet {
   int SaveHistoryCandidate() override;
 };
 
-class CD02PlanSheet : public CItemSheetOf<CPlanSheetBase> {
-  DECLARE_DYNAMIC(CD02PlanSheet)
-
- public:
-  explicit CD02PlanSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD02PlanSheet() override;
-
-  CPlanPage1 m_page1;
-  CPlanPage2 m_page2;
-};
+using CD02PlanSheet = CRecordSheet<CPlanSheetBase, CPlanPage1, CPlanPage2>;

@@ -76,14 +76,3 @@ int CD02OwnPlaceDrawingSheet::SaveHistoryCandidate() {
   SaveDescriptionLists(*static_cast<CD02OwnPlaceDrawingPage5*>(m_pFifth));
   return 1;
 }
-
-// ---- Construction plans ---------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CD02PlanSheet, CPlanSheetBase)
-
-CD02PlanSheet::CD02PlanSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-}
-
-CD02PlanSheet::~CD02PlanSheet() { ReleasePages(); }

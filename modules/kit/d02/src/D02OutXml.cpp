@@ -105,25 +105,11 @@ int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
 
 COutXmlD02::COutXmlD02(const d02::D02Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
                        CNodeOb* pChkTree)
-    : m_module(module) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree), m_module(module) {}
 
 COutXmlD02::~COutXmlD02() = default;
 
-CString COutXmlD02::GetDataFolder() {
-  // The output job's object holds the database's data folder it was made
-  // for: the file lists ask for it once per delivered file, and the
-  // settings store is not read again each time.
-  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  return NoTrailingDelimiter(CString(buf));
-}
+CNodeOb* COutXmlD02::KindNode(const CString& strKind) const { return d02::FindKindNode(m_pTreeData, strKind); }
 
 CString COutXmlD02::GetXmlChkFileName() { return d02::XmlChkFile(m_module); }
 
@@ -199,33 +185,17 @@ int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray
   return GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, strName, nullptr, pNames ? 1 : 0);
 }
 
-int COutXmlD02::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
-}
-int COutXmlD02::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
-}
-int COutXmlD02::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
-}
-
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportD02::COutXmlExportD02(const d02::D02Module& module, CString strKind, CNodeOb* pDataNode,
                                    CNodeOb* pChkTree)
-    : COutXmlD02(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, module, nullptr, CString(), -1, pChkTree) {}
 
 COutXmlExportD02::~COutXmlExportD02() = default;
 
 int COutXmlExportD02::PrepareData() {
-  if (!m_pDataNode || !m_pXmlChkTree) return 0;
-  CNamingFilesD02(m_module, nullptr).NamingData(m_strKind, m_pDataNode);
-  CExactTree fit(m_pXmlChkTree);
-  fit.Exact(m_strKind, m_pDataNode);
-  return fit.Eliminate(m_strKind, m_pDataNode);
+  CNamingFilesD02 naming(m_module, nullptr);
+  return NameAndFit(naming);
 }
 
 int COutXmlExportD02::CreateKindXml(CFile* pFile) {
@@ -235,12 +205,3 @@ int COutXmlExportD02::CreateKindXml(CFile* pFile) {
   return WriteKindXml(pFile, m_pDataNode, strKind);
 }
 
-int COutXmlExportD02::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
-}
-
-int COutXmlExportD02::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
-}

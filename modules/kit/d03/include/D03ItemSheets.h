@@ -39,28 +39,7 @@ class CD03DrawingSheet : public CItemSheetOf<CDrawingSheetBase> {
   CDrawing16Page5 m_page5;
 };
 
-class CD03MeetSheet : public CItemSheetOf<CMeetSheetBase> {
-  DECLARE_DYNAMIC(CD03MeetSheet)
-
- public:
-  explicit CD03MeetSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD03MeetSheet() override;
-
-  CMeet16Page1 m_page1;
-  CMeet16Page2 m_page2;
-  CMeet16Page3 m_page3;
-};
-
-class CD03OthrsSheet : public CItemSheetOf<COthrsSheetBase> {
-  DECLARE_DYNAMIC(CD03OthrsSheet)
-
- public:
-  explicit CD03OthrsSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD03OthrsSheet() override;
-
-  COthrs16Page1 m_page1;
-  COthrs16Page2 m_page2;
-};
-
+using CD03MeetSheet = CRecordSheet<CMeetSheetBase, CMeet16Page1, CMeet16Page2, CMeet16Page3>;
+using CD03OthrsSheet = CRecordSheet<COthrsSheetBase, COthrs16Page1, COthrs16Page2>;
 // Construction plans: the shared sheet on the pages of this layout.
 using CD03PlanSheet = CPlan16Sheet;

@@ -18,24 +18,3 @@ CD03DrawingSheet::CD03DrawingSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSh
 }
 
 CD03DrawingSheet::~CD03DrawingSheet() { ReleasePages(); }
-
-// ---- Meeting records and other documents ----------------------------------------------
-
-IMPLEMENT_DYNAMIC(CD03MeetSheet, CMeetSheetBase)
-
-CD03MeetSheet::CD03MeetSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-  AddItemPage(m_page3);
-}
-
-CD03MeetSheet::~CD03MeetSheet() { ReleasePages(); }
-
-IMPLEMENT_DYNAMIC(CD03OthrsSheet, COthrsSheetBase)
-
-CD03OthrsSheet::CD03OthrsSheet(CWnd* pParentWnd, UINT iSelectPage) : CItemSheetOf(pParentWnd, iSelectPage) {
-  AddListPage(m_page1);
-  AddItemPage(m_page2);
-}
-
-CD03OthrsSheet::~CD03OthrsSheet() { ReleasePages(); }

@@ -130,25 +130,11 @@ int CExactTreeMech::FillUpAll() { return All(kFillUp); }
 
 COutXmlMech::COutXmlMech(const mech::MechModule& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
                          CNodeOb* pChkTree)
-    : m_module(module) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree), m_module(module) {}
 
 COutXmlMech::~COutXmlMech() = default;
 
-CString COutXmlMech::GetDataFolder() {
-  // The output job's object holds the database's data folder it was made
-  // for: the file lists ask for it once per delivered file, and the
-  // settings store is not read again each time.
-  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  return NoTrailingDelimiter(CString(buf));
-}
+CNodeOb* COutXmlMech::KindNode(const CString& strKind) const { return mech::FindKindNode(m_pTreeData, strKind); }
 
 CString COutXmlMech::GetXmlChkFileName() { return mech::XmlChkFile(m_module); }
 
@@ -266,33 +252,17 @@ int COutXmlMech::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArra
   return GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, pNames ? kOrgName : "", nullptr, nOrg);
 }
 
-int COutXmlMech::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
-}
-int COutXmlMech::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
-}
-int COutXmlMech::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
-}
-
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportMech::COutXmlExportMech(const mech::MechModule& module, CString strKind, CNodeOb* pDataNode,
                                      CNodeOb* pChkTree)
-    : COutXmlMech(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, module, nullptr, CString(), -1, pChkTree) {}
 
 COutXmlExportMech::~COutXmlExportMech() = default;
 
 int COutXmlExportMech::PrepareData() {
-  if (!m_pDataNode || !m_pXmlChkTree) return 0;
-  CNamingFilesMech(m_module, nullptr).NamingData(m_strKind, m_pDataNode);
-  CExactTree fit(m_pXmlChkTree);
-  fit.Exact(m_strKind, m_pDataNode);
-  return fit.Eliminate(m_strKind, m_pDataNode);
+  CNamingFilesMech naming(m_module, nullptr);
+  return NameAndFit(naming);
 }
 
 int COutXmlExportMech::CreateKindXml(CFile* pFile) {
@@ -300,12 +270,3 @@ int COutXmlExportMech::CreateKindXml(CFile* pFile) {
   return WriteKindXml(pFile, m_pDataNode, Att(m_pDataNode, "data_name"));
 }
 
-int COutXmlExportMech::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
-}
-
-int COutXmlExportMech::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
-}
