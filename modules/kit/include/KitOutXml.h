@@ -53,6 +53,12 @@ class CKitOutXml : public COutXml {
   virtual int FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
                         CDWordArray* pSizes) = 0;
 
+  // The folder of a standard's DTDs in the program folder.
+  static CString DtdFolderOf(const char* pszCriterion);
+  // Copies a DTD file into an open file: its length; 0 when it cannot be
+  // read whole; -1 when it is missing.
+  static int CopyDtd(CFile* pFile, const CString& strPath);
+
   bool m_bWroteBack = false;
 };
 

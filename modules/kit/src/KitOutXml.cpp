@@ -3,6 +3,8 @@
 #include <KeyPath.h>
 #include <PathFunc.h>
 
+#include <vector>
+
 #include "DocUtil.h"
 
 namespace {
@@ -47,4 +49,22 @@ int CKitOutXml::GetNameAry(CStringArray* pNames, CString strKind) {
 int CKitOutXml::GetSizeAry(CDWordArray* pSizes, CString strKind) {
   if (!pSizes || strKind.IsEmpty()) return 0;
   return FileLists(KindNode(strKind), strKind, nullptr, nullptr, pSizes);
+}
+
+CString CKitOutXml::DtdFolderOf(const char* pszCriterion) {
+  return NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + pszCriterion;
+}
+
+int CKitOutXml::CopyDtd(CFile* pFile, const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  if (dw == INVALID_FILE_ATTRIBUTES || (dw & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  CFile in;
+  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return -1;
+  ULONGLONG n = in.GetLength();
+  std::vector<char> bytes(static_cast<size_t>(n));
+  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
+  in.Close();
+  if (got != n) return 0;
+  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
+  return static_cast<int>(n);
 }

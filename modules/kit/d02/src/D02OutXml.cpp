@@ -6,6 +6,7 @@
 #include <KeyPath.h>
 #include <PathFunc.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "D02Convert.h"
@@ -22,11 +23,6 @@ const char kBinderList[] = "完成図書データ";
 CString NoTrailingDelimiter(CString s) {
   while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
   return s;
-}
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 CString Att(CNodeOb* pNode, const char* pszName) {
@@ -159,16 +155,7 @@ int COutXmlD02::CreateDtd(CFile* pFile, CString strKind) {
   if (!pFile || (!bTech && (!pKind || !pKind->dtd))) return 0;
   CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" +
                     (bTech ? d02::kTechDtd : pKind->dtd);
-  if (!IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,

@@ -162,16 +162,7 @@ int COutXmlRepra::CreateDtd(CFile* pFile, CString strKind) {
   if (!pFile || !k) return 0;
   CString strPath =
       NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + repra::Module().criterion + "\\" + k->dtd;
-  if (!IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 // ---- Export ---------------------------------------------------------------------------------

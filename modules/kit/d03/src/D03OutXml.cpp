@@ -35,11 +35,6 @@ CString NoTrailingDelimiter(CString s) {
   return s;
 }
 
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText) {
   if (strText.IsEmpty()) return pParent->AddChild(pszName);
   return pParent->InsertChild(CString(pszName), strText, pParent->GetChildCnt());
@@ -172,19 +167,13 @@ int COutXmlD03::CreateDtd(CFile* pFile, CString strKind) {
   CString strDtd = d03::DtdOf(m_module, strKind);
   if (strDtd.IsEmpty() || !pFile) return 0;
   CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" + strDtd;
-  CFile in;
-  if (!IsFile(strPath) || !in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) {
+  const int nLength = CopyDtd(pFile, strPath);
+  if (nLength < 0) {
     // A delivery without its DTD would not be checked by anyone: say which.
     AfxMessageBox("DTDファイルが見つかりません。アプリケーションの再インストールを行ってください。\n" + strPath, MB_OK);
     return 0;
   }
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return nLength;
 }
 
 int COutXmlD03::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,

@@ -8,6 +8,7 @@
 #include <KeyPath.h>
 #include <PathFunc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,11 +32,6 @@ const char kDrawName[] = "図面ファイル名";
 CString NoTrailingDelimiter(CString s) {
   while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
   return s;
-}
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DWORD SizeOf(const CString& strPath) {
@@ -184,16 +180,8 @@ int COutXmlMech::CreateXml(CFile* pFile, CString strKind) {
 int COutXmlMech::CreateDtd(CFile* pFile, CString strKind) {
   const mech::KindOut* pRow = mech::FindKindOut(strKind);
   CString strPath = DtdFolder() + "\\" + (pRow && pRow->dtd ? pRow->dtd : "");
-  if (!pFile || !IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  if (!pFile) return 0;
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 void COutXmlMech::LedgerLists(CNodeOb* pBinder, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes) {
