@@ -1,5 +1,10 @@
 #include "KitWindowTest.h"
 
+#include <afxext.h>
+
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
@@ -101,6 +106,28 @@ void WaitForFilledRows(CListCtrl* pList) {
     Pump();
     usleep(10000);
   }
+}
+
+CMainFrameBase* OpenFrame(CMainFrameBase* pFrame, CDocument* pDoc) {
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = pDoc;
+  if (!pFrame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return nullptr;
+  AfxGetApp()->m_pMainWnd = pFrame;
+  pFrame->MoveWindow(CRect(0, 0, 1100, 760));
+  pFrame->InitialUpdateFrame(pDoc, TRUE);
+  pFrame->ShowWindow(SW_SHOW);
+  pFrame->StartProcess();
+  pFrame->SetActiveView(pFrame->GetLeftViewBase());
+  Pump();
+  return pFrame;
+}
+
+void CloseFrame(CMainFrameBase* pFrame, CDocument* pDoc) {
+  if (!pFrame) return;
+  pDoc->SetModifiedFlag(FALSE);
+  pFrame->SendMessage(WM_CLOSE);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  Pump();
 }
 
 }  // namespace kittest

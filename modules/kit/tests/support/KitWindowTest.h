@@ -10,7 +10,20 @@
 #include <string>
 #include <vector>
 
+class CDocument;
+class CMainFrameBase;
+
 namespace kittest {
+
+// Opens the document's window as the document program does: the frame
+// loaded from template 25004 over the opened document, placed at
+// 1100 x 760, its views updated and shown, told that processing starts,
+// the binder tree active; the frame becomes the main window. Null when the
+// frame does not load.
+CMainFrameBase* OpenFrame(CMainFrameBase* pFrame, CDocument* pDoc);
+// Closes the frame without saving (the document's changes are dropped) and
+// forgets it.
+void CloseFrame(CMainFrameBase* pFrame, CDocument* pDoc);
 
 // Runs the Qt and the window message loops once over.
 void Pump();
