@@ -756,33 +756,6 @@ TEST_P(D03Window, SelectionHintsReachOnlyThePageOfTheirKind) {
   EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED));
 }
 
-namespace {
-// The field below a window that is bound to the data path.
-CWnd* FieldAt(CWnd* pRoot, const char* pszPath) {
-  for (CWnd* p = pRoot ? pRoot->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-    auto* pInfo = dynamic_cast<CCtrlInfo*>(p);
-    if (pInfo && pInfo->GetDataPath() == pszPath) return p;
-    if (CWnd* pFound = FieldAt(p, pszPath)) return pFound;
-  }
-  return nullptr;
-}
-// The lines the assist pane shows.
-std::vector<std::string> AssistLines(const CString& text) {
-  std::vector<std::string> lines;
-  std::string all = S(text), line;
-  for (char c : all) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-}  // namespace
-
 // A title's field explains itself in the assist pane: the item it edits,
 // whether the item is required, its size and the remark.
 TEST_P(D03Window, FieldExplainsItselfInTheAssistPane) {
@@ -795,15 +768,10 @@ TEST_P(D03Window, FieldExplainsItselfInTheAssistPane) {
   m_frame->GetDataListView("meet")->SelectItem(titles.GetObjectA(0));
   titles.RemoveAll(0);
   Pump();
-  CWnd* pName = FieldAt(m_frame->GetInputView("meet"), "打合せ簿情報\\打合せ簿名称");
+  CWnd* pName = kittest::FieldAt(m_frame->GetInputView("meet"), "打合せ簿情報\\打合せ簿名称");
   ASSERT_NE(nullptr, pName);
-  m_frame->SetActiveWindow();
-  pName->SetFocus();
-  Pump();
-  std::vector<std::string> lines = AssistLines(m_frame->GetAssistView()->GetText());
-  for (const char* line : {" 項目名 : 打合せ簿名称", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
-                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 打合せ簿の名称を記入する。"})
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  kittest::ExpectAssistLines(m_frame, pName, {" 項目名 : 打合せ簿名称", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
+                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 打合せ簿の名称を記入する。"});
 }
 
 // The meeting record's page is reached whole: at the input row's standard

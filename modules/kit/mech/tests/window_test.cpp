@@ -725,33 +725,6 @@ TEST_P(MechWindow, LedgerKindComesFromTheShownTitle) {
   EXPECT_EQ("機器台帳.XML", S(strName));
 }
 
-namespace {
-// The field below a window that is bound to the data path.
-CWnd* FieldAt(CWnd* pRoot, const char* pszPath) {
-  for (CWnd* p = pRoot ? pRoot->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-    auto* pInfo = dynamic_cast<CCtrlInfo*>(p);
-    if (pInfo && pInfo->GetDataPath() == pszPath) return p;
-    if (CWnd* pFound = FieldAt(p, pszPath)) return pFound;
-  }
-  return nullptr;
-}
-// The lines the assist pane shows.
-std::vector<std::string> AssistLines(const CString& text) {
-  std::vector<std::string> lines;
-  std::string all = S(text), line;
-  for (char c : all) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-}  // namespace
-
 // A title's field explains itself in the assist pane: the item it edits,
 // whether the item is required, its size and the remark.
 TEST_P(MechWindow, FieldExplainsItselfInTheAssistPane) {
@@ -763,13 +736,8 @@ TEST_P(MechWindow, FieldExplainsItselfInTheAssistPane) {
   ASSERT_EQ(1, Binder("d_ldr")->GetChildNodes("台帳情報", &titles));
   m_frame->GetDataListView("d_ldr")->SelectItem(titles.GetObjectA(0));
   Pump();
-  CWnd* pName = FieldAt(m_frame->GetInputView("d_ldr"), "台帳情報\\資料名");
+  CWnd* pName = kittest::FieldAt(m_frame->GetInputView("d_ldr"), "台帳情報\\資料名");
   ASSERT_NE(nullptr, pName);
-  m_frame->SetActiveWindow();
-  pName->SetFocus();
-  Pump();
-  std::vector<std::string> lines = AssistLines(m_frame->GetAssistView()->GetText());
-  for (const char* line : {" 項目名 : 資料名", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
-                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 資料の名称を記入する。"})
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  kittest::ExpectAssistLines(m_frame, pName, {" 項目名 : 資料名", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
+                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 資料の名称を記入する。"});
 }

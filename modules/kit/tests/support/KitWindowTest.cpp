@@ -2,8 +2,10 @@
 
 #include <afxext.h>
 
+#include "CtrlInfo.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "UtilityView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace kittest {
@@ -128,6 +131,34 @@ void CloseFrame(CMainFrameBase* pFrame, CDocument* pDoc) {
   pFrame->SendMessage(WM_CLOSE);
   AfxGetApp()->m_pMainWnd = nullptr;
   Pump();
+}
+
+CWnd* FieldAt(CWnd* pRoot, const char* pszPath) {
+  for (CWnd* p = pRoot ? pRoot->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
+    auto* pInfo = dynamic_cast<CCtrlInfo*>(p);
+    if (pInfo && pInfo->GetDataPath() == pszPath) return p;
+    if (CWnd* pFound = FieldAt(p, pszPath)) return pFound;
+  }
+  return nullptr;
+}
+
+void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_list<const char*> expected) {
+  pFrame->SetActiveWindow();
+  pField->SetFocus();
+  Pump();
+  std::vector<std::string> lines;
+  std::string all = static_cast<LPCTSTR>(pFrame->GetAssistView()->GetText()), line;
+  for (char c : all) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  lines.push_back(line);
+  for (const char* pszLine : expected)
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), pszLine)) << pszLine;
 }
 
 }  // namespace kittest

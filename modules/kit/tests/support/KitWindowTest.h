@@ -7,6 +7,7 @@
 #include <afxcmn.h>
 #include <afxtesthook.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ std::vector<std::string> ListTextsOnScreen(CListCtrl* pList, int nRow);
 // The list's timer fills the rows' cells after the first: waits until
 // every cell of every row shows something, a few seconds at most.
 void WaitForFilledRows(CListCtrl* pList);
+
+// The field below a window that is bound to the data path; null when none.
+CWnd* FieldAt(CWnd* pRoot, const char* pszPath);
+// Focuses the field as a user does and expects each line in the frame's
+// assist pane.
+void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_list<const char*> lines);
 
 // The messages shown so far, one a line in brackets.
 std::string Messages(const AfxTestHook& hook);
