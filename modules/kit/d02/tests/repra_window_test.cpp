@@ -234,26 +234,21 @@ TEST_F(RepraWindow, TitleAddFillsTheListAndTheDocument) {
 // construction's file is not written.
 TEST_F(RepraWindow, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
-  const std::string file = Con() + "/Dlv00001.dlv";
   Click("plan");
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("a.pdf"), Src("b.pdf")}});
-  Command(32773);
-  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
-  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ("", kittest::XmlLintComplaint(file));
-  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
-  EXPECT_EQ("REPRA", kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
-  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
-
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("c.pdf")}});
-  Command(32773);
-  m_doc->ReadOnlyCon(1);
-  const std::string before = kittest::ReadBytes(file);
-  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ(before, kittest::ReadBytes(file));
-  m_doc->ReadOnlyCon(0);
+  kittest::SaveByKey w;
+  w.pKeys = Tree();
+  w.pFrame = m_frame;
+  w.file = Con() + "/Dlv00001.dlv";
+  w.countXPath = u8"count(//資料情報)";
+  w.criterion = "REPRA";
+  w.addTitles = [&](std::initializer_list<const char*> names) {
+    AfxFileAnswer answer;
+    for (const char* name : names) answer.paths.push_back(Src(name));
+    m_hook->AnswerFileDialog(answer);
+    Command(32773);
+  };
+  w.readOnly = [&](int bReadOnly) { m_doc->ReadOnlyCon(bReadOnly); };
+  kittest::ExpectCtrlSSavesTheDataTree(w);
   Close();
 }
 

@@ -1,5 +1,7 @@
 #include "KitWindowTest.h"
 
+#include "KitTestSupport.h"
+
 #include <afxext.h>
 
 #include "CtrlInfo.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace kittest {
 
@@ -159,6 +162,26 @@ void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_li
   lines.push_back(line);
   for (const char* pszLine : expected)
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), pszLine)) << pszLine;
+}
+
+void ExpectCtrlSSavesTheDataTree(const SaveByKey& w) {
+  w.addTitles({"m1.pdf", "m2.pdf"});
+  ASSERT_EQ("0", XmlLintXPath(w.file, w.countXPath));
+  EXPECT_TRUE(Enabled(w.pFrame, ID_FILE_SAVE));
+  CtrlKey(w.pKeys, 's');
+  EXPECT_EQ("", XmlLintComplaint(w.file));
+  EXPECT_EQ("2", XmlLintXPath(w.file, w.countXPath));
+  EXPECT_EQ(w.criterion, XmlLintXPath(w.file, "string(/dlvdata/manage_info/criterion)"));
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(w.file).parent_path()))
+    EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+
+  w.addTitles({"m3.pdf"});
+  w.readOnly(1);
+  const std::string before = ReadBytes(w.file);
+  EXPECT_FALSE(Enabled(w.pFrame, ID_FILE_SAVE));
+  CtrlKey(w.pKeys, 's');
+  EXPECT_EQ(before, ReadBytes(w.file));
+  w.readOnly(0);
 }
 
 }  // namespace kittest

@@ -7,6 +7,7 @@
 #include <afxcmn.h>
 #include <afxtesthook.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ CWnd* FieldAt(CWnd* pRoot, const char* pszPath);
 // Focuses the field as a user does and expects each line in the frame's
 // assist pane.
 void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_list<const char*> lines);
+
+// What the Ctrl+S check asks of a module's window.
+struct SaveByKey {
+  CWnd* pKeys;           // the window the keys are typed on
+  CCmdTarget* pFrame;    // the frame whose save command is looked at
+  std::string file;      // the data tree file
+  std::string countXPath;  // the count of the titles the adding makes
+  std::string criterion;   // the standard code the file names
+  // Adds titles of the named source files through the window; switches the
+  // construction read-only and back.
+  std::function<void(std::initializer_list<const char*>)> addTitles;
+  std::function<void(int)> readOnly;
+};
+// Ctrl+S saves the data tree through the document's save: the file on disk
+// is whole XML holding the titles added since it opened (as xmllint reads
+// it), and no temporary is left beside it; a read-only construction's file
+// is not written.
+void ExpectCtrlSSavesTheDataTree(const SaveByKey& w);
 
 // The messages shown so far, one a line in brackets.
 std::string Messages(const AfxTestHook& hook);
