@@ -142,15 +142,7 @@ class VoltraWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("voltrawin_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("voltrawin", m_host);
     d02::Options(Module()).SetDefaults();
     d02::Options(Module()).m_bShowWnd = FALSE;
     CLeftViewBase::SetInsertPause(0);

@@ -223,15 +223,7 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
   void SetUp() override {
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("d02win_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("d02win", m_host);
     // The module's installed history list.
     std::string history = TestPath("D02_MODULES_DIR") + "/" + GetParam().word + "/history.xml";
     if (fs::exists(history))

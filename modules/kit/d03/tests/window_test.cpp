@@ -181,15 +181,7 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
     ProgramDir();
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("d03win_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("d03win", m_host);
     d03::Options(d03::Module(GetParam().index)).SetDefaults();
     CLeftViewBase::SetInsertPause(0);
     m_hook.reset(new AfxTestHook);

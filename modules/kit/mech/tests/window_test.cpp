@@ -175,15 +175,7 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     ProgramDir();
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("mechwin_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    mech::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("mechwin", m_host);
     mech::Options(mech::Module(GetParam().index)).SetDefaults();
     CLeftViewBase::SetInsertPause(0);
     CTestInputView::s_requests.clear();

@@ -184,4 +184,18 @@ void ExpectCtrlSSavesTheDataTree(const SaveByKey& w) {
   w.readOnly(0);
 }
 
+std::string StartHost(const std::string& name, modkit::HostValues& host) {
+  namespace fs = std::filesystem;
+  const std::string dir = (fs::temp_directory_path() / (name + "_" + std::to_string(getpid()))).string();
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/data/dlvsetting");
+  fs::create_directories(dir + "/src");
+  host.dataPath = Win(dir + "/data");
+  host.settingPath = Win(dir + "/data/dlvsetting");
+  host.conNumber = 1;
+  host.dlvFilePath = Win(dir + "/data/documents/Dlv00001/Dlv00001.dlv");
+  modkit::SetHostValuesForTest(&host);
+  return dir;
+}
+
 }  // namespace kittest

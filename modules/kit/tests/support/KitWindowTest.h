@@ -7,6 +7,8 @@
 #include <afxcmn.h>
 #include <afxtesthook.h>
 
+#include "ModuleHost.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -16,6 +18,12 @@ class CDocument;
 class CMainFrameBase;
 
 namespace kittest {
+
+// A window test's folders below the temporary folder's "<name>_<pid>",
+// emptied first: the data folder with its settings folder, and a folder of
+// source files; the host values of construction 1 there, handed to the
+// module. Returns the test's folder.
+std::string StartHost(const std::string& name, modkit::HostValues& host);
 
 // Opens the document's window as the document program does: the frame
 // loaded from template 25004 over the opened document, placed at
