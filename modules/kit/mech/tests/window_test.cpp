@@ -351,20 +351,9 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
 TEST_P(MechWindow, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
   Click("meet");
-  kittest::SaveByKey w;
-  w.pKeys = Tree();
-  w.pFrame = m_frame;
-  w.file = Con() + "/Dlv00001.dlv";
-  w.countXPath = u8"count(//打合せ簿情報)";
-  w.criterion = std::string(GetParam().code);
-  w.addTitles = [&](std::initializer_list<const char*> names) {
-    AfxFileAnswer answer;
-    for (const char* name : names) answer.paths.push_back(Src(name));
-    m_hook->AnswerFileDialog(answer);
-    Command(32773);
-  };
-  w.readOnly = [&](int bReadOnly) { m_doc->ReadOnlyCon(bReadOnly); };
-  kittest::ExpectCtrlSSavesTheDataTree(w);
+  kittest::ExpectCtrlSSavesTheDataTree({Tree(), m_frame, m_doc.get(), m_hook.get(), Con() + "/Dlv00001.dlv",
+                                        u8"count(//打合せ簿情報)", std::string(GetParam().code),
+                                        [&](const char* name) { return Src(name); }});
   Close();
 }
 

@@ -4,6 +4,7 @@
 
 #include <afxext.h>
 
+#include "BaseDoc.h"
 #include "CtrlInfo.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
@@ -165,7 +166,13 @@ void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_li
 }
 
 void ExpectCtrlSSavesTheDataTree(const SaveByKey& w) {
-  w.addTitles({"m1.pdf", "m2.pdf"});
+  auto addTitles = [&w](std::initializer_list<const char*> names) {
+    AfxFileAnswer answer;
+    for (const char* name : names) answer.paths.push_back(w.src(name));
+    w.pHook->AnswerFileDialog(answer);
+    SendCommand(w.pFrame, 32773);
+  };
+  addTitles({"m1.pdf", "m2.pdf"});
   ASSERT_EQ("0", XmlLintXPath(w.file, w.countXPath));
   EXPECT_TRUE(Enabled(w.pFrame, ID_FILE_SAVE));
   CtrlKey(w.pKeys, 's');
@@ -175,13 +182,13 @@ void ExpectCtrlSSavesTheDataTree(const SaveByKey& w) {
   for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(w.file).parent_path()))
     EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
 
-  w.addTitles({"m3.pdf"});
-  w.readOnly(1);
+  addTitles({"m3.pdf"});
+  w.pDoc->ReadOnlyCon(1);
   const std::string before = ReadBytes(w.file);
   EXPECT_FALSE(Enabled(w.pFrame, ID_FILE_SAVE));
   CtrlKey(w.pKeys, 's');
   EXPECT_EQ(before, ReadBytes(w.file));
-  w.readOnly(0);
+  w.pDoc->ReadOnlyCon(0);
 }
 
 std::string StartHost(const std::string& name, modkit::HostValues& host) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CBaseDoc;
 class CDocument;
 class CMainFrameBase;
 
@@ -65,20 +66,20 @@ void ExpectAssistLines(CMainFrameBase* pFrame, CWnd* pField, std::initializer_li
 
 // What the Ctrl+S check asks of a module's window.
 struct SaveByKey {
-  CWnd* pKeys;           // the window the keys are typed on
-  CCmdTarget* pFrame;    // the frame whose save command is looked at
-  std::string file;      // the data tree file
+  CWnd* pKeys;             // the window the keys are typed on
+  CWnd* pFrame;            // the frame whose commands add titles and save
+  CBaseDoc* pDoc;          // its document
+  AfxTestHook* pHook;      // answers the file dialog of the add command
+  std::string file;        // the data tree file
   std::string countXPath;  // the count of the titles the adding makes
   std::string criterion;   // the standard code the file names
-  // Adds titles of the named source files through the window; switches the
-  // construction read-only and back.
-  std::function<void(std::initializer_list<const char*>)> addTitles;
-  std::function<void(int)> readOnly;
+  std::function<std::string(const char*)> src;  // makes a source file
 };
 // Ctrl+S saves the data tree through the document's save: the file on disk
 // is whole XML holding the titles added since it opened (as xmllint reads
-// it), and no temporary is left beside it; a read-only construction's file
-// is not written.
+// it; the titles come from the add command 32773 on the selected binder),
+// and no temporary is left beside it; a read-only construction's file is
+// not written.
 void ExpectCtrlSSavesTheDataTree(const SaveByKey& w);
 
 // The messages shown so far, one a line in brackets.
