@@ -252,17 +252,10 @@ TEST_F(RepraWindow, DroppedFilesBecomeItemsOfTheList) {
   CStringArray paths;
   paths.Add(Win(Src("one.pdf")));
   paths.Add(Win(Src("two.pdf")));
-  CTestSource files;
-  files.Add(CF_HDROP, CreateDropFilesData(paths));
-  COleDataObject data(&files);
-  CRect rc;
-  pView->GetListCtrl()->GetWindowRect(&rc);
-  pView->ScreenToClient(&rc);
-  CPoint at = rc.CenterPoint();
-  CDataListDropTarget target;
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_MOVE, at));
+  kittest::ShellDrop drop(pView, paths);
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_MOVE));
   EXPECT_EQ(0, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_COPY, at));
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_COPY));
   EXPECT_EQ(2, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
   EXPECT_EQ(2, pView->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [2]", ItemText("meet"));
@@ -271,10 +264,8 @@ TEST_F(RepraWindow, DroppedFilesBecomeItemsOfTheList) {
   std::string deep = Src(std::string(250, 'd') + "/x.pdf");
   longPaths.Add(Win(deep));
   longPaths.Add(Win(Src("three.pdf")));
-  CTestSource more;
-  more.Add(CF_HDROP, CreateDropFilesData(longPaths));
-  COleDataObject moreData(&more);
-  EXPECT_TRUE(target.OnDrop(pView, &moreData, DROPEFFECT_COPY, at));
+  kittest::ShellDrop more(pView, longPaths);
+  EXPECT_TRUE(more.Drop(DROPEFFECT_COPY));
   EXPECT_EQ(3, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
   EXPECT_NE(std::string::npos, Messages().find("x.pdf")) << Messages();
 }

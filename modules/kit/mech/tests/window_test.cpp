@@ -434,17 +434,10 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
   CStringArray paths;
   paths.Add(Win(Src("一.pdf")));
   paths.Add(Win(Src("二.pdf")));
-  CTestSource files;
-  files.Add(CF_HDROP, CreateDropFilesData(paths));
-  COleDataObject data(&files);
-  CRect rc;
-  pView->GetListCtrl()->GetWindowRect(&rc);
-  pView->ScreenToClient(&rc);
-  CPoint at = rc.CenterPoint();
-  CDataListDropTarget target;
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_MOVE, at));
+  kittest::ShellDrop drop(pView, paths);
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_MOVE));
   EXPECT_EQ(0, Binder("b_device")->GetChildCnt());
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_COPY, at));
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_COPY));
   CNodeList items(0);
   ASSERT_EQ(2, Binder("b_device")->GetChildNodes("機器図情報", &items));
   EXPECT_NE(nullptr, items.GetObjectA(1)->GetChildByPath("機器図情報\\オリジナルファイル情報\\機器コード"));
@@ -454,8 +447,8 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
   Click("d_ldr");
   auto* pLedger = dynamic_cast<CMechListView*>(m_frame->GetDataListView("d_ldr"));
   ASSERT_NE(nullptr, pLedger);
-  EXPECT_EQ(DROPEFFECT_NONE, pLedger->DragOver(&data, 0, at));
-  EXPECT_EQ(DROPEFFECT_COPY, pView->DragOver(&data, 0, at));
+  EXPECT_EQ(DROPEFFECT_NONE, pLedger->DragOver(drop.Data(), 0, drop.At()));
+  EXPECT_EQ(DROPEFFECT_COPY, pView->DragOver(drop.Data(), 0, drop.At()));
 }
 
 // The file-name column of the drawing lists shows the record's file, and

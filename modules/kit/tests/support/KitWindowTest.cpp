@@ -6,6 +6,9 @@
 
 #include "BaseDoc.h"
 #include "CtrlInfo.h"
+#include "DataListViewBase.h"
+#include "DocUtil.h"
+#include "TestDataSource.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "UtilityView.h"
@@ -203,6 +206,24 @@ std::string StartHost(const std::string& name, modkit::HostValues& host) {
   host.dlvFilePath = Win(dir + "/data/documents/Dlv00001/Dlv00001.dlv");
   modkit::SetHostValuesForTest(&host);
   return dir;
+}
+
+ShellDrop::ShellDrop(CDataListViewBase* pView, const CStringArray& paths)
+    : m_pView(pView), m_pSource(new CTestSource), m_data(m_pSource.get()) {
+  CStringArray copy;
+  copy.Copy(paths);
+  static_cast<CTestSource*>(m_pSource.get())->Add(CF_HDROP, CreateDropFilesData(copy));
+  CRect rc;
+  pView->GetListCtrl()->GetWindowRect(&rc);
+  pView->ScreenToClient(&rc);
+  m_at = rc.CenterPoint();
+}
+
+ShellDrop::~ShellDrop() = default;
+
+BOOL ShellDrop::Drop(DROPEFFECT effect) {
+  CDataListDropTarget target;
+  return target.OnDrop(m_pView, &m_data, effect, m_at);
 }
 
 }  // namespace kittest

@@ -5,16 +5,19 @@
 
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxole.h>
 #include <afxtesthook.h>
 
 #include "ModuleHost.h"
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CBaseDoc;
+class CDataListViewBase;
 class CDocument;
 class CMainFrameBase;
 
@@ -81,6 +84,23 @@ struct SaveByKey {
 // and no temporary is left beside it; a read-only construction's file is
 // not written.
 void ExpectCtrlSSavesTheDataTree(const SaveByKey& w);
+
+// Files as the shell drags them, held over the centre of a data list.
+class ShellDrop {
+ public:
+  ShellDrop(CDataListViewBase* pView, const CStringArray& paths);
+  ~ShellDrop();
+  // The list's drop target takes them with the effect.
+  BOOL Drop(DROPEFFECT effect);
+  COleDataObject* Data() { return &m_data; }
+  CPoint At() const { return m_at; }
+
+ private:
+  CDataListViewBase* m_pView;
+  std::unique_ptr<COleDataObject::Source> m_pSource;
+  COleDataObject m_data;
+  CPoint m_at;
+};
 
 // The messages shown so far, one a line in brackets.
 std::string Messages(const AfxTestHook& hook);
