@@ -1,0 +1,96 @@
+#include "KitViewsTest.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "DataListViewBase.h"
+#include "ItemViews.h"
+#include "MainFrameBase.h"
+#include "Option.h"
+
+namespace fs = std::filesystem;
+
+namespace kittest {
+
+namespace {
+std::vector<std::string>& ProgramDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+}  // namespace
+
+std::string MakeProgramDir(const std::string& name, const std::string& mastSet) {
+  const std::string d = (fs::temp_directory_path() / (name + "_" + std::to_string(getpid()))).string();
+  fs::remove_all(d);
+  fs::create_directories(d);
+  fs::copy(mastSet, d + "/MastSet", fs::copy_options::recursive);
+  setenv("SUITE_BIN_DIR", d.c_str(), 1);
+  if (ProgramDirs().empty())
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& dir : ProgramDirs()) fs::remove_all(dir, ec);
+    });
+  ProgramDirs().push_back(d);
+  return d;
+}
+
+std::string DataTreeText(const std::string& code, const std::string& binders) {
+  return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
+         code + "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>" +
+         "<完成図書データ>" + binders + "</完成図書データ></dlvdata>\r\n";
+}
+
+void ItemViewBench::StartBench() {
+  CComOption defaults;
+  ComOption.m_aryFileExt.Copy(defaults.m_aryFileExt);
+  ComOption.m_aryFileVersion.Copy(defaults.m_aryFileVersion);
+  ComOption.m_bEnableFileVer = FALSE;
+  ComOption.m_bStartWinSize = FALSE;
+  m_hook.reset(new AfxTestHook);
+  m_frame = new CMainFrameBase;
+  if (m_frame->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)))
+    AfxGetThread()->m_pMainWnd = m_frame;
+  else
+    m_frame = nullptr;
+}
+
+void ItemViewBench::StopBench() {
+  AfxGetThread()->m_pMainWnd = nullptr;
+  if (m_frame) m_frame->DestroyWindow();
+  m_frame = nullptr;
+}
+
+CItemInputView* ItemViewBench::MakeInputView(CDocument* pDoc, CRuntimeClass* pClass, const char* kind) {
+  if (!pClass || !m_frame) return nullptr;
+  auto* v = static_cast<CItemInputView*>(pClass->CreateObject());
+  pDoc->AddView(v);
+  if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 330), m_frame, AFX_IDW_PANE_FIRST, nullptr))
+    return nullptr;
+  m_frame->SetActiveView(v);
+  m_lists.emplace_back(new CDataListViewBase);
+  m_lists.back()->SetDataName(kind);
+  v->SendMessage(WM_FRAME_SETLISTVIEW, reinterpret_cast<WPARAM>(m_lists.back().get()));
+  return v;
+}
+
+void ItemViewBench::Select(CWnd* v, CNodeOb* pItem) {
+  v->SendMessage(WM_DLV_SHOWINPUT, 0, pItem ? 1 : 0);
+  v->SendMessage(WM_DLV_FORGETITEM);
+  v->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(pItem));
+}
+
+CWnd* ItemViewBench::Control(CItemInputView* v, int page, UINT id) {
+  CPropertySheet* s = v->GetItemSheet() ? v->GetItemSheet()->SheetWnd() : nullptr;
+  CPropertyPage* p = s && page < s->GetPageCount() ? s->GetPage(page) : nullptr;
+  return p && p->GetSafeHwnd() ? p->GetDlgItem(id) : nullptr;
+}
+
+CString ItemViewBench::WindowText(CWnd* w) {
+  CString s;
+  if (w) w->GetWindowText(s);
+  return s;
+}
+
+}  // namespace kittest
