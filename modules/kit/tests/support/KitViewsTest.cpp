@@ -1,5 +1,9 @@
 #include "KitViewsTest.h"
 
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +44,16 @@ std::string DataTreeText(const std::string& code, const std::string& binders) {
   return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
          code + "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>" +
          "<完成図書データ>" + binders + "</完成図書データ></dlvdata>\r\n";
+}
+
+double ShareOf(CWnd* w, COLORREF c) {
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd()));
+  QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  int n = 0, all = 0;
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
+  return all ? double(n) / all : 0;
 }
 
 void ItemViewBench::StartBench() {

@@ -27,6 +27,9 @@ std::string MakeProgramDir(const std::string& name, const std::string& mastSet);
 // The data tree text of a construction of the standard with the binders.
 std::string DataTreeText(const std::string& code, const std::string& binders);
 
+// The share of the control's inner pixels painted in one colour.
+double ShareOf(CWnd* w, COLORREF c);
+
 class ItemViewBench {
  protected:
   // The common options as the views' tests expect them (the file kinds'

@@ -50,6 +50,7 @@
 #include "formwalk.h"
 #include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
+#include "KitTestSupport.h"
 #include "KitViewsTest.h"
 #include "test_paths.h"
 
@@ -84,17 +85,9 @@ const ModuleCase kModules[] = {
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
+using kittest::ReadBytes;
+using kittest::Win;
+using kittest::WriteBytes;
 
 CString Text(CNodeOb* p, const char* path) {
   CString s;
@@ -131,15 +124,7 @@ void Type(CWnd* w, const std::string& ascii) {
   for (char c : ascii) Key(w, Qt::Key_unknown, QString(QChar(c)));
 }
 
-// The share of the control's inner pixels painted in one colour.
-double ShareOf(CWnd* w, COLORREF c) {
-  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
-  int n = 0, all = 0;
-  for (int y = 4; y < shot.height() - 4; ++y)
-    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
-  return all ? double(n) / all : 0;
-}
+using kittest::ShareOf;
 
 // The background the control definitions give a field whose text fails
 // its check.
