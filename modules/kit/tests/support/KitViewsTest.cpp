@@ -1,6 +1,8 @@
 #include "KitViewsTest.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QColor>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -12,7 +14,9 @@
 #include "DataListViewBase.h"
 #include "ItemViews.h"
 #include "MainFrameBase.h"
+#include "KitTestSupport.h"
 #include "Option.h"
+#include "ReadXml.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +48,31 @@ std::string DataTreeText(const std::string& code, const std::string& binders) {
   return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
          code + "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>" +
          "<完成図書データ>" + binders + "</完成図書データ></dlvdata>\r\n";
+}
+
+CNodeOb* ParseXml(const std::string& text) {
+  // A unique name: two tests of a process never share it.
+  static int s_serial = 0;
+  const std::string path =
+      (fs::temp_directory_path() / ("kitxml_" + std::to_string(getpid()) + "_" + std::to_string(++s_serial) + ".xml"))
+          .string();
+  WriteBytes(path, text);
+  CXmlSax sax;
+  CNodeOb* p = sax.LoadFile(Win(path), false) ? sax.DetachEleOb() : nullptr;
+  fs::remove(path);
+  return p;
+}
+
+void Key(CWnd* w, int key, const QString& text) {
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd()));
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+void Type(CWnd* w, const std::string& ascii) {
+  for (char c : ascii) Key(w, Qt::Key_unknown, QString(QChar(c)));
 }
 
 double ShareOf(CWnd* w, COLORREF c) {

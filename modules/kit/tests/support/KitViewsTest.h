@@ -7,6 +7,8 @@
 #include <afxwin.h>
 #include <afxtesthook.h>
 
+#include <QtCore/QString>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,13 @@ std::string MakeProgramDir(const std::string& name, const std::string& mastSet);
 
 // The data tree text of a construction of the standard with the binders.
 std::string DataTreeText(const std::string& code, const std::string& binders);
+
+// The tree of an XML text (through a private file); null when it does not
+// parse.
+CNodeOb* ParseXml(const std::string& text);
+// A key pressed and released on the control; each ASCII letter typed.
+void Key(CWnd* w, int key, const QString& text = QString());
+void Type(CWnd* w, const std::string& ascii);
 
 // The share of the control's inner pixels painted in one colour.
 double ShareOf(CWnd* w, COLORREF c);

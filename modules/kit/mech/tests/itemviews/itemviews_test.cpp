@@ -96,14 +96,7 @@ bool Holds(CNodeOb* p, const char* text) {
   return false;
 }
 
-CNodeOb* ParseXml(const std::string& text) {
-  std::string path = (fs::temp_directory_path() / ("itemviews_" + std::to_string(getpid()) + ".xml")).string();
-  WriteBytes(path, text);
-  CXmlSax sax;
-  CNodeOb* p = sax.LoadFile(Win(path), false) ? sax.DetachEleOb() : nullptr;
-  fs::remove(path);
-  return p;
-}
+using kittest::ParseXml;
 
 // ---- Input events ----------------------------------------------------------------------------
 
@@ -113,16 +106,8 @@ void Pump() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-void Key(CWnd* w, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &release);
-}
-
-void Type(CWnd* w, const char* ascii) {
-  for (const char* c = ascii; *c; ++c) Key(w, Qt::Key_unknown, QString(QChar(*c)));
-}
+using kittest::Key;
+using kittest::Type;
 
 void ClickAt(CWnd* w, QPointF at) {
   QMouseEvent press(QEvent::MouseButtonPress, at, W(w)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
