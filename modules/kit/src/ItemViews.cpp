@@ -322,100 +322,78 @@ void CItemInputView::ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord
 
 // ---- The document's operations of the record kinds ------------------------------------
 
+namespace {
+
+// The document's file operations of one record kind, in the numbered
+// layouts and in the 2004 layout's.
+struct RecordOps {
+  void (CBaseDoc::*add)(CNodeOb*, CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int, unsigned int);
+  void (CBaseDoc::*add16)(CNodeOb*, CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int);
+  void (CBaseDoc::*create)(CNodeOb*, CString, CString&, int, unsigned int);
+  void (CBaseDoc::*create16)(CNodeOb*, CString, CString&, int);
+  void (CBaseDoc::*temp)(CNodeOb*, CString, CString, CString&, int);
+  void (CBaseDoc::*temp16)(CNodeOb*, CString, CString, CString&, int);
+  void (CBaseDoc::*index)(CNodeList*);
+};
+
+const RecordOps* OpsOf(RecordKind kind) {
+  static const RecordOps kMeet = {&CBaseDoc::AddMeetOrgFiles,   &CBaseDoc::AddMeet16OrgFiles,
+                                  &CBaseDoc::CreateMeetOrgFile, &CBaseDoc::CreateMeet16OrgFile,
+                                  &CBaseDoc::TempMeetOrgFile,   &CBaseDoc::TempMeet16OrgFile,
+                                  &CBaseDoc::UpdateIndexMeetOrgFile};
+  static const RecordOps kPlan = {&CBaseDoc::AddPlanOrgFiles,   &CBaseDoc::AddPlan16OrgFiles,
+                                  &CBaseDoc::CreatePlanOrgFile, &CBaseDoc::CreatePlan16OrgFile,
+                                  &CBaseDoc::TempPlanOrgFile,   &CBaseDoc::TempPlan16OrgFile,
+                                  &CBaseDoc::UpdateIndexPlanOrgFile};
+  static const RecordOps kOthrs = {&CBaseDoc::AddOthrsOrgFiles,   &CBaseDoc::AddOthrs16OrgFiles,
+                                   &CBaseDoc::CreateOthrsOrgFile, &CBaseDoc::CreateOthrs16OrgFile,
+                                   &CBaseDoc::TempOthrsOrgFile,   &CBaseDoc::TempOthrs16OrgFile,
+                                   &CBaseDoc::UpdateIndexOthrsOrgFile};
+  switch (kind) {
+    case RecordKind::Meet: return &kMeet;
+    case RecordKind::Plan: return &kPlan;
+    case RecordKind::Othrs: return &kOthrs;
+    case RecordKind::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void CItemInputView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew,
                                  int nHint) {
   CBaseDoc* pDoc = GetBaseDoc();
-  if (!pDoc) return;
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
   const RecordLayouts l = FileLayouts();
-  switch (m_kind) {
-    case RecordKind::Meet:
-      if (l.sixteen)
-        pDoc->AddMeet16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
-      else
-        pDoc->AddMeetOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
-      break;
-    case RecordKind::Plan:
-      if (l.sixteen)
-        pDoc->AddPlan16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
-      else
-        pDoc->AddPlanOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
-      break;
-    case RecordKind::Othrs:
-      if (l.sixteen)
-        pDoc->AddOthrs16OrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint);
-      else
-        pDoc->AddOthrsOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
-      break;
-    case RecordKind::None:
-      break;
-  }
+  if (l.sixteen)
+    (pDoc->*pOps->add16)(m_pNode, pPaths, pProc, lUser, pNew, nHint);
+  else
+    (pDoc->*pOps->add)(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
 }
 
 void CItemInputView::DocNewFile(const CString& strName, CString& strCreated) {
   CBaseDoc* pDoc = GetBaseDoc();
-  if (!pDoc) return;
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
   const RecordLayouts l = FileLayouts();
-  switch (m_kind) {
-    case RecordKind::Meet:
-      if (l.sixteen)
-        pDoc->CreateMeet16OrgFile(m_pNode, strName, strCreated, 1);
-      else
-        pDoc->CreateMeetOrgFile(m_pNode, strName, strCreated, 1, l.create);
-      break;
-    case RecordKind::Plan:
-      if (l.sixteen)
-        pDoc->CreatePlan16OrgFile(m_pNode, strName, strCreated, 1);
-      else
-        pDoc->CreatePlanOrgFile(m_pNode, strName, strCreated, 1, l.create);
-      break;
-    case RecordKind::Othrs:
-      if (l.sixteen)
-        pDoc->CreateOthrs16OrgFile(m_pNode, strName, strCreated, 1);
-      else
-        pDoc->CreateOthrsOrgFile(m_pNode, strName, strCreated, 1, l.create);
-      break;
-    case RecordKind::None:
-      break;
-  }
+  if (l.sixteen)
+    (pDoc->*pOps->create16)(m_pNode, strName, strCreated, 1);
+  else
+    (pDoc->*pOps->create)(m_pNode, strName, strCreated, 1, l.create);
 }
 
 void CItemInputView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
   CBaseDoc* pDoc = GetBaseDoc();
-  if (!pDoc) return;
-  const bool b16 = FileLayouts().sixteen;
-  switch (m_kind) {
-    case RecordKind::Meet:
-      if (b16)
-        pDoc->TempMeet16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      else
-        pDoc->TempMeetOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      break;
-    case RecordKind::Plan:
-      if (b16)
-        pDoc->TempPlan16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      else
-        pDoc->TempPlanOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      break;
-    case RecordKind::Othrs:
-      if (b16)
-        pDoc->TempOthrs16OrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      else
-        pDoc->TempOthrsOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-      break;
-    case RecordKind::None:
-      break;
-  }
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
+  (pDoc->*(FileLayouts().sixteen ? pOps->temp16 : pOps->temp))(m_pNode, strName, strTemplate, strCreated, 1);
 }
 
 void CItemInputView::DocUpdateIndex(CNodeList* pRecords) {
   CBaseDoc* pDoc = GetBaseDoc();
-  if (!pDoc) return;
-  switch (m_kind) {
-    case RecordKind::Meet: pDoc->UpdateIndexMeetOrgFile(pRecords); break;
-    case RecordKind::Plan: pDoc->UpdateIndexPlanOrgFile(pRecords); break;
-    case RecordKind::Othrs: pDoc->UpdateIndexOthrsOrgFile(pRecords); break;
-    case RecordKind::None: break;
-  }
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (pDoc && pOps) (pDoc->*pOps->index)(pRecords);
 }
 
 UINT CItemInputView::ReloadHint() const {
