@@ -487,7 +487,9 @@ int CDLData::CheckItem(CDLItem* pItem) {
   CString strValue = pItem->m_strValue;
   int nResult = CallChkStringData(strValue, nCode, nLimit, 0);
   if (nResult < 0) {
-    // Without the checker nothing passes; the warning is recorded in quiet mode.
+    // Without the checker nothing passes: counting an unchecked value as valid
+    // would let ValidateDLXML report a ledger as sound that was never checked.
+    // The warning is shown (or recorded in quiet mode) and the item fails.
     ShowMessage("EdelVerify.dll内にChkStringData関数が見つかりません。", MB_OK | MB_ICONEXCLAMATION);
     return DLCHK_NOCHECKER;
   }

@@ -179,6 +179,9 @@ BOOL CDLItemListCtrl::IsRowFaulty(CDLTreeNode* pNode) {
   if (pItem->m_strType.IsEmpty()) return FALSE;  // no class: any text
   CString str = pItem->m_strValue;
   const int code = GetCharTypeCode(pItem->m_strType);
+  // No box for a missing checker here: rows are checked while they are
+  // painted, and a box per painted row would stack up; the ledger checks
+  // name the missing library.
   return CallChkStringData(str, code, GetCharByteLimit(code, pItem->m_nLength), 0, FALSE) == 0;
 }
 

@@ -60,8 +60,10 @@ BOOL CDLOutXml::AddItemNode(CDLItem* pItem, CNodeOb* pParent) {
 
 BOOL CDLOutXml::Output() {
   if (!m_pRoot) return FALSE;
-  // A private temporary beside the ledger, renamed over it once it is whole;
-  // it is removed on every other path.
+  // A private temporary beside the ledger, renamed over it once it is whole
+  // (copying a file of the shared temporary folder over the ledger could
+  // leave it cut, and a fixed-pattern name there is open to others); it is
+  // removed on every other path.
   win::SaveFile save(m_strOutPath);
   if (!save.Begin()) {
     m_pData->ShowMessage("テンポラリファイルが作成できません。");

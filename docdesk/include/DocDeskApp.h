@@ -118,6 +118,11 @@ class CDocDeskApp : public CWinApp {
   int CheckSingleInstance();
   // 1 when the database utility does not run; otherwise its message and 0.
   int CheckUtility();
+  // The refusal when a check's name is held outside this login: the
+  // program's own text for another account; the check's own description
+  // for the places only this platform has (another display or login of the
+  // same account, a check folder that is not safe).
+  static CString RunningElsewhereMessage(int nPlace, const CString& strCheckText, LPCTSTR pszOtherAccount);
   // "DOCDESK_RUNNING", held from the moment a construction's folders exist.
   void HoldRunningSignal();
   void ReleaseRunningSignal();

@@ -15,10 +15,16 @@ BOOL CALLBACK FindDocDeskFrame(HWND hWnd, LPARAM lParam) {
 
 }  // namespace
 
+CString CDocDeskApp::RunningElsewhereMessage(int nPlace, const CString& strCheckText, LPCTSTR pszOtherAccount) {
+  if (strCheckText.IsEmpty()) return strCheckText;  // held in this login
+  return nPlace == CLanchChk::kHeldOtherAccount ? CString(pszOtherAccount) : strCheckText;
+}
+
 int CDocDeskApp::CheckSingleInstance() {
   if (!m_LanchChk.IsAppAlreadyRunning(1)) return 1;
   // Another display, login or account is named with its account and display.
-  CString text = m_LanchChk.RunningElsewhereText("図書管理ツール");
+  CString text = RunningElsewhereMessage(m_LanchChk.HolderPlace(), m_LanchChk.RunningElsewhereText("図書管理ツール"),
+                                         "他のアカウントで図書管理ツールが稼動中のため、起動できません。");
   if (text.IsEmpty()) {
     // The running instance on this desktop comes to the front instead.
     HWND found = nullptr;
@@ -38,7 +44,8 @@ int CDocDeskApp::CheckSingleInstance() {
 int CDocDeskApp::CheckUtility() {
   int ok = 1;
   if (m_UtilChk.IsAppAlreadyRunning(1)) {
-    CString text = m_UtilChk.RunningElsewhereText("ユーティリティ");
+    CString text = RunningElsewhereMessage(m_UtilChk.HolderPlace(), m_UtilChk.RunningElsewhereText("ユーティリティ"),
+                                           "他のアカウントでユーティリティが稼動中のため、起動できません。");
     if (text.IsEmpty())
       AfxMessageBox(61450, MB_OK | MB_ICONERROR);
     else

@@ -104,6 +104,26 @@ TEST(RunningSignals, RunningUtilityRefusesTheStart) {
   EXPECT_EQ(Probe("NXUTL"), 0);
 }
 
+// A name held by another account is refused with the program's own text;
+// the places of this platform alone (another display or login of this
+// account, an unsafe check folder) keep the check's description, and a
+// name held in this login gives no message.
+TEST(RunningSignals, ElsewhereMessagesNameTheHolderAsTheProgramDoes) {
+  const char* kOther = "他のアカウントで図書管理ツールが稼動中のため、起動できません。";
+  const struct {
+    int place;
+    const char* check;
+    const char* shown;
+  } cases[] = {
+      {CLanchChk::kHeldOtherAccount, "他のアカウント（sato、画面 :1）で図書管理ツールが稼動中のため、起動できません。", kOther},
+      {CLanchChk::kHeldOtherLogin, "同じアカウント（me）の別のログイン（画面 :2）で", "同じアカウント（me）の別のログイン（画面 :2）で"},
+      {CLanchChk::kCheckRefused, "起動の確認に使うフォルダが安全でない", "起動の確認に使うフォルダが安全でない"},
+      {CLanchChk::kHeldHere, "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(c.shown, CDocDeskApp::RunningElsewhereMessage(c.place, c.check, kOther)) << c.place;
+}
+
 TEST(RunningSignals, RunningSignalSeenWhileHeld) {
   EXPECT_EQ(Probe("DOCDESK_RUNNING"), 0);
   theApp.HoldRunningSignal();

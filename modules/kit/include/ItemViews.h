@@ -23,6 +23,19 @@ enum : UINT {
   HINT_SAVE_HISTORY = 1326,  // the document saved and is closing
 };
 
+// The original files a view's document operations serve.
+enum class RecordKind { None, Meet, Plan, Othrs };
+
+// The layouts a family's record views hand the document: the layout number
+// of added files and of new empty files; sixteen: the family keeps the 2004
+// layout's records (the document's operations of that layout, which take no
+// number).
+struct RecordLayouts {
+  unsigned add;
+  unsigned create;
+  bool sixteen;
+};
+
 // The shell of an item view: the sheet window at the top of a scroll view,
 // shown while exactly one item is selected; the current node; the list view
 // above and the original-file view below. A family derives one view per
@@ -49,7 +62,7 @@ class CItemInputView : public CScrollView {
   void OnInitialUpdate() override;
 
  protected:
-  explicit CItemInputView(CItemSheet* pSheet);
+  explicit CItemInputView(CItemSheet* pSheet, RecordKind kind = RecordKind::None);
 
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   void OnDraw(CDC* pDC) override;
@@ -76,13 +89,16 @@ class CItemInputView : public CScrollView {
   // Takes the row of a deleted record off the page.
   virtual void ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord);
 
-  // The document's file operations of the binder kind.
-  virtual void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) = 0;
-  virtual void DocNewFile(const CString& strName, CString& strCreated) = 0;
-  virtual void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) = 0;
-  virtual void DocUpdateIndex(CNodeList* pRecords) = 0;
+  // The document's file operations of the binder kind: by default those of
+  // the view's record kind in the family's layouts (none without a kind).
+  virtual void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint);
+  virtual void DocNewFile(const CString& strName, CString& strCreated);
+  virtual void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated);
+  virtual void DocUpdateIndex(CNodeList* pRecords);
   // The document's refresh hint of this kind's original files; 0: none.
-  virtual UINT ReloadHint() const = 0;
+  virtual UINT ReloadHint() const;
+  // The family's layouts of its original-file records.
+  virtual RecordLayouts FileLayouts() const { return {2, 2, false}; }
   // Whether the read-only hints reach the sheet.
   virtual int FollowsReadOnly() const { return 1; }
 
@@ -94,5 +110,38 @@ class CItemInputView : public CScrollView {
   COrgFileViewCommon* m_pOrgFileView = nullptr;
   CString m_strDataName;
   CSize m_sizeNeeded{0, 0};
+  RecordKind m_kind;
 };
+
+// The view of drawing entries: no original files of its own; the frame's
+// message 1152 brings the sheet's first page forward; a jump names the
+// control by the element path below the item and the "no" of the numbered
+// node.
+class CItemDrawingView : public CItemInputView {
+  DECLARE_DYNAMIC(CItemDrawingView)
+
+ public:
+  int HasOrgFiles() const override { return 0; }
+  // Called for the frame's start of processing; nothing to do.
+  virtual void StartProcess() {}
+
+ protected:
+  using CItemInputView::CItemInputView;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void GotoElement(CNodeOb** ppChain) override;
+  // The node whose "no" tells repeated elements apart: the chain's last.
+  virtual CNodeOb* NumberedNode(CNodeOb* pLast) const { return pLast; }
+};
+
+// Declares a family's view of one kind on the family's base view: the class
+// with its run-time class and its default constructor, which gives the base
+// the kind's sheet and record kind.
+#define KIT_ITEM_VIEW(cls, base) \
+  class cls : public base {      \
+    DECLARE_DYNCREATE(cls)       \
+                                 \
+   public:                       \
+    cls();                       \
+  }
 

@@ -24,6 +24,7 @@ enum : UINT {
   WM_ITEM_LOADITEM = WM_DLV_LOADITEM,    // 1126
   WM_ITEM_FORGET = WM_DLV_FORGETITEM,    // 1127
   WM_ITEM_GOTO = WM_DLV_GOTOITEM,        // 1141
+  WM_ITEM_FIRSTPAGE = 1152,              // the frame: bring the first page forward
 };
 
 // The part of the request buffer of 1147 and 1148 that the framework frame
@@ -39,7 +40,7 @@ BEGIN_MESSAGE_MAP(CItemInputView, CScrollView)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CItemInputView::CItemInputView(CItemSheet* pSheet) : m_pSheet(pSheet) {
+CItemInputView::CItemInputView(CItemSheet* pSheet, RecordKind kind) : m_pSheet(pSheet), m_kind(kind) {
   m_clrBrush = ::GetSysColor(COLOR_BTNFACE);
   m_brush.CreateSolidBrush(m_clrBrush);
 }
@@ -318,3 +319,127 @@ void CItemInputView::ConfirmOrder() {
 }
 
 void CItemInputView::ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord) { pPage->DelItem(pRecord); }
+
+// ---- The document's operations of the record kinds ------------------------------------
+
+namespace {
+
+// The document's file operations of one record kind, in the numbered
+// layouts and in the 2004 layout's.
+struct RecordOps {
+  void (CBaseDoc::*add)(CNodeOb*, CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int, unsigned int);
+  void (CBaseDoc::*add16)(CNodeOb*, CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int);
+  void (CBaseDoc::*create)(CNodeOb*, CString, CString&, int, unsigned int);
+  void (CBaseDoc::*create16)(CNodeOb*, CString, CString&, int);
+  void (CBaseDoc::*temp)(CNodeOb*, CString, CString, CString&, int);
+  void (CBaseDoc::*temp16)(CNodeOb*, CString, CString, CString&, int);
+  void (CBaseDoc::*index)(CNodeList*);
+};
+
+const RecordOps* OpsOf(RecordKind kind) {
+  static const RecordOps kMeet = {&CBaseDoc::AddMeetOrgFiles,   &CBaseDoc::AddMeet16OrgFiles,
+                                  &CBaseDoc::CreateMeetOrgFile, &CBaseDoc::CreateMeet16OrgFile,
+                                  &CBaseDoc::TempMeetOrgFile,   &CBaseDoc::TempMeet16OrgFile,
+                                  &CBaseDoc::UpdateIndexMeetOrgFile};
+  static const RecordOps kPlan = {&CBaseDoc::AddPlanOrgFiles,   &CBaseDoc::AddPlan16OrgFiles,
+                                  &CBaseDoc::CreatePlanOrgFile, &CBaseDoc::CreatePlan16OrgFile,
+                                  &CBaseDoc::TempPlanOrgFile,   &CBaseDoc::TempPlan16OrgFile,
+                                  &CBaseDoc::UpdateIndexPlanOrgFile};
+  static const RecordOps kOthrs = {&CBaseDoc::AddOthrsOrgFiles,   &CBaseDoc::AddOthrs16OrgFiles,
+                                   &CBaseDoc::CreateOthrsOrgFile, &CBaseDoc::CreateOthrs16OrgFile,
+                                   &CBaseDoc::TempOthrsOrgFile,   &CBaseDoc::TempOthrs16OrgFile,
+                                   &CBaseDoc::UpdateIndexOthrsOrgFile};
+  switch (kind) {
+    case RecordKind::Meet: return &kMeet;
+    case RecordKind::Plan: return &kPlan;
+    case RecordKind::Othrs: return &kOthrs;
+    case RecordKind::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CItemInputView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew,
+                                 int nHint) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
+  const RecordLayouts l = FileLayouts();
+  if (l.sixteen)
+    (pDoc->*pOps->add16)(m_pNode, pPaths, pProc, lUser, pNew, nHint);
+  else
+    (pDoc->*pOps->add)(m_pNode, pPaths, pProc, lUser, pNew, nHint, l.add);
+}
+
+void CItemInputView::DocNewFile(const CString& strName, CString& strCreated) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
+  const RecordLayouts l = FileLayouts();
+  if (l.sixteen)
+    (pDoc->*pOps->create16)(m_pNode, strName, strCreated, 1);
+  else
+    (pDoc->*pOps->create)(m_pNode, strName, strCreated, 1, l.create);
+}
+
+void CItemInputView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (!pDoc || !pOps) return;
+  (pDoc->*(FileLayouts().sixteen ? pOps->temp16 : pOps->temp))(m_pNode, strName, strTemplate, strCreated, 1);
+}
+
+void CItemInputView::DocUpdateIndex(CNodeList* pRecords) {
+  CBaseDoc* pDoc = GetBaseDoc();
+  const RecordOps* pOps = OpsOf(m_kind);
+  if (pDoc && pOps) (pDoc->*pOps->index)(pRecords);
+}
+
+UINT CItemInputView::ReloadHint() const {
+  switch (m_kind) {
+    case RecordKind::Meet: return HINT_MEET_ORGFILE_RELOAD;
+    case RecordKind::Plan: return HINT_PLAN_ORGFILE_RELOAD;
+    case RecordKind::Othrs: return HINT_OTHRS_ORGFILE_RELOAD;
+    case RecordKind::None: break;
+  }
+  return 0;
+}
+
+// ---- Drawings ----------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CItemDrawingView, CItemInputView)
+
+void CItemDrawingView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+  if (lHint == HINT_START_PROCESS) {
+    StartProcess();
+    return;
+  }
+  CItemInputView::OnUpdate(pSender, lHint, pHint);
+}
+
+LRESULT CItemDrawingView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ITEM_FIRSTPAGE) {
+    if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SheetWnd()->SetActivePage(0);
+    return 0;
+  }
+  return CItemInputView::WindowProc(message, wParam, lParam);
+}
+
+// The drawing pages bind paths that begin with the item's element
+// (図面情報): the element names after the item's binder, joined.
+void CItemDrawingView::GotoElement(CNodeOb** ppChain) {
+  if (!ppChain[0] || !ppChain[1]) return;
+  CString strPath;
+  CNodeOb* pLast = nullptr;
+  for (int i = 1; ppChain[i]; ++i) {
+    if (i > 1) strPath += "\\";
+    strPath += ppChain[i]->EleName();
+    pLast = ppChain[i];
+  }
+  CString strNo;
+  CNodeOb* pNumbered = NumberedNode(pLast);
+  if (!pNumbered || !pNumbered->GetAttValue(CString("no"), &strNo)) strNo.Empty();
+  const int nNo = strNo.IsEmpty() ? 0 : atoi(strNo);
+  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nNo);
+}

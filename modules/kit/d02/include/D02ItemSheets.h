@@ -29,22 +29,13 @@ class CD02OwnPlaceDrawingPage5 : public CDrawingPage5 {
   BOOL OnInitDialog() override;
 };
 
-class CD02DrawingSheet : public CDrawingSheetBase, public CItemSheet {
+class CD02DrawingSheet : public CItemSheetOf<CDrawingSheetBase> {
   DECLARE_DYNAMIC(CD02DrawingSheet)
 
  public:
   explicit CD02DrawingSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
   ~CD02DrawingSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
   void SetKind(const CString& strDataName) override { SetDataName(strDataName); }
-
-  BOOL OnInitDialog() override;
 
   CDrawingPage1 m_page1;
   CDrawingPage2 m_page2;
@@ -59,7 +50,6 @@ class CD02DrawingSheet : public CDrawingSheetBase, public CItemSheet {
   // A sheet whose fifth page is pFifth (owned) in place of m_page5.
   CD02DrawingSheet(CDrawingPage5* pFifth, CWnd* pParentWnd, UINT iSelectPage);
 
-  CSize m_size{0, 0};
   CDrawingPage5* m_pFifth = nullptr;
   std::unique_ptr<CDrawingPage5> m_ownFifth;
 };
@@ -73,25 +63,4 @@ class CD02OwnPlaceDrawingSheet : public CD02DrawingSheet {
   int SaveHistoryCandidate() override;
 };
 
-class CD02PlanSheet : public CPlanSheetBase, public CItemSheet {
-  DECLARE_DYNAMIC(CD02PlanSheet)
-
- public:
-  explicit CD02PlanSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD02PlanSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
-
-  BOOL OnInitDialog() override;
-
-  CPlanPage1 m_page1;
-  CPlanPage2 m_page2;
-
- protected:
-  CSize m_size{0, 0};
-};
+using CD02PlanSheet = CRecordSheet<CPlanSheetBase, CPlanPage1, CPlanPage2>;

@@ -10,7 +10,7 @@
 #include "InXml.h"
 #include "NamingFiles.h"
 #include "OutCsv.h"
-#include "OutXml.h"
+#include "KitOutXml.h"
 
 class CNodeOb;
 class CNodeList;
@@ -55,22 +55,15 @@ class CNamingFilesRepra : public CNamingFiles {
   static void NameBinder(CNodeOb* pBinder, const repra::RepraKind& kind);
 };
 
-class COutXmlRepra : public COutXml {
+class COutXmlRepra : public CKitOutXml {
  public:
   // The trees stay the caller's.
   COutXmlRepra(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree);
   ~COutXmlRepra() override;
 
-  int SetDrawComInfo(CNodeOb*, int) override { return 0; }
+  // The database's data folder.
   CString GetDataFolder() override;
   CString GetXmlChkFileName() override;
-  CStringArray* GetOthrsTypeNames() override { return nullptr; }
-  CStringArray* GetOthrsFilePrefixes() override { return nullptr; }
-  CStringArray* GetOthrsFolderNames() override { return nullptr; }
-  int CreateKindXml(CFile*) override { return -1; }
-  int CreateKindDtd(CFile* pFile, CString strKind) override { return CreateDtd(pFile, strKind); }
-  int GetKindPathAry(CStringArray*) override { return 0; }
-  int GetKindNameAry(CStringArray*) override { return 0; }
 
   // Converts the tree (written back to the data tree file only while this
   // job holds the construction's lock; a failed write is reported and the
@@ -78,11 +71,8 @@ class COutXmlRepra : public COutXml {
   // to the check tree. 0 without a tree or check tree.
   int PrepareOutData();
 
-  int GetPathAry(CStringArray* pPaths, CString strKind);
-  int GetNameAry(CStringArray* pNames, CString strKind);
-  int GetSizeAry(CDWordArray* pSizes, CString strKind);
   int CreateXml(CFile* pFile, CString strKind);
-  int CreateDtd(CFile* pFile, CString strKind);
+  int CreateDtd(CFile* pFile, CString strKind) override;
 
   // The file lists of a binder: each item's main file, then its originals
   // ("ORG\" names). 0 without a binder.
@@ -92,26 +82,22 @@ class COutXmlRepra : public COutXml {
   // failed clone.
   int WriteDataXml(CFile* pFile, CNodeOb* pBinder, CString strRoot, CString strDtd);
 
-  bool WroteBack() const { return m_bWroteBack; }
   bool WriteBackFailed() const { return m_bWriteFailed; }
 
  protected:
-  CNodeOb* KindNode(CNodeOb* pTree, const CString& strKind);
-  bool m_bWroteBack = false;
+  CNodeOb* KindNode(const CString& strKind) const override;
+  int FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
+                CDWordArray* pSizes) override {
+    return GetFileDataAry(pBinder, pPaths, pNames, pSizes, strKind == "drawingf", nullptr);
+  }
   bool m_bWriteFailed = false;
 };
 
-class COutXmlExportRepra : public COutXmlRepra {
+class COutXmlExportRepra : public CKitOutXmlExport<COutXmlRepra> {
  public:
   COutXmlExportRepra(CString strKind, CNodeOb* pDataNode, CNodeOb* pChkTree);
   int CreateKindXml(CFile* pFile) override;
-  int GetKindPathAry(CStringArray* pPaths) override;
-  int GetKindNameAry(CStringArray* pNames) override;
   int PrepareData();
-
- private:
-  CString m_strKind;
-  CNodeOb* m_pDataNode;  // not owned
 };
 
 // The CSV list of one binder. The names it lists are those the delivery

@@ -6,6 +6,7 @@
 #include <KeyPath.h>
 #include <PathFunc.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "D02Convert.h"
@@ -22,11 +23,6 @@ const char kBinderList[] = "完成図書データ";
 CString NoTrailingDelimiter(CString s) {
   while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
   return s;
-}
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 CString Att(CNodeOb* pNode, const char* pszName) {
@@ -105,25 +101,11 @@ int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
 
 COutXmlD02::COutXmlD02(const d02::D02Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
                        CNodeOb* pChkTree)
-    : m_module(module) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree), m_module(module) {}
 
 COutXmlD02::~COutXmlD02() = default;
 
-CString COutXmlD02::GetDataFolder() {
-  // The output job's object holds the database's data folder it was made
-  // for: the file lists ask for it once per delivered file, and the
-  // settings store is not read again each time.
-  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  return NoTrailingDelimiter(CString(buf));
-}
+CNodeOb* COutXmlD02::KindNode(const CString& strKind) const { return d02::FindKindNode(m_pTreeData, strKind); }
 
 CString COutXmlD02::GetXmlChkFileName() { return d02::XmlChkFile(m_module); }
 
@@ -173,16 +155,7 @@ int COutXmlD02::CreateDtd(CFile* pFile, CString strKind) {
   if (!pFile || (!bTech && (!pKind || !pKind->dtd))) return 0;
   CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" +
                     (bTech ? d02::kTechDtd : pKind->dtd);
-  if (!IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
@@ -199,33 +172,17 @@ int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray
   return GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, strName, nullptr, pNames ? 1 : 0);
 }
 
-int COutXmlD02::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
-}
-int COutXmlD02::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
-}
-int COutXmlD02::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
-}
-
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportD02::COutXmlExportD02(const d02::D02Module& module, CString strKind, CNodeOb* pDataNode,
                                    CNodeOb* pChkTree)
-    : COutXmlD02(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, module, nullptr, CString(), -1, pChkTree) {}
 
 COutXmlExportD02::~COutXmlExportD02() = default;
 
 int COutXmlExportD02::PrepareData() {
-  if (!m_pDataNode || !m_pXmlChkTree) return 0;
-  CNamingFilesD02(m_module, nullptr).NamingData(m_strKind, m_pDataNode);
-  CExactTree fit(m_pXmlChkTree);
-  fit.Exact(m_strKind, m_pDataNode);
-  return fit.Eliminate(m_strKind, m_pDataNode);
+  CNamingFilesD02 naming(m_module, nullptr);
+  return NameAndFit(naming);
 }
 
 int COutXmlExportD02::CreateKindXml(CFile* pFile) {
@@ -235,12 +192,3 @@ int COutXmlExportD02::CreateKindXml(CFile* pFile) {
   return WriteKindXml(pFile, m_pDataNode, strKind);
 }
 
-int COutXmlExportD02::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
-}
-
-int COutXmlExportD02::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
-}

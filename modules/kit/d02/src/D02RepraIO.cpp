@@ -74,13 +74,8 @@ std::string RootDir(const CString& strFolder) {
 
 // ---- Writer ---------------------------------------------------------------------------------
 
-COutXmlRepra::COutXmlRepra(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+COutXmlRepra::COutXmlRepra(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree) {}
 
 COutXmlRepra::~COutXmlRepra() = default;
 
@@ -92,9 +87,9 @@ CString COutXmlRepra::GetDataFolder() {
 
 CString COutXmlRepra::GetXmlChkFileName() { return d02::XmlChkFile(repra::Module()); }
 
-CNodeOb* COutXmlRepra::KindNode(CNodeOb* pTree, const CString& strKind) {
+CNodeOb* COutXmlRepra::KindNode(const CString& strKind) const {
   const repra::RepraKind* k = repra::FindKind(strKind);
-  return k && pTree ? pTree->GetChildByPath(BinderPath(*k)) : nullptr;
+  return k && m_pTreeData ? m_pTreeData->GetChildByPath(BinderPath(*k)) : nullptr;
 }
 
 int COutXmlRepra::PrepareOutData() {
@@ -141,19 +136,6 @@ int COutXmlRepra::GetFileDataAry(CNodeOb* pBinder, CStringArray* pPaths, CString
   return 1;
 }
 
-int COutXmlRepra::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return GetFileDataAry(KindNode(m_pTreeData, strKind), pPaths, nullptr, nullptr, strKind == "drawingf", nullptr);
-}
-int COutXmlRepra::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return GetFileDataAry(KindNode(m_pTreeData, strKind), nullptr, pNames, nullptr, strKind == "drawingf", nullptr);
-}
-int COutXmlRepra::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return GetFileDataAry(KindNode(m_pTreeData, strKind), nullptr, nullptr, pSizes, strKind == "drawingf", nullptr);
-}
-
 int COutXmlRepra::WriteDataXml(CFile* pFile, CNodeOb* pBinder, CString strRoot, CString strDtd) {
   if (!pFile || !pBinder || strRoot.IsEmpty() || strDtd.IsEmpty()) return -1;
   CNodeOb* pClone = pBinder->CreateClon();
@@ -172,7 +154,7 @@ int COutXmlRepra::WriteDataXml(CFile* pFile, CNodeOb* pBinder, CString strRoot, 
 int COutXmlRepra::CreateXml(CFile* pFile, CString strKind) {
   const repra::RepraKind* k = repra::FindKind(strKind);
   if (!k) return -1;
-  return WriteDataXml(pFile, KindNode(m_pTreeData, strKind), k->root, k->dtd);
+  return WriteDataXml(pFile, KindNode(strKind), k->root, k->dtd);
 }
 
 int COutXmlRepra::CreateDtd(CFile* pFile, CString strKind) {
@@ -180,29 +162,17 @@ int COutXmlRepra::CreateDtd(CFile* pFile, CString strKind) {
   if (!pFile || !k) return 0;
   CString strPath =
       NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + repra::Module().criterion + "\\" + k->dtd;
-  if (!IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportRepra::COutXmlExportRepra(CString strKind, CNodeOb* pDataNode, CNodeOb* pChkTree)
-    : COutXmlRepra(nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, nullptr, CString(), -1, pChkTree) {}
 
 int COutXmlExportRepra::PrepareData() {
-  if (!m_pDataNode || !m_pXmlChkTree) return 0;
-  CNamingFilesRepra(nullptr).NamingData(m_strKind, m_pDataNode);
-  CExactTree fit(m_pXmlChkTree);
-  fit.Exact(m_strKind, m_pDataNode);
-  return fit.Eliminate(m_strKind, m_pDataNode);
+  CNamingFilesRepra naming(nullptr);
+  return NameAndFit(naming);
 }
 
 int COutXmlExportRepra::CreateKindXml(CFile* pFile) {
@@ -210,16 +180,6 @@ int COutXmlExportRepra::CreateKindXml(CFile* pFile) {
   const repra::RepraKind* k = repra::FindKind(Att(m_pDataNode, "data_name"));
   if (!k) return -1;
   return WriteDataXml(pFile, m_pDataNode, k->root, k->dtd);
-}
-
-int COutXmlExportRepra::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return GetFileDataAry(m_pDataNode, pPaths, nullptr, nullptr, m_strKind == "drawingf", nullptr);
-}
-
-int COutXmlExportRepra::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return GetFileDataAry(m_pDataNode, nullptr, pNames, nullptr, m_strKind == "drawingf", nullptr);
 }
 
 // ---- CSV --------------------------------------------------------------------------------------

@@ -152,26 +152,13 @@ class RepraPages : public ::testing::Test {
     m_doc->m_bAutoDelete = FALSE;
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CMainFrameRepra;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CMainFrameRepra*>(kittest::OpenFrame(new CMainFrameRepra, m_doc.get()));
     return m_frame;
   }
   void Close() {
     if (!m_frame) return;
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CNodeOb* Binder(const char* kind) {

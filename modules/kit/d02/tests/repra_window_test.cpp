@@ -120,26 +120,13 @@ class RepraWindow : public ::testing::Test {
     m_doc->m_bAutoDelete = FALSE;
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CMainFrameRepra;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CMainFrameRepra*>(kittest::OpenFrame(new CMainFrameRepra, m_doc.get()));
     return m_frame;
   }
   void Close() {
     if (!m_frame) return;
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CLeftViewBase* Tree() { return m_frame->GetLeftViewBase(); }
@@ -247,26 +234,10 @@ TEST_F(RepraWindow, TitleAddFillsTheListAndTheDocument) {
 // construction's file is not written.
 TEST_F(RepraWindow, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
-  const std::string file = Con() + "/Dlv00001.dlv";
   Click("plan");
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("a.pdf"), Src("b.pdf")}});
-  Command(32773);
-  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
-  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ("", kittest::XmlLintComplaint(file));
-  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//資料情報)"));
-  EXPECT_EQ("REPRA", kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
-  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
-
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("c.pdf")}});
-  Command(32773);
-  m_doc->ReadOnlyCon(1);
-  const std::string before = kittest::ReadBytes(file);
-  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ(before, kittest::ReadBytes(file));
-  m_doc->ReadOnlyCon(0);
+  kittest::ExpectCtrlSSavesTheDataTree({Tree(), m_frame, m_doc.get(), m_hook.get(), Con() + "/Dlv00001.dlv",
+                                        u8"count(//資料情報)", "REPRA",
+                                        [&](const char* name) { return Src(name); }});
   Close();
 }
 
@@ -281,17 +252,10 @@ TEST_F(RepraWindow, DroppedFilesBecomeItemsOfTheList) {
   CStringArray paths;
   paths.Add(Win(Src("one.pdf")));
   paths.Add(Win(Src("two.pdf")));
-  CTestSource files;
-  files.Add(CF_HDROP, CreateDropFilesData(paths));
-  COleDataObject data(&files);
-  CRect rc;
-  pView->GetListCtrl()->GetWindowRect(&rc);
-  pView->ScreenToClient(&rc);
-  CPoint at = rc.CenterPoint();
-  CDataListDropTarget target;
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_MOVE, at));
+  kittest::ShellDrop drop(pView, paths);
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_MOVE));
   EXPECT_EQ(0, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_COPY, at));
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_COPY));
   EXPECT_EQ(2, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
   EXPECT_EQ(2, pView->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [2]", ItemText("meet"));
@@ -300,10 +264,8 @@ TEST_F(RepraWindow, DroppedFilesBecomeItemsOfTheList) {
   std::string deep = Src(std::string(250, 'd') + "/x.pdf");
   longPaths.Add(Win(deep));
   longPaths.Add(Win(Src("three.pdf")));
-  CTestSource more;
-  more.Add(CF_HDROP, CreateDropFilesData(longPaths));
-  COleDataObject moreData(&more);
-  EXPECT_TRUE(target.OnDrop(pView, &moreData, DROPEFFECT_COPY, at));
+  kittest::ShellDrop more(pView, longPaths);
+  EXPECT_TRUE(more.Drop(DROPEFFECT_COPY));
   EXPECT_EQ(3, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
   EXPECT_NE(std::string::npos, Messages().find("x.pdf")) << Messages();
 }

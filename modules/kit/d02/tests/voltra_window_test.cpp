@@ -142,15 +142,7 @@ class VoltraWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("voltrawin_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("voltrawin", m_host);
     d02::Options(Module()).SetDefaults();
     d02::Options(Module()).m_bShowWnd = FALSE;
     CLeftViewBase::SetInsertPause(0);
@@ -178,17 +170,7 @@ class VoltraWindow : public ::testing::Test {
     m_doc->m_bAutoDelete = FALSE;
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CTestFrame;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CTestFrame*>(kittest::OpenFrame(new CTestFrame, m_doc.get()));
     return m_frame;
   }
   void Close(bool bSave = false) {
@@ -197,11 +179,8 @@ class VoltraWindow : public ::testing::Test {
       m_doc->OnFileSave();
       Pump();
     }
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CD02TreeView* Tree() { return dynamic_cast<CD02TreeView*>(m_frame->GetLeftViewBase()); }

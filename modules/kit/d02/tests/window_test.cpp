@@ -223,15 +223,7 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
   void SetUp() override {
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("d02win_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("d02win", m_host);
     // The module's installed history list.
     std::string history = TestPath("D02_MODULES_DIR") + "/" + GetParam().word + "/history.xml";
     if (fs::exists(history))
@@ -270,17 +262,7 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
     CTestFrame::s_index = GetParam().index;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CTestFrame;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CTestFrame*>(kittest::OpenFrame(new CTestFrame, m_doc.get()));
     return m_frame;
   }
   void Close(bool bSave = false) {
@@ -289,11 +271,8 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
       m_doc->OnFileSave();
       Pump();
     }
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CD02TreeView* Tree() { return dynamic_cast<CD02TreeView*>(m_frame->GetLeftViewBase()); }
@@ -575,26 +554,10 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
 // construction's file is not written.
 TEST_P(D02Window, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
-  const std::string file = Con() + "/Dlv00001.dlv";
   Click("meet");
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
-  Command(32773);
-  ASSERT_EQ("0", XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ("", XmlLintComplaint(file));
-  EXPECT_EQ("2", XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_EQ(GetParam().code, XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
-  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
-
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m3.pdf")}});
-  Command(32773);
-  m_doc->ReadOnlyCon(1);
-  const std::string before = ReadBytes(file);
-  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ(before, ReadBytes(file));
-  m_doc->ReadOnlyCon(0);
+  kittest::ExpectCtrlSSavesTheDataTree({Tree(), m_frame, m_doc.get(), m_hook.get(), Con() + "/Dlv00001.dlv",
+                                        u8"count(//打合せ簿情報)", GetParam().code,
+                                        [&](const char* name) { return Src(name); }});
   Close();
 }
 

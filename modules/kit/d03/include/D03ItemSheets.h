@@ -24,99 +24,22 @@ using CD03ItemSheet = CItemSheet;
 
 // Drawing entries of the ordered and the completion drawings: name and file
 // name, reference point, descriptions, new layers, reserve fields.
-class CD03DrawingSheet : public CDrawingSheetBase, public CD03ItemSheet {
+class CD03DrawingSheet : public CItemSheetOf<CDrawingSheetBase> {
   DECLARE_DYNAMIC(CD03DrawingSheet)
 
  public:
   explicit CD03DrawingSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
   ~CD03DrawingSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
   void SetKind(const CString& strDataName) override { SetDataName(strDataName); }
-
-  BOOL OnInitDialog() override;
 
   CDrawing16Page1 m_page1;
   CDrawing16Page2 m_page2;
   CDrawing16Page3 m_page3;
   CDrawing16Page4 m_page4;
   CDrawing16Page5 m_page5;
-
- protected:
-  CSize m_size{0, 0};
 };
 
-class CD03MeetSheet : public CMeetSheetBase, public CD03ItemSheet {
-  DECLARE_DYNAMIC(CD03MeetSheet)
-
- public:
-  explicit CD03MeetSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD03MeetSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
-
-  BOOL OnInitDialog() override;
-
-  CMeet16Page1 m_page1;
-  CMeet16Page2 m_page2;
-  CMeet16Page3 m_page3;
-
- protected:
-  CSize m_size{0, 0};
-};
-
-class CD03OthrsSheet : public COthrsSheetBase, public CD03ItemSheet {
-  DECLARE_DYNAMIC(CD03OthrsSheet)
-
- public:
-  explicit CD03OthrsSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD03OthrsSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
-
-  BOOL OnInitDialog() override;
-
-  COthrs16Page1 m_page1;
-  COthrs16Page2 m_page2;
-
- protected:
-  CSize m_size{0, 0};
-};
-
-class CD03PlanSheet : public CPlanSheetBase, public CD03ItemSheet {
-  DECLARE_DYNAMIC(CD03PlanSheet)
-
- public:
-  explicit CD03PlanSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CD03PlanSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
-
-  BOOL OnInitDialog() override;
-
-  CPlan16Page1 m_page1;
-  CPlan16Page2 m_page2;
-
- protected:
-  CSize m_size{0, 0};
-};
+using CD03MeetSheet = CRecordSheet<CMeetSheetBase, CMeet16Page1, CMeet16Page2, CMeet16Page3>;
+using CD03OthrsSheet = CRecordSheet<COthrsSheetBase, COthrs16Page1, COthrs16Page2>;
+// Construction plans: the shared sheet on the pages of this layout.
+using CD03PlanSheet = CPlan16Sheet;

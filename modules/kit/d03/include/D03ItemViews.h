@@ -17,7 +17,7 @@ class CNodeList;
 class CNodeOb;
 
 // The family's input views on the shared shell: the family's document and
-// sheets.
+// sheets; the records of the 2004 layout.
 class CD03InputView : public CItemInputView {
   DECLARE_DYNAMIC(CD03InputView)
 
@@ -25,53 +25,22 @@ class CD03InputView : public CItemInputView {
   CD03Doc* GetD03Doc() const;
 
  protected:
-  explicit CD03InputView(CD03ItemSheet* pSheet) : CItemInputView(pSheet) {}
+  CD03InputView(CD03ItemSheet* pSheet, RecordKind kind) : CItemInputView(pSheet, kind) {}
+  RecordLayouts FileLayouts() const override { return {0, 0, true}; }
 };
 
-class CD03DrawingView : public CD03InputView {
+class CD03DrawingView : public CItemDrawingView {
   DECLARE_DYNCREATE(CD03DrawingView)
 
  public:
   CD03DrawingView();
-  int HasOrgFiles() const override { return 0; }
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void GotoElement(CNodeOb** ppChain) override;
-  void DocAddFiles(CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int) override {}
-  void DocNewFile(const CString&, CString&) override {}
-  void DocTempFile(const CString&, const CString&, CString&) override {}
-  void DocUpdateIndex(CNodeList*) override {}
-  UINT ReloadHint() const override { return 0; }
+  CNodeOb* NumberedNode(CNodeOb* pLast) const override;
 };
 
-class CD03MeetView : public CD03InputView {
-  DECLARE_DYNCREATE(CD03MeetView)
-
- public:
-  CD03MeetView();
-
- protected:
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return HINT_MEET_ORGFILE_RELOAD; }
-};
-
-class CD03PlanView : public CD03InputView {
-  DECLARE_DYNCREATE(CD03PlanView)
-
- public:
-  CD03PlanView();
-
- protected:
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return HINT_PLAN_ORGFILE_RELOAD; }
-};
+KIT_ITEM_VIEW(CD03MeetView, CD03InputView);
+KIT_ITEM_VIEW(CD03PlanView, CD03InputView);
 
 // The titles of an other-documents sub-folder.
 class CD03OthrsView : public CD03InputView {
@@ -82,11 +51,6 @@ class CD03OthrsView : public CD03InputView {
 
  protected:
   CNodeOb* DataPath(CNodeOb** ppChain, CString& strPath, int& nNo) override;
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return HINT_OTHRS_ORGFILE_RELOAD; }
 };
 
 namespace d03 {

@@ -10,12 +10,12 @@
 #include <afxcoll.h>
 
 #include "D03Module.h"
-#include "OutXml.h"
+#include "KitOutXml.h"
 #include "KitFamily.h"
 
 class CNodeOb;
 
-class COutXmlD03 : public COutXml {
+class COutXmlD03 : public CKitOutXml {
  public:
   // The output tree and the check tree stay the caller's.
   COutXmlD03(const d03::D03Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree);
@@ -25,34 +25,25 @@ class COutXmlD03 : public COutXml {
   // every distinct target work number, then one 追加工種 for each number in
   // the module's range of added works; the drawings follow it.
   int SetDrawComInfo(CNodeOb* pBinder, int nCivil) override;
-  CString GetDataFolder() override;
   CString GetXmlChkFileName() override;
   // The other-document kinds of the module's options, their file prefixes
   // and folder codes.
   CStringArray* GetOthrsTypeNames() override;
   CStringArray* GetOthrsFilePrefixes() override;
   CStringArray* GetOthrsFolderNames() override;
-  int CreateKindXml(CFile*) override { return -1; }
-  int CreateKindDtd(CFile* pFile, CString strKind) override { return CreateDtd(pFile, strKind); }
-  int GetKindPathAry(CStringArray*) override { return 0; }
-  int GetKindNameAry(CStringArray*) override { return 0; }
 
   // Names the delivered files, fits the tree to the check tree and numbers
   // the other documents' sub-folders (the output job has converted the tree
   // before). 0 without a tree or check tree.
   int PrepareOutData();
 
-  // The delivered files of one kind; the three lists are parallel.
-  int GetPathAry(CStringArray* pPaths, CString strKind);
-  int GetNameAry(CStringArray* pNames, CString strKind);
-  int GetSizeAry(CDWordArray* pSizes, CString strKind);
   // The binder XML of one kind into an open file: its length, -1 when the
   // kind has none or its binder is missing.
   int CreateXml(CFile* pFile, CString strKind);
   // Copies the kind's DTD from the program's DTD folder: its length; 0 when
   // the kind has none, and 0 with the missing file named when it is not
   // installed.
-  int CreateDtd(CFile* pFile, CString strKind);
+  int CreateDtd(CFile* pFile, CString strKind) override;
   // FACILITY.XML of the tree's facility binder, or of the given binder: its
   // length, -1 without a binder.
   int CreateFacilityXml(CFile* pFile);
@@ -61,9 +52,9 @@ class COutXmlD03 : public COutXml {
   const d03::D03Module& Module() const { return m_module; }
 
  protected:
-  // The lists of one binder; the requested one of the three arrays given.
+  CNodeOb* KindNode(const CString& strKind) const override;
   int FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
-                CDWordArray* pSizes);
+                CDWordArray* pSizes) override;
   int WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strKind);
   // Whether the module's drawings are written against the civil works DTD.
   int Civil() const;
@@ -74,21 +65,15 @@ class COutXmlD03 : public COutXml {
 
 // The writer of the document's data export: one binder (the copy of the
 // chosen items), its files named and fitted to the check tree.
-class COutXmlExportD03 : public COutXmlD03 {
+class COutXmlExportD03 : public CKitOutXmlExport<COutXmlD03> {
  public:
   COutXmlExportD03(const d03::D03Module& module, CString strKind, CNodeOb* pDataNode, CNodeOb* pChkTree);
   ~COutXmlExportD03() override;
 
   int CreateKindXml(CFile* pFile) override;
-  int GetKindPathAry(CStringArray* pPaths) override;
-  int GetKindNameAry(CStringArray* pNames) override;
 
   // Names the binder's files and fits it; 0 without a binder or check tree.
   int PrepareData();
-
- private:
-  CString m_strKind;
-  CNodeOb* m_pDataNode;  // not owned
 };
 
 namespace d03 {

@@ -206,6 +206,9 @@ int ConvertForOutput(const D03Module& module, CNodeOb* pRoot, CString strDataPat
   strDlv.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataPath), nConNum, nConNum);
   modkit::JobLock lock(strDlv);
   if (lock.Held()) return CFileConvertD03(module, pRoot, strDataPath, nConNum, true).Run(strDlv) >= 0 ? 1 : 0;
+  // Without the lock the files stay where they are: moving them under a
+  // program that has the construction open would leave its tree naming
+  // files that are gone, so such a delivery stops here.
   if (ConversionMovesFiles(pRoot)) {
     CString msg;
     if (lock.HeldByOther())

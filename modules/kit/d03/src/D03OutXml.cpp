@@ -35,11 +35,6 @@ CString NoTrailingDelimiter(CString s) {
   return s;
 }
 
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText) {
   if (strText.IsEmpty()) return pParent->AddChild(pszName);
   return pParent->InsertChild(CString(pszName), strText, pParent->GetChildCnt());
@@ -54,7 +49,7 @@ void MoveBehind(CNodeOb* pNode, const char* pszName) {
 }
 
 // The binder of a kind among the first-level binders; null when none.
-CNodeOb* KindNode(CNodeOb* pTree, const CString& strKind) {
+CNodeOb* BinderOfKind(CNodeOb* pTree, const CString& strKind) {
   CNodeOb* pList = pTree ? pTree->GetChild(kBinderList) : nullptr;
   if (!pList || strKind.IsEmpty()) return nullptr;
   for (CNodeOb* pBinder : Elements(pList))
@@ -68,25 +63,11 @@ CNodeOb* KindNode(CNodeOb* pTree, const CString& strKind) {
 
 COutXmlD03::COutXmlD03(const d03::D03Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
                        CNodeOb* pChkTree)
-    : m_module(module) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree), m_module(module) {}
 
 COutXmlD03::~COutXmlD03() = default;
 
-CString COutXmlD03::GetDataFolder() {
-  // The output job's object holds the database's data folder it was made
-  // for: the file lists ask for it once per delivered file, and the
-  // settings store is not read again each time.
-  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  return NoTrailingDelimiter(CString(buf));
-}
+CNodeOb* COutXmlD03::KindNode(const CString& strKind) const { return BinderOfKind(m_pTreeData, strKind); }
 
 CString COutXmlD03::GetXmlChkFileName() { return d03::XmlChkFile(m_module); }
 
@@ -137,7 +118,7 @@ int COutXmlD03::PrepareOutData() {
   CExactTree fit(m_pTreeData, m_pXmlChkTree);
   fit.Exact();
   int nResult = fit.Eliminate();
-  if (CNodeOb* pOthrs = KindNode(m_pTreeData, "othrs")) {
+  if (CNodeOb* pOthrs = KindNode("othrs")) {
     DeleteSubNoData(pOthrs);
     SetSubFolderName(pOthrs);
     NamingOthrsOrg(pOthrs);
@@ -158,7 +139,7 @@ int COutXmlD03::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strK
 
 int COutXmlD03::CreateXml(CFile* pFile, CString strKind) {
   if (!d03::FindBinder(m_module, strKind)) return -1;
-  return WriteKindXml(pFile, KindNode(m_pTreeData, strKind), strKind);
+  return WriteKindXml(pFile, KindNode(strKind), strKind);
 }
 
 int COutXmlD03::CreateFacilityXml(CFile* pFile) {
@@ -186,19 +167,13 @@ int COutXmlD03::CreateDtd(CFile* pFile, CString strKind) {
   CString strDtd = d03::DtdOf(m_module, strKind);
   if (strDtd.IsEmpty() || !pFile) return 0;
   CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" + strDtd;
-  CFile in;
-  if (!IsFile(strPath) || !in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) {
+  const int nLength = CopyDtd(pFile, strPath);
+  if (nLength < 0) {
     // A delivery without its DTD would not be checked by anyone: say which.
     AfxMessageBox("DTDファイルが見つかりません。アプリケーションの再インストールを行ってください。\n" + strPath, MB_OK);
     return 0;
   }
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  return nLength;
 }
 
 int COutXmlD03::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
@@ -216,24 +191,11 @@ int COutXmlD03::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray
   return GetHyoudaiFileDataAry_16(pBinder, pPaths, pNames, pSizes, pNames ? pRow->orgName : "", nullptr);
 }
 
-int COutXmlD03::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return FileLists(KindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
-}
-int COutXmlD03::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return FileLists(KindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
-}
-int COutXmlD03::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return FileLists(KindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
-}
-
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportD03::COutXmlExportD03(const d03::D03Module& module, CString strKind, CNodeOb* pDataNode,
                                    CNodeOb* pChkTree)
-    : COutXmlD03(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, module, nullptr, CString(), -1, pChkTree) {}
 
 COutXmlExportD03::~COutXmlExportD03() = default;
 
@@ -257,12 +219,3 @@ int COutXmlExportD03::CreateKindXml(CFile* pFile) {
   return WriteKindXml(pFile, m_pDataNode, Att(m_pDataNode, "data_name"));
 }
 
-int COutXmlExportD03::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
-}
-
-int COutXmlExportD03::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
-}

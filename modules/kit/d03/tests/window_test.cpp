@@ -181,15 +181,7 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
     ProgramDir();
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("d03win_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    modkit::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("d03win", m_host);
     d03::Options(d03::Module(GetParam().index)).SetDefaults();
     CLeftViewBase::SetInsertPause(0);
     m_hook.reset(new AfxTestHook);
@@ -221,26 +213,13 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
     CTestFrame::s_index = GetParam().index;
     g_index = GetParam().index;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CTestFrame;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CTestFrame*>(kittest::OpenFrame(new CTestFrame, m_doc.get()));
     return m_frame;
   }
   void Close() {
     if (!m_frame) return;
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CD03TreeView* Tree() { return dynamic_cast<CD03TreeView*>(m_frame->GetLeftViewBase()); }
@@ -443,26 +422,10 @@ TEST_P(D03Window, TitleAddFillsTheSelectedBinderOrSubFolder) {
 // construction's file is not written.
 TEST_P(D03Window, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
-  const std::string file = Con() + "/Dlv00001.dlv";
   Click("meet");
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
-  Command(32773);
-  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ("", kittest::XmlLintComplaint(file));
-  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_EQ(std::string(GetParam().code), kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
-  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
-
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m3.pdf")}});
-  Command(32773);
-  m_doc->ReadOnlyCon(1);
-  const std::string before = kittest::ReadBytes(file);
-  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ(before, kittest::ReadBytes(file));
-  m_doc->ReadOnlyCon(0);
+  kittest::ExpectCtrlSSavesTheDataTree({Tree(), m_frame, m_doc.get(), m_hook.get(), Con() + "/Dlv00001.dlv",
+                                        u8"count(//打合せ簿情報)", std::string(GetParam().code),
+                                        [&](const char* name) { return Src(name); }});
   Close();
 }
 
@@ -769,33 +732,6 @@ TEST_P(D03Window, SelectionHintsReachOnlyThePageOfTheirKind) {
   EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED));
 }
 
-namespace {
-// The field below a window that is bound to the data path.
-CWnd* FieldAt(CWnd* pRoot, const char* pszPath) {
-  for (CWnd* p = pRoot ? pRoot->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-    auto* pInfo = dynamic_cast<CCtrlInfo*>(p);
-    if (pInfo && pInfo->GetDataPath() == pszPath) return p;
-    if (CWnd* pFound = FieldAt(p, pszPath)) return pFound;
-  }
-  return nullptr;
-}
-// The lines the assist pane shows.
-std::vector<std::string> AssistLines(const CString& text) {
-  std::vector<std::string> lines;
-  std::string all = S(text), line;
-  for (char c : all) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-}  // namespace
-
 // A title's field explains itself in the assist pane: the item it edits,
 // whether the item is required, its size and the remark.
 TEST_P(D03Window, FieldExplainsItselfInTheAssistPane) {
@@ -808,15 +744,10 @@ TEST_P(D03Window, FieldExplainsItselfInTheAssistPane) {
   m_frame->GetDataListView("meet")->SelectItem(titles.GetObjectA(0));
   titles.RemoveAll(0);
   Pump();
-  CWnd* pName = FieldAt(m_frame->GetInputView("meet"), "打合せ簿情報\\打合せ簿名称");
+  CWnd* pName = kittest::FieldAt(m_frame->GetInputView("meet"), "打合せ簿情報\\打合せ簿名称");
   ASSERT_NE(nullptr, pName);
-  m_frame->SetActiveWindow();
-  pName->SetFocus();
-  Pump();
-  std::vector<std::string> lines = AssistLines(m_frame->GetAssistView()->GetText());
-  for (const char* line : {" 項目名 : 打合せ簿名称", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
-                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 打合せ簿の名称を記入する。"})
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  kittest::ExpectAssistLines(m_frame, pName, {" 項目名 : 打合せ簿名称", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
+                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 打合せ簿の名称を記入する。"});
 }
 
 // The meeting record's page is reached whole: at the input row's standard

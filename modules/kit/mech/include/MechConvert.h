@@ -30,8 +30,10 @@ namespace mech {
 // The conversion of an output job's tree, loaded from the construction's
 // data tree file: the converted tree is written back only while the job can
 // take the construction's lock (nobody has the construction open), else the
-// conversion stays in memory. Returns the driver's result.
-int ConvertForOutput(const MechModule& module, CNodeOb* pRoot, CString strDataPath, int nConNum);
+// conversion stays in memory. Returns the driver's result; *pWroteBack
+// tells whether the file was rewritten.
+int ConvertForOutput(const MechModule& module, CNodeOb* pRoot, CString strDataPath, int nConNum,
+                     bool* pWroteBack = nullptr);
 }  // namespace mech
 
 // The whole-construction check also walks the binders inside 完成図書 and

@@ -42,28 +42,8 @@ class CDrawingSheet : public CDrawingSheetBase, public CItemSheet {
   CSize m_size{0, 0};
 };
 
-class CPlanSheet : public CPlanSheetBase, public CItemSheet {
-  DECLARE_DYNAMIC(CPlanSheet)
-
- public:
-  explicit CPlanSheet(CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
-  ~CPlanSheet() override;
-
-  CPropertySheet* SheetWnd() override { return this; }
-  int SetData(CNodeOb* pData) override;
-  void SelectEditCtrl(CString strDataPath, int nDataNo) override;
-  int SaveHistoryCandidate() override;
-  void ReadOnlyCon(int bReadOnly) override;
-  CSize SheetSize() const override { return m_size; }
-
-  BOOL OnInitDialog() override;
-
-  CPlan16Page1 m_page1;
-  CPlan16Page2 m_page2;
-
- protected:
-  CSize m_size{0, 0};
-};
+// Construction plans: the shared sheet on the pages of the 2004 layout.
+using CPlanSheet = CPlan16Sheet;
 
 namespace mech {
 // The design-document sheet of a binder of titles.

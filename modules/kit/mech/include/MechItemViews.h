@@ -35,68 +35,17 @@ class CMechInputView : public CItemInputView {
   void ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord) override;
 };
 
-class CDrawingView : public CMechInputView {
+class CDrawingView : public CItemDrawingView {
   DECLARE_DYNCREATE(CDrawingView)
 
  public:
   CDrawingView();
-  int HasOrgFiles() const override { return 0; }
-  // Called for the frame's start of processing; nothing to do.
-  virtual void StartProcess() {}
-
- protected:
-  bool PrepareSheet() override;
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void GotoElement(CNodeOb** ppChain) override;
-  void DocAddFiles(CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int) override {}
-  void DocNewFile(const CString&, CString&) override {}
-  void DocTempFile(const CString&, const CString&, CString&) override {}
-  void DocUpdateIndex(CNodeList*) override {}
-  UINT ReloadHint() const override { return 0; }
 };
 
-class CMeetView : public CMechInputView {
-  DECLARE_DYNCREATE(CMeetView)
-
- public:
-  CMeetView();
-
- protected:
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return 1226; }
-};
-
-class CPlanView : public CMechInputView {
-  DECLARE_DYNCREATE(CPlanView)
-
- public:
-  CPlanView();
-
- protected:
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return 1227; }
-};
-
-class COthrsView : public CMechInputView {
-  DECLARE_DYNCREATE(COthrsView)
-
- public:
-  COthrsView();
-
- protected:
-  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
-  void DocNewFile(const CString& strName, CString& strCreated) override;
-  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
-  void DocUpdateIndex(CNodeList* pRecords) override;
-  UINT ReloadHint() const override { return 1228; }
-};
+// The records' children are named as in the newer layouts (kind 2).
+KIT_ITEM_VIEW(CMeetView, CMechInputView);
+KIT_ITEM_VIEW(CPlanView, CMechInputView);
+KIT_ITEM_VIEW(COthrsView, CMechInputView);
 
 // The design and completion document binders (B and D binders of titles).
 class CMechDesignView : public CMechInputView {

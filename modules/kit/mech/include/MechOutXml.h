@@ -9,7 +9,7 @@
 
 #include "ExactTree.h"
 #include "MechModule.h"
-#include "OutXml.h"
+#include "KitOutXml.h"
 #include "KitFamily.h"
 
 class CNodeOb;
@@ -46,23 +46,14 @@ class CExactTreeMech : public CExactTree {
   int All(Step step);
 };
 
-class COutXmlMech : public COutXml {
+class COutXmlMech : public CKitOutXml {
  public:
   // The output tree and the check tree stay the caller's.
   COutXmlMech(const mech::MechModule& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
               CNodeOb* pChkTree);
   ~COutXmlMech() override;
 
-  int SetDrawComInfo(CNodeOb*, int) override { return 0; }
-  CString GetDataFolder() override;
   CString GetXmlChkFileName() override;
-  CStringArray* GetOthrsTypeNames() override { return nullptr; }
-  CStringArray* GetOthrsFilePrefixes() override { return nullptr; }
-  CStringArray* GetOthrsFolderNames() override { return nullptr; }
-  int CreateKindXml(CFile*) override { return -1; }
-  int CreateKindDtd(CFile* pFile, CString strKind) override { return CreateDtd(pFile, strKind); }
-  int GetKindPathAry(CStringArray*) override { return 0; }
-  int GetKindNameAry(CStringArray*) override { return 0; }
 
   // Converts the tree to the current layout (written back to the data tree
   // file only while this job holds the construction's lock; otherwise the
@@ -70,26 +61,15 @@ class COutXmlMech : public COutXml {
   // tree to the check tree. 0 without a tree or check tree.
   int PrepareOutData();
 
-  // The delivered files of one kind; the three lists are parallel.
-  int GetPathAry(CStringArray* pPaths, CString strKind);
-  int GetNameAry(CStringArray* pNames, CString strKind);
-  int GetSizeAry(CDWordArray* pSizes, CString strKind);
   // The binder XML of one kind into an open file: its length, -1 when the
   // kind has none or its binder is missing.
   int CreateXml(CFile* pFile, CString strKind);
-  // Copies the kind's DTD from the program's DTD folder: its length, 0 when
-  // the kind has none or the file is missing.
-  int CreateDtd(CFile* pFile, CString strKind);
-
-  // The data tree file of the construction.
-  const CString& DlvPath() const { return m_strDlvPath; }
-  // Whether the last preparation wrote the converted tree back.
-  bool WroteBack() const { return m_bWroteBack; }
+  int CreateDtd(CFile* pFile, CString strKind) override;
 
  protected:
-  // The lists of one binder; the requested one of the three arrays given.
+  CNodeOb* KindNode(const CString& strKind) const override;
   int FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
-                CDWordArray* pSizes);
+                CDWordArray* pSizes) override;
   // The ledger binder: each ledger file, then its own DTD when the ledger
   // library names one, then DLI01.DTD / DLA01.DTD once.
   void LedgerLists(CNodeOb* pBinder, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes);
@@ -97,26 +77,19 @@ class COutXmlMech : public COutXml {
   CString DtdFolder() const;
 
   const mech::MechModule& m_module;
-  bool m_bWroteBack = false;
 };
 
 // The writer of the document's data export: one binder (the copy of the
 // chosen items), its files named and fitted to the check tree.
-class COutXmlExportMech : public COutXmlMech {
+class COutXmlExportMech : public CKitOutXmlExport<COutXmlMech> {
  public:
   COutXmlExportMech(const mech::MechModule& module, CString strKind, CNodeOb* pDataNode, CNodeOb* pChkTree);
   ~COutXmlExportMech() override;
 
   int CreateKindXml(CFile* pFile) override;
-  int GetKindPathAry(CStringArray* pPaths) override;
-  int GetKindNameAry(CStringArray* pNames) override;
 
   // Names the binder's files and fits it; 0 without a binder or check tree.
   int PrepareData();
-
- private:
-  CString m_strKind;
-  CNodeOb* m_pDataNode;  // not owned
 };
 
 namespace mech {

@@ -8,15 +8,13 @@
 #include <KeyPath.h>
 #include <win/pathmap.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "AssetLedger.h"
 #include "MechDoc.h"
 #include "ModuleHost.h"
+#include "ModuleKit.h"
 #include "MechOption.h"
 #include "NoSortNode.h"
 #include "NodeOb.h"
@@ -53,25 +51,17 @@ void CFileConvertMech::Convert5to6() { SetDllDlvVersion(m_strModuleFile, "6"); }
 
 namespace mech {
 
-int ConvertForOutput(const MechModule& module, CNodeOb* pRoot, CString strDataPath, int nConNum) {
-  CString strDlv, strLock;
+int ConvertForOutput(const MechModule& module, CNodeOb* pRoot, CString strDataPath, int nConNum, bool* pWroteBack) {
+  if (pWroteBack) *pWroteBack = false;
+  CString strDlv;
   strDlv.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataPath), nConNum, nConNum);
-  strLock = strDlv.Left(strDlv.GetLength() - 3) + "lck";
-  // The lock comes into being only when none exists; while it stands, a
-  // document program refuses to open the construction.
-  std::string lock = win::ToLinuxPath(static_cast<LPCTSTR>(strLock));
-  int fd = lock.empty() ? -1 : open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    static const char kOwner[] = "[delivery output]\r\n";
-    ssize_t n = write(fd, kOwner, sizeof kOwner - 1);
-    (void)n;
-  }
-  CFileConvertMech conv(module, pRoot, strDataPath, nConNum, fd >= 0 ? strDlv : CString());
-  int nResult = conv.Convert();
-  if (fd >= 0) {
-    close(fd);
-    unlink(lock.c_str());
-  }
+  // The converted tree goes back to the file only while nobody else has the
+  // construction open: a document program holding it would overwrite it, or
+  // be overwritten. Otherwise the job works on its converted copy.
+  modkit::JobLock lock(strDlv);
+  CFileConvertMech conv(module, pRoot, strDataPath, nConNum, lock.Held() ? strDlv : CString());
+  const int nResult = conv.Convert();
+  if (pWroteBack) *pWroteBack = nResult && lock.Held();
   return nResult;
 }
 

@@ -53,49 +53,6 @@ int CDrawingSheet::SaveHistoryCandidate() {
 
 void CDrawingSheet::ReadOnlyCon(int bReadOnly) { m_pPages->pages.ReadOnlyCon(bReadOnly); }
 
-// ---- Construction plans ---------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CPlanSheet, CPlanSheetBase)
-
-CPlanSheet::CPlanSheet(CWnd* pParentWnd, UINT iSelectPage) : CPlanSheetBase(pParentWnd, iSelectPage) {
-  AddPage(&m_page1);
-  AddPage(&m_page2);
-}
-
-CPlanSheet::~CPlanSheet() {
-  if (GetSafeHwnd()) DestroyWindow();
-  RemovePage(&m_page2);
-  RemovePage(&m_page1);
-}
-
-BOOL CPlanSheet::OnInitDialog() {
-  BOOL b = CPlanSheetBase::OnInitDialog();
-  m_size = FirstPageSize(this);
-  return b;
-}
-
-int CPlanSheet::SetData(CNodeOb* pData) {
-  if (!pData) return 0;
-  m_page1.SetData(pData);
-  m_page2.SetData(pData);
-  return 0;
-}
-
-void CPlanSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
-  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
-  m_page2.SelectEditCtrl(strDataPath, nDataNo);
-}
-
-int CPlanSheet::SaveHistoryCandidate() {
-  m_page1.SaveHistoryCandidate();
-  return 1;
-}
-
-void CPlanSheet::ReadOnlyCon(int bReadOnly) {
-  m_page1.ReadOnlyCon(bReadOnly);
-  m_page2.ReadOnlyCon(bReadOnly);
-}
-
 // ---- Design documents ---------------------------------------------------------------------
 
 namespace {

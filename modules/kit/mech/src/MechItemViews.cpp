@@ -15,10 +15,6 @@
 #include "NodeOb.h"
 #include "OrgFilePage.h"
 
-namespace {
-enum : UINT { WM_ITEM_FIRSTPAGE = 1152 };
-}  // namespace
-
 IMPLEMENT_DYNAMIC(CMechInputView, CItemInputView)
 
 // The family's page also lets go of the fields bound to the record.
@@ -29,94 +25,19 @@ void CMechInputView::ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord
     pPage->DelItem(pRecord);
 }
 
-// ---- Drawings ----------------------------------------------------------------------------
+// ---- Drawings, meeting records, plans, other documents -----------------------------------
 
-IMPLEMENT_DYNCREATE(CDrawingView, CMechInputView)
-
-CDrawingView::CDrawingView() : CMechInputView(new CDrawingSheet) {}
-
-bool CDrawingView::PrepareSheet() {
-  if (m_pSheet->SheetWnd()->GetSafeHwnd()) return false;
-  if (m_pListView) m_strDataName = m_pListView->GetDataName();
-  // Before the window exists: the sheet picks the definitions of its kind.
-  m_pSheet->SetKind(m_strDataName);
-  return true;
-}
-
-void CDrawingView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
-  if (lHint == HINT_START_PROCESS) {
-    StartProcess();
-    return;
-  }
-  CMechInputView::OnUpdate(pSender, lHint, pHint);
-}
-
-LRESULT CDrawingView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ITEM_FIRSTPAGE) {
-    if (m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SheetWnd()->SetActivePage(0);
-    return 0;
-  }
-  return CMechInputView::WindowProc(message, wParam, lParam);
-}
-
-// The drawing pages bind paths that begin with the item's element
-// (図面情報); repeated elements are told apart by their "no".
-void CDrawingView::GotoElement(CNodeOb** ppChain) {
-  if (!ppChain[0] || !ppChain[1]) return;
-  CString strPath;
-  CNodeOb* pLast = nullptr;
-  for (int i = 1; ppChain[i]; ++i) {
-    if (i > 1) strPath += "\\";
-    strPath += ppChain[i]->EleName();
-    pLast = ppChain[i];
-  }
-  CString strNo;
-  pLast->GetAttValue(CString("no"), &strNo);
-  int nNo = strNo.IsEmpty() ? 0 : atoi(strNo);
-  if (m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nNo);
-}
-
-// ---- Meeting records, plans, other documents ---------------------------------------------
-// The records' children are named as in the newer layouts (kind 2).
+IMPLEMENT_DYNCREATE(CDrawingView, CItemDrawingView)
+CDrawingView::CDrawingView() : CItemDrawingView(new CDrawingSheet) {}
 
 IMPLEMENT_DYNCREATE(CMeetView, CMechInputView)
-CMeetView::CMeetView() : CMechInputView(new CMeetSheet) {}
-void CMeetView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) {
-  GetBaseDoc()->AddMeetOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, 2);
-}
-void CMeetView::DocNewFile(const CString& strName, CString& strCreated) {
-  GetBaseDoc()->CreateMeetOrgFile(m_pNode, strName, strCreated, 1, 2);
-}
-void CMeetView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
-  GetBaseDoc()->TempMeetOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-}
-void CMeetView::DocUpdateIndex(CNodeList* pRecords) { GetBaseDoc()->UpdateIndexMeetOrgFile(pRecords); }
+CMeetView::CMeetView() : CMechInputView(new CMeetSheet, RecordKind::Meet) {}
 
 IMPLEMENT_DYNCREATE(CPlanView, CMechInputView)
-CPlanView::CPlanView() : CMechInputView(new CPlanSheet) {}
-void CPlanView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) {
-  GetBaseDoc()->AddPlanOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, 2);
-}
-void CPlanView::DocNewFile(const CString& strName, CString& strCreated) {
-  GetBaseDoc()->CreatePlanOrgFile(m_pNode, strName, strCreated, 1, 2);
-}
-void CPlanView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
-  GetBaseDoc()->TempPlanOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-}
-void CPlanView::DocUpdateIndex(CNodeList* pRecords) { GetBaseDoc()->UpdateIndexPlanOrgFile(pRecords); }
+CPlanView::CPlanView() : CMechInputView(new CPlanSheet, RecordKind::Plan) {}
 
 IMPLEMENT_DYNCREATE(COthrsView, CMechInputView)
-COthrsView::COthrsView() : CMechInputView(new COthrsSheet) {}
-void COthrsView::DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) {
-  GetBaseDoc()->AddOthrsOrgFiles(m_pNode, pPaths, pProc, lUser, pNew, nHint, 2);
-}
-void COthrsView::DocNewFile(const CString& strName, CString& strCreated) {
-  GetBaseDoc()->CreateOthrsOrgFile(m_pNode, strName, strCreated, 1, 2);
-}
-void COthrsView::DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) {
-  GetBaseDoc()->TempOthrsOrgFile(m_pNode, strName, strTemplate, strCreated, 1);
-}
-void COthrsView::DocUpdateIndex(CNodeList* pRecords) { GetBaseDoc()->UpdateIndexOthrsOrgFile(pRecords); }
+COthrsView::COthrsView() : CMechInputView(new COthrsSheet, RecordKind::Othrs) {}
 
 // ---- Design and completion documents -----------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <KeyPath.h>
 #include <PathFunc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,11 +32,6 @@ const char kDrawName[] = "図面ファイル名";
 CString NoTrailingDelimiter(CString s) {
   while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
   return s;
-}
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DWORD SizeOf(const CString& strPath) {
@@ -130,25 +126,11 @@ int CExactTreeMech::FillUpAll() { return All(kFillUp); }
 
 COutXmlMech::COutXmlMech(const mech::MechModule& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
                          CNodeOb* pChkTree)
-    : m_module(module) {
-  m_pTreeData = pTree;
-  m_pXmlChkTree = pChkTree;
-  m_strDataFolder = strDataFolder;
-  m_nConNum = nConNum;
-  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
-}
+    : CKitOutXml(pTree, strDataFolder, nConNum, pChkTree), m_module(module) {}
 
 COutXmlMech::~COutXmlMech() = default;
 
-CString COutXmlMech::GetDataFolder() {
-  // The output job's object holds the database's data folder it was made
-  // for: the file lists ask for it once per delivered file, and the
-  // settings store is not read again each time.
-  if (!m_strDataFolder.IsEmpty()) return NoTrailingDelimiter(m_strDataFolder);
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  return NoTrailingDelimiter(CString(buf));
-}
+CNodeOb* COutXmlMech::KindNode(const CString& strKind) const { return mech::FindKindNode(m_pTreeData, strKind); }
 
 CString COutXmlMech::GetXmlChkFileName() { return mech::XmlChkFile(m_module); }
 
@@ -159,15 +141,7 @@ CString COutXmlMech::DtdFolder() const {
 int COutXmlMech::PrepareOutData() {
   m_bWroteBack = false;
   if (!m_pTreeData || !m_pXmlChkTree || m_strDlvPath.IsEmpty()) return 0;
-  {
-    // The converted tree goes back to the file only while nobody else has the
-    // construction open: a document program holding it would overwrite it,
-    // or be overwritten. Otherwise this job works on its converted copy.
-    modkit::JobLock lock(m_strDlvPath);
-    CString strOut = lock.Held() ? m_strDlvPath : CString();
-    CFileConvertMech(m_module, m_pTreeData, m_strDataFolder, m_nConNum, strOut).Convert();
-    m_bWroteBack = lock.Held();
-  }
+  mech::ConvertForOutput(m_module, m_pTreeData, m_strDataFolder, m_nConNum, &m_bWroteBack);
   CNamingFilesMech(m_module, m_pTreeData, m_strDataFolder).NamingAll();
   CExactTreeMech fit(m_pTreeData, m_pXmlChkTree);
   fit.ExactAll();
@@ -206,16 +180,8 @@ int COutXmlMech::CreateXml(CFile* pFile, CString strKind) {
 int COutXmlMech::CreateDtd(CFile* pFile, CString strKind) {
   const mech::KindOut* pRow = mech::FindKindOut(strKind);
   CString strPath = DtdFolder() + "\\" + (pRow && pRow->dtd ? pRow->dtd : "");
-  if (!pFile || !IsFile(strPath)) return 0;
-  CFile in;
-  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  ULONGLONG n = in.GetLength();
-  std::vector<char> bytes(static_cast<size_t>(n));
-  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
-  in.Close();
-  if (got != n) return 0;
-  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
-  return static_cast<int>(n);
+  if (!pFile) return 0;
+  return std::max(0, CopyDtd(pFile, strPath));
 }
 
 void COutXmlMech::LedgerLists(CNodeOb* pBinder, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes) {
@@ -274,33 +240,17 @@ int COutXmlMech::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArra
   return GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, pNames ? kOrgName : "", nullptr, nOrg);
 }
 
-int COutXmlMech::GetPathAry(CStringArray* pPaths, CString strKind) {
-  if (!pPaths || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
-}
-int COutXmlMech::GetNameAry(CStringArray* pNames, CString strKind) {
-  if (!pNames || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
-}
-int COutXmlMech::GetSizeAry(CDWordArray* pSizes, CString strKind) {
-  if (!pSizes || strKind.IsEmpty()) return 0;
-  return FileLists(mech::FindKindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
-}
-
 // ---- Export ---------------------------------------------------------------------------------
 
 COutXmlExportMech::COutXmlExportMech(const mech::MechModule& module, CString strKind, CNodeOb* pDataNode,
                                      CNodeOb* pChkTree)
-    : COutXmlMech(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+    : CKitOutXmlExport(strKind, pDataNode, module, nullptr, CString(), -1, pChkTree) {}
 
 COutXmlExportMech::~COutXmlExportMech() = default;
 
 int COutXmlExportMech::PrepareData() {
-  if (!m_pDataNode || !m_pXmlChkTree) return 0;
-  CNamingFilesMech(m_module, nullptr).NamingData(m_strKind, m_pDataNode);
-  CExactTree fit(m_pXmlChkTree);
-  fit.Exact(m_strKind, m_pDataNode);
-  return fit.Eliminate(m_strKind, m_pDataNode);
+  CNamingFilesMech naming(m_module, nullptr);
+  return NameAndFit(naming);
 }
 
 int COutXmlExportMech::CreateKindXml(CFile* pFile) {
@@ -308,12 +258,3 @@ int COutXmlExportMech::CreateKindXml(CFile* pFile) {
   return WriteKindXml(pFile, m_pDataNode, Att(m_pDataNode, "data_name"));
 }
 
-int COutXmlExportMech::GetKindPathAry(CStringArray* pPaths) {
-  if (!pPaths || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
-}
-
-int COutXmlExportMech::GetKindNameAry(CStringArray* pNames) {
-  if (!pNames || m_strKind.IsEmpty()) return 0;
-  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
-}

@@ -175,15 +175,7 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     ProgramDir();
     ASSERT_TRUE(AfxWinInit());
     AfxGetApp()->InitInstance();
-    m_dir = (fs::temp_directory_path() / ("mechwin_" + std::to_string(getpid()))).string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir + "/data/dlvsetting");
-    fs::create_directories(m_dir + "/src");
-    m_host.dataPath = Win(m_dir + "/data");
-    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
-    m_host.conNumber = 1;
-    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
-    mech::SetHostValuesForTest(&m_host);
+    m_dir = kittest::StartHost("mechwin", m_host);
     mech::Options(mech::Module(GetParam().index)).SetDefaults();
     CLeftViewBase::SetInsertPause(0);
     CTestInputView::s_requests.clear();
@@ -217,26 +209,13 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
     CTestFrame::s_index = GetParam().index;
-    CCreateContext ctx;
-    ctx.m_pCurrentDoc = m_doc.get();
-    m_frame = new CTestFrame;
-    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
-    AfxGetApp()->m_pMainWnd = m_frame;
-    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
-    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-    m_frame->ShowWindow(SW_SHOW);
-    m_frame->StartProcess();
-    m_frame->SetActiveView(m_frame->GetLeftViewBase());
-    Pump();
+    m_frame = static_cast<CTestFrame*>(kittest::OpenFrame(new CTestFrame, m_doc.get()));
     return m_frame;
   }
   void Close() {
     if (!m_frame) return;
-    m_doc->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    AfxGetApp()->m_pMainWnd = nullptr;
+    kittest::CloseFrame(m_frame, m_doc.get());
     m_frame = nullptr;
-    Pump();
   }
 
   CMechTreeView* Tree() { return dynamic_cast<CMechTreeView*>(m_frame->GetLeftViewBase()); }
@@ -371,26 +350,10 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
 // construction's file is not written.
 TEST_P(MechWindow, CtrlSSavesTheDataTree) {
   ASSERT_NE(nullptr, Open());
-  const std::string file = Con() + "/Dlv00001.dlv";
   Click("meet");
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
-  Command(32773);
-  ASSERT_EQ("0", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ("", kittest::XmlLintComplaint(file));
-  EXPECT_EQ("2", kittest::XmlLintXPath(file, u8"count(//打合せ簿情報)"));
-  EXPECT_EQ(std::string(GetParam().code), kittest::XmlLintXPath(file, "string(/dlvdata/manage_info/criterion)"));
-  for (const auto& e : fs::directory_iterator(Con())) EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
-
-  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m3.pdf")}});
-  Command(32773);
-  m_doc->ReadOnlyCon(1);
-  const std::string before = kittest::ReadBytes(file);
-  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
-  kittest::CtrlKey(Tree(), 's');
-  EXPECT_EQ(before, kittest::ReadBytes(file));
-  m_doc->ReadOnlyCon(0);
+  kittest::ExpectCtrlSSavesTheDataTree({Tree(), m_frame, m_doc.get(), m_hook.get(), Con() + "/Dlv00001.dlv",
+                                        u8"count(//打合せ簿情報)", std::string(GetParam().code),
+                                        [&](const char* name) { return Src(name); }});
   Close();
 }
 
@@ -471,17 +434,10 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
   CStringArray paths;
   paths.Add(Win(Src("一.pdf")));
   paths.Add(Win(Src("二.pdf")));
-  CTestSource files;
-  files.Add(CF_HDROP, CreateDropFilesData(paths));
-  COleDataObject data(&files);
-  CRect rc;
-  pView->GetListCtrl()->GetWindowRect(&rc);
-  pView->ScreenToClient(&rc);
-  CPoint at = rc.CenterPoint();
-  CDataListDropTarget target;
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_MOVE, at));
+  kittest::ShellDrop drop(pView, paths);
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_MOVE));
   EXPECT_EQ(0, Binder("b_device")->GetChildCnt());
-  EXPECT_TRUE(target.OnDrop(pView, &data, DROPEFFECT_COPY, at));
+  EXPECT_TRUE(drop.Drop(DROPEFFECT_COPY));
   CNodeList items(0);
   ASSERT_EQ(2, Binder("b_device")->GetChildNodes("機器図情報", &items));
   EXPECT_NE(nullptr, items.GetObjectA(1)->GetChildByPath("機器図情報\\オリジナルファイル情報\\機器コード"));
@@ -491,8 +447,8 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
   Click("d_ldr");
   auto* pLedger = dynamic_cast<CMechListView*>(m_frame->GetDataListView("d_ldr"));
   ASSERT_NE(nullptr, pLedger);
-  EXPECT_EQ(DROPEFFECT_NONE, pLedger->DragOver(&data, 0, at));
-  EXPECT_EQ(DROPEFFECT_COPY, pView->DragOver(&data, 0, at));
+  EXPECT_EQ(DROPEFFECT_NONE, pLedger->DragOver(drop.Data(), 0, drop.At()));
+  EXPECT_EQ(DROPEFFECT_COPY, pView->DragOver(drop.Data(), 0, drop.At()));
 }
 
 // The file-name column of the drawing lists shows the record's file, and
@@ -738,33 +694,6 @@ TEST_P(MechWindow, LedgerKindComesFromTheShownTitle) {
   EXPECT_EQ("機器台帳.XML", S(strName));
 }
 
-namespace {
-// The field below a window that is bound to the data path.
-CWnd* FieldAt(CWnd* pRoot, const char* pszPath) {
-  for (CWnd* p = pRoot ? pRoot->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-    auto* pInfo = dynamic_cast<CCtrlInfo*>(p);
-    if (pInfo && pInfo->GetDataPath() == pszPath) return p;
-    if (CWnd* pFound = FieldAt(p, pszPath)) return pFound;
-  }
-  return nullptr;
-}
-// The lines the assist pane shows.
-std::vector<std::string> AssistLines(const CString& text) {
-  std::vector<std::string> lines;
-  std::string all = S(text), line;
-  for (char c : all) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-}  // namespace
-
 // A title's field explains itself in the assist pane: the item it edits,
 // whether the item is required, its size and the remark.
 TEST_P(MechWindow, FieldExplainsItselfInTheAssistPane) {
@@ -776,13 +705,8 @@ TEST_P(MechWindow, FieldExplainsItselfInTheAssistPane) {
   ASSERT_EQ(1, Binder("d_ldr")->GetChildNodes("台帳情報", &titles));
   m_frame->GetDataListView("d_ldr")->SelectItem(titles.GetObjectA(0));
   Pump();
-  CWnd* pName = FieldAt(m_frame->GetInputView("d_ldr"), "台帳情報\\資料名");
+  CWnd* pName = kittest::FieldAt(m_frame->GetInputView("d_ldr"), "台帳情報\\資料名");
   ASSERT_NE(nullptr, pName);
-  m_frame->SetActiveWindow();
-  pName->SetFocus();
-  Pump();
-  std::vector<std::string> lines = AssistLines(m_frame->GetAssistView()->GetText());
-  for (const char* line : {" 項目名 : 資料名", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
-                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 資料の名称を記入する。"})
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  kittest::ExpectAssistLines(m_frame, pName, {" 項目名 : 資料名", " 重要度 : 必須", " 文字数 : 全角63文字(半角127文字)",
+                           " ﾃﾞｰﾀ表現 : 全角・半角文字", " 備考 : 資料の名称を記入する。"});
 }

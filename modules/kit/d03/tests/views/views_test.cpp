@@ -50,6 +50,8 @@
 #include "formwalk.h"
 #include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
+#include "KitTestSupport.h"
+#include "KitViewsTest.h"
 #include "test_paths.h"
 
 using dbms_testing::TestPath;
@@ -83,17 +85,9 @@ const ModuleCase kModules[] = {
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
+using kittest::ReadBytes;
+using kittest::Win;
+using kittest::WriteBytes;
 
 CString Text(CNodeOb* p, const char* path) {
   CString s;
@@ -102,14 +96,7 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
-CNodeOb* ParseXml(const std::string& text) {
-  std::string path = (fs::temp_directory_path() / ("d03views_" + std::to_string(getpid()) + ".xml")).string();
-  WriteBytes(path, text);
-  CXmlSax sax;
-  CNodeOb* p = sax.LoadFile(Win(path), false) ? sax.DetachEleOb() : nullptr;
-  fs::remove(path);
-  return p;
-}
+using kittest::ParseXml;
 
 // ---- Input events ----------------------------------------------------------------------------
 
@@ -119,26 +106,10 @@ void Pump() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-void Key(CWnd* w, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &release);
-}
+using kittest::Key;
+using kittest::Type;
 
-void Type(CWnd* w, const std::string& ascii) {
-  for (char c : ascii) Key(w, Qt::Key_unknown, QString(QChar(c)));
-}
-
-// The share of the control's inner pixels painted in one colour.
-double ShareOf(CWnd* w, COLORREF c) {
-  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
-  int n = 0, all = 0;
-  for (int y = 4; y < shot.height() - 4; ++y)
-    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
-  return all ? double(n) / all : 0;
-}
+using kittest::ShareOf;
 
 // The background the control definitions give a field whose text fails
 // its check.
@@ -146,7 +117,6 @@ const COLORREF kErrorBack = RGB(255, 255, 128);
 
 // ---- The construction ------------------------------------------------------------------------
 
-const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
 std::string Others(const std::string& tag, const std::string& n) {
   return "<その他><請負者説明文>" + tag + "C" + n + "</請負者説明文><発注者説明文>" + tag + "O" + n +
@@ -197,23 +167,11 @@ std::string Binders(bool facility) {
   return s;
 }
 
-std::string TreeText(const ModuleCase& m) {
-  return std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" + m.code +
-         "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>"
-         "<完成図書データ>" + Binders(m.facility) + "</完成図書データ></dlvdata>\r\n";
-}
+std::string TreeText(const ModuleCase& m) { return kittest::DataTreeText(m.code, Binders(m.facility)); }
 
 // The program folder: the installed control definitions and explanations.
 std::string ProgramDir() {
-  static std::string dir = [] {
-    std::string d = (fs::temp_directory_path() / ("d03views_prog_" + std::to_string(getpid()))).string();
-    fs::remove_all(d);
-    fs::create_directories(d);
-    fs::copy(TestPath("D03_MASTSET"), d + "/MastSet", fs::copy_options::recursive);
-    setenv("SUITE_BIN_DIR", d.c_str(), 1);
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("d03views_prog_" + std::to_string(getpid()))); });
-    return d;
-  }();
+  static std::string dir = kittest::MakeProgramDir("d03views_prog", TestPath("D03_MASTSET"));
   return dir;
 }
 
@@ -223,7 +181,7 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-class Views : public ::testing::TestWithParam<ModuleCase> {
+class Views : public ::testing::TestWithParam<ModuleCase>, protected kittest::ItemViewBench {
  protected:
   void SetUp() override {
     ProgramDir();
@@ -241,23 +199,14 @@ class Views : public ::testing::TestWithParam<ModuleCase> {
     modkit::SetHostValuesForTest(&m_host);
     Options().SetDefaults();
     Options().m_strAddPath = "C:\\desk";  // the desktop differs between machines
-    CComOption defaults;
-    ComOption.m_aryFileExt.Copy(defaults.m_aryFileExt);
-    ComOption.m_aryFileVersion.Copy(defaults.m_aryFileVersion);
-    ComOption.m_bEnableFileVer = FALSE;
-    ComOption.m_bStartWinSize = FALSE;
-    m_hook.reset(new AfxTestHook);
-
-    m_frame = new CMainFrameBase;
-    ASSERT_TRUE(m_frame->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)));
-    AfxGetThread()->m_pMainWnd = m_frame;
+    StartBench();
+    ASSERT_NE(nullptr, m_frame);
     m_doc = NewDoc();
     m_doc->SetTreeData(ParseXml(TreeText(GetParam())));
     ASSERT_NE(nullptr, m_doc->GetCtrlData(CString("meet"))) << "control definitions not installed";
   }
   void TearDown() override {
-    AfxGetThread()->m_pMainWnd = nullptr;
-    if (m_frame) m_frame->DestroyWindow();
+    StopBench();
     m_doc.reset();
     m_lists.clear();
     m_hook.reset();
@@ -293,45 +242,15 @@ class Views : public ::testing::TestWithParam<ModuleCase> {
   // The frame's input view of a binder kind, made the way the frame makes
   // it, under its list view (the kind's name).
   CItemInputView* Open(const char* kind) {
-    d03::ItemViewClasses classes = d03::ItemViews(kind);
-    if (!classes.input) return nullptr;
-    auto* v = static_cast<CItemInputView*>(classes.input->CreateObject());
-    m_doc->AddView(v);
-    if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 330), m_frame, AFX_IDW_PANE_FIRST, nullptr))
-      return nullptr;
-    m_frame->SetActiveView(v);
-    m_lists.emplace_back(new CDataListViewBase);
-    m_lists.back()->SetDataName(kind);
-    v->SendMessage(WM_FRAME_SETLISTVIEW, reinterpret_cast<WPARAM>(m_lists.back().get()));
+    CItemInputView* v = MakeInputView(m_doc.get(), d03::ItemViews(kind).input, kind);
+    if (!v) return nullptr;
     v->OnInitialUpdate();
     return v;
   }
 
-  // A list selection: one item (shown) or several (null: hidden).
-  static void Select(CWnd* v, CNodeOb* pItem) {
-    v->SendMessage(WM_DLV_SHOWINPUT, 0, pItem ? 1 : 0);
-    v->SendMessage(WM_DLV_FORGETITEM);
-    v->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(pItem));
-  }
-
-  static CWnd* Control(CItemInputView* v, int page, UINT id) {
-    CPropertySheet* s = v->GetItemSheet() ? v->GetItemSheet()->SheetWnd() : nullptr;
-    CPropertyPage* p = s && page < s->GetPageCount() ? s->GetPage(page) : nullptr;
-    return p && p->GetSafeHwnd() ? p->GetDlgItem(id) : nullptr;
-  }
-
-  static CString WindowText(CWnd* w) {
-    CString s;
-    if (w) w->GetWindowText(s);
-    return s;
-  }
-
   std::string m_dir;
   modkit::HostValues m_host;
-  std::unique_ptr<AfxTestHook> m_hook;
-  CMainFrameBase* m_frame = nullptr;
   std::unique_ptr<CD03Doc> m_doc;
-  std::vector<std::unique_ptr<CDataListViewBase>> m_lists;
 };
 
 INSTANTIATE_TEST_SUITE_P(Family, Views, ::testing::ValuesIn(kModules), CaseName);

@@ -86,7 +86,7 @@ BOOL CHandApp::InitInstance() {
   if (kind == "options") kind = "meet";  // the dialog works on the active document
   mech::ItemViewClasses classes = mech::ItemViews(kind);
   if (!classes.input) return FALSE;
-  auto* view = static_cast<CMechInputView*>(classes.input->CreateObject());
+  auto* view = static_cast<CItemInputView*>(classes.input->CreateObject());
   doc->AddView(view);
   view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 980, 360), frame, AFX_IDW_PANE_FIRST, nullptr);
   frame->SetActiveView(view);

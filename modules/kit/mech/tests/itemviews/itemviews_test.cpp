@@ -47,6 +47,8 @@
 #include "formwalk.h"
 #include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
+#include "KitTestSupport.h"
+#include "KitViewsTest.h"
 #include "test_paths.h"
 
 using dbms_testing::TestPath;
@@ -70,17 +72,9 @@ const ModuleCase kModules[] = {
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
+using kittest::ReadBytes;
+using kittest::Win;
+using kittest::WriteBytes;
 
 CString Text(CNodeOb* p, const char* path) {
   CString s;
@@ -102,14 +96,7 @@ bool Holds(CNodeOb* p, const char* text) {
   return false;
 }
 
-CNodeOb* ParseXml(const std::string& text) {
-  std::string path = (fs::temp_directory_path() / ("itemviews_" + std::to_string(getpid()) + ".xml")).string();
-  WriteBytes(path, text);
-  CXmlSax sax;
-  CNodeOb* p = sax.LoadFile(Win(path), false) ? sax.DetachEleOb() : nullptr;
-  fs::remove(path);
-  return p;
-}
+using kittest::ParseXml;
 
 // ---- Input events ----------------------------------------------------------------------------
 
@@ -119,16 +106,8 @@ void Pump() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-void Key(CWnd* w, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(W(w), &release);
-}
-
-void Type(CWnd* w, const char* ascii) {
-  for (const char* c = ascii; *c; ++c) Key(w, Qt::Key_unknown, QString(QChar(*c)));
-}
+using kittest::Key;
+using kittest::Type;
 
 void ClickAt(CWnd* w, QPointF at) {
   QMouseEvent press(QEvent::MouseButtonPress, at, W(w)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -142,15 +121,7 @@ void ClickAt(CWnd* w, QPointF at) {
 
 void Click(CWnd* w) { ClickAt(w, QRectF(W(w)->rect()).center()); }
 
-// The share of the control's inner pixels painted in one colour.
-double ShareOf(CWnd* w, COLORREF c) {
-  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
-  int n = 0, all = 0;
-  for (int y = 4; y < shot.height() - 4; ++y)
-    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
-  return all ? double(n) / all : 0;
-}
+using kittest::ShareOf;
 
 // The background the control definitions give a field whose text fails
 // its check.
@@ -158,7 +129,6 @@ const COLORREF kErrorBack = RGB(255, 255, 128);
 
 // ---- The construction ------------------------------------------------------------------------
 
-const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
 // Two titles in each of the meeting, plan, other-document and two design
 // binders, and two drawings.
@@ -199,23 +169,11 @@ std::string Binders() {
   return s;
 }
 
-std::string TreeText(const char* code) {
-  return std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" + code +
-         "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>"
-         "<完成図書データ>" + Binders() + "</完成図書データ></dlvdata>\r\n";
-}
+std::string TreeText(const char* code) { return kittest::DataTreeText(code, Binders()); }
 
 // The program folder: the installed control definitions and explanations.
 std::string ProgramDir() {
-  static std::string dir = [] {
-    std::string d = (fs::temp_directory_path() / ("itemviews_prog_" + std::to_string(getpid()))).string();
-    fs::remove_all(d);
-    fs::create_directories(d);
-    fs::copy(TestPath("MECH_MASTSET"), d + "/MastSet", fs::copy_options::recursive);
-    setenv("SUITE_BIN_DIR", d.c_str(), 1);
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("itemviews_prog_" + std::to_string(getpid()))); });
-    return d;
-  }();
+  static std::string dir = kittest::MakeProgramDir("itemviews_prog", TestPath("MECH_MASTSET"));
   return dir;
 }
 
@@ -225,7 +183,7 @@ class CTestApp : public CWinApp {
 };
 CTestApp theApp;
 
-class ItemViews : public ::testing::TestWithParam<ModuleCase> {
+class ItemViews : public ::testing::TestWithParam<ModuleCase>, protected kittest::ItemViewBench {
  protected:
   void SetUp() override {
     ProgramDir();
@@ -243,16 +201,8 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     mech::SetHostValuesForTest(&m_host);
     Options().SetDefaults();
     Options().m_strAddPath = "C:\\desk";  // the desktop differs between machines
-    CComOption defaults;
-    ComOption.m_aryFileExt.Copy(defaults.m_aryFileExt);
-    ComOption.m_aryFileVersion.Copy(defaults.m_aryFileVersion);
-    ComOption.m_bEnableFileVer = FALSE;
-    ComOption.m_bStartWinSize = FALSE;
-    m_hook.reset(new AfxTestHook);
-
-    m_frame = new CMainFrameBase;
-    ASSERT_TRUE(m_frame->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)));
-    AfxGetThread()->m_pMainWnd = m_frame;
+    StartBench();
+    ASSERT_NE(nullptr, m_frame);
     m_doc.reset(new CMechDoc(mech::Module(GetParam().index)));
     m_doc->m_bAutoDelete = FALSE;
     m_doc->SetHostValues(m_host);
@@ -260,8 +210,7 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     ASSERT_NE(nullptr, m_doc->GetCtrlData(CString("meet"))) << "control definitions not installed";
   }
   void TearDown() override {
-    AfxGetThread()->m_pMainWnd = nullptr;
-    if (m_frame) m_frame->DestroyWindow();
+    StopBench();
     m_doc.reset();
     m_lists.clear();
     m_hook.reset();
@@ -289,17 +238,10 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
   // The frame's views of a binder kind, made the way the frame makes them:
   // the input view of the kind's class, its list view (the kind's name),
   // an original-file view when the kind has one.
-  CMechInputView* Open(const char* kind, COrgFileViewCommon** ppOrg = nullptr) {
+  CItemInputView* Open(const char* kind, COrgFileViewCommon** ppOrg = nullptr) {
     mech::ItemViewClasses classes = mech::ItemViews(kind);
-    if (!classes.input) return nullptr;
-    auto* v = static_cast<CMechInputView*>(classes.input->CreateObject());
-    m_doc->AddView(v);
-    if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 330), m_frame, AFX_IDW_PANE_FIRST, nullptr))
-      return nullptr;
-    m_frame->SetActiveView(v);
-    m_lists.emplace_back(new CDataListViewBase);
-    m_lists.back()->SetDataName(kind);
-    v->SendMessage(WM_FRAME_SETLISTVIEW, reinterpret_cast<WPARAM>(m_lists.back().get()));
+    CItemInputView* v = MakeInputView(m_doc.get(), classes.input, kind);
+    if (!v) return nullptr;
     if (classes.orgFileView) {
       if (!classes.orgFile) return nullptr;
       auto* org = static_cast<CMechOrgFileView*>(classes.orgFile->CreateObject());
@@ -317,25 +259,6 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     return v;
   }
 
-  // A list selection: one item (shown) or several (null: hidden).
-  static void Select(CWnd* v, CNodeOb* pItem) {
-    v->SendMessage(WM_DLV_SHOWINPUT, 0, pItem ? 1 : 0);
-    v->SendMessage(WM_DLV_FORGETITEM);
-    v->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(pItem));
-  }
-
-  static CWnd* Control(CMechInputView* v, int page, UINT id) {
-    CPropertySheet* s = v->GetItemSheet() ? v->GetItemSheet()->SheetWnd() : nullptr;
-    CPropertyPage* p = s && page < s->GetPageCount() ? s->GetPage(page) : nullptr;
-    return p && p->GetSafeHwnd() ? p->GetDlgItem(id) : nullptr;
-  }
-
-  static CString WindowText(CWnd* w) {
-    CString s;
-    if (w) w->GetWindowText(s);
-    return s;
-  }
-
   int Shown(const char* text) {
     int n = 0;
     for (const AfxShownRecord& r : m_hook->Shown())
@@ -345,10 +268,7 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
 
   std::string m_dir;
   MechHostValues m_host;
-  std::unique_ptr<AfxTestHook> m_hook;
-  CMainFrameBase* m_frame = nullptr;
   std::unique_ptr<CMechDoc> m_doc;
-  std::vector<std::unique_ptr<CDataListViewBase>> m_lists;
 };
 
 INSTANTIATE_TEST_SUITE_P(Family, ItemViews, ::testing::ValuesIn(kModules), CaseName);
@@ -377,7 +297,7 @@ const ViewCase kViewCases[] = {
 TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
   for (const ViewCase& c : kViewCases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     ASSERT_NE(nullptr, v->GetItemSheet());
     CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
@@ -419,7 +339,7 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     CNodeOb* pItem = Item(c.kind, 0);
     Select(v, pItem);
@@ -475,7 +395,7 @@ TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    CMechInputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     CNodeOb* pItem = Item(c.kind, 0);
     Select(v, pItem);
@@ -519,7 +439,7 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
   for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.kind);
     COrgFileViewCommon* org = nullptr;
-    CMechInputView* v = Open(c.kind, &org);
+    CItemInputView* v = Open(c.kind, &org);
     ASSERT_NE(nullptr, v);
     ASSERT_NE(nullptr, org);
     CNodeOb* pItem = Item(c.kind, 0);
@@ -590,7 +510,7 @@ TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
   MechHostValues host = m_host;
   host.dataPath = Win(deep);
   m_doc->SetHostValues(host);
-  CMechInputView* v = Open("b_spc");
+  CItemInputView* v = Open("b_spc");
   ASSERT_NE(nullptr, v);
   Select(v, Item("b_spc", 0));
   char request[520] = {};
@@ -616,7 +536,7 @@ TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
 }
 
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
-  CMechInputView* v = Open("drawings");
+  CItemInputView* v = Open("drawings");
   ASSERT_NE(nullptr, v);
   EXPECT_EQ(0, v->HasOrgFiles());
   char request[520] = {};
@@ -683,7 +603,7 @@ void EditEveryPage(CDialog* dlg, const std::string& folder) {
 }
 
 TEST_P(ItemViews, OptionPagesStoreTheirSettingsOnlyWhenClosedWithOk) {
-  CMechInputView* v = Open("meet");  // the dialog works on the active document
+  CItemInputView* v = Open("meet");  // the dialog works on the active document
   ASSERT_NE(nullptr, v);
   std::string folder = m_dir + "/instruct";
   fs::create_directories(folder);
