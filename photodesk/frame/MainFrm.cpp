@@ -2,6 +2,7 @@
 #include "MainFrm.h"
 
 #include "ChangeNotice.h"
+#include "DocPrograms.h"
 #include "ExtView.h"
 #include "FrameRules.h"
 #include "LeftView.h"
@@ -1092,6 +1093,8 @@ void CMainFrame::OnDocDeskReturn() {
   check.SetAppName("DOCDESK_RUNNING");
   if (check.IsAppAlreadyRunning(1)) return;
   ShowWindow(SW_RESTORE);
+  // The album program, when it runs, comes back beside this window.
+  pdprog::ActivateAlbumWindow(0);
   m_bWaitingForDocDesk = 0;
 }
 

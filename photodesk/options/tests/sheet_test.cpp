@@ -1,3 +1,4 @@
+#include <algorithm>
 // The option sheet and its pages, and the version dialog, driven offscreen.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
@@ -257,6 +258,14 @@ TEST(VersionDialog, ShowsThisMachineAndCopiesItsFacts) {
   EXPECT_NE(std::string::npos, system.find((LPCTSTR)screen)) << system;
   EXPECT_NE(std::string::npos, copied.find(std::string("OS : ") + "")) << copied;
   EXPECT_NE(std::string::npos, copied.find(u.release));
+  // Nine lines, the browser's and the system folder's among them, and the
+  // copy in the same order.
+  EXPECT_EQ(8, std::count(system.begin(), system.end(), '\n')) << system;
+  EXPECT_NE(std::string::npos, system.find("Windowsﾃﾞｨﾚｸﾄﾘ\t : ")) << system;
+  size_t ie = copied.find("\r\nInternet Explorer : "), mem = copied.find("\r\nﾒﾓﾘの容量 : "),
+         win = copied.find("\r\nWindowsﾃﾞｨﾚｸﾄﾘ : "), screenAt = copied.find("\r\nﾃﾞｨｽﾌﾟﾚｲ解像度 : ");
+  EXPECT_TRUE(ie != std::string::npos && ie < mem && mem < win && win < screenAt && screenAt != std::string::npos)
+      << copied;
   bool told = false;
   for (const AfxShownRecord& r : hook.Shown()) told = told || r.text == "クリップボードにシステムの情報をコピーしました。";
   EXPECT_TRUE(told);
