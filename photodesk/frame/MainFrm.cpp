@@ -534,21 +534,60 @@ void CMainFrame::SetIdleStatusText() {
 
 void CMainFrame::SetTrackingContextMenu(BOOL bTracking) { m_bMenuBrowsing = bTracking; }
 
+namespace {
+// Command UI of one status pane: a text set by the handler becomes the
+// pane's text; the pane keeps showing it whatever its enabled state.
+class CPaneCmdUI : public CCmdUI {
+public:
+  CStatusBar* bar = nullptr;
+  void Enable(BOOL bOn) override {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int nCheck) override { m_nCheck = nCheck; }
+  void SetText(LPCTSTR text) override {
+    m_bTextSet = TRUE;
+    m_strText = text ? text : "";
+    bar->SetPaneText((int)m_nIndex, m_strText);
+  }
+};
+}  // namespace
+
+void CFrameStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
+  CCmdTarget* target = reinterpret_cast<CCmdTarget*>(pTarget);
+  if (!target) return;
+  CPaneCmdUI ui;
+  ui.bar = this;
+  ui.m_pOther = this;
+  ui.m_nIndexMax = (UINT)GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    UINT id = GetItemID(i);
+    if (id == 0) continue;  // the message pane is set directly
+    ui.m_nIndex = (UINT)i;
+    ui.m_nID = id;
+    ui.DoUpdate(target, FALSE);
+  }
+}
+
 void CMainFrame::OnUpdatePaneCount(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetMainDoc();
   if (!QvApp() || !QvApp()->m_bStarted) return;
   if (!doc || !doc->m_pCon) return;
   DWORD now = ::GetTickCount();
-  int all = 0;
-  all = doc->m_pCon->CountPictureAll();
-  if (m_dwLastCountTick && now - m_dwLastCountTick < framerules::PhotoCountInterval(all)) return;
+  if (m_dwLastCountTick && now - m_dwLastCountTick < framerules::PhotoCountInterval(m_nLastPhotoCount)) return;
   m_dwLastCountTick = now;
   if (doc->m_nCurCab <= 0) {
     pCmdUI->SetText("");
     return;
   }
+  // The photos of the construction and those in and below the current box,
+  // as the document counts them (the recount functions of the construction
+  // answer whether they could count, not how many).
+  int all = 0, under = 0;
+  doc->CountPicturesByClass(doc->m_nCurCab, all, under, nullptr);
+  m_nLastPhotoCount = all;
   CString text;
-  text.Format("総写真数 %d / 写真箱以下 %d", all, doc->m_pCon->CountPictureAll(doc->m_nCurCab));
+  text.Format("総写真数 %d / 写真箱以下 %d", all, under);
   pCmdUI->SetText(text);
 }
 

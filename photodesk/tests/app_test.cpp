@@ -438,6 +438,22 @@ TEST(MainFrame, ScannerManagerComesWhenAMenuFirstOpens) {
   frame->DestroyWindow();
 }
 
+// The status panes take their texts from the frame's handlers on the idle
+// pass: the server pane its six blanks before the server's name, the photo
+// position pane " 0/0 " once a photo pane exists, nothing without one.
+TEST(MainFrame, StatusPanesTakeTheirTextsOnTheIdlePass) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  CStatusBar& bar = frame->m_wndStatusBar;
+  ASSERT_EQ(bar.GetCount(), 5);
+  bar.SetPaneText(4, "x");
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(3)).substr(0, 6), "      ");
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(4)), "") << "no document, no position";
+  frame->DestroyWindow();
+}
+
 // The frame is made with its menu as it stays: the drop-downs' items show
 // the tool bars' images from the first, and the menu bar is not built again.
 TEST(MainFrame, MenuComesWithTheToolBarsImages) {
