@@ -12,6 +12,7 @@
 #include "QvDBMainView.h"
 #include "resource.h"
 
+#include <ApiDataSource.h>
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
@@ -336,6 +337,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_BUSINESS, SBPS_NORMAL, Twips(3600));
   m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_SERVER, SBPS_NORMAL, Twips(1800));
   m_wndStatusBar.SetPaneInfo(4, ID_INDICATOR_POSITION, SBPS_NORMAL, Twips(1200));
+  SetIdleStatusText();  // the message pane starts with the idle prompt
   m_progress.Create(WS_CHILD, CRect(0, 0, 100, 20), &m_wndStatusBar, 1);
 
   EnableDocking(CBRS_ALIGN_ANY);
@@ -600,7 +602,7 @@ void CMainFrame::OnUpdatePaneBusiness(CCmdUI* pCmdUI) {
 void CMainFrame::OnUpdatePaneServer(CCmdUI* pCmdUI) {
   if (!m_bServerNameRead) {
     m_bServerNameRead = 1;
-    if (g_pDBSystem) m_strServerName = g_pDBSystem->GetCurDSN();
+    GetServerName(m_strServerName);  // empty for the local database
   }
   pCmdUI->SetText("      " + m_strServerName);
 }

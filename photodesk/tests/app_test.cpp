@@ -447,6 +447,8 @@ TEST(MainFrame, StatusPanesTakeTheirTextsOnTheIdlePass) {
   frame->ShowWindow(SW_SHOW);
   CStatusBar& bar = frame->m_wndStatusBar;
   ASSERT_EQ(bar.GetCount(), 5);
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(1)), "ヘルプを表示するには [F1] を押してください。")
+      << "the message pane starts with the idle prompt";
   bar.SetPaneText(4, "x");
   bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(3)).substr(0, 6), "      ");
