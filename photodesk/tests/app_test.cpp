@@ -456,6 +456,27 @@ TEST(MainFrame, StatusPanesTakeTheirTextsOnTheIdlePass) {
   frame->DestroyWindow();
 }
 
+// Back from the document program (command 500, once that program has
+// ended): the frame and the album program's window are restored.
+TEST(MainFrame, ReturnFromTheDocumentProgramRestoresTheAlbumWindow) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  CFrameWnd album;
+  ASSERT_TRUE(album.CreateEx(0, "Host", "album", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr));
+  ::SetProp(album.m_hWnd, "DorozOdadu", (HANDLE)1);
+  album.ShowWindow(SW_SHOWMINIMIZED);
+  ASSERT_TRUE(album.IsIconic());
+  frame->ShowWindow(SW_SHOWMINIMIZED);
+  frame->SendMessage(WM_COMMAND, 500, 0);
+  EXPECT_FALSE(album.IsIconic()) << "the album program's window stays minimised";
+  EXPECT_FALSE(frame->IsIconic());
+  ::RemoveProp(album.m_hWnd, "DorozOdadu");
+  album.DestroyWindow();
+  frame->DestroyWindow();
+}
+
 // The frame is made with its menu as it stays: the drop-downs' items show
 // the tool bars' images from the first, and the menu bar is not built again.
 TEST(MainFrame, MenuComesWithTheToolBarsImages) {
