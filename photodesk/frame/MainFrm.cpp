@@ -29,6 +29,10 @@
 
 #include <cstring>
 
+#ifndef SB_SETICON
+#define SB_SETICON (WM_USER + 15)
+#endif
+
 #include "LinkFailure.h"
 #include "UserCombForm.h"
 
@@ -385,6 +389,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     LoadBarState("ControlBar");
 
   m_bmpServer.LoadBitmap(365);
+  // The server pane shows the bitmap as an icon; its grey background lets
+  // the pane's face show through.
+  if (m_bmpServer.GetSafeHandle()) {
+    BITMAP bm = {};
+    m_bmpServer.GetBitmap(&bm);
+    CImageList icons;
+    if (bm.bmWidth > 0 && icons.Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 1, 0) &&
+        icons.Add(&m_bmpServer, RGB(192, 192, 192)) >= 0)
+      m_hServerIcon = icons.ExtractIcon(0);
+    icons.DeleteImageList();
+  }
   return 0;
 }
 
@@ -605,6 +620,11 @@ void CMainFrame::OnUpdatePaneServer(CCmdUI* pCmdUI) {
     GetServerName(m_strServerName);  // empty for the local database
   }
   pCmdUI->SetText("      " + m_strServerName);
+  // The icon stands over the six blanks at the start of the pane.
+  if (m_hServerIcon && !m_bServerIconShown && m_wndStatusBar.GetSafeHwnd()) {
+    m_wndStatusBar.SendMessage(SB_SETICON, (WPARAM)pCmdUI->m_nIndex, (LPARAM)m_hServerIcon);
+    m_bServerIconShown = 1;
+  }
 }
 
 void CMainFrame::OnUpdatePanePosition(CCmdUI* pCmdUI) {
@@ -720,6 +740,10 @@ void CMainFrame::OnDestroy() {
     CloseSourceManager(this);
     UnloadSourceManager();
     m_bmpServer.Detach();
+  }
+  if (m_hServerIcon) {
+    ::DestroyIcon(m_hServerIcon);
+    m_hServerIcon = nullptr;
   }
   RemoveProp(kExeName);
   RemoveProp("HolloDatabase");

@@ -128,6 +128,8 @@ class CMainFrame : public CFrameWnd, public CTwain {
   CString m_strServerName;
   int m_bServerNameRead = 0;
   CBitmap m_bmpServer;
+  HICON m_hServerIcon = nullptr;  // the bitmap as the server pane's icon
+  int m_bServerIconShown = 0;
 
   // The result of the joined-photo tool, stored as a photo of the box on
   // command 100: the picture name (the fallback when it is empty) and a

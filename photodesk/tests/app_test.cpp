@@ -15,6 +15,8 @@
 
 #include <Dib.h>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <cstring>
@@ -453,6 +455,18 @@ TEST(MainFrame, StatusPanesTakeTheirTextsOnTheIdlePass) {
   bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(3)).substr(0, 6), "      ");
   EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(4)), "") << "no document, no position";
+  // The server icon is painted at the start of its pane: the tower's green
+  // lamp, in the right half of the bar where the server pane lies.
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(bar.m_hWnd));
+  ASSERT_NE(widget, nullptr);
+  QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int lamp = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = shot.width() / 2; x < shot.width(); ++x) {
+      QRgb c = shot.pixel(x, y);
+      lamp += qRed(c) < 80 && qGreen(c) > 170 && qBlue(c) < 100;
+    }
+  EXPECT_GT(lamp, 0) << "no server icon in the status bar";
   frame->DestroyWindow();
 }
 
