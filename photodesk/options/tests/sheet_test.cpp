@@ -94,6 +94,27 @@ TEST_F(OptionSheet, LetterKeysSwitchPagesAndOkSavesTheRecord) {
   EXPECT_EQ(1u, StoredInt("VIEWMODE"));
 }
 
+// The first page lies in the tab control's display area below the header
+// band, as every page shown later does: the band covers none of it.
+TEST_F(OptionSheet, TheFirstPageLiesBelowTheBandInTheTabs) {
+  CRect band, first, second, area;
+  Run([&](CPshOption* sheet) {
+    sheet->m_header.GetWindowRect(&band);
+    sheet->GetActivePage()->GetWindowRect(&first);
+    CTabCtrl* tabs = sheet->GetTabControl();
+    tabs->GetWindowRect(&area);
+    sheet->ScreenToClient(&area);
+    tabs->AdjustRect(FALSE, &area);
+    sheet->ClientToScreen(&area);
+    Key(sheet, 'A');
+    sheet->GetActivePage()->GetWindowRect(&second);
+    return IDCANCEL;
+  });
+  EXPECT_GE(first.top, band.bottom) << "the band covers the top of the first page";
+  EXPECT_EQ(first, area);
+  EXPECT_EQ(first, second) << "the first and a later page lie in different places";
+}
+
 TEST_F(OptionSheet, EveryPageKeepsItsOptionsThroughOk) {
   CMainOption& o = MainOption;
   o.m_clrStdThumb = 0x010203;
