@@ -115,6 +115,21 @@ TEST_F(OptionSheet, TheFirstPageLiesBelowTheBandInTheTabs) {
   EXPECT_EQ(first, second) << "the first and a later page lie in different places";
 }
 
+// The background page's pattern list is as high as its closed box, not as
+// the open list of its template: the colour buttons below it stay clear.
+TEST_F(OptionSheet, ThePatternListIsAsHighAsItsClosedBox) {
+  CRect combo, button;
+  Run([&](CPshOption* sheet) {
+    Key(sheet, 'B');
+    CWnd* page = sheet->GetActivePage();
+    page->GetDlgItem(1333)->GetWindowRect(&combo);
+    page->GetDlgItem(1336)->GetWindowRect(&button);
+    return IDCANCEL;
+  });
+  EXPECT_LT(combo.Height(), 40);
+  EXPECT_LE(combo.bottom, button.top) << "the pattern list covers the colour button";
+}
+
 TEST_F(OptionSheet, EveryPageKeepsItsOptionsThroughOk) {
   CMainOption& o = MainOption;
   o.m_clrStdThumb = 0x010203;
