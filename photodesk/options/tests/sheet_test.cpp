@@ -115,6 +115,24 @@ TEST_F(OptionSheet, TheFirstPageLiesBelowTheBandInTheTabs) {
   EXPECT_EQ(first, second) << "the first and a later page lie in different places";
 }
 
+// Escape on a control of a page cancels the sheet, as the page has no
+// Cancel button of its own.
+TEST_F(OptionSheet, EscapeOnAPageCancelsTheSheet) {
+  int result = Run([&](CPshOption* sheet) {
+    CWnd* page = sheet->GetActivePage();
+    CWnd* control = page->GetWindow(GW_CHILD);
+    MSG msg = {};
+    msg.hwnd = control ? control->GetSafeHwnd() : page->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    // The message loop offers a key to the windows from the control up.
+    for (CWnd* w = CWnd::FromHandle(msg.hwnd); w; w = w->GetParent())
+      if (w->PreTranslateMessage(&msg)) break;
+    return IDOK;  // what the sheet would give had the key done nothing
+  });
+  EXPECT_EQ(IDCANCEL, result);
+}
+
 // The background page's pattern list is as high as its closed box, not as
 // the open list of its template: the colour buttons below it stay clear.
 TEST_F(OptionSheet, ThePatternListIsAsHighAsItsClosedBox) {
