@@ -336,6 +336,22 @@ TEST(Splash, CentredAtThePicturesSizeWithTheVersion) {
   EXPECT_STREQ((LPCTSTR)CSplashWnd::VersionText(), "5, 0, 0, 1");
   EXPECT_STREQ((LPCTSTR)CSplashWnd::ServerText("srv01"), "『srv01』に接続中...");
   EXPECT_TRUE(CSplashWnd::ServerText("").IsEmpty());
+  // The version is painted in grey inside the picture's right half.
+  AfxPumpPendingMessages();
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(splash.m_hWnd));
+  ASSERT_NE(widget, nullptr);
+  QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int grey = 0, rightmost = 0;
+  for (int y = shot.height() / 2; y < shot.height(); ++y)
+    for (int x = shot.width() / 2; x < shot.width(); ++x) {
+      QRgb c = shot.pixel(x, y);
+      if (std::abs(qRed(c) - 128) < 24 && std::abs(qGreen(c) - 128) < 24 && std::abs(qBlue(c) - 128) < 24) {
+        ++grey;
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  EXPECT_GT(grey, 20) << "no version text";
+  EXPECT_LT(rightmost, shot.width() - 2) << "the version runs out of the window";
   splash.DestroyWindow();
 }
 
