@@ -2,6 +2,7 @@
 #include "MainFrm.h"
 
 #include "ChangeNotice.h"
+#include "DocPrograms.h"
 #include "ExtView.h"
 #include "FrameRules.h"
 #include "LeftView.h"
@@ -11,6 +12,7 @@
 #include "QvDBMainView.h"
 #include "resource.h"
 
+#include <ApiDataSource.h>
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
@@ -26,6 +28,10 @@
 #include <win/process.h>
 
 #include <cstring>
+
+#ifndef SB_SETICON
+#define SB_SETICON (WM_USER + 15)
+#endif
 
 #include "LinkFailure.h"
 #include "UserCombForm.h"
@@ -335,6 +341,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_BUSINESS, SBPS_NORMAL, Twips(3600));
   m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_SERVER, SBPS_NORMAL, Twips(1800));
   m_wndStatusBar.SetPaneInfo(4, ID_INDICATOR_POSITION, SBPS_NORMAL, Twips(1200));
+  SetIdleStatusText();  // the message pane starts with the idle prompt
   m_progress.Create(WS_CHILD, CRect(0, 0, 100, 20), &m_wndStatusBar, 1);
 
   EnableDocking(CBRS_ALIGN_ANY);
@@ -382,6 +389,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     LoadBarState("ControlBar");
 
   m_bmpServer.LoadBitmap(365);
+  // The server pane shows the bitmap as an icon; its grey background lets
+  // the pane's face show through.
+  if (m_bmpServer.GetSafeHandle()) {
+    BITMAP bm = {};
+    m_bmpServer.GetBitmap(&bm);
+    CImageList icons;
+    if (bm.bmWidth > 0 && icons.Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 1, 0) &&
+        icons.Add(&m_bmpServer, RGB(192, 192, 192)) >= 0)
+      m_hServerIcon = icons.ExtractIcon(0);
+    icons.DeleteImageList();
+  }
   return 0;
 }
 
@@ -533,21 +551,60 @@ void CMainFrame::SetIdleStatusText() {
 
 void CMainFrame::SetTrackingContextMenu(BOOL bTracking) { m_bMenuBrowsing = bTracking; }
 
+namespace {
+// Command UI of one status pane: a text set by the handler becomes the
+// pane's text; the pane keeps showing it whatever its enabled state.
+class CPaneCmdUI : public CCmdUI {
+public:
+  CStatusBar* bar = nullptr;
+  void Enable(BOOL bOn) override {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int nCheck) override { m_nCheck = nCheck; }
+  void SetText(LPCTSTR text) override {
+    m_bTextSet = TRUE;
+    m_strText = text ? text : "";
+    bar->SetPaneText((int)m_nIndex, m_strText);
+  }
+};
+}  // namespace
+
+void CFrameStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
+  CCmdTarget* target = reinterpret_cast<CCmdTarget*>(pTarget);
+  if (!target) return;
+  CPaneCmdUI ui;
+  ui.bar = this;
+  ui.m_pOther = this;
+  ui.m_nIndexMax = (UINT)GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    UINT id = GetItemID(i);
+    if (id == 0) continue;  // the message pane is set directly
+    ui.m_nIndex = (UINT)i;
+    ui.m_nID = id;
+    ui.DoUpdate(target, FALSE);
+  }
+}
+
 void CMainFrame::OnUpdatePaneCount(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetMainDoc();
   if (!QvApp() || !QvApp()->m_bStarted) return;
   if (!doc || !doc->m_pCon) return;
   DWORD now = ::GetTickCount();
-  int all = 0;
-  all = doc->m_pCon->CountPictureAll();
-  if (m_dwLastCountTick && now - m_dwLastCountTick < framerules::PhotoCountInterval(all)) return;
+  if (m_dwLastCountTick && now - m_dwLastCountTick < framerules::PhotoCountInterval(m_nLastPhotoCount)) return;
   m_dwLastCountTick = now;
   if (doc->m_nCurCab <= 0) {
     pCmdUI->SetText("");
     return;
   }
+  // The photos of the construction and those in and below the current box,
+  // as the document counts them (the recount functions of the construction
+  // answer whether they could count, not how many).
+  int all = 0, under = 0;
+  doc->CountPicturesByClass(doc->m_nCurCab, all, under, nullptr);
+  m_nLastPhotoCount = all;
   CString text;
-  text.Format("総写真数 %d / 写真箱以下 %d", all, doc->m_pCon->CountPictureAll(doc->m_nCurCab));
+  text.Format("総写真数 %d / 写真箱以下 %d", all, under);
   pCmdUI->SetText(text);
 }
 
@@ -560,9 +617,14 @@ void CMainFrame::OnUpdatePaneBusiness(CCmdUI* pCmdUI) {
 void CMainFrame::OnUpdatePaneServer(CCmdUI* pCmdUI) {
   if (!m_bServerNameRead) {
     m_bServerNameRead = 1;
-    if (g_pDBSystem) m_strServerName = g_pDBSystem->GetCurDSN();
+    GetServerName(m_strServerName);  // empty for the local database
   }
   pCmdUI->SetText("      " + m_strServerName);
+  // The icon stands over the six blanks at the start of the pane.
+  if (m_hServerIcon && !m_bServerIconShown && m_wndStatusBar.GetSafeHwnd()) {
+    m_wndStatusBar.SendMessage(SB_SETICON, (WPARAM)pCmdUI->m_nIndex, (LPARAM)m_hServerIcon);
+    m_bServerIconShown = 1;
+  }
 }
 
 void CMainFrame::OnUpdatePanePosition(CCmdUI* pCmdUI) {
@@ -678,6 +740,10 @@ void CMainFrame::OnDestroy() {
     CloseSourceManager(this);
     UnloadSourceManager();
     m_bmpServer.Detach();
+  }
+  if (m_hServerIcon) {
+    ::DestroyIcon(m_hServerIcon);
+    m_hServerIcon = nullptr;
   }
   RemoveProp(kExeName);
   RemoveProp("HolloDatabase");
@@ -1093,6 +1159,8 @@ void CMainFrame::OnDocDeskReturn() {
   check.SetAppName("DOCDESK_RUNNING");
   if (check.IsAppAlreadyRunning(1)) return;
   ShowWindow(SW_RESTORE);
+  // The album program, when it runs, comes back beside this window.
+  pdprog::ActivateAlbumWindow(0);
   m_bWaitingForDocDesk = 0;
 }
 

@@ -53,6 +53,13 @@ class CNetworkBar : public CToolBarWT {
   DECLARE_MESSAGE_MAP()
 };
 
+// The frame's status bar: its panes take their texts from the frame's
+// update handlers on every idle pass, as the tool bars take their states.
+class CFrameStatusBar : public CStatusBar {
+public:
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+};
+
 class CMainFrame : public CFrameWnd, public CTwain {
   DECLARE_DYNCREATE(CMainFrame)
  public:
@@ -98,7 +105,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   CExtView* GetUnsortedTree();
 
   BCMenu m_menu;  // the frame's menu with the tool bars' images
-  CStatusBar m_wndStatusBar;
+  CFrameStatusBar m_wndStatusBar;
   CProgressCtrl m_progress;
   CToolBarWT m_wndToolBar;
   CToolBarWT m_wndImageBar;
@@ -117,9 +124,12 @@ class CMainFrame : public CFrameWnd, public CTwain {
   HTREEITEM m_hDragItem = nullptr;  // item under the cursor when timer 201 started
   CWnd* m_pDragTree = nullptr;      // its tree control
   DWORD m_dwLastCountTick = 0;
+  int m_nLastPhotoCount = 0;  // the construction's photos at the last count
   CString m_strServerName;
   int m_bServerNameRead = 0;
   CBitmap m_bmpServer;
+  HICON m_hServerIcon = nullptr;  // the bitmap as the server pane's icon
+  int m_bServerIconShown = 0;
 
   // The result of the joined-photo tool, stored as a photo of the box on
   // command 100: the picture name (the fallback when it is empty) and a

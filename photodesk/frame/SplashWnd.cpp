@@ -3,6 +3,8 @@
 #include <ApiDataSource.h>
 #include <VerUtils.h>
 
+#include <algorithm>
+
 namespace {
 const UINT kSplashBitmap = 238;
 const UINT kTimerId = 1;
@@ -67,7 +69,12 @@ BOOL CSplashWnd::OnEraseBkgnd(CDC* pDC) {
   CSize ch = CharSize(pDC);
   pDC->SetTextColor(RGB(128, 128, 128));
   CString text = VersionText();
-  pDC->TextOut(rc.Width() / 2 + 14 * ch.cx, rc.Height() - 2 * ch.cy, text);
+  // The version's place was set for a font whose "ス" is narrower than the
+  // installed Japanese fonts': the text is kept inside the window.
+  int x = rc.Width() / 2 + 14 * ch.cx;
+  CSize extent = pDC->GetTextExtent(text);
+  x = std::max(0, std::min(x, (int)rc.Width() - (int)extent.cx - 4));
+  pDC->TextOut(x, rc.Height() - 2 * ch.cy, text);
 
   CString server;
   GetServerName(server);

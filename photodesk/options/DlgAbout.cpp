@@ -6,6 +6,7 @@
 #include <PathFunc.h>
 #include <SysInfo.h>
 #include <widgets/CoreUtil.h>
+#include <widgets/PathDelim.h>
 
 BEGIN_MESSAGE_MAP(CDlgAbout, CDialog)
   ON_BN_CLICKED(1004, OnCopy)
@@ -19,7 +20,11 @@ CDlgAbout::CDlgAbout(CWnd* parent) : CDialog(IDD, parent), m_cx(0), m_cy(0) {
 
 void CDlgAbout::CollectFacts() {
   GetSysInfoOS(m_strOS);
+  // The desktop's default web browser stands where the browser's version
+  // is reported, and the system folder as this system names it.
+  GetSysInfoIE(m_strIE);
   GetSysInfoMemory(m_strMemory);
+  if (GetSysInfoWinDir(m_strWinDir)) m_strWinDir = path::DisplayPath(m_strWinDir);
   GetSysInfoScreen(m_strScreen);
   char buf[MAX_PATH * 2] = {0};
   m_strDataPath.Empty();
@@ -38,29 +43,33 @@ void CDlgAbout::CollectFacts() {
 }
 
 CString CDlgAbout::SystemText() const {
-  CString lines[7];
+  CString lines[9];
   if (!m_strOS.IsEmpty()) lines[0].Format("OS\t\t\t : %s", (LPCTSTR)m_strOS);
-  if (!m_strMemory.IsEmpty()) lines[1].Format("ﾒﾓﾘの容量\t\t : %s", (LPCTSTR)m_strMemory);
-  if (!m_strScreen.IsEmpty()) lines[2].Format("ﾃﾞｨｽﾌﾟﾚｲ解像度\t : %s", (LPCTSTR)m_strScreen);
-  lines[3].Format("ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : %s", (LPCTSTR)m_strDataPath);
+  if (!m_strIE.IsEmpty()) lines[1].Format("Internet Explorer\t : %s", (LPCTSTR)m_strIE);
+  if (!m_strMemory.IsEmpty()) lines[2].Format("ﾒﾓﾘの容量\t\t : %s", (LPCTSTR)m_strMemory);
+  if (!m_strWinDir.IsEmpty()) lines[3].Format("Windowsﾃﾞｨﾚｸﾄﾘ\t : %s", (LPCTSTR)m_strWinDir);
+  if (!m_strScreen.IsEmpty()) lines[4].Format("ﾃﾞｨｽﾌﾟﾚｲ解像度\t : %s", (LPCTSTR)m_strScreen);
+  lines[5].Format("ﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所\t : %s", (LPCTSTR)m_strDataPath);
   if (!m_strDriveSize.IsEmpty())
-    lines[4].Format("%sﾄﾞﾗｲﾌﾞの容量\t\t : %s", (LPCTSTR)m_strDrive, (LPCTSTR)m_strDriveSize);
+    lines[6].Format("%sﾄﾞﾗｲﾌﾞの容量\t\t : %s", (LPCTSTR)m_strDrive, (LPCTSTR)m_strDriveSize);
   if (!m_strDBPath.IsEmpty()) {
-    lines[5].Format("ﾃﾞｰﾀﾍﾞｰｽの場所\t : %s", (LPCTSTR)m_strDBPath);
-    lines[6].Format("ﾃﾞｰﾀﾍﾞｰｽのｻｲｽﾞ\t : %s", (LPCTSTR)m_strDBSize);
+    lines[7].Format("ﾃﾞｰﾀﾍﾞｰｽの場所\t : %s", (LPCTSTR)m_strDBPath);
+    lines[8].Format("ﾃﾞｰﾀﾍﾞｰｽのｻｲｽﾞ\t : %s", (LPCTSTR)m_strDBSize);
   }
   CString text;
-  text.Format("%s\n%s\n%s\n%s\n%s\n%s\n%s", (LPCTSTR)lines[0], (LPCTSTR)lines[1], (LPCTSTR)lines[2],
-              (LPCTSTR)lines[3], (LPCTSTR)lines[4], (LPCTSTR)lines[5], (LPCTSTR)lines[6]);
+  text.Format("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s", (LPCTSTR)lines[0], (LPCTSTR)lines[1], (LPCTSTR)lines[2],
+              (LPCTSTR)lines[3], (LPCTSTR)lines[4], (LPCTSTR)lines[5], (LPCTSTR)lines[6], (LPCTSTR)lines[7],
+              (LPCTSTR)lines[8]);
   return text;
 }
 
 CString CDlgAbout::CopyText() const {
   CString text;
-  text.Format("%s (%s)\r\nOS : %s\r\nﾒﾓﾘの容量 : %s\r\nﾃﾞｨｽﾌﾟﾚｲ解像度 : %s\r\nﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所 : %s\r\n"
+  text.Format("%s (%s)\r\nOS : %s\r\nInternet Explorer : %s\r\nﾒﾓﾘの容量 : %s\r\nWindowsﾃﾞｨﾚｸﾄﾘ : %s\r\n"
+              "ﾃﾞｨｽﾌﾟﾚｲ解像度 : %s\r\nﾃﾞｰﾀ管理ﾌｫﾙﾀﾞの場所 : %s\r\n"
               "%sﾄﾞﾗｲﾌﾞの容量 : %s\r\nﾃﾞｰﾀﾍﾞｰｽの場所 : %s\r\nﾃﾞｰﾀﾍﾞｰｽのｻｲｽﾞ : %s",
-              (LPCTSTR)m_strProduct, (LPCTSTR)m_strFileVersion, (LPCTSTR)m_strOS, (LPCTSTR)m_strMemory,
-              (LPCTSTR)m_strScreen, (LPCTSTR)m_strDataPath, (LPCTSTR)m_strDrive, (LPCTSTR)m_strDriveSize,
+              (LPCTSTR)m_strProduct, (LPCTSTR)m_strFileVersion, (LPCTSTR)m_strOS, (LPCTSTR)m_strIE,
+              (LPCTSTR)m_strMemory, (LPCTSTR)m_strWinDir, (LPCTSTR)m_strScreen, (LPCTSTR)m_strDataPath, (LPCTSTR)m_strDrive, (LPCTSTR)m_strDriveSize,
               (LPCTSTR)m_strDBPath, (LPCTSTR)m_strDBSize);
   return text;
 }

@@ -15,7 +15,7 @@ class CDlgAbout : public CDialog {
   CString CopyText() const;
 
   CString m_strOS, m_strMemory, m_strScreen, m_strDataPath, m_strDrive, m_strDriveSize, m_strProduct,
-      m_strFileVersion, m_strDBPath, m_strDBSize;
+      m_strFileVersion, m_strDBPath, m_strDBSize, m_strIE, m_strWinDir;
 
  protected:
   BOOL OnInitDialog() override;

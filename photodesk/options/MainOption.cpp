@@ -83,6 +83,7 @@ void CMainOption::SetDefaults() {
   m_bCreateThumb = group2 ? 1 : 0;
   m_bKousyuCheck = 0;
   m_bPrtPageNo = m_bPrtConName = m_bPrtCabName = group2 ? 1 : 0;
+  m_nPrtSetting = m_nPrtTab = m_bPrtThumbInfo = 0;
   m_bAutoAlbFlag = m_bAlbFlagMsg = group2 ? 1 : 0;
   if (group2) SetListDefaults();
 }
@@ -268,6 +269,9 @@ void LoadMainOptions(HKEY hRoot, LPCTSTR lpszPath) {
   r.Int("PRTPAGENO", o.m_bPrtPageNo);
   r.Int("PRTCONNAME", o.m_bPrtConName);
   r.Int("PRTCABNAME", o.m_bPrtCabName);
+  r.Int("PRTSETTING", o.m_nPrtSetting);
+  r.Int("PRTTAB", o.m_nPrtTab);
+  r.Int("PRTTHUMBINFO", o.m_bPrtThumbInfo);
   r.Int("AUTOALBFLAG", o.m_bAutoAlbFlag);
   r.Int("ALBFLAGMSG", o.m_bAlbFlagMsg);
   r.Int("DEFAULTDSP", o.m_bDefaultDsp);
@@ -389,6 +393,9 @@ void SaveMainOptions(HKEY hRoot, LPCTSTR lpszPath) {
   i("PRTPAGENO", o.m_bPrtPageNo);
   i("PRTCONNAME", o.m_bPrtConName);
   i("PRTCABNAME", o.m_bPrtCabName);
+  i("PRTSETTING", o.m_nPrtSetting);
+  i("PRTTAB", o.m_nPrtTab);
+  i("PRTTHUMBINFO", o.m_bPrtThumbInfo);
   i("AUTOALBFLAG", o.m_bAutoAlbFlag);
   i("ALBFLAGMSG", o.m_bAlbFlagMsg);
   i("DEFAULTDSP", o.m_bDefaultDsp);

@@ -54,6 +54,9 @@ class CMainOption {
   int m_bWindowSnap, m_nTitleUpd, m_nTooltipInit, m_nTooltipAuto, m_nSplashTime, m_bTitleUpdMsg;
   int m_bCreateThumb;
   int m_bKousyuCheck, m_bPrtPageNo, m_bPrtConName, m_bPrtCabName, m_bAutoAlbFlag, m_bAlbFlagMsg;
+  // The print dialog's last choices: the setting word of the thumbnail and
+  // photo tabs, the tab to reopen and the thumbnail information flag.
+  int m_nPrtSetting, m_nPrtTab, m_bPrtThumbInfo;
 
   // Chooses the thumbnail title and card lists for a construction's owner kind.
   void SelectListsForKind(int nKind);

@@ -31,6 +31,18 @@ BOOL CPshOption::OnInitDialog() {
   m_header.SetIconHandle(AfxGetApp() ? AfxGetApp()->LoadIcon(401) : nullptr);
   m_header.Init(this);
   m_header.MoveChildCtrlsWithoutPage(this);
+  // The first page was placed before the tab control moved below the band;
+  // it goes into the tab control's display area as it stands now, where the
+  // sheet places every page it shows later.
+  CTabCtrl* tab = GetTabControl();
+  CPropertyPage* page = GetActivePage();
+  if (tab && tab->GetSafeHwnd() && page && page->GetSafeHwnd()) {
+    CRect rc;
+    tab->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    tab->AdjustRect(FALSE, &rc);
+    if (rc.Width() > 0 && rc.Height() > 0) page->MoveWindow(&rc);
+  }
   if (CWnd* help = GetDlgItem(9)) help->ShowWindow(SW_HIDE);
   MoveWndTwips(GetDlgItem(IDOK), -2880, -360, -1500, -60);
   MoveWndTwips(GetDlgItem(IDCANCEL), -1440, -360, -60, -60);

@@ -15,6 +15,8 @@
 
 #include <Dib.h>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <cstring>
@@ -334,6 +336,22 @@ TEST(Splash, CentredAtThePicturesSizeWithTheVersion) {
   EXPECT_STREQ((LPCTSTR)CSplashWnd::VersionText(), "5, 0, 0, 1");
   EXPECT_STREQ((LPCTSTR)CSplashWnd::ServerText("srv01"), "『srv01』に接続中...");
   EXPECT_TRUE(CSplashWnd::ServerText("").IsEmpty());
+  // The version is painted in grey inside the picture's right half.
+  AfxPumpPendingMessages();
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(splash.m_hWnd));
+  ASSERT_NE(widget, nullptr);
+  QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int grey = 0, rightmost = 0;
+  for (int y = shot.height() / 2; y < shot.height(); ++y)
+    for (int x = shot.width() / 2; x < shot.width(); ++x) {
+      QRgb c = shot.pixel(x, y);
+      if (std::abs(qRed(c) - 128) < 24 && std::abs(qGreen(c) - 128) < 24 && std::abs(qBlue(c) - 128) < 24) {
+        ++grey;
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  EXPECT_GT(grey, 20) << "no version text";
+  EXPECT_LT(rightmost, shot.width() - 2) << "the version runs out of the window";
   splash.DestroyWindow();
 }
 
@@ -435,6 +453,57 @@ TEST(MainFrame, ScannerManagerComesWhenAMenuFirstOpens) {
     EXPECT_EQ(frame->GetState(), 3) << "opening " << open;
     EXPECT_FALSE(scanner->GetMenuState(32918, MF_BYCOMMAND) & MF_GRAYED) << "opening " << open;
   }
+  frame->DestroyWindow();
+}
+
+// The status panes take their texts from the frame's handlers on the idle
+// pass: the server pane its six blanks before the server's name, the photo
+// position pane " 0/0 " once a photo pane exists, nothing without one.
+TEST(MainFrame, StatusPanesTakeTheirTextsOnTheIdlePass) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  CStatusBar& bar = frame->m_wndStatusBar;
+  ASSERT_EQ(bar.GetCount(), 5);
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(1)), "ヘルプを表示するには [F1] を押してください。")
+      << "the message pane starts with the idle prompt";
+  bar.SetPaneText(4, "x");
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(3)).substr(0, 6), "      ");
+  EXPECT_EQ(std::string((LPCTSTR)bar.GetPaneText(4)), "") << "no document, no position";
+  // The server icon is painted at the start of its pane: the tower's green
+  // lamp, in the right half of the bar where the server pane lies.
+  auto* widget = static_cast<QWidget*>(AfxGetQWidget(bar.m_hWnd));
+  ASSERT_NE(widget, nullptr);
+  QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int lamp = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = shot.width() / 2; x < shot.width(); ++x) {
+      QRgb c = shot.pixel(x, y);
+      lamp += qRed(c) < 80 && qGreen(c) > 170 && qBlue(c) < 100;
+    }
+  EXPECT_GT(lamp, 0) << "no server icon in the status bar";
+  frame->DestroyWindow();
+}
+
+// Back from the document program (command 500, once that program has
+// ended): the frame and the album program's window are restored.
+TEST(MainFrame, ReturnFromTheDocumentProgramRestoresTheAlbumWindow) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  CFrameWnd album;
+  ASSERT_TRUE(album.CreateEx(0, "Host", "album", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr));
+  ::SetProp(album.m_hWnd, "DorozOdadu", (HANDLE)1);
+  album.ShowWindow(SW_SHOWMINIMIZED);
+  ASSERT_TRUE(album.IsIconic());
+  frame->ShowWindow(SW_SHOWMINIMIZED);
+  frame->SendMessage(WM_COMMAND, 500, 0);
+  EXPECT_FALSE(album.IsIconic()) << "the album program's window stays minimised";
+  EXPECT_FALSE(frame->IsIconic());
+  ::RemoveProp(album.m_hWnd, "DorozOdadu");
+  album.DestroyWindow();
   frame->DestroyWindow();
 }
 

@@ -18,6 +18,7 @@
 
 #include "pdf_tools.h"
 #include "DeskPrint.h"
+#include "MainOption.h"
 #include "DocCmdIds.h"
 #include "DocCommands.h"
 #include "LeftView.h"
@@ -50,6 +51,8 @@ protected:
         st.m_settings = CPrintSettings();
         st.m_forms.RemoveAll();
         st.m_forms.m_bLoaded = 1;
+        MainOption.m_bPrtPageNo = MainOption.m_bPrtConName = MainOption.m_bPrtCabName = 0;
+        MainOption.m_nPrtSetting = MainOption.m_nPrtTab = MainOption.m_bPrtThumbInfo = 0;
 
         m_client = &Connect();
         g_pDBSystem = m_client->sys;

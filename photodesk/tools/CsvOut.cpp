@@ -13,6 +13,7 @@
 #include <shlobj.h>
 #include <Recset.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -506,6 +507,10 @@ BOOL CDlgPicCsvOut::OnInitDialog() {
   m_all.SetSel(0, TRUE);
   for (INT_PTR i = 0; i < MainOption.m_aryPicInfItem.GetSize(); i++) m_items.AddString(MainOption.m_aryPicInfItem[i]);
   InitPath(MainOption.m_strCsvPicPath, "写真情報.CSV");
+  // The box range and the photo kind of the print dialog's photo choice.
+  unsigned word = (unsigned)MainOption.m_nPrtSetting;
+  m_nBoxRange = (int)std::min(2u, word & 3);
+  m_nKind = (int)std::min(2u, (word >> 2) & 3);
   UpdateData(FALSE);
   Count();
   UpdateButtons();

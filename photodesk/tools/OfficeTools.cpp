@@ -71,6 +71,9 @@ CString PrivateTempFolder() {
 
 }  // namespace
 
+// The Japanese era of a year for the label: 昭和 from 1926, 平成 from 1989
+// and, since the era changed in 2019, 令和 from 2019 (counting 平成 on would
+// print a year that does not exist).
 CString EraYear(const char* year) {
   if (!year || !*year) return CString();
   char* end = nullptr;

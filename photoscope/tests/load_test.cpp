@@ -226,6 +226,26 @@ TEST(DeliveryLoad, SetsThatCannotBeReadSayWhy) {
   EXPECT_EQ(lower.count, 2);
 }
 
+// A photo set with its construction block, beside an index DTD but without
+// the index XML: the construction comes from PHOTO.XML, without a message.
+TEST(DeliveryLoad, ConstructionComesFromPhotoXmlWhenTheIndexXmlIsMissing) {
+  Delivery d;
+  d.style = fixture::kOld;
+  d.doctypeName = "PHOTO04.DTD";
+  d.root = fixture::NewFolder("load-noindexxml");
+  Photo p;
+  p.file = "P0000001.JPG";
+  fixture::Write(d, {p});
+  fixture::WriteText(d.root + "/INDE_C03.DTD",
+                     "<!ELEMENT 工事件名等 (発注年度,工事名称)>\r\n<!ELEMENT 発注年度 (#PCDATA)>\r\n"
+                     "<!ELEMENT 工事名称 (#PCDATA)>\r\n");
+  Loaded l(d.photoXml);
+  ASSERT_EQ(l.count, 1);
+  EXPECT_EQ(Model().formatKind, 8);
+  EXPECT_TRUE(l.hook.Shown().empty()) << l.hook.Shown()[0].text;
+  EXPECT_EQ(l.data.m_strTitle, CString("市道改良工事"));
+}
+
 TEST(DeliveryLoad, MissingConstructionNameIsReportedAndLoadingGoesOn) {
   Delivery d;
   d.root = fixture::NewFolder("load-noname");

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The option sheet and its pages, and the version dialog, driven offscreen.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
@@ -91,6 +92,60 @@ TEST_F(OptionSheet, LetterKeysSwitchPagesAndOkSavesTheRecord) {
   EXPECT_EQ(1, afterA);
   // The display page saved the record on OK.
   EXPECT_EQ(1u, StoredInt("VIEWMODE"));
+}
+
+// The first page lies in the tab control's display area below the header
+// band, as every page shown later does: the band covers none of it.
+TEST_F(OptionSheet, TheFirstPageLiesBelowTheBandInTheTabs) {
+  CRect band, first, second, area;
+  Run([&](CPshOption* sheet) {
+    sheet->m_header.GetWindowRect(&band);
+    sheet->GetActivePage()->GetWindowRect(&first);
+    CTabCtrl* tabs = sheet->GetTabControl();
+    tabs->GetWindowRect(&area);
+    sheet->ScreenToClient(&area);
+    tabs->AdjustRect(FALSE, &area);
+    sheet->ClientToScreen(&area);
+    Key(sheet, 'A');
+    sheet->GetActivePage()->GetWindowRect(&second);
+    return IDCANCEL;
+  });
+  EXPECT_GE(first.top, band.bottom) << "the band covers the top of the first page";
+  EXPECT_EQ(first, area);
+  EXPECT_EQ(first, second) << "the first and a later page lie in different places";
+}
+
+// Escape on a control of a page cancels the sheet, as the page has no
+// Cancel button of its own.
+TEST_F(OptionSheet, EscapeOnAPageCancelsTheSheet) {
+  int result = Run([&](CPshOption* sheet) {
+    CWnd* page = sheet->GetActivePage();
+    CWnd* control = page->GetWindow(GW_CHILD);
+    MSG msg = {};
+    msg.hwnd = control ? control->GetSafeHwnd() : page->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    // The message loop offers a key to the windows from the control up.
+    for (CWnd* w = CWnd::FromHandle(msg.hwnd); w; w = w->GetParent())
+      if (w->PreTranslateMessage(&msg)) break;
+    return IDOK;  // what the sheet would give had the key done nothing
+  });
+  EXPECT_EQ(IDCANCEL, result);
+}
+
+// The background page's pattern list is as high as its closed box, not as
+// the open list of its template: the colour buttons below it stay clear.
+TEST_F(OptionSheet, ThePatternListIsAsHighAsItsClosedBox) {
+  CRect combo, button;
+  Run([&](CPshOption* sheet) {
+    Key(sheet, 'B');
+    CWnd* page = sheet->GetActivePage();
+    page->GetDlgItem(1333)->GetWindowRect(&combo);
+    page->GetDlgItem(1336)->GetWindowRect(&button);
+    return IDCANCEL;
+  });
+  EXPECT_LT(combo.Height(), 40);
+  EXPECT_LE(combo.bottom, button.top) << "the pattern list covers the colour button";
 }
 
 TEST_F(OptionSheet, EveryPageKeepsItsOptionsThroughOk) {
@@ -257,6 +312,14 @@ TEST(VersionDialog, ShowsThisMachineAndCopiesItsFacts) {
   EXPECT_NE(std::string::npos, system.find((LPCTSTR)screen)) << system;
   EXPECT_NE(std::string::npos, copied.find(std::string("OS : ") + "")) << copied;
   EXPECT_NE(std::string::npos, copied.find(u.release));
+  // Nine lines, the browser's and the system folder's among them, and the
+  // copy in the same order.
+  EXPECT_EQ(8, std::count(system.begin(), system.end(), '\n')) << system;
+  EXPECT_NE(std::string::npos, system.find("Windowsﾃﾞｨﾚｸﾄﾘ\t : ")) << system;
+  size_t ie = copied.find("\r\nInternet Explorer : "), mem = copied.find("\r\nﾒﾓﾘの容量 : "),
+         win = copied.find("\r\nWindowsﾃﾞｨﾚｸﾄﾘ : "), screenAt = copied.find("\r\nﾃﾞｨｽﾌﾟﾚｲ解像度 : ");
+  EXPECT_TRUE(ie != std::string::npos && ie < mem && mem < win && win < screenAt && screenAt != std::string::npos)
+      << copied;
   bool told = false;
   for (const AfxShownRecord& r : hook.Shown()) told = told || r.text == "クリップボードにシステムの情報をコピーしました。";
   EXPECT_TRUE(told);

@@ -76,6 +76,26 @@ CDeskPrintHost::CDeskPrintHost(CQvDBMainDoc* doc, CPrintInfo* info) : m_pDoc(doc
     st.m_photos.m_pCon = PrintConstruction(doc);
     st.m_infoSource.m_pCon = doc ? doc->GetConstruction() : nullptr;
     TakeSelection(doc, st.m_photos);
+    CPrintSettings& s = st.m_settings;
+    s.m_bPageNo = MainOption.m_bPrtPageNo ? 1 : 0;
+    s.m_bConName = MainOption.m_bPrtConName ? 1 : 0;
+    s.m_bCabName = MainOption.m_bPrtCabName ? 1 : 0;
+    s.m_nSetting = (unsigned)MainOption.m_nPrtSetting;
+    s.m_nTab = std::max(0, MainOption.m_nPrtTab);
+    s.m_bThumbInfo = MainOption.m_bPrtThumbInfo ? 1 : 0;
+}
+
+CDeskPrintHost::~CDeskPrintHost()
+{
+    // The header and footer choices are kept as soon as they are clicked,
+    // also when the dialog is cancelled; the rest only on OK.
+    const CPrintSettings& s = ThePrintState().m_settings;
+    MainOption.m_bPrtPageNo = s.m_bPageNo;
+    MainOption.m_bPrtConName = s.m_bConName;
+    MainOption.m_bPrtCabName = s.m_bCabName;
+    MainOption.m_nPrtSetting = (int)s.m_nSetting;
+    MainOption.m_nPrtTab = s.m_nTab;
+    MainOption.m_bPrtThumbInfo = s.m_bThumbInfo;
 }
 
 CPrintSettings& CDeskPrintHost::Settings()

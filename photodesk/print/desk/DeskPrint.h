@@ -56,7 +56,10 @@ protected:
 // The program side of the print dialog for a document.
 class CDeskPrintHost : public CPrintHost {
 public:
+    // The dialog starts from the choices of the option record and leaves
+    // its own there, so that they outlive the program run.
     CDeskPrintHost(CQvDBMainDoc* doc, CPrintInfo* info);
+    ~CDeskPrintHost() override;
     CPrintSettings& Settings() override;
     CPrintPictData& ThumbJob() override;
     CPrintImageData& PhotoJob() override;

@@ -60,8 +60,8 @@ int CDlgListFormSet::CleanLines(const CString& typed)
 BOOL CDlgListFormSet::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_pForm->m_strName.IsEmpty()) m_pForm->m_strName = "新規一覧フォーム";
-    SetDlgItemText(IDC_LF_NAME, m_pForm->m_strName);
+    // The form keeps its own name until the user confirms.
+    SetDlgItemText(IDC_LF_NAME, m_pForm->m_strName.IsEmpty() ? CString("新規一覧フォーム") : m_pForm->m_strName);
     m_nLines = std::min(9, std::max(1, m_pForm->m_nLines));
     if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_LF_SPIN))) {
         spin->SetBuddy(GetDlgItem(IDC_LF_LINES));
@@ -77,7 +77,9 @@ BOOL CDlgListFormSet::OnInitDialog()
     m_items.SetFixedRows(1);
     int rows = 1 + 4 + sitefields::fldPicture.GetSize();
     m_items.SetRows(rows);
+    m_items.SetScrollBars(2);
     m_items.SetTextMatrix(0, 0, "項目名");
+    m_items.SetCellAlignment(0, 0, 9);
     int r = 1;
     for (const char* n : kThumbItems) m_items.SetTextMatrix(r++, 0, n);
     for (int i = 0; i < sitefields::fldPicture.GetSize(); i++)
@@ -91,6 +93,10 @@ BOOL CDlgListFormSet::OnInitDialog()
     m_columns.SetRows(m_pForm->ItemCount() + 2);
     m_columns.SetTextMatrix(0, 0, "印刷項目");
     m_columns.SetTextMatrix(0, 1, "幅(mm)");
+    m_columns.SetCellAlignment(0, 0, 9);
+    m_columns.SetCellAlignment(0, 1, 9);
+    m_columns.SetScrollBars(2);
+    m_columns.SetSelectMode(0);
     for (int i = 0; i < m_pForm->ItemCount(); i++) {
         m_columns.SetTextMatrix(i + 1, 0, m_pForm->Item(i)->m_strName);
         m_columns.SetTextMatrix(i + 1, 1, WidthText(m_pForm->Item(i)->m_nWidth));
@@ -172,6 +178,9 @@ BOOL CDlgListFormSet::OnCommand(WPARAM wParam, LPARAM lParam)
         clean.Format("%d", v);
         if (clean != text) SetDlgItemText(IDC_LF_LINES, clean);
     }
+    // The whole number is selected on entry, so that typing replaces it.
+    if (id == IDC_LF_LINES && code == EN_SETFOCUS)
+        if (auto* edit = static_cast<CEdit*>(GetDlgItem(IDC_LF_LINES))) edit->SetSel(0, -1);
     if ((id == IDC_LF_LINES || id == IDC_LF_NAME) && code == EN_CHANGE) UpdateOkButton();
     return CDialog::OnCommand(wParam, lParam);
 }
@@ -189,9 +198,10 @@ BOOL CDlgListFormSet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (nm->hdr.idFrom == IDC_LF_COLUMNS) {
         bool dataRow = nm->row >= 1 && nm->row < m_columns.GetRows() - 1;
         if (code == EXGN_DBLCLICKCELL && dataRow) {
-            if (nm->col == 1)
+            if (nm->col == 1) {
                 m_columns.ShowEdit(nm->row, 1, 0);
-            else
+                if (m_columns.GetVisibleCtrl()) m_columns.SetSelControl(-1, -1);
+            } else
                 RemoveColumn(nm->row);
             *pResult = 0;
             return TRUE;
@@ -208,7 +218,7 @@ BOOL CDlgListFormSet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
                     m_columns.SetControlText(digit);
                     m_columns.SetSelControl(1, 1);
                 } else {
-                    m_columns.SetSelControl(0, -1);
+                    m_columns.SetSelControl(-1, -1);
                 }
                 *pResult = 0;
                 return TRUE;
@@ -251,7 +261,7 @@ void CDlgListFormSet::OnOK()
     CString name;
     GetDlgItemText(IDC_LF_NAME, name);
     if (m_pFile && m_pFile->FindForm(name, m_pForm)) {
-        AfxMessageBox("既にある書式名称と重なっています。", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_LF_DUPNAME, MB_OK | MB_ICONEXCLAMATION);
         if (CWnd* w = GetDlgItem(IDC_LF_NAME)) w->SetFocus();
         return;
     }
@@ -260,7 +270,7 @@ void CDlgListFormSet::OnOK()
         if (WidthTwips(atof(m_columns.GetTextMatrix(r, 1))) <= 0) {
             m_columns.SetFocus();
             m_columns.MoveCurrent(r, 1);
-            AfxMessageBox("項目表示幅に問題があります", MB_OK | MB_ICONEXCLAMATION);
+            AfxMessageBox(IDS_LF_BADWIDTH, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     int lineCount = m_pForm->m_nLines;

@@ -481,6 +481,38 @@ TEST(ListFormDialog, BothGridsShowTheirItemsAndADoubleClickAddsOne)
     EXPECT_GT(addedInk, 10) << "the double-clicked item does not show in the form";
     EXPECT_TRUE(okAfter);
     EXPECT_EQ(form.ItemCount(), 0);  // cancelled
+    EXPECT_EQ(form.m_strName, "");   // the proposed name reaches the form only on OK
+}
+
+// The headings stand centred over their columns, and the lines edit selects
+// its number when it gets the focus, so that a typed digit replaces it.
+TEST(ListFormDialog, HeadingsAreCentredAndTheLinesAreSelectedOnEntry)
+{
+    CExGridCtrl::RegisterWindowClass();
+    AfxTestHook hook;
+    CListFormData form;
+    int edgeInk = -1, middleInk = -1, selStart = -1, selEnd = -1;
+    hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgListFormSet*>(d);
+        AfxPumpPendingMessages();
+        QImage items = Shot(&dlg->m_items);
+        // "項目名" is three characters (about 36 pixels) in a column of the grid's width.
+        edgeInk = Ink(items, QRect(0, 0, 30, 16));
+        middleInk = Ink(items, QRect(items.width() / 2 - 20, 0, 40, 16));
+        CWnd* lines = dlg->GetDlgItem(IDC_LF_LINES);
+        lines->SetFocus();
+        AfxPumpPendingMessages();
+        DWORD sel = (DWORD)lines->SendMessage(EM_GETSEL);
+        selStart = LOWORD(sel);
+        selEnd = HIWORD(sel);
+        return IDCANCEL;
+    });
+    CDlgListFormSet dlg(&form, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(edgeInk, 0) << "the heading starts at the left edge";
+    EXPECT_GT(middleInk, 10) << "the heading is not in the middle";
+    EXPECT_EQ(selStart, 0);
+    EXPECT_EQ(selEnd, 1);
 }
 
 // The grids size their columns to their width: neither shows a sideways

@@ -9,6 +9,7 @@
 #include "DocCmdIds.h"
 #include "ListForm.h"
 #include "DeskPrint.h"
+#include "MainOption.h"
 #include "PrintRun.h"
 #include "QvDBMainDoc.h"
 #include "SlideShow.h"
@@ -56,6 +57,9 @@ protected:
         st.m_settings = CPrintSettings();
         st.m_forms.RemoveAll();
         st.m_forms.m_bLoaded = 1;
+        // The dialog starts from the option record's print choices.
+        MainOption.m_bPrtPageNo = MainOption.m_bPrtConName = MainOption.m_bPrtCabName = 0;
+        MainOption.m_nPrtSetting = MainOption.m_nPrtTab = MainOption.m_bPrtThumbInfo = 0;
     }
     void TearDown() override
     {
@@ -148,6 +152,45 @@ TEST_P(PrintCommandTest, PhotoSheetsChosenInTheDialogArePrintedAndTheChoiceIsKep
     EXPECT_EQ(m_con->IsAccess(ACCESS_PRINT), 0);
 }
 
+// The choices of the print dialog go into the option record and come back
+// from the registry in the next program run: the tab, three photos a sheet,
+// the header and footer ticks.
+TEST_P(PrintCommandTest, TheChoicesOfTheDialogOutliveTheProgramRun)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    Add(m_a, "床掘");
+    Print(Pdf("first.pdf"), [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgPrintMain*>(d);
+        SelectTab(dlg, 1);
+        AfxTestHook::Click(&dlg->m_photo, IDC_PR_THREE);
+        AfxTestHook::Click(&dlg->m_photo, IDC_PR_PAGENO);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    static int run = 0;
+    CString path;
+    path.Format("Software/NxPdTest/PrintChoices%d_%d/MAIN/OPTIONS", (int)getpid(), ++run);
+    SaveMainOptions(HKEY_CURRENT_USER, path);
+    // A new run: nothing of the last one is left in memory.
+    ThePrintState().m_settings = CPrintSettings();
+    MainOption.m_bPrtPageNo = MainOption.m_bPrtConName = MainOption.m_bPrtCabName = 0;
+    MainOption.m_nPrtSetting = MainOption.m_nPrtTab = MainOption.m_bPrtThumbInfo = 0;
+    LoadMainOptions(HKEY_CURRENT_USER, path);
+    int tab = -1;
+    bool three = false, pageNo = false, conName = true;
+    Print(Pdf("second.pdf"), [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgPrintMain*>(d);
+        tab = dlg->m_tab.CTabCtrl::GetCurSel();
+        three = dlg->m_photo.IsDlgButtonChecked(IDC_PR_THREE) != 0;
+        pageNo = dlg->m_photo.IsDlgButtonChecked(IDC_PR_PAGENO) != 0;
+        conName = dlg->m_photo.IsDlgButtonChecked(IDC_PR_ITEMS) != 0;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(tab, 1);
+    EXPECT_TRUE(three);
+    EXPECT_TRUE(pageNo);
+    EXPECT_FALSE(conName);
+}
+
 TEST_P(PrintCommandTest, TheSetUpFormChoosesPaperAndOrientationForTheSheetsAndThePdf)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
@@ -178,8 +221,8 @@ TEST_P(PrintCommandTest, TheSetUpFormChoosesPaperAndOrientationForTheSheetsAndTh
     setenv("NX_PRINTER_ORIENTATION", "portrait", 1);
     for (auto& c : cases) {
         AfxResetPrinterSettings();
-        ThePrintState().m_settings.m_nSetting = 0x120;  // all photos, three a sheet
-        ThePrintState().m_settings.m_nTab = 1;
+        MainOption.m_nPrtSetting = 0x120;  // all photos, three a sheet
+        MainOption.m_nPrtTab = 1;
         std::string pdf = Pdf("paper.pdf"), paper, orientation;
         Print(pdf, [&](CDialog* d) {
             AfxPrintAnswer a;
@@ -212,8 +255,8 @@ TEST_P(PrintCommandTest, PageRangeAndCopiesAreChecked)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
     for (const char* t : {"一", "二", "三"}) Add(m_a, t);
-    ThePrintState().m_settings.m_nSetting = 0x102;  // all photos of the current box, one a sheet
-    ThePrintState().m_settings.m_nTab = 1;
+    MainOption.m_nPrtSetting = 0x102;  // all photos of the current box, one a sheet
+    MainOption.m_nPrtTab = 1;
     std::string pdf = Pdf("range.pdf");
     std::string copies;
     m_hook->AnswerMessageBox(IDOK, "ページ範囲が無効です。");
@@ -267,9 +310,9 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
     form->AddItem("写真タイトル", 2835);
     form->AddItem("参考図サムネイル2", 1417);
     ThePrintState().m_forms.AddForm(form);
-    ThePrintState().m_settings.m_nSetting = 0x002;
-    ThePrintState().m_settings.m_nTab = 2;
-    ThePrintState().m_settings.m_bPageNo = 1;
+    MainOption.m_nPrtSetting = 0x002;
+    MainOption.m_nPrtTab = 2;
+    MainOption.m_bPrtPageNo = 1;
     std::string pdf = Pdf("list.pdf");
     bool okBefore = true;
     std::string pages;
@@ -322,10 +365,10 @@ TEST_P(PrintCommandTest, SheetsKeepTheirMarginFromThePapersEdge)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ThePrintState().m_settings.m_nSetting = c.setting;
-        ThePrintState().m_settings.m_nTab = c.tab;
-        ThePrintState().m_settings.m_bPageNo = ThePrintState().m_settings.m_bConName = 1;
-        ThePrintState().m_settings.m_bCabName = 1;
+        MainOption.m_nPrtSetting = c.setting;
+        MainOption.m_nPrtTab = c.tab;
+        MainOption.m_bPrtPageNo = MainOption.m_bPrtConName = 1;
+        MainOption.m_bPrtCabName = 1;
         std::string pdf = Pdf("margin.pdf");
         remove(pdf.c_str());
         Print(pdf, [&](CDialog* d) {

@@ -1065,7 +1065,8 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
     auto* dlg = static_cast<CDlgPrintMain*>(d);
     selectTab(dlg, 1);
     AfxTestHook::Click(&dlg->m_photo, IDC_PR_THREE);
-    AfxTestHook::Click(&dlg->m_photo, IDC_PR_CABNAME);
+    // The box names, on from the option record's first start.
+    if (!dlg->m_photo.IsDlgButtonChecked(IDC_PR_CABNAME)) AfxTestHook::Click(&dlg->m_photo, IDC_PR_CABNAME);
     predicted = AfxTestHook::GetText(&dlg->m_photo, IDC_PR_PAGES);
     return AfxTestHook::Click(dlg, IDOK);
   }, false));

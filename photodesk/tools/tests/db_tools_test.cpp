@@ -361,6 +361,24 @@ TEST_P(ToolsDbTest, PhotoListDialogCountsItsChoiceAndWritesThoseFound) {
   EXPECT_TRUE(okWithPhotos);
   EXPECT_FALSE(okWithNone);
   EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\"\r\n\"舗装\"\r\n\"排水\"\r\n", ReadAll(out));
+
+  // The dialog opens on the photo choice of the print dialog: the current
+  // box alone, its submitted photos.
+  MainOption.m_nPrtSetting = 2 | (1 << 2);
+  std::string first;
+  bool rangeChecked = false, kindChecked = false;
+  m_hook->AnswerDialog(CDlgPicCsvOut::IDD, [&](CDialog* d) {
+    first = AfxTestHook::GetText(d, 1370);
+    rangeChecked = d->IsDlgButtonChecked(1137) != 0;
+    kindChecked = d->IsDlgButtonChecked(1139) != 0;
+    return IDCANCEL;
+  });
+  CDlgPicCsvOut again(&doc, nullptr);
+  EXPECT_EQ(IDCANCEL, again.DoModal());
+  MainOption.m_nPrtSetting = 0;
+  EXPECT_EQ(first, "出力写真件数:1件");
+  EXPECT_TRUE(rangeChecked);
+  EXPECT_TRUE(kindChecked);
 }
 
 TEST_P(ToolsDbTest, NetworkUsersOfABoxArePreselectedAndTheSortTurnsAndIsKept) {

@@ -17,6 +17,10 @@ struct ImageItem {
   LPARAM data = 0;
 };
 
+// A drop-down list is as high as its closed box whatever height it is
+// given: the height in a dialog template is that of the open list.
+void FitClosedHeight(QComboBox* box) { box->setMaximumHeight(box->sizeHint().height()); }
+
 class ImageComboProc : public ControlProc {
  public:
   QComboBox* box = nullptr;
@@ -94,6 +98,7 @@ class ImageComboProc : public ControlProc {
         if (images) ImageList_GetIconSize(images, &cx, &cy);
         box->setIconSize(QSize(cx, cy));
         for (int i = 0; i < n; ++i) Refresh(i);
+        FitClosedHeight(box);
         return (LRESULT)old;
       }
       case CBEM_GETIMAGELIST: return (LRESULT)images;
@@ -156,6 +161,7 @@ QWidget* NewImageCombo(CWnd::Impl* w, QWidget* parent) {
   auto* b = new QComboBox(parent);
   proc->box = b;
   b->setEditable(false);
+  FitClosedHeight(b);
   QObject::connect(b, QOverload<int>::of(&QComboBox::activated), b, [w, proc](int i) {
     if (proc->guard || !ImplOf(w->Handle()) || i == proc->cur) return;
     proc->cur = i;

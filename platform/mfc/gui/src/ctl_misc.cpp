@@ -1063,6 +1063,8 @@ class StatusProc : public ControlProc {
   std::vector<std::string> texts{""};
   std::vector<UINT> types{0};
   std::vector<QLabel*> labels;
+  std::vector<QPixmap> icons;  // SB_SETICON: a pane's icon before its text
+  std::vector<QLabel*> iconLabels;
   bool simple = false;
   std::string simpleText;
 
@@ -1105,6 +1107,25 @@ class StatusProc : public ControlProc {
     labels[i]->setFrameStyle((!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
                              : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
                                                                       : QFrame::Panel | QFrame::Sunken);
+    ShowIcon(i);
+  }
+  // The pane's icon at its left edge inside the border, over the start of
+  // its text (a text that leaves room for it begins with blanks).
+  void ShowIcon(size_t i) {
+    if (i >= labels.size()) return;
+    if (iconLabels.size() < labels.size()) iconLabels.resize(labels.size(), nullptr);
+    bool has = i < icons.size() && !icons[i].isNull() && !simple;
+    if (!has) {
+      if (iconLabels[i]) iconLabels[i]->hide();
+      return;
+    }
+    if (!iconLabels[i]) iconLabels[i] = new QLabel(labels[i]);
+    QLabel* icon = iconLabels[i];
+    icon->setPixmap(icons[i]);
+    int y = std::max(0, (labels[i]->height() - icons[i].height()) / 2);
+    icon->setGeometry(2, y, icons[i].width(), icons[i].height());
+    icon->show();
+    icon->raise();
   }
   LRESULT Proc(CWnd::Impl* w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
     handled = true;
@@ -1121,6 +1142,15 @@ class StatusProc : public ControlProc {
         // Only the pane's label changes: a progress text set for each of
         // thousands of rows laid every pane out again.
         if (labels.size() >= parts.size() + 1) ShowLabel(part == 255 ? parts.size() : (size_t)part);
+        else Layout();
+        return TRUE;
+      }
+      case WM_USER + 15: {  // SB_SETICON
+        int part = (int)wp;
+        if (part < 0 || part >= (int)parts.size()) return FALSE;
+        if ((int)icons.size() <= part) icons.resize(part + 1);
+        icons[part] = lp ? IconPixmap((HICON)lp) : QPixmap();
+        if (labels.size() >= parts.size() + 1) ShowIcon((size_t)part);
         else Layout();
         return TRUE;
       }

@@ -2,6 +2,8 @@
 // loop, keyboard navigation (Tab, Enter, Escape) and the default button.
 #include "internal.h"
 
+#include <afxdlgs.h>
+
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QVariant>
@@ -426,9 +428,17 @@ void CDialog::OnSetFont(CFont*) {}
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   if (!pMsg || !m_hWnd) return FALSE;
   // A dialog inside another dialog (a page) leaves the keys to the outer one.
+  // A property sheet is such an outer dialog without a dialog's key handling
+  // of its own: its pages run it for it, so that Tab, Enter and Escape work
+  // there as in any dialog.
   if (CWnd::Impl* w = GetImpl()) {
     CWnd::Impl* p = (w->style & WS_CHILD) ? ImplOf(w->parent) : nullptr;
-    if (p && p->isDialog) return FALSE;
+    if (p && p->isDialog) {
+      if (p->wnd && p->wnd->IsKindOf(RUNTIME_CLASS(CPropertySheet)) && pMsg->message >= WM_KEYFIRST &&
+          pMsg->message <= WM_KEYLAST)
+        return ::IsDialogMessage(p->wnd->m_hWnd, pMsg);
+      return FALSE;
+    }
   }
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) return ::IsDialogMessage(m_hWnd, pMsg);
   return FALSE;
