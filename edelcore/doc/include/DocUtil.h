@@ -7,6 +7,8 @@
 #include <afxcoll.h>
 #include <StrExt.h>
 
+#include <vector>
+
 #include <widgets/CoreUtil.h>  // SetClipboardText, CreateDropFilesData, IsClipboardEmpty
 
 class CNodeOb;
@@ -39,6 +41,21 @@ void DeleteNode(CNodeOb* pNode, CString strName);
 // elements added, are removed, so that readers of the first one see the
 // value.
 void StampVersionElement(CNodeOb* pInfo, const char* pszName, const CString& strValue);
+// The folder numbers (attribute "folder_name") that the children of a parent
+// use, read once. A run of new items below the parent takes, after its first
+// one, the next number that no child uses: two items never share a folder,
+// since deleting one would take the other's files with it.
+class CFreeFolderNumbers {
+ public:
+  explicit CFreeFolderNumbers(CNodeOb* pParent);
+  // Marks a number as used (numbers outside 0 to 99999 are ignored).
+  void Use(int nNum);
+  // The smallest unused number above nAfter.
+  int NextFree(int nAfter) const;
+
+ private:
+  std::vector<bool> m_used;
+};
 
 // ---- CSV ----
 

@@ -107,33 +107,6 @@ int CountChildren(CNodeOb* pParent, const CString& strName) {
   return n;
 }
 
-// The folder numbers the children of a parent use, read once for a list:
-// each title takes the first number after the previous one that no child
-// uses, so that two titles never share one folder (deleting one would take
-// the other's files with it).
-class FolderNumbers {
- public:
-  explicit FolderNumbers(CNodeOb* pParent) {
-    for (int i = 0; i < pParent->GetChildCnt(); ++i) {
-      CString s = items::Att(pParent->GetChild(i), "folder_name");
-      if (!s.IsEmpty()) Use(atoi(s));
-    }
-  }
-  void Use(int n) {
-    if (n < 0 || n > 99999) return;
-    if (static_cast<size_t>(n) >= m_used.size()) m_used.resize(static_cast<size_t>(n) + 1, false);
-    m_used[static_cast<size_t>(n)] = true;
-  }
-  int NextFree(int nFrom) const {
-    int n = nFrom + 1;
-    while (n <= 99999 && static_cast<size_t>(n) < m_used.size() && m_used[static_cast<size_t>(n)]) ++n;
-    return n;
-  }
-
- private:
-  std::vector<bool> m_used;
-};
-
 }  // namespace
 
 // ---- Protected title builders ----------------------------------------------
@@ -205,7 +178,7 @@ struct Titles {
     int n = static_cast<int>(pPaths->GetSize());
     int nFolder = -1;
     CNodeOb* pFirst = nullptr;
-    FolderNumbers numbers(pParent);
+    CFreeFolderNumbers numbers(pParent);
     items::TitleFolderScope folders(pParent);
     // The children counted once; each title adds one.
     int nCount = CountChildren(pParent, strCounted);

@@ -218,11 +218,13 @@ ORG_CREATE_03(CreateMeet16OrgFile, kMeet)
 ORG_CREATE_03(CreatePlan16OrgFile, kPlan)
 ORG_CREATE_03(CreateOthrs16OrgFile, kOthrs)
 
+// A take-in tells the views in every case, also after the limit refused it
+// (then with no entry).
 #define ORG_TEMP(Name, Builder, K, Dtd03, ...)                                                                \
   void CBaseDoc::Name(CNodeOb* pOwner, CString strNewName, CString strSrc, CString& strOut, int nNotify) {     \
     DocModified(1);                                                                                           \
-    if (!LimitPasses(pOwner)) return;                                                                         \
-    OrgFileOps{this, K, Dtd03}.AfterTakeIn(pOwner, Builder(pOwner, strSrc, strOut, strNewName __VA_ARGS__), nNotify); \
+    CNodeOb* pEntry = LimitPasses(pOwner) ? Builder(pOwner, strSrc, strOut, strNewName __VA_ARGS__) : nullptr; \
+    OrgFileOps{this, K, Dtd03}.AfterTakeIn(pOwner, pEntry, nNotify);                                          \
   }
 ORG_TEMP(TempMeetOrgFile, AddMeetOrgFile, kMeet, false, , 3)
 ORG_TEMP(TempPlanOrgFile, AddPlanOrgFile, kPlan, false, , 3)

@@ -98,6 +98,9 @@ void DeleteFilePath(CNodeOb* pNode) { DeleteNamed(pNode, CString("file_path")); 
 
 void DeleteNode(CNodeOb* pNode, CString strName) { DeleteNamed(pNode, strName); }
 
+// Writes a version stamp into the first element of that name, also when it
+// is empty, and drops any further ones: the readers take the first element,
+// so a second one added beside an empty element would never be read.
 void StampVersionElement(CNodeOb* pInfo, const char* pszName, const CString& strValue) {
   if (!pInfo || !pszName || !*pszName) return;
   CNodeOb* pFirst = nullptr;
@@ -136,4 +139,23 @@ CString GetCsvToken(CString strLine, int nIndex) {
 void QuoteCsvField(CString& strText) {
   strText.Replace("\"", "\"\"");
   strText = "\"" + strText + "\"";
+}
+
+CFreeFolderNumbers::CFreeFolderNumbers(CNodeOb* pParent) {
+  for (int i = 0; pParent && i < pParent->GetChildCnt(); ++i) {
+    CString s;
+    if (pParent->GetChild(i)->GetAttValue(CString("folder_name"), &s) && !s.IsEmpty()) Use(atoi(s));
+  }
+}
+
+void CFreeFolderNumbers::Use(int nNum) {
+  if (nNum < 0 || nNum > 99999) return;
+  if (static_cast<size_t>(nNum) >= m_used.size()) m_used.resize(static_cast<size_t>(nNum) + 1, false);
+  m_used[static_cast<size_t>(nNum)] = true;
+}
+
+int CFreeFolderNumbers::NextFree(int nAfter) const {
+  int n = nAfter < 0 ? 0 : nAfter + 1;
+  while (n <= 99999 && static_cast<size_t>(n) < m_used.size() && m_used[static_cast<size_t>(n)]) ++n;
+  return n;
 }

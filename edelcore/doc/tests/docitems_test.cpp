@@ -717,8 +717,12 @@ TEST_F(Items, LimitsOfTheItemMembers) {
     c.add(b);
     EXPECT_EQ(c.limit + base, b->GetChildCnt()) << c.dataName;
     hook.Clear();
+    view.hints.clear();
     c.add(b);
     EXPECT_EQ(c.limit + base, b->GetChildCnt()) << c.dataName;
+    // A refused take-in of an original file still tells the views, with no
+    // entry; the other members stop before any hint.
+    EXPECT_EQ(std::string(c.filler) == "x" ? std::vector<int>{} : std::vector<int>{1338}, view.hints) << c.dataName;
     ASSERT_EQ(1u, hook.Shown().size()) << c.dataName;
     EXPECT_EQ(std::to_string(c.limit) + "個以上は追加できません。", hook.Shown()[0].text);
   }

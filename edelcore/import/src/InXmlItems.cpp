@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 
 using namespace dlvimport;
 
@@ -107,13 +108,18 @@ int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   int nCounter = -1;
   int n = pItems->GetSize();
   AddRoom room(pBinder, nLimit);
+  // After the first item, each takes the next number no item of the binder
+  // has, not simply the one above: a number taken already would put two
+  // items' files into one folder.
+  CFreeFolderNumbers numbers(pBinder);
   for (int k = 0; k < n; ++k) {
     if (!room.Left()) return 0;
     CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
     SetAtt(pClone, "item_type", "hyoudai");
-    if (nCounter >= 0) ++nCounter;
+    if (nCounter >= 0) nCounter = numbers.NextFree(nCounter);
     pClone->DelAtt(CString("folder_name"), 1);
     CBaseDoc::SetFolderName(pBinder, pClone, nCounter);
+    numbers.Use(nCounter);
     CString strItemFolder = Att(pClone, "folder_name");
     CString strOrgFolder = "ORG";
     if (bOthrs) {
@@ -239,6 +245,10 @@ int CInXml::ImportOthrs16(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   const CString strTag = "オリジナルファイル名";
   int nCounter = -1;
   int n = pItems->GetSize();
+  // The numbers each sub-folder's items use, read when an item first goes
+  // there: the counter runs on over all items, and a number an item of the
+  // sub-folder has already is passed over.
+  std::map<CNodeOb*, CFreeFolderNumbers> numbers;
   for (int k = 0; k < n; ++k) {
     CNodeOb* pItem = pItems->GetObjectA(k);
     CString strJpName = GetSubFolderJpName(pItem);
@@ -253,9 +263,13 @@ int CInXml::ImportOthrs16(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
     CString strSubFolder = Att(pSub, "folder_name");
     CNodeOb* pClone = pItem->CreateClon();
     SetAtt(pClone, "item_type", "hyoudai");
-    if (nCounter >= 0) ++nCounter;
+    auto found = numbers.find(pSub);
+    if (found == numbers.end()) found = numbers.emplace(pSub, CFreeFolderNumbers(pSub)).first;
+    CFreeFolderNumbers& used = found->second;
+    if (nCounter >= 0) nCounter = used.NextFree(nCounter);
     pClone->DelAtt(CString("folder_name"), 1);
     CBaseDoc::SetFolderName(pSub, pClone, nCounter);
+    used.Use(nCounter);
     CString strItemFolder = Att(pClone, "folder_name");
     for (CNodeOb* pOrg : Elements(pClone, kOrgFile)) {
       CString strSrcSub = Att(pOrg, "subfolder_name");

@@ -42,9 +42,11 @@ TEST_F(ImportTest, ChosenMeetingRecordsTakeFreeFoldersAndTheirFiles) {
                              RecordProgress, 0));  // param 0: no progress calls (the recorder would crash)
   std::vector<CNodeOb*> recs = Kids(doc.get(), "打合せ簿情報");
   ASSERT_EQ(6u, recs.size());
+  // The first takes the lowest free number, the next ones the free numbers
+  // above it: 00003 is the third record's folder and is passed over.
   EXPECT_EQ("00002", AttOf(recs[3], "folder_name"));
-  EXPECT_EQ("00003", AttOf(recs[4], "folder_name"));
-  EXPECT_EQ("00004", AttOf(recs[5], "folder_name"));
+  EXPECT_EQ("00004", AttOf(recs[4], "folder_name"));
+  EXPECT_EQ("00005", AttOf(recs[5], "folder_name"));
   EXPECT_EQ("hyoudai", AttOf(recs[3], "item_type"));
   // The empty name's entry is gone; the file took a free name.
   std::vector<CNodeOb*> orgs = Kids(recs[3], "オリジナルファイル情報");
@@ -54,7 +56,7 @@ TEST_F(ImportTest, ChosenMeetingRecordsTakeFreeFoldersAndTheirFiles) {
   EXPECT_EQ("in the way", Get(Con(12) + "/MEET/00002/A.PDF"));
   // A name leading out of the source keeps no path, neither the other tree's.
   EXPECT_EQ("", TextAt(Kids(recs[4], "オリジナルファイル情報")[0], "file_path"));
-  EXPECT_FALSE(Exists(Con(12) + "/MEET/00003/B.PDF"));
+  EXPECT_FALSE(Exists(Con(12) + "/MEET/00004/B.PDF"));
   // The other tree is untouched.
   EXPECT_EQ("00007", AttOf(items.GetObjectA(0), "folder_name"));
   EXPECT_EQ(2u, Kids(items.GetObjectA(0), "オリジナルファイル情報").size());
@@ -252,6 +254,38 @@ TEST_F(ImportTest, ChosenNewerOtherDocumentsShareOneNewSubFolder) {
   ASSERT_EQ(1u, hook.Shown().size());
   EXPECT_EQ("error : CInXml::ImportOthrs16", hook.Shown()[0].text);
   EXPECT_FALSE(Exists(Con(12) + "/OTHRS/00000/00003/PHO03.JPG"));
+}
+
+TEST_F(ImportTest, ChosenNewerOtherDocumentsPassOverFoldersTakenInTheirSubFolder) {
+  // The document's sub-folder holds items in 00001 and 00003 (its name
+  // children count as 0): the two new items take 00002 and 00004, never the
+  // folder of the item already there.
+  auto doc = Tree(dlv_, "<その他資料><サブフォルダ情報 folder_name=\"00000\"><その他サブフォルダ名>P</その他サブフォルダ名>"
+                        "<その他サブフォルダ日本語名>工事写真</その他サブフォルダ日本語名>"
+                        "<その他資料情報 folder_name=\"00001\"/><その他資料情報 folder_name=\"00003\"/>"
+                        "</サブフォルダ情報></その他資料>");
+  auto other = Tree(dlv_ + "/o", "<その他資料><サブフォルダ情報><その他サブフォルダ名>P</その他サブフォルダ名>"
+                                 "<その他サブフォルダ日本語名>工事写真</その他サブフォルダ日本語名>"
+                                 "<その他資料情報><オリジナルファイル情報 subfolder_name=\"PHOTO\"><オリジナルファイル名>"
+                                 "PHO01.JPG</オリジナルファイル名></オリジナルファイル情報></その他資料情報>"
+                                 "<その他資料情報><オリジナルファイル情報 subfolder_name=\"PHOTO\"><オリジナルファイル名>"
+                                 "PHO02.JPG</オリジナルファイル名></オリジナルファイル情報></その他資料情報>"
+                                 "</サブフォルダ情報></その他資料>");
+  Put(dlv_ + "/src/PHOTO/PHO01.JPG", "p1");
+  Put(dlv_ + "/src/PHOTO/PHO02.JPG", "p2");
+  Put(Con(12) + "/OTHRS/00000/00003/KEEP.JPG", "kept");
+  CNodeList list(0);
+  ListOf(other->GetChild("サブフォルダ情報"), "その他資料情報", list);
+  CTestInXml in(12, "TERRAK", Suite(data_));
+  AfxTestHook hook;
+  ASSERT_EQ(1, in.ImportOthrs16(doc.get(), &list, Suite(dlv_ + "/src"), "", "othrs", nullptr, 0));
+  std::vector<CNodeOb*> docs = Kids(doc->GetChild("サブフォルダ情報"), "その他資料情報");
+  ASSERT_EQ(4u, docs.size());
+  EXPECT_EQ("00002", AttOf(docs[2], "folder_name"));
+  EXPECT_EQ("00004", AttOf(docs[3], "folder_name"));
+  EXPECT_EQ("p2", Get(Con(12) + "/OTHRS/00000/00004/PHO02.JPG"));
+  EXPECT_FALSE(Exists(Con(12) + "/OTHRS/00000/00003/PHO02.JPG"));
+  EXPECT_TRUE(hook.Shown().empty());
 }
 
 TEST_F(ImportTest, FolderTreesBecomeOrgFoldersSixLevelsDeep) {
