@@ -216,7 +216,12 @@ int COutCsvRepra::GetMaxOrgFileCnt(CNodeOb* pBinder) {
   return nMax;
 }
 
-// The names the delivery gives the files (the caller passes a copy).
+// The names the delivery gives the files (the caller passes a copy). The
+// list shows what a delivery of the same data submits: the delivery's
+// prefixes (SALVE for salvaged materials), its numbering in the binder's
+// order and its names for items without a file, so no list names a file
+// the delivery does not hold; and the document's own tree is not renamed
+// by making a list.
 int COutCsvRepra::CreateOrgFileName(CNodeOb* pBinder) {
   if (!pBinder) return 0;
   CNamingFilesRepra(nullptr).NamingData(Att(pBinder, "data_name"), pBinder);
