@@ -754,17 +754,53 @@ TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
   REQUIRE_OR_PENDING(expected == 1, "lists", "the drawing's file name could not be built from its empty lists");
 }
 
-// The save command (Ctrl+S) writes the data tree file while the window
-// stays open: the title filed since is in the file on disk, read by
-// xmllint.
-TEST_P(DocumentDay, SaveCommandWritesTheDataWhileTheWindowStaysOpen) {
+// The plan's file description (shown as the file's name at first) edited as
+// a person edits a text: a double-click selects
+// the word (no dialog opens over the page) and typing replaces it; Ctrl+A
+// selects the whole text and typing replaces that. Then the save command
+// (Ctrl+S) writes the data tree file while the window stays open, and the
+// status bar, as painted, tells that the data was saved.
+TEST_P(DocumentDay, EditedNameIsSavedByCtrlSWithTheStatusBarSayingSo) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  std::vector<HWND> edits;
+  FindShownOfWindowClass(Frame()->GetSafeHwnd(), "Edit", edits);
+  HWND name = nullptr;
+  for (HWND h : edits) {
+    char text[64] = "";
+    ::GetWindowText(h, text, sizeof text);
+    if (strcmp(text, "plan01") == 0 && ::IsWindowEnabled(h)) name = h;
+  }
+  ASSERT_NE(name, nullptr) << "no edit on the plan's page shows the file's name";
+  auto text = [&] {
+    char buf[128] = "";
+    ::GetWindowText(name, buf, sizeof buf);
+    return std::string(buf);
+  };
+  CRect r;
+  ::GetClientRect(name, &r);
+  m_dayHook->Clear();
+  ASSERT_NO_FATAL_FAILURE(ClickAt(name, CPoint(8, r.Height() / 2), true));
+  EXPECT_TRUE(m_dayHook->Shown().empty()) << "the double-click opened a window\n" << Shown();
+  TypeToFocus(u8"計画");
+  EXPECT_EQ(win::ToUtf8(text()), u8"計画") << "typing after the double-click did not replace the word";
+  TypeToFocus(u8"書X");
+  ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(name), Qt::Key_A, Qt::ControlModifier));
+  TypeToFocus(u8"施工計画書第1回");
+  EXPECT_EQ(win::ToUtf8(text()), u8"施工計画書第1回") << "typing after Ctrl+A did not replace the text";
+
+  CWnd* bar = Frame()->GetDlgItem(AFX_IDW_STATUS_BAR);
+  ASSERT_NE(bar, nullptr);
+  QImage before = WidgetOf(bar)->grab().toImage();
   ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(Frame()), Qt::Key_S, Qt::ControlModifier));
   ASSERT_EQ(Threads(), 1) << "the window went";
   ASSERT_EQ(Shell("xmllint --noout " + Quote(TreeFile(21).string()) + " 2>&1"), "");
-  REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報/施工計画書名称)") == "plan01", "save",
-                     "after Ctrl+S the data tree file on disk lacks the plan filed before it");
+  REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)") == u8"施工計画書第1回", "save",
+                     "after Ctrl+S the data tree file on disk lacks the text typed before it: " +
+                         XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)"));
+  EXPECT_TRUE(Painted(bar->GetSafeHwnd()));
+  EXPECT_NE(WidgetOf(bar)->grab().toImage(), before) << "the status bar painted nothing new";
+  EXPECT_EQ(Utf8(static_cast<CStatusBar*>(bar)->GetPaneText(0)), u8"データを保存しました。");
 }
 
 // An equipment ledger of the mechanical works construction: a new ledger
@@ -793,19 +829,31 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
         if (list->GetItemText(i, 0) == name) return i;
       return -1;
     };
-    // A cell: clicked in its row, opened with F2, typed, closed with Enter.
+    // A cell: clicked in its row and typed on, as a person types into a
+    // grid: the typing opens the cell's editor, which shows what goes in, in
+    // the cell's colours (not dark), and Enter stores it in the cell.
     auto typeInto = [&](const char* name, const char* utf8) {
       int r = row(name);
       if (r < 0) return false;
       CRect rc;
       list->GetItemRect(r, &rc, LVIR_BOUNDS);
       ClickAt(list->GetSafeHwnd(), rc.CenterPoint());
-      Key(WidgetOf(list), Qt::Key_F2);
-      CWnd* edit = list->GetDlgItem(4660);
-      if (!edit) return false;
-      WidgetOf(edit)->setFocus();
+      if (QApplication::focusWidget() != WidgetOf(list)) WidgetOf(list)->setFocus();
       TypeToFocus(utf8);
+      CWnd* edit = list->GetDlgItem(4660);
+      if (!edit) {
+        editorFaults += "typing on " + Utf8(name) + " opened no editor; ";
+        return false;
+      }
+      QImage shot = WidgetOf(edit)->grab().toImage();
+      int dark = 0, all = 0;
+      for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x, ++all)
+          if (qGray(shot.pixel(x, y)) < 80) ++dark;
+      if (all == 0 || dark * 2 > all) editorFaults += "the editor of " + Utf8(name) + " is painted dark; ";
       Key(WidgetOf(edit), Qt::Key_Return);
+      if (Utf8(list->GetItemText(r, 2)) != utf8)
+        editorFaults += "typing on " + Utf8(name) + " stored " + Utf8(list->GetItemText(r, 2)) + "; ";
       return true;
     };
     // A cell opened with F2 after a click in its row.
