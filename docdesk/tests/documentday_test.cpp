@@ -648,60 +648,113 @@ TEST_P(DocumentDay, PlanAndOtherDocumentAreFiledWithTheirOriginals) {
   EXPECT_NE(XPath(TreeFile(21), u8"//その他資料情報").find("other01"), std::string::npos);
 }
 
-// A file of the daily management folder dragged into a binder: pressed in
-// the folder's list and moved out of it; the drop lands on the plan binder's
-// title list, which files it as a new title with the file as its original.
+// Files of the daily management folder dragged into binders: pressed in
+// the folder's list and moved out of it. The first drop lands on the plan
+// binder's title list, the second on the meeting records binder's item in
+// the tree; each binder files the file as a new title, which becomes the
+// list's selection with its input page shown and enabled, and the data tree
+// file holds both once the window has gone.
 TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   fs::path daily = ConFolder(21) / u8"日常管理フォルダ";
   fs::create_directories(daily);
   fs::copy_file(m_files / "photo01.jpg", daily / "photo01.jpg");
+  fs::copy_file(m_files / "photo01.jpg", daily / "photo02.jpg");
   ASSERT_NO_FATAL_FAILURE(ClickBinder("施工計画書"));
-  int before = BinderCount("施工計画書");
   // 表示 > 日常管理フォルダ・ウィンドウ
   ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_V, Qt::Key_U));
-  CListCtrl* files = nullptr;
-  int row = -1;
-  ASSERT_TRUE(PumpUntil([&] {
-    std::vector<HWND> lists;
-    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
-    for (HWND h : lists) {
-      auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
-      for (int i = 0; i < l->GetItemCount(); ++i)
-        if (l->GetItemText(i, 0) == "photo01.jpg") files = l, row = i;
+  auto dailyRow = [&](const char* name, CListCtrl** files) {
+    int row = -1;
+    PumpUntil([&] {
+      std::vector<HWND> lists;
+      FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
+      for (HWND h : lists) {
+        auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+        for (int i = 0; i < l->GetItemCount(); ++i)
+          if (l->GetItemText(i, 0) == name) *files = l, row = i;
+      }
+      return row >= 0;
+    }, 5000);
+    return row;
+  };
+  // The file pressed and moved out of the folder's list; the drop is
+  // answered at the given point of the target window.
+  auto drag = [&](const char* name, HWND target, CPoint at) {
+    CListCtrl* files = nullptr;
+    int row = dailyRow(name, &files);
+    if (row < 0) return std::string("the daily management folder does not show ") + name;
+    if (!Painted(files->GetSafeHwnd())) return std::string("the daily management folder is not painted");
+    m_dayHook->AnswerDragDrop(target, at);
+    CRect item;
+    files->GetItemRect(row, &item, LVIR_LABEL);
+    QWidget* q = WidgetOf(files->GetSafeHwnd());
+    QWidget* viewport = q->childAt(item.CenterPoint().x, item.CenterPoint().y);
+    if (!viewport) viewport = q;
+    QPoint from = viewport->mapFrom(q, QPoint(item.CenterPoint().x, item.CenterPoint().y));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step) {
+      QPoint to = from + QPoint(step * 6, -step * 6);
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(viewport, &move);
+      Pump();
     }
-    return files != nullptr;
-  }, 5000)) << "the daily management folder does not show photo01.jpg";
-  EXPECT_TRUE(Painted(files->GetSafeHwnd()));
+    bool started = m_dayHook->PendingAnswers() == 0;
+    if (!started) QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    Pump();
+    return started ? std::string() : std::string("pressing and moving on a daily folder file starts no drag");
+  };
+  // The dropped file is the list's one selected row and its page is shown
+  // with its fields open to typing.
+  auto expectDroppedSelected = [&](const char* file) {
+    CListCtrl* titles = TitleList();
+    ASSERT_NE(titles, nullptr);
+    ASSERT_EQ(titles->GetSelectedCount(), 1u) << "the dropped item is not the list's selection";
+    int sel = titles->GetNextItem(-1, LVNI_SELECTED);
+    std::string row;
+    for (int c = 0; c < 4; ++c) row += Utf8(titles->GetItemText(sel, c)) + " ";
+    EXPECT_NE(row.find(file), std::string::npos) << "the selected row is " << row;
+    std::vector<HWND> edits;
+    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "Edit", edits);
+    bool open = false;
+    for (HWND h : edits) open = open || (::IsWindowEnabled(h) && !(::GetWindowLong(h, GWL_STYLE) & ES_READONLY));
+    EXPECT_TRUE(open) << "the dropped item's input page is grey";
+  };
 
   // The drop goes to the middle of the title list of the binder.
+  int before = BinderCount("施工計画書");
   CListCtrl* titles = TitleList();
   ASSERT_NE(titles, nullptr);
   CWnd* view = titles->GetParent();
   CRect target;
   titles->GetClientRect(&target);
   titles->MapWindowPoints(view, &target);
-  m_dayHook->AnswerDragDrop(view->GetSafeHwnd(), target.CenterPoint());
-
-  CRect item;
-  ASSERT_TRUE(files->GetItemRect(row, &item, LVIR_LABEL));
-  QWidget* q = WidgetOf(files->GetSafeHwnd());
-  QWidget* viewport = q->childAt(item.CenterPoint().x, item.CenterPoint().y);
-  if (!viewport) viewport = q;
-  QPoint at = viewport->mapFrom(q, QPoint(item.CenterPoint().x, item.CenterPoint().y));
-  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  for (int step = 1; step <= 6; ++step) {
-    QPoint to = at + QPoint(step * 6, -step * 6);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &move);
-    Pump();
-  }
-  bool started = m_dayHook->PendingAnswers() == 0;
-  if (!started) QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  Pump();
-  REQUIRE_OR_PENDING(started, "ledger: list-view drag start", "pressing and moving on a daily folder file starts no drag");
+  std::string fault = drag("photo01.jpg", view->GetSafeHwnd(), target.CenterPoint());
+  REQUIRE_OR_PENDING(fault.empty(), "ledger: list-view drag start", fault);
   EXPECT_EQ(BinderCount("施工計画書"), before + 1) << "the drop filed nothing\n" << Shown();
+  ASSERT_NO_FATAL_FAILURE(expectDroppedSelected("photo01"));
+
+  // The second file dropped on the meeting records binder's item in the tree.
+  CTreeCtrl* tree = BinderTree();
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM others = FindBinder(*tree, tree->GetRootItem(), "打合せ簿");
+  ASSERT_NE(others, nullptr);
+  tree->EnsureVisible(others);
+  Pump();
+  CRect node;
+  ASSERT_TRUE(tree->GetItemRect(others, &node, TRUE));
+  tree->MapWindowPoints(tree->GetParent(), &node);
+  int othersBefore = BinderCount("打合せ簿");
+  fault = drag("photo02.jpg", tree->GetParent()->GetSafeHwnd(), node.CenterPoint());
+  ASSERT_TRUE(fault.empty()) << fault;
+  ASSERT_EQ(BinderCount("打合せ簿"), othersBefore + 1) << "the drop on the binder's item filed nothing\n" << Shown();
+  EXPECT_EQ(tree->GetSelectedItem(), others) << "the binder dropped on is not the selected one";
+  ASSERT_NO_FATAL_FAILURE(expectDroppedSelected("photo02"));
+
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  EXPECT_NE(XPath(TreeFile(21), u8"//施工計画書情報").find("photo01"), std::string::npos);
+  EXPECT_NE(XPath(TreeFile(21), u8"//打合せ簿情報").find("photo02"), std::string::npos);
 }
 
 // The required-items check (ツール > 入力チェック) after a plan, an
