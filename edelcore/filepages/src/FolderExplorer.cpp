@@ -548,8 +548,25 @@ void CFolderExplorer::MakeFileList(CString strFolder) {
     DeleteFileList();
   }
   entries.RemoveAll(1);
+  FitNameColumn();
   if (m_kind == kPage) StatusBarMessage("");
   StartWatchFolderList();
+}
+
+// The name column widens to the longest name shown (with its icon), so that
+// long names are read whole; it never narrows below its first width and
+// never grows beyond two thirds of the list, leaving the other columns seen.
+void CFolderExplorer::FitNameColumn() {
+  if (!m_pList || !m_pList->GetSafeHwnd()) return;
+  int widest = 0;
+  for (int i = 0, n = m_pList->GetItemCount(); i < n; ++i)
+    widest = std::max(widest, m_pList->GetStringWidth(m_pList->GetItemText(i, 0)));
+  CRect rc;
+  m_pList->GetClientRect(&rc);
+  const int want = widest + 16 + 16;
+  const int most = std::max(160, rc.Width() * 2 / 3);
+  const int now = m_pList->GetColumnWidth(0);
+  if (want > now) m_pList->SetColumnWidth(0, std::min(want, most));
 }
 
 void CFolderExplorer::ResetCheckFlag(int nFlag) {
