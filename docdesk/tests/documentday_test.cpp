@@ -944,8 +944,18 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
           TypeToFocus("1");
         }
       }
-      // A master without symbols: the code is typed whole, as the owner's
-      // code table gives it.
+      // A master without symbols: the picker says that no code table came
+      // with the program, and the code is typed whole, as the owner's code
+      // table gives it.
+      if (codeListsEmpty) {
+        bool told = false;
+        for (HWND h = ::GetWindow(m->GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+          char text[512] = "";
+          ::GetWindowText(h, text, sizeof text);
+          told = told || (strstr(text, "同梱されていない") && ::IsWindowVisible(h) && Painted(h));
+        }
+        if (!told) ADD_FAILURE() << "the code picker's lists are empty and it does not say why";
+      }
       if (codeListsEmpty)
         if (CWnd* code = m->GetDlgItem(25160)) {
           ClickMiddle(code->GetSafeHwnd());
