@@ -851,6 +851,8 @@ TEST_P(DocumentDay, EditedNameIsSavedByCtrlSWithTheStatusBarSayingSo) {
   REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)") == u8"施工計画書第1回", "save",
                      "after Ctrl+S the data tree file on disk lacks the text typed before it: " +
                          XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)"));
+  // The message stays while the program idles.
+  PumpUntil([] { return false; }, 600);
   EXPECT_TRUE(Painted(bar->GetSafeHwnd()));
   EXPECT_NE(WidgetOf(bar)->grab().toImage(), before) << "the status bar painted nothing new";
   EXPECT_EQ(Utf8(static_cast<CStatusBar*>(bar)->GetPaneText(0)), u8"データを保存しました。");

@@ -195,9 +195,12 @@ void CFolderExplorer::StatusBarMessage(const CString& strText) {
   if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(strText);
 }
 
+// Only the list's own reading message goes: the frame's erase leaves any
+// other message (a save's) standing, which the idle timer would otherwise
+// wipe at once.
 void CFolderExplorer::EraseStatusMessage() {
   if (CMainFrameBase* pFrame = HostFrame(m_pHost)) {
-    pFrame->StatusBarMessage(nullptr);
+    pFrame->EraseStatusMessage();
     return;
   }
   StatusBarMessage("");
@@ -512,7 +515,16 @@ void CFolderExplorer::ShowFile(CPathObject* pPath, int nRefill, int nSort) {
 
 void CFolderExplorer::MakeFileList(CString strFolder) {
   CWaitCursor wait;
-  if (m_kind == kPage) StatusBarMessage("ファイル情報を取得中...");
+  // The list is read again whenever its folder changes: what the status bar
+  // said before (a save's message) comes back afterwards.
+  CString strBefore;
+  if (m_kind == kPage) {
+    CFrameWnd* pFrame = HostFrame(m_pHost);
+    if (!pFrame) pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (auto* pBar = dynamic_cast<CStatusBar*>(pFrame ? pFrame->GetDlgItem(AFX_IDW_STATUS_BAR) : nullptr))
+      strBefore = pBar->GetPaneText(0);
+    StatusBarMessage("ファイル情報を取得中...");
+  }
   EndWatchFolderList();
   CFolderEntryList entries;
   CFileIO::MakeFileList(entries, strFolder, 2);
@@ -549,7 +561,7 @@ void CFolderExplorer::MakeFileList(CString strFolder) {
   }
   entries.RemoveAll(1);
   FitNameColumn();
-  if (m_kind == kPage) StatusBarMessage("");
+  if (m_kind == kPage) StatusBarMessage(strBefore);
   StartWatchFolderList();
 }
 
