@@ -262,6 +262,19 @@ BOOL CDLItemListCtrl::EditSelectedByKey() {
   }
 }
 
+// Typing goes into the value cell of a value row whose value is text or a
+// code that may be typed (a lookup cell); a list, date or group row takes
+// no typing.
+BOOL CDLItemListCtrl::EditSelectedByTyping() {
+  const int nRow = GetSelectedRow();
+  CDLTreeNode* pNode = GetNodeOfRow(nRow);
+  if (!pNode || pNode->HasChildren() || !pNode->GetRow()->m_pItem) return FALSE;
+  if (GetFocusColumn() < 2) SetFocusColumn(2);
+  const int kind = pNode->GetRow()->GetCellKind(2);
+  if (kind != DLCELL_TEXT && kind != DLCELL_LOOKUP) return FALSE;
+  return EditCell(nRow, 2) != nullptr;
+}
+
 void CDLItemListCtrl::OnKeyDownItems(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   if (reinterpret_cast<NMLVKEYDOWN*>(pNMHDR)->wVKey == VK_DELETE) return;

@@ -41,6 +41,7 @@ class CDLItemListCtrl : public CDLTreeListCtrl {
   BOOL IsTextFaulty(int nRow, const CString& strText) override;
   void EditOnClick(UINT nFlags, CPoint point, LVHITTESTINFO* pHit) override;
   BOOL EditSelectedByKey() override;
+  BOOL EditSelectedByTyping() override;
 
   void OpenChoice(int nRow, int nCol, CStringList* pChoices);
   void OpenDateDlg(const CRect& rcScreen, int nRow, int nCol, CDLValueItem* pItem);

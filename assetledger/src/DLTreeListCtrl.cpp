@@ -80,6 +80,7 @@ BEGIN_MESSAGE_MAP(CDLTreeListCtrl, CListCtrl)
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_SYSCOLORCHANGE()
+  ON_WM_CHAR()
 END_MESSAGE_MAP()
 
 CDLTreeListCtrl::CDLTreeListCtrl() {
@@ -125,6 +126,12 @@ BOOL CDLTreeListCtrl::CanExpandAll(CDLTreeNode*, int) { return TRUE; }
 BOOL CDLTreeListCtrl::CanCollapseByKey(CDLTreeNode*, int) { return TRUE; }
 BOOL CDLTreeListCtrl::CanExpandByKey(CDLTreeNode*, int) { return TRUE; }
 BOOL CDLTreeListCtrl::EditSelectedByKey() { return FALSE; }
+BOOL CDLTreeListCtrl::EditSelectedByTyping() {
+  const int nSel = GetSelectedRow();
+  CDLTreeNode* pNode = GetNodeOfRow(nSel);
+  if (!pNode || m_nFocusCol == 0 || pNode->GetRow()->GetCellKind(m_nFocusCol) != DLCELL_TEXT) return FALSE;
+  return EditCell(nSel, m_nFocusCol) != nullptr;
+}
 BOOL CDLTreeListCtrl::AcceptClick(LVHITTESTINFO*) { return TRUE; }
 BOOL CDLTreeListCtrl::IsRowFaulty(CDLTreeNode*) { return FALSE; }
 BOOL CDLTreeListCtrl::IsTextFaulty(int, const CString&) { return FALSE; }
@@ -724,6 +731,17 @@ BOOL CDLTreeListCtrl::PreTranslateMessage(MSG* pMsg) {
     }
   }
   return CListCtrl::PreTranslateMessage(pMsg);
+}
+
+// A character typed on the list (not with Ctrl: those are commands) opens
+// the selected row's editor, as the photo sheet's grid does; the character is
+// left to the default handling, which hands it, or the input method's whole
+// text, on to the editor that now has the keyboard. The editor opens with
+// its text selected, so the typing replaces it.
+void CDLTreeListCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  const bool printable = nChar >= 0x20 && nChar != 0x7F && !(::GetKeyState(VK_CONTROL) & 0x8000);
+  if (printable && GetFocus() == this) EditSelectedByTyping();
+  CListCtrl::OnChar(nChar, nRepCnt, nFlags);
 }
 
 void CDLTreeListCtrl::OnKeyDownList(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -85,6 +85,10 @@ class CDLTreeListCtrl : public CListCtrl {
   virtual BOOL CanCollapseByKey(CDLTreeNode* pNode, int nRow);
   virtual BOOL CanExpandByKey(CDLTreeNode* pNode, int nRow);
   virtual BOOL EditSelectedByKey();
+  // Typing on the selected row: opens the editor of its text cell, which
+  // then takes the typed character (and the rest of an input method's text)
+  // in place of the cell's text. FALSE when the row has no cell to type in.
+  virtual BOOL EditSelectedByTyping();
   virtual BOOL AcceptClick(LVHITTESTINFO* pHit);
   virtual BOOL IsRowFaulty(CDLTreeNode* pNode);
   // Whether a text typed into the cell editor of a row breaks the rules of
@@ -156,6 +160,7 @@ class CDLTreeListCtrl : public CListCtrl {
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg void OnSysColorChange();
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 
   CObList m_roots{10};

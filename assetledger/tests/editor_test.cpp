@@ -249,7 +249,7 @@ TEST_F(EditorTest, EquipmentEditorLooksUpCodesAndAsksBeforeDiscarding) {
   hook.AnswerDialog(IDD_DL_EQUIPMENT, [&](CDialog* p) {
     Editor e(p);
     e.KeyOn("機器コード", Qt::Key_Return);
-    EXPECT_EQ(e.Value("機器コード"), "KP0123456789ABC");
+    EXPECT_EQ(e.Value("機器コード"), "PMSP01MP01DR01");
     // A change: the question, and No keeps the dialog.
     hook.AnswerMessageBox(IDNO);
     EXPECT_EQ(AfxTestHook::Click(e.dlg, IDCANCEL), -1);
@@ -266,7 +266,7 @@ TEST_F(EditorTest, EquipmentEditorLooksUpCodesAndAsksBeforeDiscarding) {
   });
   EXPECT_EQ(DLEdit(0, path.c_str(), DL_KIND_EQUIPMENT, 0), 1);
   const std::string text = ReadBytes(folder_->File("eq.xml"));
-  EXPECT_NE(text.find("<機器コード>KP0123456789ABC</機器コード>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<機器コード>PMSP01MP01DR01</機器コード>"), std::string::npos) << text;
   EXPECT_NE(text.find("<定格出力>120</定格出力>"), std::string::npos) << text;
   EXPECT_EQ(Xmllint(folder_->File("eq.xml")), 0) << text;
 

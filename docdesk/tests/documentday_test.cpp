@@ -648,60 +648,113 @@ TEST_P(DocumentDay, PlanAndOtherDocumentAreFiledWithTheirOriginals) {
   EXPECT_NE(XPath(TreeFile(21), u8"//その他資料情報").find("other01"), std::string::npos);
 }
 
-// A file of the daily management folder dragged into a binder: pressed in
-// the folder's list and moved out of it; the drop lands on the plan binder's
-// title list, which files it as a new title with the file as its original.
+// Files of the daily management folder dragged into binders: pressed in
+// the folder's list and moved out of it. The first drop lands on the plan
+// binder's title list, the second on the meeting records binder's item in
+// the tree; each binder files the file as a new title, which becomes the
+// list's selection with its input page shown and enabled, and the data tree
+// file holds both once the window has gone.
 TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   fs::path daily = ConFolder(21) / u8"日常管理フォルダ";
   fs::create_directories(daily);
   fs::copy_file(m_files / "photo01.jpg", daily / "photo01.jpg");
+  fs::copy_file(m_files / "photo01.jpg", daily / "photo02.jpg");
   ASSERT_NO_FATAL_FAILURE(ClickBinder("施工計画書"));
-  int before = BinderCount("施工計画書");
   // 表示 > 日常管理フォルダ・ウィンドウ
   ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_V, Qt::Key_U));
-  CListCtrl* files = nullptr;
-  int row = -1;
-  ASSERT_TRUE(PumpUntil([&] {
-    std::vector<HWND> lists;
-    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
-    for (HWND h : lists) {
-      auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
-      for (int i = 0; i < l->GetItemCount(); ++i)
-        if (l->GetItemText(i, 0) == "photo01.jpg") files = l, row = i;
+  auto dailyRow = [&](const char* name, CListCtrl** files) {
+    int row = -1;
+    PumpUntil([&] {
+      std::vector<HWND> lists;
+      FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
+      for (HWND h : lists) {
+        auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+        for (int i = 0; i < l->GetItemCount(); ++i)
+          if (l->GetItemText(i, 0) == name) *files = l, row = i;
+      }
+      return row >= 0;
+    }, 5000);
+    return row;
+  };
+  // The file pressed and moved out of the folder's list; the drop is
+  // answered at the given point of the target window.
+  auto drag = [&](const char* name, HWND target, CPoint at) {
+    CListCtrl* files = nullptr;
+    int row = dailyRow(name, &files);
+    if (row < 0) return std::string("the daily management folder does not show ") + name;
+    if (!Painted(files->GetSafeHwnd())) return std::string("the daily management folder is not painted");
+    m_dayHook->AnswerDragDrop(target, at);
+    CRect item;
+    files->GetItemRect(row, &item, LVIR_LABEL);
+    QWidget* q = WidgetOf(files->GetSafeHwnd());
+    QWidget* viewport = q->childAt(item.CenterPoint().x, item.CenterPoint().y);
+    if (!viewport) viewport = q;
+    QPoint from = viewport->mapFrom(q, QPoint(item.CenterPoint().x, item.CenterPoint().y));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step) {
+      QPoint to = from + QPoint(step * 6, -step * 6);
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(viewport, &move);
+      Pump();
     }
-    return files != nullptr;
-  }, 5000)) << "the daily management folder does not show photo01.jpg";
-  EXPECT_TRUE(Painted(files->GetSafeHwnd()));
+    bool started = m_dayHook->PendingAnswers() == 0;
+    if (!started) QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    Pump();
+    return started ? std::string() : std::string("pressing and moving on a daily folder file starts no drag");
+  };
+  // The dropped file is the list's one selected row and its page is shown
+  // with its fields open to typing.
+  auto expectDroppedSelected = [&](const char* file) {
+    CListCtrl* titles = TitleList();
+    ASSERT_NE(titles, nullptr);
+    ASSERT_EQ(titles->GetSelectedCount(), 1u) << "the dropped item is not the list's selection";
+    int sel = titles->GetNextItem(-1, LVNI_SELECTED);
+    std::string row;
+    for (int c = 0; c < 4; ++c) row += Utf8(titles->GetItemText(sel, c)) + " ";
+    EXPECT_NE(row.find(file), std::string::npos) << "the selected row is " << row;
+    std::vector<HWND> edits;
+    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "Edit", edits);
+    bool open = false;
+    for (HWND h : edits) open = open || (::IsWindowEnabled(h) && !(::GetWindowLong(h, GWL_STYLE) & ES_READONLY));
+    EXPECT_TRUE(open) << "the dropped item's input page is grey";
+  };
 
   // The drop goes to the middle of the title list of the binder.
+  int before = BinderCount("施工計画書");
   CListCtrl* titles = TitleList();
   ASSERT_NE(titles, nullptr);
   CWnd* view = titles->GetParent();
   CRect target;
   titles->GetClientRect(&target);
   titles->MapWindowPoints(view, &target);
-  m_dayHook->AnswerDragDrop(view->GetSafeHwnd(), target.CenterPoint());
-
-  CRect item;
-  ASSERT_TRUE(files->GetItemRect(row, &item, LVIR_LABEL));
-  QWidget* q = WidgetOf(files->GetSafeHwnd());
-  QWidget* viewport = q->childAt(item.CenterPoint().x, item.CenterPoint().y);
-  if (!viewport) viewport = q;
-  QPoint at = viewport->mapFrom(q, QPoint(item.CenterPoint().x, item.CenterPoint().y));
-  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  for (int step = 1; step <= 6; ++step) {
-    QPoint to = at + QPoint(step * 6, -step * 6);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &move);
-    Pump();
-  }
-  bool started = m_dayHook->PendingAnswers() == 0;
-  if (!started) QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  Pump();
-  REQUIRE_OR_PENDING(started, "ledger: list-view drag start", "pressing and moving on a daily folder file starts no drag");
+  std::string fault = drag("photo01.jpg", view->GetSafeHwnd(), target.CenterPoint());
+  REQUIRE_OR_PENDING(fault.empty(), "ledger: list-view drag start", fault);
   EXPECT_EQ(BinderCount("施工計画書"), before + 1) << "the drop filed nothing\n" << Shown();
+  ASSERT_NO_FATAL_FAILURE(expectDroppedSelected("photo01"));
+
+  // The second file dropped on the meeting records binder's item in the tree.
+  CTreeCtrl* tree = BinderTree();
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM others = FindBinder(*tree, tree->GetRootItem(), "打合せ簿");
+  ASSERT_NE(others, nullptr);
+  tree->EnsureVisible(others);
+  Pump();
+  CRect node;
+  ASSERT_TRUE(tree->GetItemRect(others, &node, TRUE));
+  tree->MapWindowPoints(tree->GetParent(), &node);
+  int othersBefore = BinderCount("打合せ簿");
+  fault = drag("photo02.jpg", tree->GetParent()->GetSafeHwnd(), node.CenterPoint());
+  ASSERT_TRUE(fault.empty()) << fault;
+  ASSERT_EQ(BinderCount("打合せ簿"), othersBefore + 1) << "the drop on the binder's item filed nothing\n" << Shown();
+  EXPECT_EQ(tree->GetSelectedItem(), others) << "the binder dropped on is not the selected one";
+  ASSERT_NO_FATAL_FAILURE(expectDroppedSelected("photo02"));
+
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  EXPECT_NE(XPath(TreeFile(21), u8"//施工計画書情報").find("photo01"), std::string::npos);
+  EXPECT_NE(XPath(TreeFile(21), u8"//打合せ簿情報").find("photo02"), std::string::npos);
 }
 
 // The required-items check (ツール > 入力チェック) after a plan, an
@@ -754,17 +807,55 @@ TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
   REQUIRE_OR_PENDING(expected == 1, "lists", "the drawing's file name could not be built from its empty lists");
 }
 
-// The save command (Ctrl+S) writes the data tree file while the window
-// stays open: the title filed since is in the file on disk, read by
-// xmllint.
-TEST_P(DocumentDay, SaveCommandWritesTheDataWhileTheWindowStaysOpen) {
+// The plan's file description (shown as the file's name at first) edited as
+// a person edits a text: a double-click selects
+// the word (no dialog opens over the page) and typing replaces it; Ctrl+A
+// selects the whole text and typing replaces that. Then the save command
+// (Ctrl+S) writes the data tree file while the window stays open, and the
+// status bar, as painted, tells that the data was saved.
+TEST_P(DocumentDay, EditedNameIsSavedByCtrlSWithTheStatusBarSayingSo) {
   ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
   ASSERT_NO_FATAL_FAILURE(AddTitle("施工計画書", m_files / "plan01.pdf"));
+  std::vector<HWND> edits;
+  FindShownOfWindowClass(Frame()->GetSafeHwnd(), "Edit", edits);
+  HWND name = nullptr;
+  for (HWND h : edits) {
+    char text[64] = "";
+    ::GetWindowText(h, text, sizeof text);
+    if (strcmp(text, "plan01") == 0 && ::IsWindowEnabled(h)) name = h;
+  }
+  ASSERT_NE(name, nullptr) << "no edit on the plan's page shows the file's name";
+  auto text = [&] {
+    char buf[128] = "";
+    ::GetWindowText(name, buf, sizeof buf);
+    return std::string(buf);
+  };
+  CRect r;
+  ::GetClientRect(name, &r);
+  m_dayHook->Clear();
+  ASSERT_NO_FATAL_FAILURE(ClickAt(name, CPoint(8, r.Height() / 2), true));
+  EXPECT_TRUE(m_dayHook->Shown().empty()) << "the double-click opened a window\n" << Shown();
+  TypeToFocus(u8"計画");
+  EXPECT_EQ(win::ToUtf8(text()), u8"計画") << "typing after the double-click did not replace the word";
+  TypeToFocus(u8"書X");
+  ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(name), Qt::Key_A, Qt::ControlModifier));
+  TypeToFocus(u8"施工計画書第1回");
+  EXPECT_EQ(win::ToUtf8(text()), u8"施工計画書第1回") << "typing after Ctrl+A did not replace the text";
+
+  CWnd* bar = Frame()->GetDlgItem(AFX_IDW_STATUS_BAR);
+  ASSERT_NE(bar, nullptr);
+  QImage before = WidgetOf(bar)->grab().toImage();
   ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(Frame()), Qt::Key_S, Qt::ControlModifier));
   ASSERT_EQ(Threads(), 1) << "the window went";
   ASSERT_EQ(Shell("xmllint --noout " + Quote(TreeFile(21).string()) + " 2>&1"), "");
-  REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報/施工計画書名称)") == "plan01", "save",
-                     "after Ctrl+S the data tree file on disk lacks the plan filed before it");
+  REQUIRE_OR_PENDING(XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)") == u8"施工計画書第1回", "save",
+                     "after Ctrl+S the data tree file on disk lacks the text typed before it: " +
+                         XPath(TreeFile(21), u8"string(//施工計画書情報//オリジナルファイル内容)"));
+  // The message stays while the program idles.
+  PumpUntil([] { return false; }, 600);
+  EXPECT_TRUE(Painted(bar->GetSafeHwnd()));
+  EXPECT_NE(WidgetOf(bar)->grab().toImage(), before) << "the status bar painted nothing new";
+  EXPECT_EQ(Utf8(static_cast<CStatusBar*>(bar)->GetPaneText(0)), u8"データを保存しました。");
 }
 
 // An equipment ledger of the mechanical works construction: a new ledger
@@ -793,19 +884,31 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
         if (list->GetItemText(i, 0) == name) return i;
       return -1;
     };
-    // A cell: clicked in its row, opened with F2, typed, closed with Enter.
+    // A cell: clicked in its row and typed on, as a person types into a
+    // grid: the typing opens the cell's editor, which shows what goes in, in
+    // the cell's colours (not dark), and Enter stores it in the cell.
     auto typeInto = [&](const char* name, const char* utf8) {
       int r = row(name);
       if (r < 0) return false;
       CRect rc;
       list->GetItemRect(r, &rc, LVIR_BOUNDS);
       ClickAt(list->GetSafeHwnd(), rc.CenterPoint());
-      Key(WidgetOf(list), Qt::Key_F2);
-      CWnd* edit = list->GetDlgItem(4660);
-      if (!edit) return false;
-      WidgetOf(edit)->setFocus();
+      if (QApplication::focusWidget() != WidgetOf(list)) WidgetOf(list)->setFocus();
       TypeToFocus(utf8);
+      CWnd* edit = list->GetDlgItem(4660);
+      if (!edit) {
+        editorFaults += "typing on " + Utf8(name) + " opened no editor; ";
+        return false;
+      }
+      QImage shot = WidgetOf(edit)->grab().toImage();
+      int dark = 0, all = 0;
+      for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x, ++all)
+          if (qGray(shot.pixel(x, y)) < 80) ++dark;
+      if (all == 0 || dark * 2 > all) editorFaults += "the editor of " + Utf8(name) + " is painted dark; ";
       Key(WidgetOf(edit), Qt::Key_Return);
+      if (Utf8(list->GetItemText(r, 2)) != utf8)
+        editorFaults += "typing on " + Utf8(name) + " stored " + Utf8(list->GetItemText(r, 2)) + "; ";
       return true;
     };
     // A cell opened with F2 after a click in its row.
@@ -843,8 +946,18 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
           TypeToFocus("1");
         }
       }
-      // A master without symbols: the code is typed whole, as the owner's
-      // code table gives it.
+      // A master without symbols: the picker says that no code table came
+      // with the program, and the code is typed whole, as the owner's code
+      // table gives it.
+      if (codeListsEmpty) {
+        bool told = false;
+        for (HWND h = ::GetWindow(m->GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+          char text[512] = "";
+          ::GetWindowText(h, text, sizeof text);
+          told = told || (strstr(text, "同梱されていない") && ::IsWindowVisible(h) && Painted(h));
+        }
+        if (!told) ADD_FAILURE() << "the code picker's lists are empty and it does not say why";
+      }
       if (codeListsEmpty)
         if (CWnd* code = m->GetDlgItem(25160)) {
           ClickMiddle(code->GetSafeHwnd());

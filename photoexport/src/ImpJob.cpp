@@ -459,7 +459,7 @@ UINT ImportWorker(LPVOID param)
     int ok = job->Main();
     job->StopAnimation();
     if (ok) {
-        job->ShowMessageId(job->kind == 1 ? IDS_IMPORTDONE_DOCS : IDS_IMPORTDONE_PHOTO, MB_OK);
+        job->ShowMessageId(job->kind == 1 ? IDS_IMPORTDONE_DOCS : IDS_IMPORTDONE_PHOTO, MB_OK | MB_ICONINFORMATION);
     } else {
         job->MarkFailed();
         job->ShowMessageId(IDS_ABORTED, MB_OK);

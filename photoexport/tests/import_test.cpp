@@ -489,6 +489,14 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     EXPECT_NE(std::string::npos, calls.find("mkdir")) << calls;
     EXPECT_NE(std::string::npos, calls.find("import ")) << calls;
     EXPECT_NE(std::string::npos, calls.find("exit")) << calls;
+    // The end of an import that went well is news: the information icon.
+    bool told = false;
+    for (const auto& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox && r.text.find("正常に終了しました") != std::string::npos) {
+            told = true;
+            EXPECT_EQ((UINT)MB_ICONINFORMATION, r.icon) << "the success box carries another icon";
+        }
+    EXPECT_TRUE(told) << Shown();
     fs::remove(log);
 }
 

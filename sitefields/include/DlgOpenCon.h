@@ -82,6 +82,8 @@ protected:
     int Choose(int row, int fromOK);
     long GetIdEnterFromIdConst(long nCon);
     int IfOpenConstAskClose(int askAlways);
+    // Whether the photo program runs beside this dialog.
+    bool PhotoProgramRuns();
     void Refresh();
     void DropInfo(long nCon);
     int CommandBusiness(long& nEnt);

@@ -529,6 +529,8 @@ void CDlgOpenCon::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+bool CDlgOpenCon::PhotoProgramRuns() { return FindWindowWithProp(kPhotoProp, m_hWnd) != NULL; }
+
 int CDlgOpenCon::IfOpenConstAskClose(int askAlways)
 {
     HWND photo = FindWindowWithProp(kPhotoProp, m_hWnd);

@@ -408,6 +408,10 @@ void CDlgTreeConInfo::SetInputInfo(const SITEFIELDSINFO& info)
     }
     const char* note = "";
     int size = info.Size();
+    // A date written with its hyphens (2026-04-01) is taken and delivered
+    // in ten characters, where its table gives the eight of its digits: the
+    // help names the ten that are typed.
+    if (info.Type() == SFT_DATE && family >= 8 && family <= 10 && size == 8) size = 10;
     if (info.Type() == SFT_TEXT) {
         note = (info.Attr() & SFA_ZENKAKU) ? "(英数字は含まず)" : "(英数字は半角のみ)";
         size /= 2;

@@ -681,7 +681,12 @@ void CDlgOpenCon::ImportXml(int kind)
         m_nSelEnt = dlg.m_nNewEnt;
     }
     if (m_nSelEnt == 0) {
-        AfxMessageBox("提出データを読込む事業名を「事業名称」から選択してください。", MB_OK);
+        // Everything that stands in the way is said at once: from the
+        // document program the photo program must not run either.
+        CString text = "提出データを読込む事業名を「事業名称」から選択してください。";
+        if (m_bDocTool && PhotoProgramRuns())
+            text += "\n\n写真管理データベース起動中は処理できません。一旦写真管理データベースを終了させてから実行してください。";
+        AfxMessageBox(text, MB_OK);
         return;
     }
     if (!IfOpenConstAskClose(1)) return;

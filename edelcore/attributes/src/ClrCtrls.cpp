@@ -273,19 +273,11 @@ void CClrEdit::OpenAssistDlg() {
   SendMain(WM_EDEL_OPENASSISTDLG, reinterpret_cast<WPARAM>(&ad), 0);
 }
 
-void CClrEdit::OnLButtonDblClk(UINT nFlags, CPoint point) {
-  CEdit::OnLButtonDblClk(nFlags, point);
-  if (m_bReadOnly) return;
-  CString strText;
-  GetWindowText(strText);
-  AddHistory(strText);
-  HWND hSelf = GetSafeHwnd();
-  OpenAssistDlg();
-  if (!::IsWindow(hSelf)) return;
-  SetFocus();
-  int n = GetWindowTextLength();
-  SetSel(n, n);
-}
+// A double click selects the word under the pointer, as in every edit on the
+// desktop; the history and candidate dialog stays on the edit menu's
+// 履歴・入力候補 command (and the utility pane), so a double click meant to
+// pick a word no longer opens a dialog over the page.
+void CClrEdit::OnLButtonDblClk(UINT nFlags, CPoint point) { CEdit::OnLButtonDblClk(nFlags, point); }
 
 LRESULT CClrEdit::OnShowInpHistoryDlg(WPARAM, LPARAM) {
   OpenAssistDlg();

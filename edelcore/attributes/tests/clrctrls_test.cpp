@@ -391,16 +391,18 @@ TEST_F(ClrCtrls, FocusHelpAndDoubleClickReachTheMainWindow) {
   Key(W(&c), Qt::Key_F1);
   Pump();
   EXPECT_EQ(main.help, 2);
-  // A double click asks for the history dialog; not while read-only.
+  // A double click selects a word and asks for no dialog; the history
+  // dialog comes with the edit menu's command (1151 to the edit).
   main.msgs.clear();
+  e.SetWindowText("plan01 draft plan02 draft plan03 draft plan04 draft plan05 draft plan06 draft");
   DoubleClick(&e);
-  EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 1);
+  EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 0);
+  int from = 0, to = 0;
+  e.GetSel(from, to);
+  EXPECT_LT(from, to) << "the double click selected no word";
   EXPECT_EQ(e.SendMessage(WM_EDEL_CANSHOWHISTORYDLG), 1);
-  e.SetReadOnlyCtrl(1);
-  DoubleClick(&e);
-  EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 1);
   EXPECT_EQ(e.SendMessage(WM_EDEL_SHOWHISTORYDLG), 1);
-  EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 2);
+  EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 1);
 }
 
 // Outside an input view typing in a combo box only tells the page, and the

@@ -157,6 +157,8 @@ class CBaseDoc : public CDocument {
   CLeftViewBase* GetLeftViewPtr() { return m_pLeftView; }
 
   afx_msg void OnFileSave();
+  // The status bar text after the data was saved.
+  static const char* const kSavedMessage;
   afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
   afx_msg void OnInformationCon();
   void StartSaveAnime();

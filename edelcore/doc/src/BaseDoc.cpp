@@ -196,6 +196,8 @@ BOOL CBaseDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   return 1;
 }
 
+const char* const CBaseDoc::kSavedMessage = "データを保存しました。";
+
 void CBaseDoc::OnFileSave() {
   // Nothing to write without a data tree (a failed open leaves none).
   CMainFrameBase* pMain = CMainFrameBase::GetThreadMainFrame();
@@ -226,7 +228,10 @@ void CBaseDoc::OnFileSave() {
     strMsg.Format("%s\n(%s)", static_cast<LPCTSTR>(CWriteXml::FileErrorMessage(work.nCause)),
                   static_cast<LPCTSTR>(work.strPath));
     AfxMessageBox(strMsg, MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
+  // The save has no dialog of its own: the status bar tells that it is done.
+  pMain->StatusBarMessage(kSavedMessage);
 }
 
 void CBaseDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {

@@ -40,6 +40,8 @@ public:
     CEdit m_edtMachineNo;
     CEdit m_edtDetailNo;
     CEdit m_edtCode;
+    // The note under the code that no code table came with the program.
+    CStatic m_note;
     CComboBox m_cmbMinor;
     CDeviceCodeMst m_mst;
     CString m_strCode;

@@ -98,6 +98,13 @@ BOOL CDeviceCodeMakeDlg::OnInitDialog()
     if (m_cmbWorksKind.GetCount() == 0) {
         m_edtCode.SetReadOnly(FALSE);
         m_edtCode.LimitText(14);
+        // The lists stay empty: the picker says why and what to type.
+        CRect rc(7, 114, 253, 136);
+        MapDialogRect(&rc);
+        if (m_note.Create("機器コード表のマスターが同梱されていないため、一覧は空です。"
+                          "機器コード（14文字：英数字、区分番号は数字2桁）を直接入力してください。",
+                          WS_CHILD | WS_VISIBLE | SS_LEFT, rc, this))
+            m_note.SetFont(GetFont());
         m_edtCode.SetFocus();
         return FALSE;
     }

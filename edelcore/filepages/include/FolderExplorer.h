@@ -99,6 +99,7 @@ class CFolderExplorer {
   void ShowFile(CPathObject* pPath, int nRefill, int nSort);
   int ChangeCurrentPath(CString strPath);
   void MakeFileList(CString strFolder);
+  void FitNameColumn();
   void ResetCheckFlag(int nFlag);
   CFileList** CreateCopyList(int* pCount);
   int CheckNewFile(CFileList** ppList, CString strName, int nCount);

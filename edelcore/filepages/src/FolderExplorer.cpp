@@ -195,9 +195,12 @@ void CFolderExplorer::StatusBarMessage(const CString& strText) {
   if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(strText);
 }
 
+// Only the list's own reading message goes: the frame's erase leaves any
+// other message (a save's) standing, which the idle timer would otherwise
+// wipe at once.
 void CFolderExplorer::EraseStatusMessage() {
   if (CMainFrameBase* pFrame = HostFrame(m_pHost)) {
-    pFrame->StatusBarMessage(nullptr);
+    pFrame->EraseStatusMessage();
     return;
   }
   StatusBarMessage("");
@@ -512,7 +515,16 @@ void CFolderExplorer::ShowFile(CPathObject* pPath, int nRefill, int nSort) {
 
 void CFolderExplorer::MakeFileList(CString strFolder) {
   CWaitCursor wait;
-  if (m_kind == kPage) StatusBarMessage("ファイル情報を取得中...");
+  // The list is read again whenever its folder changes: what the status bar
+  // said before (a save's message) comes back afterwards.
+  CString strBefore;
+  if (m_kind == kPage) {
+    CFrameWnd* pFrame = HostFrame(m_pHost);
+    if (!pFrame) pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (auto* pBar = dynamic_cast<CStatusBar*>(pFrame ? pFrame->GetDlgItem(AFX_IDW_STATUS_BAR) : nullptr))
+      strBefore = pBar->GetPaneText(0);
+    StatusBarMessage("ファイル情報を取得中...");
+  }
   EndWatchFolderList();
   CFolderEntryList entries;
   CFileIO::MakeFileList(entries, strFolder, 2);
@@ -548,8 +560,25 @@ void CFolderExplorer::MakeFileList(CString strFolder) {
     DeleteFileList();
   }
   entries.RemoveAll(1);
-  if (m_kind == kPage) StatusBarMessage("");
+  FitNameColumn();
+  if (m_kind == kPage) StatusBarMessage(strBefore);
   StartWatchFolderList();
+}
+
+// The name column widens to the longest name shown (with its icon), so that
+// long names are read whole; it never narrows below its first width and
+// never grows beyond two thirds of the list, leaving the other columns seen.
+void CFolderExplorer::FitNameColumn() {
+  if (!m_pList || !m_pList->GetSafeHwnd()) return;
+  int widest = 0;
+  for (int i = 0, n = m_pList->GetItemCount(); i < n; ++i)
+    widest = std::max(widest, m_pList->GetStringWidth(m_pList->GetItemText(i, 0)));
+  CRect rc;
+  m_pList->GetClientRect(&rc);
+  const int want = widest + 16 + 16;
+  const int most = std::max(160, rc.Width() * 2 / 3);
+  const int now = m_pList->GetColumnWidth(0);
+  if (want > now) m_pList->SetColumnWidth(0, std::min(want, most));
 }
 
 void CFolderExplorer::ResetCheckFlag(int nFlag) {

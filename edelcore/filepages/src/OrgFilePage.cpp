@@ -319,8 +319,10 @@ int COrgFilePageCommon::ShowFileInfo(int nItem, int nCount) {
 
 void COrgFilePageCommon::RefreshStep() {
   CMainFrameBase* pFrame = GetFrame();
+  // Only the page's own reading message is erased: another message (a
+  // save's) stays, where clearing the bar at every tick would wipe it.
   if (pFrame && pFrame->IsBusy()) {
-    pFrame->SetMessageText("");
+    pFrame->EraseStatusMessage();
     return;
   }
   int nCount = m_listCtrl.GetItemCount();
@@ -342,7 +344,7 @@ void COrgFilePageCommon::RefreshStep() {
       if (::GetTickCount() - start > 500) return;
     }
   if (bLoaded) return;
-  if (pFrame && nCount) pFrame->SetMessageText("");
+  if (pFrame && nCount) pFrame->EraseStatusMessage();
 }
 
 int COrgFilePageCommon::InsertFile(int nItem, CItemData* pData) {

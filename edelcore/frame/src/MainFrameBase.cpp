@@ -121,7 +121,25 @@ BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 BOOL CMainFrameBase::OnCommand(WPARAM wParam, LPARAM lParam) { return CFrameWnd::OnCommand(wParam, lParam); }
-BOOL CMainFrameBase::PreTranslateMessage(MSG* pMsg) { return CFrameWnd::PreTranslateMessage(pMsg); }
+// Ctrl+A in an edit selects the edit's whole text, as in every edit on the
+// desktop; the accelerator table's Ctrl+A (every row of the list) is for the
+// lists and would otherwise take the key from the edit, so that typing
+// appended to the old text.
+static bool IsEditWindow(HWND h) {
+  char cls[32] = "";
+  return h && ::GetClassName(h, cls, sizeof cls) && strcmp(cls, "Edit") == 0;
+}
+BOOL CMainFrameBase::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000) &&
+      !(::GetKeyState(VK_SHIFT) & 0x8000) && !(::GetKeyState(VK_MENU) & 0x8000)) {
+    HWND hFocus = ::GetFocus();
+    if (IsEditWindow(hFocus)) {
+      ::SendMessage(hFocus, EM_SETSEL, 0, -1);
+      return TRUE;
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
 LRESULT CMainFrameBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_QUERY_CONNUMBER && g_pfnHostQuery) return g_pfnHostQuery(message, wParam, lParam);
   return CFrameWnd::WindowProc(message, wParam, lParam);

@@ -113,6 +113,14 @@ class CDataListDropTarget : public COleDropTarget {
   DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
   void OnDragLeave(CWnd* pWnd) override;
+  // Files dropped on a binder's item in the tree: they join the binder's
+  // list at its end, as when dropped below the list's last row.
+  static BOOL DropAtEnd(CDataListViewBase* pView, COleDataObject* pDataObject, DROPEFFECT dropEffect);
+  // The effect a drop of files on a binder of the document has, or none.
+  static DROPEFFECT FilesEffect(CBaseDoc* pDoc, COleDataObject* pDataObject, DWORD dwKeyState);
+
+ private:
+  static BOOL DropInList(CDataListViewBase* pView, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
 };
 
 class CDataListViewBase : public CFormView {

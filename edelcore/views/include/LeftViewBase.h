@@ -5,10 +5,23 @@
 
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxole.h>
 
 class CBaseDoc;
 class CNodeOb;
 class CMakeTreeDlg;
+
+class CDataListViewBase;
+
+// Files dragged onto a binder's item: the binder's list takes them as if
+// they were dropped on it, and shows them selected.
+class CBinderDropTarget : public COleDropTarget {
+ public:
+  DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+  void OnDragLeave(CWnd* pWnd) override;
+};
 
 class CLeftViewBase : public CView {
   DECLARE_DYNCREATE(CLeftViewBase)
@@ -118,7 +131,13 @@ class CLeftViewBase : public CView {
   HTREEITEM InsertPaced(CNodeOb* pNode, HTREEITEM hParent, int nDepth, HWND hView);
   static UINT BuildProc(LPVOID pParam);
 
+  friend class CBinderDropTarget;
+  // The item under a point of the view of a binder with a list of its own;
+  // null when the point is on no such binder.
+  HTREEITEM BinderAt(CPoint point);
+
   CTreeCtrl m_tree;
+  CBinderDropTarget m_dropTarget;
   int m_nSelChangePause = 0;
   CImageList m_imageList;
   // The tree-building dialog while a worker fills the tree.

@@ -1,5 +1,8 @@
 #include "DataListViewBase.h"
 
+#include <set>
+#include <vector>
+
 #include <commctrl.h>
 #include <shellapi.h>
 #include <algorithm>
@@ -178,6 +181,47 @@ BOOL CDataListDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEF
   pView->ScreenToClient(&rc);
   pView->DeleteDragLine();
   if (!rc.PtInRect(point)) return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+  // What the drop adds becomes the list's selection, and its input pages
+  // show it, as after 追加.
+  std::set<CNodeOb*> before;
+  for (int i = 0; i < pView->m_itemList.GetCount(); ++i)
+    if (CItemData* p = pView->m_itemList.GetAt(i)) before.insert(p->m_pNode);
+  BOOL n = DropInList(pView, pDataObject, dropEffect, point);
+  std::vector<CNodeOb*> added;
+  for (int i = 0; i < pView->m_itemList.GetCount(); ++i)
+    if (CItemData* p = pView->m_itemList.GetAt(i))
+      if (p->m_pNode && !before.count(p->m_pNode)) added.push_back(p->m_pNode);
+  if (!added.empty() && pView->GetSafeHwnd()) {
+    const int nAdded = static_cast<int>(added.size());
+    added.push_back(nullptr);
+    pView->SelectItem(added.data(), nAdded);
+  }
+  return n;
+}
+
+BOOL CDataListDropTarget::DropAtEnd(CDataListViewBase* pView, COleDataObject* pDataObject, DROPEFFECT dropEffect) {
+  CListCtrl* pList = pView ? pView->GetListCtrl() : nullptr;
+  if (!pList || !pList->GetSafeHwnd()) return FALSE;
+  // The list's bottom edge: below the last row, or in its lower half.
+  CRect rc;
+  pList->GetClientRect(&rc);
+  CPoint point(rc.left + 1, rc.bottom - 1);
+  pList->ClientToScreen(&point);
+  pView->ScreenToClient(&point);
+  CDataListDropTarget target;
+  return target.OnDrop(pView, pDataObject, dropEffect, point);
+}
+
+DROPEFFECT CDataListDropTarget::FilesEffect(CBaseDoc* pDoc, COleDataObject* pDataObject, DWORD dwKeyState) {
+  if (!pDoc || pDoc->IsReadOnlyCon()) return DROPEFFECT_NONE;
+  if (pDataObject->IsDataAvailable(cfmtNxDlvNoRegistFile))
+    return (dwKeyState & MK_SHIFT) ? DROPEFFECT_LINK : DROPEFFECT_COPY;
+  if (pDataObject->IsDataAvailable(CF_HDROP)) return DROPEFFECT_COPY;
+  return DROPEFFECT_NONE;
+}
+
+BOOL CDataListDropTarget::DropInList(CDataListViewBase* pView, COleDataObject* pDataObject, DROPEFFECT dropEffect,
+                                     CPoint point) {
   if (pDataObject->IsDataAvailable(cfmtNxDlvHyodaiNode)) {
     HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvHyodaiNode);
     int n = pView->DropNode(h, dropEffect, point);
@@ -212,7 +256,7 @@ BOOL CDataListDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEF
     if (h) ::GlobalFree(h);
     return pView->DropFiles(&paths, dropEffect, point);
   }
-  return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+  return FALSE;
 }
 
 void CDataListDropTarget::OnDragLeave(CWnd* pWnd) {
@@ -1373,3 +1417,4 @@ void CDataListViewBase::DeleteAllListItem() {
   m_pList->DeleteAllItems();
   m_bUpdating = 0;
 }
+

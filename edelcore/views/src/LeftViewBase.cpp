@@ -136,7 +136,57 @@ int CLeftViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                      CRect(0, 0, lpCreateStruct->cx, lpCreateStruct->cy), this, kTreeId))
     return -1;
   if (CMainFrameBase* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, GetParentFrame())) pFrame->SetLeftViewBase(this);
+  m_dropTarget.Register(this);
   return 0;
+}
+
+HTREEITEM CLeftViewBase::BinderAt(CPoint point) {
+  if (!m_tree.GetSafeHwnd()) return nullptr;
+  ClientToScreen(&point);
+  m_tree.ScreenToClient(&point);
+  UINT flags = 0;
+  HTREEITEM hItem = m_tree.HitTest(point, &flags);
+  if (!hItem || !(flags & TVHT_ONITEM)) return nullptr;
+  auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(hItem));
+  CString strDataName;
+  if (!pNode || !pNode->GetAttValue(CString("data_name"), &strDataName) || strDataName.IsEmpty()) return nullptr;
+  // A binder that only holds other binders has no list to take files.
+  auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, GetParentFrame());
+  return pFrame && pFrame->GetDataListView(strDataName) ? hItem : nullptr;
+}
+
+DROPEFFECT CBinderDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+  return OnDragOver(pWnd, pDataObject, dwKeyState, point);
+}
+
+DROPEFFECT CBinderDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+  auto* pView = DYNAMIC_DOWNCAST(CLeftViewBase, pWnd);
+  if (!pView) return DROPEFFECT_NONE;
+  HTREEITEM hItem = pView->BinderAt(point);
+  DROPEFFECT e =
+      hItem ? CDataListDropTarget::FilesEffect(pView->GetDocument(), pDataObject, dwKeyState) : DROPEFFECT_NONE;
+  pView->m_tree.SelectDropTarget(e != DROPEFFECT_NONE ? hItem : nullptr);
+  return e;
+}
+
+BOOL CBinderDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) {
+  auto* pView = DYNAMIC_DOWNCAST(CLeftViewBase, pWnd);
+  if (!pView) return FALSE;
+  pView->m_tree.SelectDropTarget(nullptr);
+  HTREEITEM hItem = pView->BinderAt(point);
+  if (!hItem || CDataListDropTarget::FilesEffect(pView->GetDocument(), pDataObject, 0) == DROPEFFECT_NONE)
+    return FALSE;
+  // The binder is selected first: the frame then shows its list (made on
+  // its first showing), which takes the files and selects them.
+  pView->m_tree.SelectItem(hItem);
+  auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, pView->GetParentFrame());
+  CDataListViewBase* pList = pFrame ? pFrame->GetShowDataListView() : nullptr;
+  return pList && CDataListDropTarget::DropAtEnd(pList, pDataObject, dropEffect);
+}
+
+void CBinderDropTarget::OnDragLeave(CWnd* pWnd) {
+  if (auto* pView = DYNAMIC_DOWNCAST(CLeftViewBase, pWnd)) pView->m_tree.SelectDropTarget(nullptr);
+  COleDropTarget::OnDragLeave(pWnd);
 }
 
 void CLeftViewBase::OnDestroy() {
@@ -708,3 +758,4 @@ void CLeftViewBase::OnSelchanged() {
   if (m_tree.GetSafeHwnd()) m_tree.SetFocus();
   edelview::Link().assistText(pFrame, GetShowSelectedItem());
 }
+

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPolygon>
@@ -159,9 +160,22 @@ struct TypeInfo {
   std::string comment;
 };
 
-TypeInfo Describe(const QMimeType& type) {
-  return {type, type.name().toStdString(), win::FromUtf8(type.comment().toStdString().c_str())};
+// The description is the Japanese one, as a Japanese desktop gives it,
+// whatever the language of the session: the programs are Japanese, and the
+// texts go into delivered files (a drawing's creating software, an original
+// file's software). The MIME database answers in the default locale's
+// language, which is set for the moment of the question.
+std::string JapaneseComment(const QMimeType& type) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  const QString comment = type.comment();
+  QLocale::setDefault(saved);
+  return win::FromUtf8(comment.toStdString().c_str());
 }
+
+TypeInfo Describe(const QMimeType& type) { return {type, type.name().toStdString(), JapaneseComment(type)}; }
 
 // The type of a file by its name, described once per extension for names
 // that no whole-name pattern may match.

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <win/codepage.h>
 
+#include <QLocale>
 #include <QMimeDatabase>
 
 #include <string>
@@ -19,12 +20,17 @@ std::string TypeName(const char* path, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
   return info.szTypeName;
 }
 
+// The database's description in Japanese, whatever the session's language.
 std::string DatabaseTypeName(const char* name) {
   QMimeDatabase db;
-  return win::FromUtf8(db.mimeTypeForFile(QString::fromUtf8(name), QMimeDatabase::MatchExtension)
-                           .comment()
-                           .toStdString()
-                           .c_str());
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  std::string text = win::FromUtf8(db.mimeTypeForFile(QString::fromUtf8(name), QMimeDatabase::MatchExtension)
+                                       .comment()
+                                       .toStdString()
+                                       .c_str());
+  QLocale::setDefault(saved);
+  return text;
 }
 
 // Each pair: a plain name first, then one with the same extension that the
@@ -49,6 +55,16 @@ TEST(FileTypeNames, FollowTheWholeNameNotOnlyTheExtension) {
     anyDiffers |= DatabaseTypeName(p.first) != DatabaseTypeName(p.second);
   }
   if (!anyDiffers) GTEST_SKIP() << "the MIME database types every pair alike: nothing here tells names apart";
+}
+
+// The descriptions are Japanese under any session language: a drawing's
+// creating software goes into the delivered files in Japanese.
+TEST(FileTypeNames, AreJapaneseUnderAnyLanguage) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  std::string dxf = TypeName("C:\\work\\plan01.dxf");
+  QLocale::setDefault(saved);
+  EXPECT_EQ(win::ToUtf8(dxf), u8"DXF ベクター画像");
 }
 
 TEST(FileTypeNames, FoldersAndNamesWithoutExtensionKeepTheirTypes) {

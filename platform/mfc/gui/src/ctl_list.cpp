@@ -3,7 +3,11 @@
 // shows them.
 #include "internal.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -318,6 +322,7 @@ class Combo : public QComboBox {
   Combo(CWnd::Impl* w, QWidget* parent) : QComboBox(parent), m_w(w) {}
   CWnd::Impl* m_w;
   bool dropped = false;
+  QObject* m_clickThrough = nullptr;
   void showPopup() override;
   void hidePopup() override;
   // A drop-down combo is as high as its closed box whatever height it is
@@ -531,6 +536,48 @@ class ComboProc : public ControlProc {
   }
 };
 
+// A click outside the open list closes it and lands where it was aimed, as
+// on Windows: the window system here would let the closing swallow it, so
+// the press is given again to the widget under it once the list has gone (a
+// click meant for the next field would otherwise leave the keyboard in the
+// combo box, and the typing after it there).
+class ClickThroughPopup : public QObject {
+ public:
+  explicit ClickThroughPopup(QComboBox* box) : QObject(box), m_box(box) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress || !o->isWidgetType()) return false;
+    auto* popup = static_cast<QWidget*>(o);
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint global = me->globalPosition().toPoint();
+    if (popup->rect().contains(popup->mapFromGlobal(global))) return false;
+    const Qt::MouseButton button = me->button();
+    QPointer<QComboBox> box = m_box;
+    QTimer::singleShot(0, m_box, [box, global, button] {
+      QWidget* under = QApplication::widgetAt(global);
+      if (!box || !under || under == box || box->isAncestorOf(under) || QApplication::activePopupWidget()) return;
+      const QPointF local = under->mapFromGlobal(global);
+      // The keyboard goes where the click lands, as a click that the window
+      // system delivers moves it there.
+      for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+          w->setFocus(Qt::MouseFocusReason);
+          break;
+        }
+      QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), button, button, Qt::NoModifier);
+      QApplication::sendEvent(under, &press);
+      if (!QApplication::widgetAt(global)) return;
+      QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), button, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(under, &release);
+    });
+    return false;
+  }
+
+ private:
+  QComboBox* m_box;
+};
+
 void Combo::showPopup() {
   if (dropped) return;
   HWND h = m_w->Handle();
@@ -538,6 +585,10 @@ void Combo::showPopup() {
   if (!ImplOf(h)) return;
   dropped = true;
   QComboBox::showPopup();
+  if (QWidget* popup = view() ? view()->window() : nullptr; popup && popup != window() && !m_clickThrough) {
+    m_clickThrough = new ClickThroughPopup(this);
+    popup->installEventFilter(m_clickThrough);
+  }
 }
 
 void Combo::hidePopup() {

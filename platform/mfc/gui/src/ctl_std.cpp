@@ -53,7 +53,11 @@ void ApplyControlColours(CWnd::Impl* w, QWidget* q, UINT msg) {
   }
   QPalette pal = q->palette();
   const QPalette base = QApplication::palette(q);
-  QColor wantBack = back.isValid() ? back : base.color(QPalette::Base);
+  // A read-only or disabled single-line edit left to the default answer is
+  // painted in the dialog face, as on Windows: a white box would look as if
+  // it took typing.
+  const bool quietLine = msg == WM_CTLCOLORSTATIC && qobject_cast<QLineEdit*>(q);
+  QColor wantBack = back.isValid() ? back : base.color(quietLine ? QPalette::Window : QPalette::Base);
   QColor wantText = text.isValid() ? text : base.color(QPalette::Text);
   if (pal.color(QPalette::Base) == wantBack && pal.color(QPalette::Text) == wantText &&
       pal.color(QPalette::Button) == (back.isValid() ? back : base.color(QPalette::Button)))

@@ -11,7 +11,10 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTranslator>
 #include <QtWidgets/QColorDialog>
+#include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QFontDialog>
 
 #include <sys/stat.h>
@@ -162,6 +165,20 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
     }
   }
   if (!name.empty()) dlg.selectFile(afxq::Q(name.c_str()));
+  // The library's own dialog makes its file list when it is shown: there
+  // the size, type and date columns take the width of their texts, so that
+  // no size or date is cut ("63....KiB"), and the name column the rest of a
+  // dialog wide enough for long names.
+  QTimer::singleShot(0, &dlg, [&dlg] {
+    if (!dlg.findChildren<QTreeView*>().isEmpty() && dlg.width() < 800) dlg.resize(800, dlg.height());
+    for (QTreeView* view : dlg.findChildren<QTreeView*>()) {
+      QHeaderView* header = view->header();
+      if (!header || header->count() < 2) continue;
+      header->setStretchLastSection(false);
+      header->setSectionResizeMode(0, QHeaderView::Stretch);
+      for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+  });
   if (dlg.exec() != QDialog::Accepted) return false;
   for (const QString& f : dlg.selectedFiles()) paths.push_back(ChosenPath(f));
   ofn->nFilterIndex = (DWORD)std::max(1, (int)filters.indexOf(dlg.selectedNameFilter()) + 1);

@@ -15,7 +15,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QTextCharFormat>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
@@ -881,6 +883,32 @@ TEST_F(Controls, DropDownComboEditNotifiesAndLimits) {
   EXPECT_EQ(cb.SelectString(-1, "AB"), 0);
   cb.GetWindowText(s);
   EXPECT_STREQ((LPCTSTR)s, "abc");
+}
+
+// A click on the next field while a combo box's list is open closes the
+// list and lands in that field: the typing after it goes there, not into
+// the combo box.
+TEST_F(Controls, ClickOutsideAnOpenComboListLandsWhereItWasAimed) {
+  CComboBox cb;
+  ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 200), &host, 711));
+  cb.AddString("earlier business");
+  CEdit next;
+  ASSERT_TRUE(next.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 200, 200, 222), &host, 712));
+  W(&host)->activateWindow();
+  cb.SetFocus();
+  cb.ShowDropDown(TRUE);
+  QCoreApplication::processEvents();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "the list did not open";
+  // The window system hands a press outside the open list to the list.
+  const QPoint aim = W(&next)->mapToGlobal(W(&next)->rect().center());
+  QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(aim));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stays open";
+  EXPECT_FALSE(cb.GetDroppedState());
+  // The window's keyboard is in the next field (the window system gives the
+  // window back its activation once the list has gone).
+  EXPECT_EQ(W(&host)->focusWidget(), W(&next)) << "the click did not land in the next field";
 }
 
 TEST_F(Controls, ScrollBarReportsToParentAndKeepsItsPosition) {
