@@ -323,9 +323,17 @@ BOOL CDocDeskApp::CreateNewDlvFile(CString strCriterion) {
   strDlv.Format("%s\\Dlv%05ld.dlv", (LPCTSTR)strFolder, m_lConNumber);
   // The writer goes through a temporary file renamed into place.
   int ok = CWriteXml(pTree, CString()).WriteFile(strDlv, 0);
-  if (ok) m_strDlvFilePath = strDlv;
   delete pTree;
-  return ok ? TRUE : FALSE;
+  // A data tree file that could not be written is not a start: the module
+  // would open a construction without data. The user is told which file.
+  if (!ok) {
+    CString strMessage;
+    strMessage.Format("データファイル\n%s\nを作成できませんでした。", (LPCTSTR)strDlv);
+    AfxMessageBox(strMessage, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  m_strDlvFilePath = strDlv;
+  return TRUE;
 }
 
 BOOL CDocDeskApp::SetResourceHandle() {

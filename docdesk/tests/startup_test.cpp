@@ -283,6 +283,25 @@ TEST_P(StartUp, AConstructionWithoutItsModuleIsRefused) {
   EXPECT_FALSE(Exists(Con(13) + ".lck"));
 }
 
+// A new construction whose data tree file cannot be written does not start:
+// the user is told which file, and no lock is taken.
+TEST_P(StartUp, ANewDataFileThatCannotBeWrittenStopsTheStart) {
+  // A plain file where the construction's folder belongs.
+  const std::filesystem::path folder = std::filesystem::path(Con(12)).parent_path();
+  std::filesystem::create_directories(folder.parent_path());
+  ddtest::WriteText(folder.string(), "not a folder");
+  AfxTestHook hook;
+  EXPECT_FALSE(Run("-c:12 -k:TERRAK"));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text.rfind("データファイル\n", 0), 0u) << hook.Last()->text;
+  EXPECT_NE(hook.Last()->text.find("Dlv00012.dlv\nを作成できませんでした。"), std::string::npos) << hook.Last()->text;
+  EXPECT_FALSE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(Threads(), 0);
+  theApp.ExitInstance();
+  theApp.m_LanchChk.LetAnotherInstanceRun();
+  std::filesystem::remove(folder);
+}
+
 // Without a construction that opens, the construction list is shown; its
 // cancel ends the start without touching any construction.
 TEST_P(StartUp, WithoutAUsableConstructionTheListIsShown) {
