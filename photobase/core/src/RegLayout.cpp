@@ -136,6 +136,19 @@ int MakeFileName(CString& path, CString& dataFolder, char* extension, int record
         AfxReportErrorText(sub + "のフォルダが作成できません。", 0x10 /* MB_ICONSTOP */);
         return FALSE;
     }
+    // A root the system cannot tell or does not have (a drive letter or a
+    // share that went away) is refused with its drive type. A folder named
+    // from the file system's own root has no drive to ask about.
+    CString root = MakeGetPath(sub);
+    if (!root.IsEmpty()) {
+        UINT type = GetDriveType(root);
+        if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) {
+            CString text;
+            text.Format("ERRORNO=%u:\n%sのフォルダ名が不正です。", type, (LPCTSTR)sub);
+            AfxReportErrorText(text, 0x10 /* MB_ICONSTOP */);
+            return FALSE;
+        }
+    }
     if (extension) {
         for (char* p = extension; *p; ++p)
             if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
