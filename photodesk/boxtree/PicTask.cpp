@@ -292,7 +292,11 @@ void CPicCategoryTask::End() {
   if (m_pDoc) {
     m_pDoc->m_nTransferCount = 0;
     m_pDoc->EndLockUpdate();
-    if (CQvDBMainView* pView = m_pDoc->GetMainView()) pView->ReloadCurrentCab();
+    if (CQvDBMainView* pView = m_pDoc->GetMainView()) {
+      pView->ReloadCurrentCab();
+      // The items show the old category until their cell texts are read again.
+      if (pView->ShowsField(kKindField)) pView->m_thumbs.RelloadGridData();
+    }
   }
   if (m_pSource) m_pSource->SetModify(1);
   ClearUserFlag(UFLAG_MOVE);
