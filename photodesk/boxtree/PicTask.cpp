@@ -345,7 +345,8 @@ BOOL CPicAddTask::PrepareStep() {
 }
 
 // A file that is not added is named in the task's closing message and the
-// run goes on with the next one: one bad file never hides the rest.
+// run goes on with the next one: one bad file never hides the rest, and no
+// file is left out without the user being told.
 BOOL CPicAddTask::DoItem(int) {
   CString path = m_aryFiles[m_nNext++];
   if (FileCheck::ExtCheck(path) < 0) {
