@@ -2488,6 +2488,27 @@ TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyp
   MainOption.m_bNoEditKosyu = savedKinds;
 }
 
+// A class change run as a task shows the new class in the items' grids
+// once it ends, without another reload of the box.
+TEST_P(ThumbEditTest, ClassChangeTaskRefreshesTheItemGrids) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_STREQ("", t.GetGridValue(0, 1, 1));
+  CPhotoDragBlock node;
+  MakePhotoNode(node, 9001, m_con, m_box);
+  ASSERT_TRUE(m_doc->StartKindChange(m_box, node, "完成"));
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  EXPECT_EQ("完成", Value("SELECT 写真区分 FROM PICTURE WHERE PIC_RECNO = 9001"));
+  t.Invalidate();
+  t.UpdateWindow();
+  EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));  // still photo 9001's item
+  EXPECT_STREQ("完成", t.GetGridValue(0, 1, 1));
+}
+
 TEST_P(ThumbEditTest, ItemGridsAreFilledWhenShownAndEditedInPlace) {
   m_view->SetViewMode(PV_LARGE);
   m_view->LoadCabinet(m_box, 0);
