@@ -2337,6 +2337,16 @@ class ThumbEditTest : public BoxMenuTest {
     nm.text = text;
     return m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
   }
+  // The box in large items, drawn: the control makes the grids as it draws
+  // the items and asks for their values.
+  CThumbnail& ShowLargeItems() {
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    CThumbnail& t = m_view->m_thumbs;
+    t.Invalidate();
+    t.UpdateWindow();
+    return t;
+  }
   void Click(CPoint pt) {
     Notify(THN_MOUSEDOWN, -1, pt.x, pt.y);
     Notify(THN_MOUSEUP, -1, pt.x, pt.y);
@@ -2491,11 +2501,7 @@ TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyp
 // A class change run as a task shows the new class in the items' grids
 // once it ends, without another reload of the box.
 TEST_P(ThumbEditTest, ClassChangeTaskRefreshesTheItemGrids) {
-  m_view->SetViewMode(PV_LARGE);
-  m_view->LoadCabinet(m_box, 0);
-  CThumbnail& t = m_view->m_thumbs;
-  t.Invalidate();
-  t.UpdateWindow();
+  CThumbnail& t = ShowLargeItems();
   ASSERT_NE(nullptr, t.GetItemGrid(0));
   EXPECT_STREQ("", t.GetGridValue(0, 1, 1));
   CPhotoDragBlock node;
@@ -2510,12 +2516,7 @@ TEST_P(ThumbEditTest, ClassChangeTaskRefreshesTheItemGrids) {
 }
 
 TEST_P(ThumbEditTest, ItemGridsAreFilledWhenShownAndEditedInPlace) {
-  m_view->SetViewMode(PV_LARGE);
-  m_view->LoadCabinet(m_box, 0);
-  CThumbnail& t = m_view->m_thumbs;
-  // The control makes the grids as it draws the items and asks for their values.
-  t.Invalidate();
-  t.UpdateWindow();
+  CThumbnail& t = ShowLargeItems();
   ASSERT_NE(nullptr, t.GetItemGrid(0));
   EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));
   EXPECT_STREQ("写真区分", t.GetGridValue(0, 1, 0));
