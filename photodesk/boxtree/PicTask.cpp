@@ -292,7 +292,11 @@ void CPicCategoryTask::End() {
   if (m_pDoc) {
     m_pDoc->m_nTransferCount = 0;
     m_pDoc->EndLockUpdate();
-    if (CQvDBMainView* pView = m_pDoc->GetMainView()) pView->ReloadCurrentCab();
+    if (CQvDBMainView* pView = m_pDoc->GetMainView()) {
+      pView->ReloadCurrentCab();
+      // The items show the old category until their cell texts are read again.
+      if (pView->ShowsField(kKindField)) pView->m_thumbs.RelloadGridData();
+    }
   }
   if (m_pSource) m_pSource->SetModify(1);
   ClearUserFlag(UFLAG_MOVE);
@@ -341,7 +345,8 @@ BOOL CPicAddTask::PrepareStep() {
 }
 
 // A file that is not added is named in the task's closing message and the
-// run goes on with the next one: one bad file never hides the rest.
+// run goes on with the next one: one bad file never hides the rest, and no
+// file is left out without the user being told.
 BOOL CPicAddTask::DoItem(int) {
   CString path = m_aryFiles[m_nNext++];
   if (FileCheck::ExtCheck(path) < 0) {

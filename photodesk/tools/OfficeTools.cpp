@@ -462,8 +462,10 @@ void CDlgVirusCheck::OnProgramChanged() {
   GetDlgItem(IDOK)->EnableWindow(!m_strProgram.IsEmpty());
 }
 
-// "実行": the checker runs with the folder as one argument; the dialog is
-// disabled until it ends.
+// "実行": the checker runs with the folder as one argument (a folder with
+// blanks stays one argument); the dialog is disabled until it ends. A
+// checker that cannot be started records no check date: the date of the
+// previous check stays.
 void CDlgVirusCheck::OnOK() {
   if (m_pWait) return;
   UpdateData(TRUE);

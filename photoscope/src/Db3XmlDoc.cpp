@@ -248,7 +248,8 @@ int CDb3XmlDoc::BuildBoxTree(CTreeCtrl& tree, int range, BOOL keep) {
       p->m_ancestors.clear();
       if (range == 1 && !FileExists(m_data.GetPhotoPath((int)i, IDS_PHOTO_FILE))) continue;
       // A delivery without the items 工種, 種別 or 細別 places its photos at
-      // the construction.
+      // the construction: stopping the build there would leave a readable
+      // delivery with no photo to look at.
       std::vector<CString> path = PhotoBoxPath(p);
       HTREEITEM node = root;
       std::vector<HTREEITEM> prefixes;

@@ -2337,6 +2337,16 @@ class ThumbEditTest : public BoxMenuTest {
     nm.text = text;
     return m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
   }
+  // The box in large items, drawn: the control makes the grids as it draws
+  // the items and asks for their values.
+  CThumbnail& ShowLargeItems() {
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    CThumbnail& t = m_view->m_thumbs;
+    t.Invalidate();
+    t.UpdateWindow();
+    return t;
+  }
   void Click(CPoint pt) {
     Notify(THN_MOUSEDOWN, -1, pt.x, pt.y);
     Notify(THN_MOUSEUP, -1, pt.x, pt.y);
@@ -2488,13 +2498,25 @@ TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyp
   MainOption.m_bNoEditKosyu = savedKinds;
 }
 
-TEST_P(ThumbEditTest, ItemGridsAreFilledWhenShownAndEditedInPlace) {
-  m_view->SetViewMode(PV_LARGE);
-  m_view->LoadCabinet(m_box, 0);
-  CThumbnail& t = m_view->m_thumbs;
-  // The control makes the grids as it draws the items and asks for their values.
+// A class change run as a task shows the new class in the items' grids
+// once it ends, without another reload of the box.
+TEST_P(ThumbEditTest, ClassChangeTaskRefreshesTheItemGrids) {
+  CThumbnail& t = ShowLargeItems();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_STREQ("", t.GetGridValue(0, 1, 1));
+  CPhotoDragBlock node;
+  MakePhotoNode(node, 9001, m_con, m_box);
+  ASSERT_TRUE(m_doc->StartKindChange(m_box, node, "完成"));
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  EXPECT_EQ("完成", Value("SELECT 写真区分 FROM PICTURE WHERE PIC_RECNO = 9001"));
   t.Invalidate();
   t.UpdateWindow();
+  EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));  // still photo 9001's item
+  EXPECT_STREQ("完成", t.GetGridValue(0, 1, 1));
+}
+
+TEST_P(ThumbEditTest, ItemGridsAreFilledWhenShownAndEditedInPlace) {
+  CThumbnail& t = ShowLargeItems();
   ASSERT_NE(nullptr, t.GetItemGrid(0));
   EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));
   EXPECT_STREQ("写真区分", t.GetGridValue(0, 1, 0));
