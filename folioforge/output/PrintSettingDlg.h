@@ -10,6 +10,20 @@
 #include "DialogHeader.h"
 #include "PrintSetup.h"
 
+#include <functional>
+
+// The preview frame of the dialog: it paints itself through the dialog, so
+// that its own painting never covers the preview.
+class CPrintPreviewFrame : public CStatic {
+ public:
+  std::function<void(CDC*)> m_paint;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+};
+
 class CPrintSettingDlg : public CDialog {
  public:
   enum { IDD = 1547 };
@@ -35,7 +49,11 @@ class CPrintSettingDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
   void ReadEdit(UINT id, int lo, int hi, int& value);
+  // Redraws the preview after a change; PaintPreview draws it into the
+  // frame's device context.
   void DrawPreview();
+  void PaintPreview(CDC* dc);
+  CPrintPreviewFrame m_frame;
   CDC* m_image;
   CRect m_imageRect;
   PRINTSETUPINFO* m_info;
