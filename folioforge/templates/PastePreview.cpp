@@ -15,7 +15,21 @@ BOOL CPastePreview::Value(BOOL bConstruction, const char* field, CString& value)
   return bConstruction ? ConstructionValue(field, value) : PhotoValue(field, value);
 }
 
-void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstruction) {
+BEGIN_MESSAGE_MAP(CPastePreview, CStatic)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+void CPastePreview::OnPaint() {
+  if (!m_paint) {
+    Default();
+    return;
+  }
+  CPaintDC dc(this);
+  m_paint(&dc);
+}
+
+void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC) {
   std::unique_ptr<CCardObject> card(new CCardObject(0, m_columns, m_rows));
   CNominalTextMetrics nominal;
   CTextMetrics* metrics = GetAlbumHooks().textMetrics ? GetAlbumHooks().textMetrics() : nullptr;
@@ -38,7 +52,8 @@ void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstructio
       double dpi = W / cw;
       if (ch * dpi > H) dpi = H / ch;
       int w = (int)(cw * dpi), h = (int)(ch * dpi);
-      CClientDC dc(this);
+      CClientDC own(this);
+      CDC& dc = pDC ? *pDC : own;
       CDC mem;
       CBitmap bmp;
       if (w > 0 && h > 0 && mem.CreateCompatibleDC(&dc) && bmp.CreateCompatibleBitmap(&dc, w, h)) {

@@ -3,18 +3,27 @@
 #pragma once
 #include <afxwin.h>
 
+#include <functional>
+
 #include "InfoPaste.h"
 
 class CPastePreview : public CStatic {
  public:
   int m_columns = 1, m_rows = 3;
   // Builds the card from the items (values of the construction, else of
-  // the open photo) and draws it; the card is made anew each time.
-  void ShowPreview(const PasteSettings& settings, BOOL bConstruction);
+  // the open photo) and draws it, into pDC or else the control's own
+  // device context; the card is made anew each time.
+  void ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC = nullptr);
   // Texts the last preview held.
   int m_lastTexts = 0;
+  // What the control's own painting draws (the owner's preview): painted
+  // there, the control's own background never covers it.
+  std::function<void(CDC*)> m_paint;
 
  protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return m_paint ? TRUE : Default() != 0; }
+  DECLARE_MESSAGE_MAP()
   virtual BOOL OpenConstruction();
   virtual void CloseConstruction();
   virtual BOOL Value(BOOL bConstruction, const char* field, CString& value);

@@ -34,6 +34,13 @@ class CPhotoPastePreview : public CStatic {
   int m_lastTexts = 0;
   // The paint's text measuring; the control's screen measures by default.
   CTextMetrics* m_pMetrics = nullptr;
+  // What the control's own painting draws (the owner's preview).
+  std::function<void(CDC*)> m_paint;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return m_paint ? TRUE : Default() != 0; }
+  DECLARE_MESSAGE_MAP()
 };
 
 // The message the preview sends its owner when it goes.
