@@ -210,16 +210,6 @@ void CPrintSettingDlg::ComputePreview(const CRect& frame, CRect& paper, CRect& i
   image.OffsetRect((int)(m_info->offsetX / 25.4 * dpi), (int)(m_info->offsetY / 25.4 * dpi));
 }
 
-BEGIN_MESSAGE_MAP(CPrintPreviewFrame, CStatic)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-void CPrintPreviewFrame::OnPaint() {
-  CPaintDC dc(this);
-  if (m_paint) m_paint(&dc);
-}
-
 void CPrintSettingDlg::DrawPreview() {
   CWnd* frame = GetDlgItem(1190);
   if (!frame) return;

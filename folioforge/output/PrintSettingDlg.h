@@ -10,20 +10,6 @@
 #include "DialogHeader.h"
 #include "PrintSetup.h"
 
-#include <functional>
-
-// The preview frame of the dialog: it paints itself through the dialog, so
-// that its own painting never covers the preview.
-class CPrintPreviewFrame : public CStatic {
- public:
-  std::function<void(CDC*)> m_paint;
-
- protected:
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  DECLARE_MESSAGE_MAP()
-};
-
 class CPrintSettingDlg : public CDialog {
  public:
   enum { IDD = 1547 };
@@ -53,7 +39,7 @@ class CPrintSettingDlg : public CDialog {
   // frame's device context.
   void DrawPreview();
   void PaintPreview(CDC* dc);
-  CPrintPreviewFrame m_frame;
+  CPaintedStatic m_frame;
   CDC* m_image;
   CRect m_imageRect;
   PRINTSETUPINFO* m_info;

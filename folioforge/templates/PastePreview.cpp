@@ -15,20 +15,6 @@ BOOL CPastePreview::Value(BOOL bConstruction, const char* field, CString& value)
   return bConstruction ? ConstructionValue(field, value) : PhotoValue(field, value);
 }
 
-BEGIN_MESSAGE_MAP(CPastePreview, CStatic)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-void CPastePreview::OnPaint() {
-  if (!m_paint) {
-    Default();
-    return;
-  }
-  CPaintDC dc(this);
-  m_paint(&dc);
-}
-
 void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC) {
   std::unique_ptr<CCardObject> card(new CCardObject(0, m_columns, m_rows));
   CNominalTextMetrics nominal;

@@ -3,11 +3,11 @@
 #pragma once
 #include <afxwin.h>
 
-#include <functional>
 
+#include "AlbumHelpers.h"
 #include "InfoPaste.h"
 
-class CPastePreview : public CStatic {
+class CPastePreview : public CPaintedStatic {
  public:
   int m_columns = 1, m_rows = 3;
   // Builds the card from the items (values of the construction, else of
@@ -16,14 +16,8 @@ class CPastePreview : public CStatic {
   void ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC = nullptr);
   // Texts the last preview held.
   int m_lastTexts = 0;
-  // What the control's own painting draws (the owner's preview): painted
-  // there, the control's own background never covers it.
-  std::function<void(CDC*)> m_paint;
 
  protected:
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return m_paint ? TRUE : Default() != 0; }
-  DECLARE_MESSAGE_MAP()
   virtual BOOL OpenConstruction();
   virtual void CloseConstruction();
   virtual BOOL Value(BOOL bConstruction, const char* field, CString& value);

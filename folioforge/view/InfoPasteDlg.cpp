@@ -47,20 +47,6 @@ void CPhotoPastePreview::SetCardBounds(CComDataObject* pObj, const CCardObject* 
   pObj->m_bounds.SetRect(0, 0, pCard->GetSize().cx, pCard->GetSize().cy);
 }
 
-BEGIN_MESSAGE_MAP(CPhotoPastePreview, CStatic)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-void CPhotoPastePreview::OnPaint() {
-  if (!m_paint) {
-    Default();
-    return;
-  }
-  CPaintDC dc(this);
-  m_paint(&dc);
-}
-
 void CPhotoPastePreview::DrawPreview(CDC* pDC, const CPictureObject* pPhoto, const PasteSettings& s) {
   std::unique_ptr<CCardObject> card(new CCardObject(0, m_columns, m_rows));
   CInchRect area(0, 0, card->GetSize().cx, card->GetSize().cy);

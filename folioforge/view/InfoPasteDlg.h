@@ -18,7 +18,7 @@
 
 // The photo information table of one photo, built on a card of its own at
 // every paint and drawn scaled into the control.
-class CPhotoPastePreview : public CStatic {
+class CPhotoPastePreview : public CPaintedStatic {
  public:
   int m_columns = 1, m_rows = 3;
   // Column width and line height in inches (the gap's padding included).
@@ -34,13 +34,6 @@ class CPhotoPastePreview : public CStatic {
   int m_lastTexts = 0;
   // The paint's text measuring; the control's screen measures by default.
   CTextMetrics* m_pMetrics = nullptr;
-  // What the control's own painting draws (the owner's preview).
-  std::function<void(CDC*)> m_paint;
-
- protected:
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return m_paint ? TRUE : Default() != 0; }
-  DECLARE_MESSAGE_MAP()
 };
 
 // The message the preview sends its owner when it goes.
