@@ -345,3 +345,19 @@ void ShowHeaderSortArrow(CListCtrl* list, CImageList& arrows, int sortColumn, BO
     header->SetItem(c, &item);
   }
 }
+
+BEGIN_MESSAGE_MAP(CPaintedStatic, CStatic)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+void CPaintedStatic::OnPaint() {
+  if (!m_paint) {
+    Default();
+    return;
+  }
+  CPaintDC dc(this);
+  m_paint(&dc);
+}
+
+BOOL CPaintedStatic::OnEraseBkgnd(CDC* pDC) { return m_paint ? TRUE : CStatic::OnEraseBkgnd(pDC); }

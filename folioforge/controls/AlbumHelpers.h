@@ -13,6 +13,19 @@ CRect FitRectToArea(RECT area, RECT image, BOOL cover, BOOL stretch, BOOL centre
 
 // A font size list in points: the standard sizes of scalable faces, and
 // sizes in twips (1/20 point) kept in ascending order as item data.
+// A static control whose painting is the owner's: m_paint draws into the
+// control's paint DC, so the control's own background never covers what the
+// owner draws there (a preview).
+class CPaintedStatic : public CStatic {
+ public:
+  std::function<void(CDC*)> m_paint;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+};
+
 class CFontSizeCombo : public CComboBox {
  public:
   // "12" for 240 twips, "12.5" for 250 or 245, empty for a negative value.

@@ -39,6 +39,8 @@ BOOL CPrintSettingDlg::OnInitDialog() {
   m_filling = TRUE;
   CDialog::OnInitDialog();
   *m_info = m_saved;
+  m_frame.SubclassDlgItem(1190, this);
+  m_frame.m_paint = [this](CDC* dc) { PaintPreview(dc); };
   CString caption;
   GetWindowText(caption);
   m_header.SetTitleText(caption);
@@ -210,11 +212,18 @@ void CPrintSettingDlg::ComputePreview(const CRect& frame, CRect& paper, CRect& i
 
 void CPrintSettingDlg::DrawPreview() {
   CWnd* frame = GetDlgItem(1190);
+  if (!frame) return;
+  frame->Invalidate(FALSE);
+  frame->UpdateWindow();
+}
+
+void CPrintSettingDlg::PaintPreview(CDC* pDC) {
+  CWnd* frame = GetDlgItem(1190);
   if (!frame || m_paperW <= 0 || m_paperH <= 0) return;
   CRect client;
   frame->GetClientRect(&client);
   ComputePreview(client, m_previewPaper, m_previewImage);
-  CClientDC dc(frame);
+  CDC& dc = *pDC;
   dc.FillRect(client, CBrush::FromHandle((HBRUSH)GetStockObject(GRAY_BRUSH)));
   dc.FillSolidRect(m_previewPaper, RGB(255, 255, 255));
   int saved = dc.SaveDC();
@@ -239,7 +248,7 @@ void CPrintSettingDlg::OnPaint() {
     r.DeflateRect(1, 1);
     dc.FillSolidRect(r, m_info->textColor);
   }
-  DrawPreview();
+  // The preview frame paints itself (PaintPreview).
 }
 
 void CPrintSettingDlg::OnOK() {

@@ -35,7 +35,11 @@ class CPrintSettingDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
   void ReadEdit(UINT id, int lo, int hi, int& value);
+  // Redraws the preview after a change; PaintPreview draws it into the
+  // frame's device context.
   void DrawPreview();
+  void PaintPreview(CDC* dc);
+  CPaintedStatic m_frame;
   CDC* m_image;
   CRect m_imageRect;
   PRINTSETUPINFO* m_info;

@@ -2,6 +2,8 @@
 
 #include "AlbumHelpers.h"
 #include "AlbumState.h"
+#include "AlbumObjects.h"
+#include "PhotoLoader.h"
 #include "imgdib.h"
 
 namespace {
@@ -136,12 +138,21 @@ void CSlideShowDlg::Load(const SLIDEENTRY& e) {
     DibFree(m_pDib);
     m_pDib = nullptr;
   }
-  DibCon con;
-  // A picture that cannot be read leaves the screen black; the title still
-  // names it.
-  if (!e.imagePath.IsEmpty() && con.LoadFile(e.imagePath)) {
-    m_pDib = con.m_pDib;
-    con.m_pDib = nullptr;
+  // The album's picture loader reads the file for the size of the screen
+  // (layered formats at the level that covers it, JPEG scaled down and
+  // turned upright by its Exif orientation); a picture that cannot be read
+  // leaves the screen black and the title still names it.
+  CPictureObject probe(-1);
+  if (!e.imagePath.IsEmpty() && probe.CheckPictureFile(e.imagePath)) {
+    CRect client;
+    GetClientRect(&client);
+    CClientDC dc(this);
+    int ppi = dc.GetDeviceCaps(LOGPIXELSY);
+    if (ppi <= 0) ppi = 96;
+    const double dpi = ppi;
+    CInchRect target(0, 0, client.Width() / dpi, client.Height() / dpi);
+    CPictureLoader loader;
+    m_pDib = loader.LoadPicture(e.imagePath, &target, nullptr, &dpi, 0, FALSE);
   }
   SetWindowText(m_show.GetWindowText());
   Invalidate(FALSE);

@@ -58,10 +58,11 @@ class CSlideShowDlg : public CDialog {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuCommand(UINT id);
   afx_msg void OnDestroy();
+  // Paints the picture on show, fitted and centred on black.
+  void Draw(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 
   void Load(const SLIDEENTRY& e);
-  void Draw(CDC* pDC);
   void SaveSettings();
   void StepOrEnd(CAlbumSlideShow::Action a);
   void StartTimer();

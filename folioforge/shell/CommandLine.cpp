@@ -9,15 +9,13 @@ int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return 0;  // a character that is no hex digit counts as 0
 }
 }  // namespace
 
 BOOL DecodeHexString(const char* hex, CString& out, int maxBytes) {
   out.Empty();
   size_t n = strlen(hex);
-  for (size_t i = 0; i < n; ++i)
-    if (HexDigitValue(hex[i]) < 0) return FALSE;
   if (n / 2 > (size_t)maxBytes) return FALSE;
   if (n % 2) return TRUE;  // odd: empty text
   std::string bytes;
@@ -40,7 +38,7 @@ BOOL ParseAlbumSwitch(const char* param, ALBUMCOMMANDLINE& cl) {
   char c = (char)toupper((unsigned char)param[0]);
   if ((c == 'A' || c == 'C' || c == 'U') && param[1] == ':') {
     CString text;
-    // A text that is no hex transcript, or too long, is refused whole.
+    // A text that would decode to more than the limit is refused whole.
     if (!DecodeHexString(param + 2, text)) return TRUE;
     if (c == 'A') {
       cl.albumNamed = TRUE;

@@ -17,8 +17,8 @@ struct ALBUMCOMMANDLINE {
 const int ALBUM_SWITCH_MAX_BYTES = 1024;
 
 // Decodes two hex digits per byte. An odd number of digits gives an empty
-// text; FALSE for a character that is not a hex digit or a text longer than
-// the limit.
+// text and a character that is no hex digit counts as 0; FALSE for a text
+// that would decode to more than the limit.
 BOOL DecodeHexString(const char* hex, CString& out, int maxBytes = ALBUM_SWITCH_MAX_BYTES);
 // Hex digits for the bytes of a text (what the A:, C: and U: switches carry).
 CString EncodeHexString(const CString& text);

@@ -430,6 +430,10 @@ BOOL RunNewAlbumLayout(CWnd* pParent, const CStringArray& itemNames, NewAlbumLay
     CLayoutSelectDlg select(pParent);
     select.m_setShowSelectLayout = setShowSelectLayout;
     if (select.DoModal() != IDOK) {
+      // Cancelled too, the new album takes the division the dialog shows.
+      out = NewAlbumLayout();
+      out.columns = select.m_columns;
+      out.rows = select.m_rows;
       st.paperDirection = previous;
       st.UpdatePaperSize();
       return FALSE;

@@ -160,6 +160,7 @@ struct NewAlbumLayout {
 // The steps of a new album: the division (dialog 368), then the registered
 // template (373) or the automatic layout (129) in their detail mode; going
 // back from the second step shows the first again. The paper is portrait
-// while they run; FALSE (cancelled) sets the previous paper back.
+// while they run; FALSE (cancelled) sets the previous paper back and
+// leaves in `out` only the division the first dialog showed.
 BOOL RunNewAlbumLayout(CWnd* pParent, const CStringArray& itemNames, NewAlbumLayout& out,
                        const std::function<void(BOOL bShow)>& setShowSelectLayout);

@@ -15,7 +15,7 @@ BOOL CPastePreview::Value(BOOL bConstruction, const char* field, CString& value)
   return bConstruction ? ConstructionValue(field, value) : PhotoValue(field, value);
 }
 
-void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstruction) {
+void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC) {
   std::unique_ptr<CCardObject> card(new CCardObject(0, m_columns, m_rows));
   CNominalTextMetrics nominal;
   CTextMetrics* metrics = GetAlbumHooks().textMetrics ? GetAlbumHooks().textMetrics() : nullptr;
@@ -38,7 +38,8 @@ void CPastePreview::ShowPreview(const PasteSettings& settings, BOOL bConstructio
       double dpi = W / cw;
       if (ch * dpi > H) dpi = H / ch;
       int w = (int)(cw * dpi), h = (int)(ch * dpi);
-      CClientDC dc(this);
+      CClientDC own(this);
+      CDC& dc = pDC ? *pDC : own;
       CDC mem;
       CBitmap bmp;
       if (w > 0 && h > 0 && mem.CreateCompatibleDC(&dc) && bmp.CreateCompatibleBitmap(&dc, w, h)) {

@@ -3,14 +3,17 @@
 #pragma once
 #include <afxwin.h>
 
+
+#include "AlbumHelpers.h"
 #include "InfoPaste.h"
 
-class CPastePreview : public CStatic {
+class CPastePreview : public CPaintedStatic {
  public:
   int m_columns = 1, m_rows = 3;
   // Builds the card from the items (values of the construction, else of
-  // the open photo) and draws it; the card is made anew each time.
-  void ShowPreview(const PasteSettings& settings, BOOL bConstruction);
+  // the open photo) and draws it, into pDC or else the control's own
+  // device context; the card is made anew each time.
+  void ShowPreview(const PasteSettings& settings, BOOL bConstruction, CDC* pDC = nullptr);
   // Texts the last preview held.
   int m_lastTexts = 0;
 

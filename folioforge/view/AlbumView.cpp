@@ -496,7 +496,7 @@ int CQVView::NewAlbumWithLayout() {
     int* option = s_pShowSelectLayout;
     if (!RunNewAlbumLayout(this, s_pPhotoItemNames ? *s_pPhotoItemNames : noNames, choice,
                            [option](BOOL show) { *option = show ? 1 : 0; })) {
-      ResetAlbum(columns, rows);
+      ResetAlbum(choice.columns, choice.rows);
     } else {
       ResetAlbum(choice.columns, choice.rows);
       CAlbumOps ops(GetDocument());

@@ -138,6 +138,10 @@ BOOL CCoverPreviewDlg::Create(CWnd* pOwner) {
 BOOL CCoverPreviewDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
   m_preview.SubclassDlgItem(1190, this);
+  m_preview.m_paint = [this](CDC* dc) {
+    m_preview.SetLineSpacing(m_settings.spacingIndex);
+    m_preview.DrawCover(dc, m_settings);
+  };
   AddResizeCtrl(1190, kStretchWidth | kStretchHeight);
   AddResizeCtrl(IDOK, kMoveRight | kMoveDown);
   AddResizeCtrl(IDCANCEL, kMoveRight | kMoveDown);
@@ -172,9 +176,8 @@ void CCoverPreviewDlg::PostNcDestroy() {
 void CCoverPreviewDlg::OnPaint() {
   CPaintDC dc(this);
   if (!m_preview.GetSafeHwnd()) return;
-  m_preview.SetLineSpacing(m_settings.spacingIndex);
-  CClientDC pdc(&m_preview);
-  m_preview.DrawCover(&pdc, m_settings);
+  // The cover is the preview control's own painting.
+  m_preview.Invalidate(FALSE);
 }
 
 // -------------------------------------------------------------- the dialog

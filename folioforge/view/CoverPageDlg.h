@@ -14,7 +14,7 @@
 #include <widgets/ResizingDialog.h>
 
 // Draws a cover card of the paper's size, scaled into the control.
-class CCoverPreview : public CStatic {
+class CCoverPreview : public CPaintedStatic {
  public:
   double m_spacing = 0.2;
   void SetLineSpacing(int index) { m_spacing = index <= 0 ? 0.1 : index >= 2 ? 0.3 : 0.2; }

@@ -44,14 +44,27 @@ void SetUpHeader(CDialogHeader& h, CDialog* dlg, const char* desc) {
   h.MoveCtrls(dlg);
 }
 
-void FillSwatch(CWnd* parent, UINT id, COLORREF color) {
+// The colour swatch is the parent's painting, inside the swatch control's
+// place (the control itself only draws its sunken edge): painted in the
+// parent's paint DC, and repainted there after a change.
+void FillSwatch(CWnd* parent, UINT id, COLORREF color, CDC* pDC) {
   CWnd* swatch = parent->GetDlgItem(id);
   if (!swatch) return;
-  CClientDC dc(swatch);
   CRect r;
-  swatch->GetClientRect(&r);
+  swatch->GetWindowRect(&r);
+  parent->ScreenToClient(&r);
   r.DeflateRect(1, 1);
-  dc.FillSolidRect(r, color);
+  pDC->FillSolidRect(r, color);
+}
+
+void RepaintSwatch(CWnd* parent, UINT id) {
+  CWnd* swatch = parent->GetDlgItem(id);
+  if (!swatch) return;
+  CRect r;
+  swatch->GetWindowRect(&r);
+  parent->ScreenToClient(&r);
+  parent->InvalidateRect(&r, FALSE);
+  swatch->Invalidate(FALSE);
 }
 }  // namespace
 
@@ -139,7 +152,7 @@ void CDrawBar::OnColor() {
   dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_color = dlg.GetColor();
-  FillSwatch(this, 1214, m_color);
+  RepaintSwatch(this, 1214);
 }
 
 int CDrawBar::ClampCount(UINT id) {
@@ -173,7 +186,7 @@ void CDrawBar::OnDestroy() {
 
 void CDrawBar::OnPaint() {
   CPaintDC dc(this);
-  FillSwatch(this, 1214, m_color);
+  FillSwatch(this, 1214, m_color, &dc);
 }
 
 // ---------------------------------------------------------------- frame shape
@@ -249,12 +262,12 @@ void CGridDlg::OnColor() {
   dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_color = dlg.GetColor();
-  FillSwatch(this, 1109, m_color);
+  RepaintSwatch(this, 1109);
 }
 
 void CGridDlg::OnPaint() {
   CPaintDC dc(this);
-  FillSwatch(this, 1109, m_color);
+  FillSwatch(this, 1109, m_color, &dc);
 }
 
 void CGridDlg::OnOK() {

@@ -108,10 +108,15 @@ BOOL CInfoPastePreviewDlg::Create(CWnd* pOwner) {
 
 BOOL CInfoPastePreviewDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
-  if (m_construction)
+  // The preview control paints the card itself, so that its own painting
+  // never covers it.
+  if (m_construction) {
     m_conPreview.SubclassDlgItem(1190, this);
-  else
+    m_conPreview.m_paint = [this](CDC* dc) { m_conPreview.ShowPreview(m_settings, TRUE, dc); };
+  } else {
     m_picPreview.SubclassDlgItem(1190, this);
+    m_picPreview.m_paint = [this](CDC* dc) { m_picPreview.DrawPreview(dc, m_photo ? m_photo() : nullptr, m_settings); };
+  }
   AddResizeCtrl(1190, kStretchWidth | kStretchHeight);
   AddResizeCtrl(IDOK, kMoveRight | kMoveDown);
   AddResizeCtrl(IDCANCEL, kMoveRight | kMoveDown);
@@ -131,12 +136,8 @@ void CInfoPastePreviewDlg::Refresh(const PasteSettings& s) {
 
 void CInfoPastePreviewDlg::OnPaint() {
   CPaintDC dc(this);
-  if (m_construction) {
-    if (m_conPreview.GetSafeHwnd()) m_conPreview.ShowPreview(m_settings, TRUE);
-  } else if (m_picPreview.GetSafeHwnd()) {
-    CClientDC pdc(&m_picPreview);
-    m_picPreview.DrawPreview(&pdc, m_photo ? m_photo() : nullptr, m_settings);
-  }
+  // The card is the preview control's own painting.
+  if (CWnd* preview = GetDlgItem(1190)) preview->Invalidate(FALSE);
 }
 
 void CInfoPastePreviewDlg::OnDestroy() {

@@ -18,7 +18,7 @@
 
 // The photo information table of one photo, built on a card of its own at
 // every paint and drawn scaled into the control.
-class CPhotoPastePreview : public CStatic {
+class CPhotoPastePreview : public CPaintedStatic {
  public:
   int m_columns = 1, m_rows = 3;
   // Column width and line height in inches (the gap's padding included).

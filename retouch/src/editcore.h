@@ -39,7 +39,11 @@ extern const char* const kEditorOptionsPath;
 class CExitCodeTracker {
  public:
   void SetOriginalPath(LPCTSTR path) { m_original = path; }
-  // Records a successful save to `savedPath`.
+  // Records a successful save to `savedPath`. Only good saves count: a
+  // failed one is written beside the file and leaves the last good save in
+  // place, so the code keeps telling the caller where the edit lies; and an
+  // image once saved under its ".jpg" name keeps answering 2, since the
+  // original file never holds the edit.
   void SavedTo(LPCTSTR savedPath);
   int Code() const { return m_code; }
   // TRUE when saving the image under its ".jpg" name would replace a file

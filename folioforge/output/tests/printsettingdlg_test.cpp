@@ -129,4 +129,43 @@ TEST(PrintSettingDialog, PreviewKeepsTheBindingStripEmpty) {
   EXPECT_EQ(image.left - paper.left, (int)(25 / 25.4 * 30));  // moved by the correction only
 }
 
+// What the frame shows: grey around the paper, the page image on it and the
+// binding strip left white.
+TEST(PrintSettingDialog, PreviewIsPaintedInItsFrame) {
+  Dlg t;
+  t.info.bindingWidth = 25;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "o", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+  CClientDC screen(&owner);
+  CDC page;
+  ASSERT_TRUE(page.CreateCompatibleDC(&screen));
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, 182, 257));
+  CBitmap* old = page.SelectObject(&bmp);
+  page.FillSolidRect(CRect(0, 0, 182, 257), RGB(255, 0, 0));
+  AfxTestHook hook;
+  CPrintSettingDlg dlg(nullptr, &page, CRect(0, 0, 182, 257), &t.info, 22.0, 8.27, 11.69);
+  COLORREF corner = 0, strip = 0, image = 0, moved = 0;
+  hook.AnswerDialog(1547, [&](CDialog* d) {
+    CWnd* frame = d->GetDlgItem(1190);
+    frame->SendMessage(WM_PAINT);  // the hidden test screen paints on demand only
+    CClientDC dc(frame);
+    CRect paper = dlg.m_previewPaper, img = dlg.m_previewImage;
+    corner = dc.GetPixel(1, 1);
+    strip = dc.GetPixel(paper.left + (img.left - paper.left) / 2, paper.CenterPoint().y);
+    image = dc.GetPixel(img.CenterPoint().x, img.CenterPoint().y);
+    // The binding on the right: the strip's place now shows the page.
+    AfxTestHook::Click(d, 1080);
+    frame->SendMessage(WM_PAINT);
+    moved = dc.GetPixel(paper.left + (img.left - paper.left) / 2, paper.CenterPoint().y);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  dlg.DoModal();
+  page.SelectObject(old);
+  EXPECT_EQ(corner & 0xFFFFFF, RGB(128, 128, 128)) << std::hex << corner;
+  EXPECT_EQ(strip & 0xFFFFFF, RGB(255, 255, 255)) << std::hex << strip;
+  EXPECT_EQ(image & 0xFFFFFF, RGB(255, 0, 0)) << std::hex << image;
+  EXPECT_EQ(moved & 0xFFFFFF, RGB(255, 0, 0)) << std::hex << moved;
+}
+
 }  // namespace

@@ -5,11 +5,15 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AlbumObjects.h"
 #include "PageList.h"
 #include "SlideShowDlg.h"
+#include "imgdib.h"
 
 namespace {
 
@@ -152,6 +156,85 @@ TEST(SlideShowWindow, EndsWithoutPicturesOrOnCancelledSettings) {
   // A show that never ran leaves the settings as they were.
   EXPECT_EQ(a->GetProfileInt("Env", "SlideRepeat", -1), 0u);
   EXPECT_EQ(a->GetProfileInt("Env", "SlideInterval", -1), 9u);
+}
+
+// A JPEG stored 60 x 40, red on the left and blue on the right, whose Exif
+// orientation 6 asks for a quarter turn clockwise: shown 40 x 60, red on top.
+std::string WriteTurnedJpeg() {
+  const int w = 60, h = 40, stride = w * 3;
+  std::vector<BYTE> dib(40 + stride * h);
+  BITMAPINFOHEADER* bi = (BITMAPINFOHEADER*)dib.data();
+  bi->biSize = 40;
+  bi->biWidth = w;
+  bi->biHeight = h;
+  bi->biPlanes = 1;
+  bi->biBitCount = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* px = dib.data() + 40 + y * stride + x * 3;
+      px[0] = x < w / 2 ? 0 : 255;  // blue
+      px[1] = 0;
+      px[2] = x < w / 2 ? 255 : 0;  // red
+    }
+  std::string path = (std::filesystem::temp_directory_path() / "slide_turned.jpg").string();
+  EXPECT_EQ(DibSaveFile(dib.data(), dib.data() + 40, path.c_str(), 100), 1);
+  // An APP1 Exif segment with the orientation tag, put right after SOI.
+  FILE* f = fopen(path.c_str(), "rb");
+  std::vector<BYTE> jpeg;
+  for (int c; (c = fgetc(f)) != EOF;) jpeg.push_back((BYTE)c);
+  fclose(f);
+  const BYTE exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                       1,    0,    0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  jpeg.insert(jpeg.begin() + 2, exif, exif + sizeof exif);
+  f = fopen(path.c_str(), "wb");
+  fwrite(jpeg.data(), 1, jpeg.size(), f);
+  fclose(f);
+  return path;
+}
+
+struct PaintedShow : CSlideShowDlg {
+  using CSlideShowDlg::CSlideShowDlg;
+  using CSlideShowDlg::Draw;
+};
+
+TEST(SlideShowWindow, PicturesAreShownUprightByTheirOrientation) {
+  App app;
+  std::string path = WriteTurnedJpeg();
+  CPageListObject pages;
+  pages.AppendPage(1, 1);
+  CCardObject* c = pages.GetCard(0, 0);
+  auto* p = new CPictureObject(0);
+  p->m_path = path.c_str();
+  c->AddObject(p);
+  AfxTestHook hook;
+  PaintedShow dlg(pages);
+  dlg.SetStartPicture(0, 0, 0);
+  COLORREF above = 0, below = 0, beside = 0;
+  hook.AnswerDialog(301, [&](CDialog* d) {
+    PaintedShow* show = static_cast<PaintedShow*>(d);
+    CRect client;
+    show->GetClientRect(&client);
+    CClientDC screen(show);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bmp);
+    show->Draw(&dc);
+    const int cx = client.Width() / 2, cy = client.Height() / 2;
+    above = dc.GetPixel(cx, cy - 20);
+    below = dc.GetPixel(cx, cy + 20);
+    beside = dc.GetPixel(cx - 27, cy);
+    dc.SelectObject(old);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_GT(GetRValue(above), 200) << std::hex << above;
+  EXPECT_LT(GetBValue(above), 60) << std::hex << above;
+  EXPECT_GT(GetBValue(below), 200) << std::hex << below;
+  EXPECT_LT(GetRValue(below), 60) << std::hex << below;
+  EXPECT_EQ(beside & 0xFFFFFF, RGB(0, 0, 0)) << "the picture is 40 wide, black beside it";
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(CommandLine, Switches) {
       {"a:8341205a", TRUE, -1, FALSE, FALSE, TRUE, "\x83\x41 Z"},
       {"A:834", TRUE, -1, FALSE, FALSE, TRUE, ""},     // odd digits: empty, still named
       {"A", FALSE, -1, FALSE, FALSE, FALSE, ""},       // no colon: not ours
-      {"A:83G1", TRUE, -1, FALSE, FALSE, FALSE, ""},   // not hex: refused
+      {"A:83G1", TRUE, -1, FALSE, FALSE, TRUE, "\x83\x01"},  // no hex digit: 0
   };
   for (const Case& c : cases) {
     ALBUMCOMMANDLINE cl;

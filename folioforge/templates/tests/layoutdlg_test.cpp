@@ -710,6 +710,17 @@ TEST(NewAlbum, StepsBackAndForth) {
   hook.AnswerDialog(368, IDCANCEL);
   EXPECT_FALSE(RunNewAlbumLayout(nullptr, names, out, nullptr));
   EXPECT_EQ(GetAlbumState().paperDirection, 0);
+  // ... and the album starts with the division it showed: 1 x 3 as it
+  // opens, or the one picked before the cancel.
+  EXPECT_EQ(out.columns, 1);
+  EXPECT_EQ(out.rows, 3);
+  hook.AnswerDialog(368, [](CDialog* d) {
+    AfxTestHook::Click(d, 1281);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  EXPECT_FALSE(RunNewAlbumLayout(nullptr, names, out, nullptr));
+  EXPECT_EQ(out.columns, 4);
+  EXPECT_EQ(out.rows, 5);
   GetAlbumState() = saved;
   fs::remove_all(home);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawBar.h"
 #include "InfoDialogs.h"
 
 namespace {
@@ -218,6 +219,33 @@ TEST(FlagUpdate, OpenAlbumPreselectedAndSelectAllToggles) {
   // No photo database here: nothing to mark, and the report all the same.
   ASSERT_EQ(hook.Shown().size(), 2u);
   EXPECT_EQ(hook.Shown()[1].text, "写真整理フラグを更新しました。");
+}
+
+// The grid dialog's swatch shows the colour as it opens and the one chosen
+// in the colour dialog.
+TEST(GridDialog, SwatchShowsTheChosenColour) {
+  AfxTestHook hook;
+  hook.AnswerColorDialog(TRUE, RGB(255, 0, 0));
+  COLORREF before = 0, after = 0;
+  hook.AnswerDialog(139, [&](CDialog* d) {
+    auto swatch = [d]() {
+      CRect r;
+      d->GetDlgItem(1109)->GetWindowRect(&r);
+      d->ScreenToClient(&r);
+      d->SendMessage(WM_PAINT);  // the hidden test screen paints on demand only
+      CClientDC dc(d);
+      return dc.GetPixel(r.CenterPoint().x, r.CenterPoint().y) & 0xFFFFFF;
+    };
+    before = swatch();
+    AfxTestHook::Click(d, 3);
+    after = swatch();
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CGridDlg dlg(nullptr, 5, RGB(0, 0, 255));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(before, RGB(0, 0, 255)) << std::hex << before;
+  EXPECT_EQ(after, RGB(255, 0, 0)) << std::hex << after;
+  EXPECT_EQ(dlg.GetColor(), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ TEST(InfoPasteDialog, PreviewClosedByItsOwnButtonOpensAgain) {
   CPictureObject photo(0);
   photo.m_photoKey = "{P}";
   bool open = false, goneByCheck = false, goneByItself = false, reopened = false;
-  int texts = -1, withoutPhoto = -1;
+  int texts = -1, withoutPhoto = -1, painted = -1;
+  COLORREF centre = 0;
   AfxTestHook hook;
   hook.AnswerDialog(1564, [&](CDialog* dlg) {
     CInfoPasteDlg* d = (CInfoPasteDlg*)dlg;
@@ -183,6 +184,14 @@ TEST(InfoPasteDialog, PreviewClosedByItsOwnButtonOpensAgain) {
       texts = p->m_picPreview.m_lastTexts;
       p->m_picPreview.DrawPreview(nullptr, nullptr, p->m_settings);
       withoutPhoto = p->m_picPreview.m_lastTexts;
+      // The control's own painting draws the photo's table.
+      p->m_photo = [&photo]() { return &photo; };
+      p->m_picPreview.SendMessage(WM_PAINT);
+      painted = p->m_picPreview.m_lastTexts;
+      CRect r;
+      p->m_picPreview.GetClientRect(&r);
+      CClientDC dc(&p->m_picPreview);
+      centre = dc.GetPixel(r.CenterPoint().x, r.CenterPoint().y) & 0xFFFFFF;
     }
     AfxTestHook::Click(d, 1216);
     goneByCheck = d->m_pPreview == nullptr;
@@ -204,6 +213,8 @@ TEST(InfoPasteDialog, PreviewClosedByItsOwnButtonOpensAgain) {
   EXPECT_TRUE(open);
   EXPECT_EQ(texts, 2);
   EXPECT_EQ(withoutPhoto, 0);
+  EXPECT_EQ(painted, 2);
+  EXPECT_NE(centre, ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) << std::hex << centre;  // the card, not the control
   EXPECT_TRUE(goneByCheck);
   EXPECT_TRUE(goneByItself);
   EXPECT_TRUE(reopened);
