@@ -360,6 +360,7 @@ BOOL CPicAddTask::DoItem(int) {
     return TRUE;
   }
   if (result == 2) m_bReload = 1;
+  ++m_nAdded;
   long id = pPic->ID();
   pPic->Exit();
   if (m_nInsert >= 0) {
@@ -394,6 +395,12 @@ void CPicAddTask::End() {
     if (CLeftView* pLeft = m_pDoc->GetLeftView()) pLeft->SelectCab(cur);
   }
   if (g_pDBSystem) g_pDBSystem->SetDCMemoEnable(0);
+  // The log tells what was added, also when the run was stopped early.
+  if (m_bLogAdded && m_pDoc && m_pTarget) {
+    CString log;
+    log.Format("%sの写真箱へ%d枚の写真を追加しました。", (LPCTSTR)m_pTarget->Name(), m_nAdded);
+    m_pDoc->WriteLog(log);
+  }
   // Files that could not be added are named, so that nothing is lost
   // without the user knowing.
   ReportFilesNotAdded(m_aryFailed);

@@ -23,6 +23,7 @@
 #include <common_res.h>
 
 #include "ExifJpeg.h"
+#include "DlgPicAdd.h"
 #include "DocCmdIds.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
@@ -451,6 +452,33 @@ TEST_P(PhotoTaskTest, EveryFileNotAddedIsNamedAndTheRestAreAdded) {
   EXPECT_EQ(Shown().find(std::filesystem::path(good).filename().string()), std::string::npos) << Shown();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB)), "4");
   ExpectWithdrawn(m_boxB);
+}
+
+// The operation log tells the photos the add dialog's run added, written
+// when the run ends, not the files chosen.
+TEST_P(PhotoTaskTest, TheLogTellsThePhotosAddedNotTheFilesChosen) {
+  const auto tmp = std::filesystem::temp_directory_path();
+  std::vector<std::string> files;
+  for (const char* kind : {"good", "broken", "good", "note"})
+    files.push_back((tmp / dbms_testing::UniqueName(kind)).string() + (strcmp(kind, "note") ? ".jpg" : ".txt"));
+  exifjpeg::Save(files[0], exifjpeg::Encode(32, 24, 1));
+  { std::ofstream(files[1]) << "not a picture"; }
+  exifjpeg::Save(files[2], exifjpeg::Encode(32, 24, 2));
+  { std::ofstream(files[3]) << "memo"; }
+  m_doc->SetCurrentCab(m_boxB);
+  m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* dlg) {
+    auto* add = static_cast<CDlgPicAdd*>(dlg);
+    add->m_bBulk = FALSE;
+    add->m_aryResult.RemoveAll();
+    for (const std::string& f : files) add->m_aryResult.Add(f.c_str());
+    return IDOK;
+  });
+  EXPECT_EQ(m_doc->AddPicturesFromDialog(), 4);
+  EXPECT_TRUE(g_log.empty()) << "logged before the photos were added: " << g_log[0];
+  RunTasks();
+  for (const std::string& f : files) std::filesystem::remove(f);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB)), "5");
+  EXPECT_EQ(g_log, std::vector<std::string>{"箱Bの写真箱へ2枚の写真を追加しました。"});
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
