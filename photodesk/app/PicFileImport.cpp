@@ -120,9 +120,13 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
     // failure ends the run.
     int added = pPic->AddPicture(pNode->files[i]);
     if (added <= 0) {
+      // A full disk, named by the copy's message, ends the run as a
+      // database failure does.
+      const bool full = GetLastError() == ERROR_DISK_FULL;
       m_aryFailed.Add(pNode->files[i]);
       pTarget->DeletePic(pPic);
-      if (added == 0) {
+      if (full) m_bDiskFull = TRUE;
+      if (added == 0 || full) {
         pTarget->Exit();
         return 0;
       }
@@ -158,6 +162,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
   m_aryFailed.RemoveAll();
+  m_bDiskFull = FALSE;
   int result = pCab ? RegisterNode(m_pRoot, pCab, lpszKey, bFolderCabs) : 0;
   m_pCancel->DoExit();
   delete m_pCancel;
@@ -167,14 +172,17 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   CDBSystem::GetCurUser(id);
   ClearUserFlagBits(id, UFLAG_REG);
   if (pDoc) pDoc->NotifyCabChanged(nCab);
-  ReportFilesNotAdded(m_aryFailed);
+  ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
   return result;
 }
 
-void ReportFilesNotAdded(const CStringArray& files) {
+const char* const kDiskFullReason = "写真を保存するディスクの空き容量が不足しています。";
+
+void ReportFilesNotAdded(const CStringArray& files, LPCTSTR lpszReason) {
   if (files.GetSize() == 0) return;
   CString text = "次の写真ファイルを追加できませんでした。\n";
   for (INT_PTR i = 0; i < files.GetSize() && i < 20; i++) text += "\n" + files[i];
   if (files.GetSize() > 20) text += "\n...";
+  if (lpszReason && *lpszReason) text += CString("\n\n[理由]\n") + lpszReason;
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }

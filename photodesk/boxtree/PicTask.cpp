@@ -355,9 +355,15 @@ BOOL CPicAddTask::DoItem(int) {
   pPic->Init(1);
   int result = pPic->AddPicture(path);
   if (result <= 0) {
+    // A full disk, named by the copy's message, ends the run: the files
+    // left are listed with this one.
+    const bool full = GetLastError() == ERROR_DISK_FULL;
     m_aryFailed.Add(path);
     m_pTarget->DeletePic(pPic);
-    return TRUE;
+    if (!full) return TRUE;
+    while (m_nNext < (int)m_aryFiles.GetSize()) m_aryFailed.Add(m_aryFiles[m_nNext++]);
+    m_bDiskFull = TRUE;
+    return FALSE;
   }
   if (result == 2) m_bReload = 1;
   ++m_nAdded;
@@ -403,6 +409,6 @@ void CPicAddTask::End() {
   }
   // Files that could not be added are named, so that nothing is lost
   // without the user knowing.
-  ReportFilesNotAdded(m_aryFailed);
+  ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
   CommonEnd();
 }

@@ -117,6 +117,7 @@ class CPicAddTask : public CPicTask {
   // The photos added, and whether the end writes them to the operation log.
   int m_nAdded = 0;
   BOOL m_bLogAdded = FALSE;
+  BOOL m_bDiskFull = FALSE;  // a full disk ended the run
 
  protected:
   BOOL PrepareStep() override;

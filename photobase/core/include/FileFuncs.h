@@ -13,8 +13,10 @@ PHOTOBASE_API int HasFreeSpaceFor(const char* target, const char* source);
 // on, as HasFreeSpaceFor counts them; 0 when the drive does not say.
 PHOTOBASE_API int FreeClustersFor(const char* target, unsigned long long& clusterBytes, long long& freeClusters);
 PHOTOBASE_API int CopyFileChkSpace(const char* source, const char* target, int failIfExists);
-// The message CopyFileChkSpace shows when the target drive lacks the room.
-PHOTOBASE_API void ShowNoFreeSpaceMessage();
+// The message CopyFileChkSpace shows when the target drive lacks the room,
+// naming the disk of the target when one is given. CopyFileChkSpace leaves
+// ERROR_DISK_FULL as the last error then.
+PHOTOBASE_API void ShowNoFreeSpaceMessage(const char* target = NULL);
 PHOTOBASE_API char* MbsTok(char* text, const char* delimiters);
 PHOTOBASE_API int IsGifFile(const char* path);
 PHOTOBASE_API int DeleteDirTree(const char* folder);

@@ -3,6 +3,9 @@
 #include <afxwin.h>
 #ifdef PHOTOBASE_WITH_COMMON
 #include "MessageDlg.h"
+#include <win/diskfull.h>
+
+#include <algorithm>
 #endif
 
 #include <windows.h>
@@ -79,7 +82,10 @@ int FreeClustersFor(const char* target, unsigned long long& clusterBytes, long l
         int e = s >= 0 ? t.Find('\\', s + 1) : -1;
         root = (e >= 0 ? t.Left(e) : t) + "\\";
     } else {
+        // A file that is yet to be written is looked up by its folder.
         root = t;
+        int slash = std::max(t.ReverseFind('\\'), t.ReverseFind('/'));
+        if (slash > 0 && GetFileAttributes(t) == INVALID_FILE_ATTRIBUTES) root = t.Left(slash);
     }
     DWORD spc = 0, bps = 0, free = 0, total = 0;
     if (!GetDiskFreeSpace(root, &spc, &bps, &free, &total)) return FALSE;
@@ -100,20 +106,37 @@ int HasFreeSpaceFor(const char* target, const char* source)
     return (long long)need < freeClusters - 4 ? TRUE : FALSE;
 }
 
-void ShowNoFreeSpaceMessage()
+void ShowNoFreeSpaceMessage(const char* target)
 {
-    AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
-                       "不要なファイル等を削除して空き容量を増やしてください。",
-                       0x10);
+    if (!target || !*target) {
+        AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                           "不要なファイル等を削除して空き容量を増やしてください。",
+                           0x10);
+        return;
+    }
+    CString text;
+    text.Format("%sファイルをコピーできません。\n不要なファイル等を削除して空き容量を増やしてください。\n\n%s",
+                win::DiskFullText(target).c_str(), target);
+    AfxReportErrorText(text, 0x10);
+    SetLastError(ERROR_DISK_FULL);
 }
 
 int CopyFileChkSpace(const char* source, const char* target, int failIfExists)
 {
     if (!HasFreeSpaceFor(target, source)) {
-        ShowNoFreeSpaceMessage();
+        ShowNoFreeSpaceMessage(target);
+        SetLastError(ERROR_DISK_FULL);
         return 0;
     }
-    return CopyFile(source, target, failIfExists);
+    if (CopyFile(source, target, failIfExists)) return 1;
+    // The disk filled during the copy: no part of the file stays, and the
+    // disk is named.
+    if (GetLastError() == ERROR_DISK_FULL) {
+        DeleteFile(target);
+        ShowNoFreeSpaceMessage(target);
+        SetLastError(ERROR_DISK_FULL);
+    }
+    return 0;
 }
 
 char* MbsTok(char* text, const char* delimiters)

@@ -1,0 +1,40 @@
+#include "win/diskfull.h"
+
+#include "win/pathmap.h"
+
+#include <sys/stat.h>
+
+namespace win {
+
+std::string DiskOf(const char* path)
+{
+    if (!path || !*path) return {};
+    std::string p = ToLinuxPath(path);
+    if (p.empty()) p = path;
+    struct stat st {};
+    // The nearest folder that exists.
+    while (!p.empty() && stat(p.c_str(), &st) != 0) {
+        size_t slash = p.find_last_of('/');
+        if (slash == std::string::npos) return {};
+        p.resize(slash ? slash : 1);
+        if (slash == 0 && stat("/", &st) == 0) break;
+    }
+    if (p.empty()) return {};
+    // Up while the parent lies on the same file system.
+    while (p != "/") {
+        size_t slash = p.find_last_of('/');
+        std::string parent = slash == 0 ? "/" : p.substr(0, slash);
+        struct stat ps {};
+        if (stat(parent.c_str(), &ps) != 0 || ps.st_dev != st.st_dev) break;
+        p = parent;
+    }
+    return ToWindowsPath(p);
+}
+
+std::string DiskFullText(const char* path)
+{
+    const std::string disk = DiskOf(path);
+    return "ディスク「" + (disk.empty() ? std::string(path ? path : "") : disk) + "」の空き容量が不足しています。";
+}
+
+}  // namespace win
