@@ -4,6 +4,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <DlgCancel.h>
+#include <FileFuncs.h>
 #include <Picture.h>
 #include <imgfile.h>
 
@@ -104,6 +105,8 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
       pTarget->Exit();
       return 0;
     }
+    // The row and its file go in whole or not at all.
+    CPhotoWrite write(CDBSystem::GetDatabase());
     CPicture* pPic = pTarget->CreatePic(pNode->files[i]);
     if (!pPic) {
       // No row for the photo: the file is named with the others not added.
@@ -133,6 +136,10 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
       continue;
     }
     pPic->Exit();
+    if (!write.Commit()) {
+      m_aryFailed.Add(pNode->files[i]);
+      pTarget->DeletePic(pPic);
+    }
   }
   pTarget->Exit();
   for (INT_PTR i = 0; i < pNode->subs.GetSize(); i++)
@@ -162,6 +169,8 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
   m_aryFailed.RemoveAll();
+  // What a killed add left goes first.
+  ClearPhotoLeftovers(CDBSystem::GetDatabase(), 0);
   m_bDiskFull = FALSE;
   int result = pCab ? RegisterNode(m_pRoot, pCab, lpszKey, bFolderCabs) : 0;
   m_pCancel->DoExit();

@@ -6,6 +6,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <DlgCancel.h>
+#include <FileFuncs.h>
 #include <Picture.h>
 #include <imgfile.h>
 
@@ -325,6 +326,8 @@ BOOL CPicAddTask::Begin() {
   }
   m_nNext = 0;
   m_bReload = 0;
+  // What a killed add into this box left goes first.
+  if (m_pTarget) ClearPhotoLeftovers(CDBSystem::GetDatabase(), m_pTarget->ID());
   if (m_pDoc) m_pDoc->BeginLockUpdate();
   g_pDBSystem->SetDCMemoEnable(1);
   CommonStart();
@@ -347,6 +350,8 @@ BOOL CPicAddTask::DoItem(int) {
     m_aryFailed.Add(path);
     return TRUE;
   }
+  // The row and its file go in whole or not at all.
+  CPhotoWrite write(CDBSystem::GetDatabase());
   CPicture* pPic = m_pTarget->CreatePic(path);
   if (!pPic) {
     m_aryFailed.Add(path);
@@ -365,10 +370,15 @@ BOOL CPicAddTask::DoItem(int) {
     m_bDiskFull = TRUE;
     return FALSE;
   }
-  if (result == 2) m_bReload = 1;
-  ++m_nAdded;
   long id = pPic->ID();
   pPic->Exit();
+  if (!write.Commit()) {
+    m_aryFailed.Add(path);
+    m_pTarget->DeletePic(pPic);
+    return TRUE;
+  }
+  if (result == 2) m_bReload = 1;
+  ++m_nAdded;
   if (m_nInsert >= 0) {
     CPicture* pAt = m_nInsert < m_pTarget->CountPic() ? m_pTarget->ItemPic(m_nInsert) : nullptr;
     CPicture* pNew = m_pTarget->FindByIDPic((int)id);
