@@ -121,7 +121,8 @@ void ShowNoFreeSpaceMessage(const char* target)
         return;
     }
     CString text;
-    text.Format("%sファイルをコピーできません。\n不要なファイル等を削除して空き容量を増やしてください。\n\n%s",
+    text.Format("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                "不要なファイル等を削除して空き容量を増やしてください。\n\n%s\n%s",
                 win::DiskFullText(target).c_str(), target);
     AfxReportErrorText(text, 0x10);
     SetLastError(ERROR_DISK_FULL);

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+
 namespace win {
 
 std::string DiskOf(const char* path)
@@ -28,7 +30,13 @@ std::string DiskOf(const char* path)
         if (stat(parent.c_str(), &ps) != 0 || ps.st_dev != st.st_dev) break;
         p = parent;
     }
-    return ToWindowsPath(p);
+    std::string disk = ToWindowsPath(p);
+    // A path given with its drive letter names its disk by that letter
+    // when the drive table puts the mount folder under another one.
+    const unsigned char d = (unsigned char)path[0];
+    if (isalpha(d) && path[1] == ':' && (disk.size() < 2 || toupper((unsigned char)disk[0]) != toupper(d) || disk[1] != ':'))
+        disk = std::string(1, (char)toupper(d)) + ":\\";
+    return disk;
 }
 
 std::string DiskFullText(const char* path)
