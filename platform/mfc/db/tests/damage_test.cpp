@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,43 +43,36 @@ void Overwrite(const fs::path& p, size_t page, bool bumpCounter)
     }
 }
 
-// What opening a file through the class library reports; empty when it opens.
-std::string OpenError(CDatabase& db, const fs::path& file)
+// The error text of what a call throws; empty when it throws nothing.
+std::string ErrorOf(const std::function<void()>& call)
 {
     try {
-        db.OpenEx(dbms::SQLiteConnect(file.string()).c_str(), CDatabase::noOdbcDialog);
+        call();
         return {};
     } catch (CDBException* e) {
         std::string text = (LPCTSTR)e->m_strError;
         e->Delete();
         return text;
     }
+}
+
+std::string OpenError(CDatabase& db, const fs::path& file)
+{
+    return ErrorOf([&] { db.OpenEx(dbms::SQLiteConnect(file.string()).c_str(), CDatabase::noOdbcDialog); });
 }
 
 std::string ExecError(CDatabase& db, const char* sql)
 {
-    try {
-        db.ExecuteSQL(sql);
-        return {};
-    } catch (CDBException* e) {
-        std::string text = (LPCTSTR)e->m_strError;
-        e->Delete();
-        return text;
-    }
+    return ErrorOf([&] { db.ExecuteSQL(sql); });
 }
 
 std::string QueryError(CDatabase& db, const char* sql)
 {
-    try {
+    return ErrorOf([&] {
         CRecordset rs(&db);
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
         while (!rs.IsEOF()) rs.MoveNext();
-        return {};
-    } catch (CDBException* e) {
-        std::string text = (LPCTSTR)e->m_strError;
-        e->Delete();
-        return text;
-    }
+    });
 }
 
 class DamagedDatabase : public testing::Test {
