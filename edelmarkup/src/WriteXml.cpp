@@ -445,7 +445,8 @@ namespace {
 // once complete: fill writes the content and gives CFileException::none or
 // the cause of its failure. On any failure the temporary file is removed and
 // the target is left as it was.
-int WriteThroughTemp(const char* pszPath, const std::function<int(CFile&)>& fill) {
+int WriteThroughTemp(const char* pszPath, const std::function<int(CFile&)>& fill,
+                     const std::function<int(const CString&)>& check = nullptr) {
   CString strTemp;
   static std::atomic<unsigned> s_nSerial{0};
   strTemp.Format("%s.~%u%u", pszPath, static_cast<unsigned>(::GetTickCount() % 100000u), ++s_nSerial);
@@ -465,6 +466,7 @@ int WriteThroughTemp(const char* pszPath, const std::function<int(CFile&)>& fill
     e->Delete();
     file.Abort();
   }
+  if (nCause == CFileException::none && check) nCause = check(strTemp);
   if (nCause == CFileException::none && !MoveFileEx(strTemp, pszPath, MOVEFILE_REPLACE_EXISTING))
     nCause = CFileException::OsErrorToException(static_cast<LONG>(GetLastError()));
   if (nCause != CFileException::none) {
@@ -505,6 +507,7 @@ int CWriteXml::WriteFile(const char* pszPath, int bUnicode) {
   CreateNestedDir(GetDriveDir(pszPath));
   // Written straight to the temporary file: a tree's whole image in memory
   // would double what the tree itself takes.
+  CString strUnreadable;
   int nCause = WriteThroughTemp(pszPath, [this, bUnicode](CFile& file) {
     CBufferedFile out(file);
     if (bUnicode) out.Write("\xFF\xFE", 2);
@@ -513,9 +516,21 @@ int CWriteXml::WriteFile(const char* pszPath, int bUnicode) {
     WriteTree(&out, m_pObTree, bUnicode, m_nTabIndent, 0);
     out.Flush();
     return out.Cause();
+  }, [&strUnreadable](const CString& strTemp) {
+    // What was written is read back before it replaces the file: a tree
+    // the reader cannot open again never takes the place of a good one.
+    pfxml::SaxContentHandler discard;
+    pfxml::ParseError err;
+    if (pfxml::ParseSaxFile(strTemp, discard, &err) >= 0) return static_cast<int>(CFileException::none);
+    strUnreadable.Format("書き込んだ内容を読み込めないため、ファイルを保存しませんでした。\n%d行目: %s", err.line,
+                         err.message.c_str());
+    return static_cast<int>(CFileException::genericException);
   });
   if (nCause != CFileException::none) {
-    ShowFileError(nCause, pszPath);
+    if (!strUnreadable.IsEmpty())
+      AfxReportErrorText(strUnreadable + "\n(" + pszPath + ")", 0 /* MB_OK */);
+    else
+      ShowFileError(nCause, pszPath);
     return 0;
   }
   return 1;

@@ -168,6 +168,43 @@ TEST(XmlReaders, FailuresLeaveTheTree) {
   EXPECT_EQ(before, reader.GetObTree());
 }
 
+// Bytes that Shift_JIS leaves unassigned (an element name, a text, a UTF-8
+// file that says it is Shift_JIS) are refused at the read, naming the line;
+// never read as a stand-in that the writer would turn into "?".
+TEST(XmlReaders, UnassignedShiftJisCodesAreRefusedAtTheLine) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"element name", head + "<dlv>\r\n<x\x88\x90/>\r\n</dlv>\r\n", 3},
+      {"text", head + "<dlv>\r\n\r\n<a>\x85\x40</a>\r\n</dlv>\r\n", 4},
+      {"single byte", head + "<dlv>\x80</dlv>\r\n", 2},
+      // "工事写真" in UTF-8 under a Shift_JIS label.
+      {"UTF-8 labelled Shift_JIS", head + "<dlv>\r\n<name>\xE5\xB7\xA5\xE4\xBA\x8B\xE5\x86\x99\xE7\x9C\x9F</name>\r\n</dlv>\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/tree.xml";
+    WriteBytes(path, c.bytes);
+    // The outside reference agrees that the file is not what it says.
+    EXPECT_NE(0, std::system(("iconv -f CP932 -t UTF-8 '" + path + "' >/dev/null 2>&1").c_str())) << c.what;
+    CReadXml reader(1);
+    EXPECT_EQ(0, reader.ReadFileSax(path.c_str())) << c.what;
+    EXPECT_EQ(nullptr, reader.GetObTree()) << c.what;
+    EXPECT_EQ(c.line, reader.GetErrorLine()) << c.what;
+    CReadXml dom(1);
+    EXPECT_EQ(0, dom.ReadFileDom(path.c_str())) << c.what;
+  }
+  // Assigned codes of every kind still read: JIS row 1, kanji, the NEC and
+  // IBM extension rows, half-width kana.
+  WriteBytes(dir + "/ok.xml", head + "<dlv a=\"\x81\x40\">\x88\x9F\x87\x40\xFA\x40\xB1</dlv>");
+  CReadXml ok(1);
+  EXPECT_EQ(1, ok.ReadFileSax((dir + "/ok.xml").c_str()));
+}
+
 TEST(XmlReaders, MissingDtdIsNamed) {
   testutil::MessageCapture capture;
   std::string dir = testutil::TempDir();

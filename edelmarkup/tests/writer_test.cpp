@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ReadXml.h"
 #include "WriteXml.h"
 #include "test_util.h"
 
@@ -236,6 +237,33 @@ TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   // Without the limit the same tree is written whole.
   EXPECT_EQ(1, CWriteXml(&root, "").WriteFile(path.c_str(), 0));
   EXPECT_GT(ReadBytes(path).size(), 20000u * 100);
+}
+
+// A tree whose file the reader could not open again (an element name that
+// Shift_JIS cannot hold, written as "?") never replaces the good file.
+TEST(XmlWriter, AFileTheReaderCannotReadBackNeverReplacesTheGoodOne) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/Dlv00001.dlv";
+  CNodeOb good("dlv", nullptr);
+  good.AddChild("工事", "国道");
+  ASSERT_EQ(1, CWriteXml(&good, "").WriteFile(path.c_str(), 0));
+  const std::string before = ReadBytes(path);
+  CNodeOb root("dlv", nullptr);
+  root.AddChild("x\x88\x90", "");
+  root.AddChild("工事", "国道");
+  EXPECT_EQ(0, CWriteXml(&root, "").WriteFile(path.c_str(), 0));
+  EXPECT_EQ(before, ReadBytes(path));
+  ASSERT_EQ(1u, capture.Shown().size());
+  EXPECT_EQ(0u, capture.Shown()[0].find("書き込んだ内容を読み込めないため、ファイルを保存しませんでした。\n3行目"))
+      << capture.Shown()[0];
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) entries += e.is_regular_file();
+  EXPECT_EQ(1, entries);  // no temporary file left
+  // The good tree still reads back as it was.
+  CReadXml reader(1);
+  ASSERT_EQ(1, reader.ReadFileSax(path.c_str()));
+  EXPECT_EQ(testutil::Dump(&good), testutil::Dump(reader.GetObTree()));
 }
 
 // Writing into an open file: a failure midway is reported, never taken for

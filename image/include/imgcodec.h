@@ -117,6 +117,11 @@ void* TiffG4LoadDib(LPCSTR path);
 struct tiff;
 void* TiffRgbaLoadDib(struct tiff* t);
 void* DibCreatePaletted(LONG width, LONG height, int bitCount);
+// A picture refused for its size, not for its content: the loader that
+// refused it notes its size; the caller takes the note (0 when none) to say
+// "too large" instead of "broken".
+void ImgNoteTooLarge(uint32_t width, uint32_t height);
+bool ImgTakeTooLarge(uint32_t* width, uint32_t* height);
 // Compression tag (259) of a TIFF file; -1 when it does not open as TIFF.
 int TiffCompression(LPCSTR path);
 

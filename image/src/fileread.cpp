@@ -79,6 +79,7 @@ void* CFileRead::LoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, do
   if (s_cursorHook) s_cursorHook(1);
   double dpi = dpiIn ? *dpiIn : 300.0;
   void* dib = nullptr;
+  ImgTakeTooLarge(nullptr, nullptr);
   switch (kind) {
     case 1: dib = PcdLoadPicture(path, rect, trim, dpi); break;
     case 2: dib = FpxLoadPicture(path, rect, trim, dpi); break;
@@ -103,8 +104,16 @@ void* CFileRead::LoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, do
   if (dib && !FileCheck::IsTiffG4(path)) dib = ConvDIBitmap24(dib);
   if (s_cursorHook) s_cursorHook(0);
   if (dib) return dib;
+  uint32_t bigW = 0, bigH = 0;
+  const bool tooLarge = ImgTakeTooLarge(&bigW, &bigH);
   if (!silent) {
-    if (kind != 0) ShowMessage("指定された写真(" + path + ")は壊れていたため、読み込みに失敗しました。", m_brokenSwitch);
+    CString size;
+    size.Format("%u×%u", bigW, bigH);
+    if (tooLarge)
+      ShowMessage("指定された写真(" + path + ")は大きすぎるため(" + size + "画素)、読み込めませんでした。",
+                  m_brokenSwitch);
+    else if (kind != 0)
+      ShowMessage("指定された写真(" + path + ")は壊れていたため、読み込みに失敗しました。", m_brokenSwitch);
     else ShowMessage(path + "は未サポートのファイルです。", m_brokenSwitch);
   }
   return nullptr;

@@ -70,15 +70,78 @@ bool StripsCanHold(TIFF* t, uint16_t compression, uint32_t w, uint32_t h, uint16
 }
 }
 
+namespace {
+thread_local uint32_t t_tooLargeW = 0, t_tooLargeH = 0;
+
+// Eight-bit grey or RGB samples stored in rows, as most scanners write them:
+// read a row at a time straight into the 24-bit picture, so that the
+// picture itself (three bytes a pixel) is all the memory the read takes.
+void* TiffRowsLoadDib24(TIFF* t, uint32_t w, uint32_t h, uint16_t spp, uint16_t photo) {
+  void* dib = DibCreate24((LONG)w, (LONG)h);
+  if (!dib) return nullptr;
+  BYTE* bits = DibGetBits(dib);
+  const DWORD stride = DibStride(dib);
+  tmsize_t rowBytes = TIFFScanlineSize(t);
+  if (rowBytes < (tmsize_t)((uint64_t)w * spp)) {
+    DibFree(dib);
+    return nullptr;
+  }
+  std::vector<BYTE> row((size_t)rowBytes);
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(t, row.data(), y, 0) < 0) {
+      DibFree(dib);
+      return nullptr;
+    }
+    BYTE* out = bits + (size_t)(h - 1 - y) * stride;
+    const BYTE* in = row.data();
+    for (uint32_t x = 0; x < w; ++x, in += spp, out += 3) {
+      if (spp >= 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      } else {
+        BYTE g = photo == PHOTOMETRIC_MINISWHITE ? (BYTE)~in[0] : in[0];
+        out[0] = out[1] = out[2] = g;
+      }
+    }
+  }
+  return dib;
+}
+}  // namespace
+
+void ImgNoteTooLarge(uint32_t width, uint32_t height) {
+  t_tooLargeW = width;
+  t_tooLargeH = height;
+}
+
+bool ImgTakeTooLarge(uint32_t* width, uint32_t* height) {
+  const bool noted = t_tooLargeW != 0;
+  if (width) *width = t_tooLargeW;
+  if (height) *height = t_tooLargeH;
+  t_tooLargeW = t_tooLargeH = 0;
+  return noted;
+}
+
 void* TiffRgbaLoadDib(struct tiff* t) {
   uint32_t w = 0, h = 0;
-  uint16_t bps = 0, spp = 0, planar = 0;
+  uint16_t bps = 0, spp = 0, planar = 0, photo = 0, comp = 1;
   if (!TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || !TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w)) return nullptr;
   TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
   TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &comp);
   if (!TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar)) return nullptr;
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || (uint64_t)w * h > kMaxPixels) return nullptr;
+  if (w == 0 || h == 0) return nullptr;
+  if (w > 0x7FFFFFFF / 4 || (uint64_t)w * h > kMaxPixels) {
+    ImgNoteTooLarge(w, h);
+    return nullptr;
+  }
   if (!FileCanHold(t, (uint64_t)w * h, (unsigned)(bps ? bps : 1) * (spp ? spp : 1))) return nullptr;
+  if (bps == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t) && comp != COMPRESSION_JPEG &&
+      comp != COMPRESSION_OJPEG &&
+      (((photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE) && spp == 1) ||
+       (photo == PHOTOMETRIC_RGB && (spp == 3 || spp == 4))))
+    return TiffRowsLoadDib24(t, w, h, spp, photo);
   void* dib32 = DibCreate32((LONG)w, (LONG)h);
   if (!dib32) return nullptr;
   BYTE* bits = DibGetBits(dib32);

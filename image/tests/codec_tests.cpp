@@ -458,6 +458,58 @@ long ResidentKb() {
 }
 }
 
+// A PackBits grey TIFF just at the 150-million-pixel limit is read within
+// a bound that suits an office computer (the 24-bit picture, three bytes a
+// pixel, and little more); one row more is refused as too large, not as
+// broken.
+TEST(LargePictures, AGreyTiffAtTheLimitReadsWithinItsPictureAndOneRowMoreIsTooLarge) {
+  auto write = [](const std::string& path, uint32_t h) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 12000);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> row(12000);
+    for (uint32_t y = 0; y < h; ++y) {
+      std::fill(row.begin(), row.end(), (uint8_t)(y / 50));
+      row[y % 12000] = 255;
+      if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return false;
+    }
+    TIFFClose(t);
+    return true;
+  };
+  const std::string atLimit = TempPath("limit.tif"), over = TempPath("over.tif");
+  ASSERT_TRUE(write(atLimit, 12500));
+  ASSERT_TRUE(write(over, 12501));
+  const long pictureKb = 12000L * 12500 * 3 / 1024;
+  EXPECT_TRUE(SucceedsWithin(pictureKb + 96 * 1024, [&] {
+    CString path(atLimit.c_str());
+    void* dib = CFileRead::LoadPicture(path, nullptr, nullptr, nullptr, 1);
+    if (!dib) return false;
+    const BYTE* bits = DibGetBits(dib);
+    const DWORD stride = DibStride(dib);
+    // Row 100 from the top: grey 2 with its one white pixel at x = 100.
+    const BYTE* r = bits + (size_t)(12500 - 1 - 100) * stride;
+    bool ok = DibWidth(dib) == 12000 && DibHeight(dib) == 12500 && DibBitCount(dib) == 24 && r[0] == 2 &&
+              r[100 * 3] == 255 && r[101 * 3] == 2;
+    DibFree(dib);
+    return ok;
+  }));
+  static std::vector<std::string> shown;
+  shown.clear();
+  CFileRead::s_messageHook = [](const char* text, int*) { shown.push_back(text); };
+  CString path(over.c_str());
+  EXPECT_EQ(nullptr, CFileRead::LoadPicture(path));
+  CFileRead::s_messageHook = nullptr;
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ("指定された写真(" + over + ")は大きすぎるため(12000×12501画素)、読み込めませんでした。", shown[0]);
+}
+
 // A few bytes never make a huge picture: files whose headers claim far more
 // pixels than their data can hold are refused, and cost next to nothing.
 TEST(MalformedFiles, TinyFilesClaimingHugePicturesCostNextToNothing) {

@@ -4,6 +4,7 @@
 #include "records_env.h"
 
 #include "Dib.h"
+#include "FileFuncs.h"
 #include "PictureLookAhead.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <random>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -712,4 +715,81 @@ TEST_P(PicturesTest, TwoProcessesAddingAtOnceShareNothing)
     EXPECT_EQ(Raw(sql), n + "/" + n + "/" + n + "/" + n + "/" + n);
     EXPECT_EQ(DataFiles(), (size_t)(2 * each));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_IMAGE IS NULL OR PIC_WIDTH <> 320"), 0);
+}
+
+// Adds of 31 photos killed at random moments: a kill leaves no row that
+// holds nothing but its number, and once the next add has settled what the
+// kill left, every file of the photo folder is named by a row and every
+// row's file is there. SUITE_KILLS sets the number of kills (20 here; the
+// kill bench runs 100).
+TEST_P(PicturesTest, KilledAddsLeaveWholePhotosOrNothing)
+{
+    const char* env = getenv("SUITE_KILLS");
+    const int kills = env && atoi(env) > 0 ? atoi(env) : 20;
+    std::string src = Photo("kill.jpg", "2024:02:03 04:05:06", 640, 480);
+    CString con, box;
+    con.Format("%ld", m_con->ID());
+    box.Format("%ld", m_box->ID());
+    const std::vector<std::string> args = {TestPath("RECORDS_ADDER"), m_test->Connect(), (LPCTSTR)con,
+                                           (LPCTSTR)box, "31", src};
+    // One whole run sets the span the kills fall into.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(Spawn(args)), 0);
+    const long span = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start).count();
+    std::mt19937 random((unsigned)GetParam() * 31 + 7);
+    CString emptySql;
+    emptySql.Format("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = %ld AND PIC_SAVEPATH IS NULL", m_box->ID());
+    int emptyAfterKill = 0, loneFilesAfterKill = 0, emptyAfterNext = 0, loneFilesAfterNext = 0, missing = 0;
+    // The files of the folder against the rows' stored names.
+    auto lone = [&](int& rowsWithoutFile) {
+        std::set<std::string> named;
+        std::vector<std::string> stored;
+        {
+            dbms::Stmt st(db.m_hdbc);
+            st.Exec("SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_SAVEPATH IS NOT NULL");
+            while (st.Fetch()) stored.push_back(st.Get(1).value_or(""));
+        }
+        for (const std::string& p : stored) {
+            std::string rel = p.substr(p.find('%', 1) + 1);
+            std::replace(rel.begin(), rel.end(), '\\', '/');
+            while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+            named.insert((m_data / dbms::ToUtf8(rel)).string());
+        }
+        int files = 0;
+        std::set<std::string> seen;
+        for (auto& e : fs::recursive_directory_iterator(m_data)) {
+            if (!e.is_regular_file()) continue;
+            seen.insert(e.path().string());
+            files += named.count(e.path().string()) == 0;
+        }
+        rowsWithoutFile = 0;
+        for (const std::string& n : named) rowsWithoutFile += seen.count(n) == 0;
+        return files;
+    };
+    for (int k = 0; k < kills; ++k) {
+        pid_t pid = Spawn(args);
+        ASSERT_GT(pid, 0);
+        usleep(std::uniform_int_distribution<long>(span / 20, span)(random));
+        kill(pid, SIGKILL);
+        Wait(pid);
+        int lost = 0;
+        emptyAfterKill += Count(emptySql) > 0;
+        loneFilesAfterKill += lone(lost) > 0;
+        // The next add into the box settles first what the kill left.
+        ClearPhotoLeftovers(&db, m_box->ID());
+        emptyAfterNext += Count(emptySql) > 0;
+        loneFilesAfterNext += lone(lost) > 0;
+        missing += lost > 0;
+    }
+    RecordProperty("kills", kills);
+    RecordProperty("empty_rows_after_kill", emptyAfterKill);
+    RecordProperty("lone_files_after_kill", loneFilesAfterKill);
+    std::printf("photo add kills: %d; left an empty row: %d; left a file no row names: %d (%d after the next add); "
+                "a row without its file: %d\n",
+                kills, emptyAfterKill, loneFilesAfterKill, loneFilesAfterNext, missing);
+    EXPECT_EQ(emptyAfterKill, 0);
+    EXPECT_EQ(emptyAfterNext, 0);
+    EXPECT_EQ(loneFilesAfterNext, 0);
+    EXPECT_EQ(missing, 0);
 }

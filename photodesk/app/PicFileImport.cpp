@@ -4,6 +4,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <DlgCancel.h>
+#include <FileFuncs.h>
 #include <Picture.h>
 #include <imgfile.h>
 
@@ -104,6 +105,8 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
       pTarget->Exit();
       return 0;
     }
+    // The row and its file go in whole or not at all.
+    CPhotoWrite write(CDBSystem::GetDatabase());
     CPicture* pPic = pTarget->CreatePic(pNode->files[i]);
     if (!pPic) {
       // No row for the photo: the file is named with the others not added.
@@ -120,15 +123,23 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
     // failure ends the run.
     int added = pPic->AddPicture(pNode->files[i]);
     if (added <= 0) {
+      // A full disk, named by the copy's message, ends the run as a
+      // database failure does.
+      const bool full = GetLastError() == ERROR_DISK_FULL;
       m_aryFailed.Add(pNode->files[i]);
       pTarget->DeletePic(pPic);
-      if (added == 0) {
+      if (full) m_bDiskFull = TRUE;
+      if (added == 0 || full) {
         pTarget->Exit();
         return 0;
       }
       continue;
     }
     pPic->Exit();
+    if (!write.Commit()) {
+      m_aryFailed.Add(pNode->files[i]);
+      pTarget->DeletePic(pPic);
+    }
   }
   pTarget->Exit();
   for (INT_PTR i = 0; i < pNode->subs.GetSize(); i++)
@@ -159,6 +170,9 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
   m_aryFailed.RemoveAll();
+  // What a killed add left goes first.
+  ClearPhotoLeftovers(CDBSystem::GetDatabase(), 0);
+  m_bDiskFull = FALSE;
   int result = pCab ? RegisterNode(m_pRoot, pCab, lpszKey, bFolderCabs) : 0;
   m_pCancel->DoExit();
   delete m_pCancel;
@@ -168,14 +182,17 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   CDBSystem::GetCurUser(id);
   ClearUserFlagBits(id, UFLAG_REG);
   if (pDoc) pDoc->NotifyCabChanged(nCab);
-  ReportFilesNotAdded(m_aryFailed);
+  ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
   return result;
 }
 
-void ReportFilesNotAdded(const CStringArray& files) {
+const char* const kDiskFullReason = "写真を保存するディスクの空き容量が不足しています。";
+
+void ReportFilesNotAdded(const CStringArray& files, LPCTSTR lpszReason) {
   if (files.GetSize() == 0) return;
   CString text = "次の写真ファイルを追加できませんでした。\n";
   for (INT_PTR i = 0; i < files.GetSize() && i < 20; i++) text += "\n" + files[i];
   if (files.GetSize() > 20) text += "\n...";
+  if (lpszReason && *lpszReason) text += CString("\n\n[理由]\n") + lpszReason;
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }

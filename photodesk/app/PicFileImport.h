@@ -31,6 +31,7 @@ class CPicFileImport {
   CDlgCancel* m_pCancel;
   int m_nPos;
   CStringArray m_aryFailed;  // files that could not be added in this run
+  BOOL m_bDiskFull = FALSE;  // a full disk ended the run
 
  protected:
   int Scan(Node* pNode, const CString& folder, int bSubFolders);
@@ -39,4 +40,7 @@ class CPicFileImport {
 
 // One message naming the picture files that could not be added (the first
 // twenty); nothing when there are none.
-void ReportFilesNotAdded(const CStringArray& files);
+// The reason given when a full disk ended a run.
+extern const char* const kDiskFullReason;
+// The files not added, with the reason when one ended the run.
+void ReportFilesNotAdded(const CStringArray& files, LPCTSTR lpszReason = nullptr);

@@ -229,19 +229,23 @@ int CQvDBMainDoc::AddPicturesFromDialog()
     }
     int n = (int)dlg.m_aryResult.GetSize();
     if (n == 1) {
-        AddPictureFile(dlg.m_aryResult[0], -1);
+        // One file is added at once: the log names it only once it is in.
+        if (AddPictureFile(dlg.m_aryResult[0], -1) > 0) {
+            CString log;
+            log.Format("%sの写真箱へ%d枚の写真を追加しました。", (LPCTSTR)box->Name(), 1);
+            WriteLog(log);
+        }
     } else if (n > 1) {
+        // The task runs on after this returns: its end logs what it added.
         CPicAddTask* task = new CPicAddTask;
         task->m_pDoc = this;
         task->m_pCon = con;
         task->m_pTarget = box;
         task->m_nInsert = -1;
+        task->m_bLogAdded = TRUE;
         task->m_aryFiles.Copy(dlg.m_aryResult);
         task->Begin();
     }
-    CString log;
-    log.Format("%sの写真箱へ%d枚の写真を追加しました。", (LPCTSTR)box->Name(), n);
-    WriteLog(log);
     return n;
 }
 

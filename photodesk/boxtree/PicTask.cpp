@@ -6,6 +6,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <DlgCancel.h>
+#include <FileFuncs.h>
 #include <Picture.h>
 #include <imgfile.h>
 
@@ -330,6 +331,8 @@ BOOL CPicAddTask::Begin() {
   }
   m_nNext = 0;
   m_bReload = 0;
+  // What a killed add into this box left goes first.
+  if (m_pTarget) ClearPhotoLeftovers(CDBSystem::GetDatabase(), m_pTarget->ID());
   if (m_pDoc) m_pDoc->BeginLockUpdate();
   g_pDBSystem->SetDCMemoEnable(1);
   CommonStart();
@@ -353,6 +356,8 @@ BOOL CPicAddTask::DoItem(int) {
     m_aryFailed.Add(path);
     return TRUE;
   }
+  // The row and its file go in whole or not at all.
+  CPhotoWrite write(CDBSystem::GetDatabase());
   CPicture* pPic = m_pTarget->CreatePic(path);
   if (!pPic) {
     m_aryFailed.Add(path);
@@ -361,13 +366,25 @@ BOOL CPicAddTask::DoItem(int) {
   pPic->Init(1);
   int result = pPic->AddPicture(path);
   if (result <= 0) {
+    // A full disk, named by the copy's message, ends the run: the files
+    // left are listed with this one.
+    const bool full = GetLastError() == ERROR_DISK_FULL;
+    m_aryFailed.Add(path);
+    m_pTarget->DeletePic(pPic);
+    if (!full) return TRUE;
+    while (m_nNext < (int)m_aryFiles.GetSize()) m_aryFailed.Add(m_aryFiles[m_nNext++]);
+    m_bDiskFull = TRUE;
+    return FALSE;
+  }
+  long id = pPic->ID();
+  pPic->Exit();
+  if (!write.Commit()) {
     m_aryFailed.Add(path);
     m_pTarget->DeletePic(pPic);
     return TRUE;
   }
   if (result == 2) m_bReload = 1;
-  long id = pPic->ID();
-  pPic->Exit();
+  ++m_nAdded;
   if (m_nInsert >= 0) {
     CPicture* pAt = m_nInsert < m_pTarget->CountPic() ? m_pTarget->ItemPic(m_nInsert) : nullptr;
     CPicture* pNew = m_pTarget->FindByIDPic((int)id);
@@ -400,8 +417,14 @@ void CPicAddTask::End() {
     if (CLeftView* pLeft = m_pDoc->GetLeftView()) pLeft->SelectCab(cur);
   }
   if (g_pDBSystem) g_pDBSystem->SetDCMemoEnable(0);
+  // The log tells what was added, also when the run was stopped early.
+  if (m_bLogAdded && m_pDoc && m_pTarget) {
+    CString log;
+    log.Format("%sの写真箱へ%d枚の写真を追加しました。", (LPCTSTR)m_pTarget->Name(), m_nAdded);
+    m_pDoc->WriteLog(log);
+  }
   // Files that could not be added are named, so that nothing is lost
   // without the user knowing.
-  ReportFilesNotAdded(m_aryFailed);
+  ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
   CommonEnd();
 }

@@ -4,6 +4,9 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,12 +20,15 @@
 #include <Enterprise.h>
 #include <FieldHistory.h>
 #include <Picture.h>
+#include <RegLayout.h>
 #include <SiteFields.h>
 #include <win/codepage.h>
+#include <win/pathmap.h>
 
 #include <common_res.h>
 
 #include "ExifJpeg.h"
+#include "DlgPicAdd.h"
 #include "DocCmdIds.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
@@ -523,6 +529,89 @@ TEST_P(PhotoTaskTest, EveryFileNotAddedIsNamedAndTheRestAreAdded) {
     EXPECT_NE(Shown().find(std::filesystem::path(f).filename().string()), std::string::npos) << Shown();
   EXPECT_EQ(Shown().find(std::filesystem::path(good).filename().string()), std::string::npos) << Shown();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB)), "4");
+  ExpectWithdrawn(m_boxB);
+}
+
+// The operation log tells the photos the add dialog's run added, written
+// when the run ends, not the files chosen.
+TEST_P(PhotoTaskTest, TheLogTellsThePhotosAddedNotTheFilesChosen) {
+  const auto tmp = std::filesystem::temp_directory_path();
+  std::vector<std::string> files;
+  for (const char* kind : {"good", "broken", "good", "note"})
+    files.push_back((tmp / dbms_testing::UniqueName(kind)).string() + (strcmp(kind, "note") ? ".jpg" : ".txt"));
+  exifjpeg::Save(files[0], exifjpeg::Encode(32, 24, 1));
+  { std::ofstream(files[1]) << "not a picture"; }
+  exifjpeg::Save(files[2], exifjpeg::Encode(32, 24, 2));
+  { std::ofstream(files[3]) << "memo"; }
+  m_doc->SetCurrentCab(m_boxB);
+  m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* dlg) {
+    auto* add = static_cast<CDlgPicAdd*>(dlg);
+    add->m_bBulk = FALSE;
+    add->m_aryResult.RemoveAll();
+    for (const std::string& f : files) add->m_aryResult.Add(f.c_str());
+    return IDOK;
+  });
+  EXPECT_EQ(m_doc->AddPicturesFromDialog(), 4);
+  EXPECT_TRUE(g_log.empty()) << "logged before the photos were added: " << g_log[0];
+  RunTasks();
+  for (const std::string& f : files) std::filesystem::remove(f);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB)), "5");
+  EXPECT_EQ(g_log, std::vector<std::string>{"箱Bの写真箱へ2枚の写真を追加しました。"});
+}
+
+// Photos added into a data folder on a disk that fills: the run stops at
+// the first file that no longer fits, a message names the disk, the list of
+// the files left tells why, and every photo row has its whole file.
+TEST_P(PhotoTaskTest, AFullDiskIsNamedAndEndsTheAdd) {
+  const std::filesystem::path disk = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("fulldisk");
+  std::filesystem::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=192k") != 0) {
+    std::filesystem::remove(disk);
+    GTEST_SKIP() << "a small file system cannot be mounted here: " << strerror(errno);
+  }
+  struct Unmount {
+    std::filesystem::path p;
+    ~Unmount() {
+      umount2(p.c_str(), MNT_DETACH);
+      std::filesystem::remove_all(p);
+    }
+  } unmount{disk};
+  CString key = "Pic", oldFolder = key;
+  const bool hadFolder = RegGetDir(oldFolder) == ERROR_SUCCESS;
+  CString role = "Picture", folder = win::ToWindowsPath(disk.string()).c_str();
+  RegSetKeys(role, key);
+  RegSetDir(key, folder);
+  std::vector<std::string> files;
+  for (int i = 0; i < 12; i++) {
+    files.push_back((std::filesystem::temp_directory_path() / dbms_testing::UniqueName("big")).string() + ".jpg");
+    exifjpeg::Save(files.back(), exifjpeg::Encode(400, 300, i + 1, 100));
+  }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_boxB);
+  for (const std::string& f : files) task->m_aryFiles.Add(f.c_str());
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  for (const std::string& f : files) std::filesystem::remove(f);
+  if (hadFolder) RegSetDir(key, oldFolder);
+
+  const int added = std::stoi(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB))) - 3;
+  EXPECT_GT(added, 0);
+  EXPECT_LT(added, 12);
+  int onDisk = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(disk))
+    if (e.is_regular_file()) ++onDisk;
+  EXPECT_EQ(onDisk, added) << "a file without a row, or a row without its file";
+  // One message names the disk; the list holds every file left, with the reason.
+  ASSERT_EQ(m_hook->Shown().size(), 2u) << Shown();
+  const std::string named = "ディスク「" + win::ToWindowsPath(disk.string()) + "」の空き容量が不足しています。";
+  EXPECT_NE(m_hook->Shown()[0].text.find(named), std::string::npos) << Shown();
+  const std::string list = m_hook->Shown()[1].text;
+  EXPECT_EQ(list.rfind("次の写真ファイルを追加できませんでした。", 0), 0u) << list;
+  EXPECT_NE(list.find("[理由]\n写真を保存するディスクの空き容量が不足しています。"), std::string::npos) << list;
+  for (int i = added; i < 12; i++)
+    EXPECT_NE(list.find(std::filesystem::path(files[i]).filename().string()), std::string::npos) << i;
   ExpectWithdrawn(m_boxB);
 }
 

@@ -3,6 +3,7 @@
 #include "BaseDoc.h"
 
 #include "DocInternal.h"
+#include "win/diskfull.h"
 #include "win/savefile.h"
 
 #include <mbstring.h>
@@ -14,6 +15,7 @@
 
 #include <minizip/zip.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -68,6 +70,7 @@ bool ZipFileSafely(const CString& strFile, const CString& strZip, CString& strEr
     int rc = zipOpenNewFileInZip(zf, strEntry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                  Z_DEFAULT_COMPRESSION);
     std::vector<char> buf(256 * 1024);
+    errno = 0;
     while (rc == ZIP_OK) {
       size_t n = fread(buf.data(), 1, buf.size(), in);
       if (n == 0) {
@@ -76,10 +79,16 @@ bool ZipFileSafely(const CString& strFile, const CString& strZip, CString& strEr
       }
       rc = zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(n));
     }
+    int err = rc == ZIP_OK ? 0 : errno;
     if (rc == ZIP_OK) rc = zipCloseFileInZip(zf);
     int rcClose = zipClose(zf, nullptr);
+    if (!err && (rc != ZIP_OK || rcClose != ZIP_OK)) err = errno;
     ok = rc == ZIP_OK && rcClose == ZIP_OK;
-    if (!ok) strError.Format("zip error %d", rc != ZIP_OK ? rc : rcClose);
+    // A full disk is named: which disk, and that it is full.
+    if (!ok && win::IsDiskFullErrno(err))
+      strError = (win::DiskFullText(strZip) + "\nバックアップファイルを作成できません。").c_str();
+    else if (!ok)
+      strError.Format("zip error %d", rc != ZIP_OK ? rc : rcClose);
   } else {
     strError = "zip error: cannot create the archive";
   }

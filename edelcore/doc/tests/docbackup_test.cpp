@@ -1,8 +1,13 @@
 // The day's zip backup of the data tree file.
 #include "TestModule.h"
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <set>
 
 namespace {
@@ -86,6 +91,31 @@ TEST_F(DlvDocTest, FailedBackupLeavesNoArchiveAndTrimsNothing) {
   }
   EXPECT_EQ(5u, Entries(folder).size());
   EXPECT_FALSE(Exists(folder + "/" + Today()));
+}
+
+// The day's backup on a disk too full for it: the message names the disk
+// and says it is full, and no part of an archive stays.
+TEST_F(DlvDocTest, BackupOnAFullDiskNamesTheDisk) {
+  const std::string folder = dir_ + "/full";
+  std::filesystem::create_directories(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=160k") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted here: " << strerror(errno);
+  struct Unmount {
+    std::string p;
+    ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  // Bytes that do not compress: the archive needs as much room as the file.
+  std::string bytes(100 * 1024, '\0');
+  std::mt19937 random(7);
+  for (char& c : bytes) c = static_cast<char>(random());
+  WriteBytes(folder + "/Dlv00003.dlv", bytes);
+  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 3);
+  AfxTestHook hook;
+  doc.BackupDlv(SuitePath(folder + "/Dlv00003.dlv"));
+  ASSERT_EQ(1u, hook.Shown().size());
+  const std::string named = "ディスク「" + std::string(static_cast<LPCTSTR>(SuitePath(folder))) + "」の空き容量が不足しています。";
+  EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(named)) << hook.Shown()[0].text;
+  EXPECT_EQ(std::set<std::string>{"Dlv00003.dlv"}, Entries(folder));
 }
 
 TEST_F(DlvDocTest, BackupListingFollowsNoLinks) {

@@ -24,6 +24,13 @@ class LogFeed;
 
 class CDataExportDlg : public edelcore::CSizingDlg {
  public:
+  // Exports one data kind whole into strFolder: built in a folder beside it
+  // and put in its place in one step, so that the folder holds the earlier
+  // export or the new one, never part of one. What killed runs left beside
+  // the folder goes first. The module's result, 0 when the swap failed.
+  static int ExportWhole(CBaseDoc* pDoc, const CString& strDataName, const CString& strFolder, CDWordArray& items,
+                         int (*pProc)(long, CString, CString, int, int, int), long lUser);
+
   // The binder tree view and the parent window; with no view, or nothing
   // selected in it, the names are empty and the node null.
   CDataExportDlg(CLeftViewBase* pView, CWnd* pParent = nullptr);

@@ -1,9 +1,15 @@
 #include "DataExportDlg.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
+#include <filesystem>
+#include <string>
 #include <edelres/EdelResId.h>
 #include <win/pathmap.h>
 
@@ -292,6 +298,8 @@ BOOL CDataExportDlg::CheckOutputFolder() {
     if (AfxMessageBox("指定した出力先にはデータがあります。削除してもいいですか？\n「キャンセル」で処理を中断します。",
                       MB_OKCANCEL) != IDOK)
       return FALSE;
+    // The earlier export stays until the new one takes its place whole.
+    if (kind == Entry::Folder) return TRUE;
     // A link in the folder's place is removed as a link; what it points to
     // is left alone. The current directory is not changed.
     BOOL bDeleted = kind == Entry::Link ? unlink(win::ToLinuxPath(m_strExportPath).c_str()) == 0
@@ -353,11 +361,67 @@ BOOL CDataExportDlg::CheckInput() {
   return TRUE;
 }
 
+namespace {
+
+// ".~nx-<tag>-<pid>" beside the folder: whose and which.
+std::string Beside(const std::string& folder, const char* tag, long pid) {
+  return folder + ".~nx-" + tag + "-" + std::to_string(pid);
+}
+
+// Removes what runs that are gone left beside the folder.
+void ClearBeside(const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path p(folder);
+  const std::string prefix = p.filename().string() + ".~nx-";
+  for (auto& e : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t dash = name.rfind('-');
+    const long pid = atol(name.c_str() + dash + 1);
+    if (pid > 0 && pid != getpid() && (kill((pid_t)pid, 0) == 0 || errno == EPERM)) continue;
+    std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+}  // namespace
+
+int CDataExportDlg::ExportWhole(CBaseDoc* pDoc, const CString& strDataName, const CString& strFolder,
+                                CDWordArray& items, int (*pProc)(long, CString, CString, int, int, int), long lUser) {
+  if (!pDoc) return 0;
+  std::string folder = win::ToLinuxPath(strFolder);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return 0;
+  ClearBeside(folder);
+  const std::string built = Beside(folder, "new", (long)getpid());
+  std::error_code ec;
+  std::filesystem::remove_all(built, ec);
+  if (!std::filesystem::create_directories(built, ec)) return 0;
+  int nResult = pDoc->DataExport(strDataName, win::ToWindowsPath(built).c_str(), items, pProc, lUser);
+  // One step puts the new export where the earlier one was (an exchange of
+  // the two names); the earlier one then goes.
+  if (renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
+    std::filesystem::remove_all(built, ec);
+    return nResult;
+  }
+  if (errno == ENOENT && rename(built.c_str(), folder.c_str()) == 0) return nResult;
+  // A file system without the exchange: the earlier export steps aside
+  // first (cleared by the next run, should this one end here).
+  const std::string old = Beside(folder, "old", (long)getpid());
+  if (errno == EINVAL && rename(folder.c_str(), old.c_str()) == 0) {
+    if (rename(built.c_str(), folder.c_str()) == 0) {
+      std::filesystem::remove_all(old, ec);
+      return nResult;
+    }
+    rename(old.c_str(), folder.c_str());
+  }
+  std::filesystem::remove_all(built, ec);
+  return 0;
+}
+
 UINT CDataExportDlg::RunExport(LPVOID pParam) {
   auto* pDlg = static_cast<CDataExportDlg*>(pParam);
-  int nResult = pDlg->m_pDoc ? pDlg->m_pDoc->DataExport(pDlg->m_strDataName, pDlg->m_strExportPath, pDlg->m_runItems,
-                                                       ExchangeProgressCallback, reinterpret_cast<long>(pDlg))
-                             : 0;
+  int nResult = ExportWhole(pDlg->m_pDoc, pDlg->m_strDataName, pDlg->m_strExportPath, pDlg->m_runItems,
+                            ExchangeProgressCallback, reinterpret_cast<long>(pDlg));
   exchange::PostUi(pDlg, [pDlg, nResult] { pDlg->OnExportDone(nResult); });
   return 0;
 }

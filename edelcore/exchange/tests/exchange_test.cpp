@@ -4,7 +4,9 @@
 #include <afxdlgs.h>
 #include <afxtesthook.h>
 #include <afxwin.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,9 @@
 #include <QProgressBar>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -437,7 +442,8 @@ TEST_F(ExchangeTest, OutputRunChecksTheFolderBeforeExporting) {
     EXPECT_EQ(0, frame_->IsBusy());
     if (c.exported) {
       EXPECT_EQ(2u, doc_.exported.size());
-      EXPECT_EQ(Win(dest) + "\\DRAWINGS", doc_.exportFolder);
+      // Built beside the folder, which it then replaces whole.
+      EXPECT_EQ(0, doc_.exportFolder.Find(Win(dest) + "\\DRAWINGS.~nx-new-")) << (LPCTSTR)doc_.exportFolder;
       EXPECT_TRUE(doc_.busyDuringRun);
       EXPECT_TRUE(fs::is_directory(dest + "/DRAWINGS"));
       EXPECT_FALSE(fs::exists(dest + "/DRAWINGS/old.txt"));
@@ -520,6 +526,73 @@ TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
     EXPECT_NE(std::string::npos, log.find("2 個のﾌｧｲﾙを出力しました。\r\n"));
     EXPECT_NE(std::string::npos, log.find("ﾃﾞｰﾀの出力が完了しました。\r\n"));
   }
+}
+
+// Exports killed at random moments: the folder holds the earlier export
+// whole or the new one whole, never a part (no XML beside files it lacks);
+// the next run clears what the killed ones left beside it. SUITE_KILLS sets
+// the number of kills (20 here; the kill bench runs 100).
+TEST_F(ExchangeTest, KilledExportsLeaveAWholeExportAndTheNextRunClearsTheRest) {
+  const char* env = std::getenv("SUITE_KILLS");
+  const int kills = env && std::atoi(env) > 0 ? std::atoi(env) : 20;
+  CDriverDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  const std::string con = dir_ + "/data/documents/Dlv00007/DRAWINGS";
+  fs::create_directories(con);
+  doc.SetConstruction(Win(dir_ + "/data"), 7);
+  std::string body = "<図面 data_name=\"drawings\">";
+  for (int i = 0; i < 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "D0PL%03dZ.PDF", i);
+    std::ofstream(con + "/" + std::to_string(i) + ".pdf") << std::string(300000, (char)('a' + i % 26));
+    body += std::string("<i><図面名>図") + std::to_string(i) + "</図面名><図面ファイル名>" + name +
+            "</図面ファイル名><file_path>documents\\Dlv00007\\DRAWINGS\\" + std::to_string(i) + ".pdf</file_path></i>";
+  }
+  std::unique_ptr<CNodeOb> binder(ParseTree(dir_, body + "</図面>"));
+  ASSERT_NE(nullptr, binder);
+  CDWordArray items;
+  for (CNodeOb* c : binder->ChildList()->Items()) items.Add(NodeToItemRef(c));
+  const std::string out = dir_ + "/out/DRAWINGS";
+  fs::create_directories(dir_ + "/out");
+  auto snapshot = [&] {
+    std::map<std::string, uintmax_t> files;
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(out, ec)) files[fs::relative(e.path(), out)] = e.is_regular_file() ? e.file_size() : 0;
+    return files;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(40, CDataExportDlg::ExportWhole(&doc, "drawings", Win(out), items, nullptr, 0));
+  const long span = (long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto whole = snapshot();
+  ASSERT_EQ(40u, whole.size());
+  std::mt19937 random(11);
+  int parts = 0, midRun = 0;
+  for (int k = 0; k < kills; ++k) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) CDataExportDlg::ExportWhole(&doc, "drawings", Win(out), items, nullptr, 0);
+    }
+    ASSERT_GT(pid, 0);
+    usleep(std::uniform_int_distribution<long>(0, 2 * span)(random));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    parts += snapshot() != whole;
+    int beside = 0;
+    for (auto& e : fs::directory_iterator(dir_ + "/out")) beside += e.path() != fs::path(out);
+    midRun += beside > 0;
+  }
+  ASSERT_EQ(40, CDataExportDlg::ExportWhole(&doc, "drawings", Win(out), items, nullptr, 0));
+  int left = 0;
+  for (auto& e : fs::directory_iterator(dir_ + "/out")) left += e.path() != fs::path(out);
+  RecordProperty("export_kills", kills);
+  std::printf("export kills: %d; killed mid-run: %d; a part of an export in the folder: %d; left beside after the next run: %d\n",
+              kills, midRun, parts, left);
+  EXPECT_EQ(0, parts);
+  EXPECT_GT(midRun, 0);
+  EXPECT_EQ(0, left);
+  EXPECT_EQ(whole, snapshot());
 }
 
 // However the worker's lines are gathered for the log, each reaches it

@@ -141,6 +141,8 @@ class CInXml {
   // Copies a delivered file in: the source must be a plain file (no link),
   // the target new and inside the construction's folder. Remembers the file.
   BOOL CopyIn(const CString& strSrc, const CString& strDest);
+  // Copies a file that resolves to a regular file below strRoot.
+  BOOL CopyInside(const CString& strRoot, const CString& strSrc, const CString& strDest);
   // Remembers a file the module wrote for this import (the data tree file).
   void RememberFile(const CString& strPath) { m_copied.push_back(strPath); }
   // The Linux path of a delivered folder read from, when it is a real folder

@@ -11,6 +11,7 @@
 #include <StrChk.h>
 #include <afxwin.h>
 #include <win/pathmap.h>
+#include <win/pathinside.h>
 #include <win/pathnames.h>
 
 #include <fcntl.h>
@@ -354,13 +355,20 @@ std::string CInXml::SourceDir(const CString& strRoot, const CString& strFolder) 
 BOOL CInXml::CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir,
                            const CString& strName, const CString& strDest) {
   if (!IsPlainEntryName(strName)) return FALSE;
-  if (!dir.empty()) {
-    bool bMissing = false;
-    if (CopyInLinux(dir + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName)), strDest, &bMissing)) return TRUE;
-    if (!bMissing) return FALSE;
-  }
-  CString strSrc = strFolder + "\\" + strName;
-  return InsideFolder(strRoot, strSrc) && CopyIn(strSrc, strDest);
+  // The folder's Linux path only tells that it was found; the file is
+  // resolved by its name from the root, as every delivered path is.
+  (void)dir;
+  return CopyInside(strRoot, strFolder + "\\" + strName, strDest);
+}
+
+BOOL CInXml::CopyInside(const CString& strRoot, const CString& strSrc, const CString& strDest) {
+  // Only a regular file below the root, reached through no link: a FIFO or
+  // a device is looked at, never opened.
+  std::string src;
+  if (!InsideFolder(strRoot, strSrc) ||
+      win::ResolveFileInside(strRoot, strSrc, src, win::kMaxDataFileBytes) != win::InsideFault::None)
+    return FALSE;
+  return CopyInLinux(src, strDest, nullptr);
 }
 
 BOOL CInXml::CopyIn(const CString& strSrc, const CString& strDest) {
@@ -373,14 +381,16 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
   if (dest.empty()) return FALSE;
   std::string destDir = dest.substr(0, dest.find_last_of('/'));
   if (!VerifiedDir(destDir) && !InsideConstruction(strDest)) return FALSE;
-  int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Opened without waiting: a FIFO put in the file's place after it was
+  // looked at would otherwise hold the open until a writer came.
+  int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
     if (pMissing) *pMissing = errno == ENOENT;
     return FALSE;
   }
   // Only a plain file is read; a link in its place was refused by the open.
   struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(in, F_SETFL, 0) != 0) {
     close(in);
     return FALSE;
   }
@@ -502,7 +512,8 @@ CNodeOb* CInXml::GetSpecData(CString, DLVPROGRESSPROC pProc, long lParam) {
     if (strStem.GetLength() != 6 || strStem.Find("SPEC") < 0) continue;
     ++nCount;
     CString strDest = ConstructionFolder() + "\\SPEC\\" + e.name;
-    BOOL bCopied = e.kind == Kind::File && IsPlainEntryName(e.name) && CopyIn(strFolder + "\\" + e.name, strDest);
+    BOOL bCopied = e.kind == Kind::File && IsPlainEntryName(e.name) &&
+                   CopyInside(strFolder, strFolder + "\\" + e.name, strDest);
     if (Tell(pProc, lParam, pszBinder, e.name, nCount, nTotal, bCopied) < 0) {
       m_nCancel = 1;
       delete pBinder;
@@ -652,7 +663,7 @@ int CInXml::ImportDrawingfOthrs(CNodeOb* pBinder, CString strFolder, DLVPROGRESS
     if (!InsideConstruction(strDest)) continue;
     ChkOutFolder(strDest);
     CStrChk::ChkSameFileName(strDest, 0);
-    if (!CopyIn(strSrcFolder + "\\" + e.name, strDest)) continue;
+    if (!CopyInside(strSrcFolder, strSrcFolder + "\\" + e.name, strDest)) continue;
     CNodeOb* pItem = pOthrs->AddChild(kDrawInfo);
     CString strRel;
     strRel.Format("documents\\Dlv%05d\\DRAWINGF\\OTHRS\\%s", m_nConNum, static_cast<LPCTSTR>(FileNamePart(strDest)));

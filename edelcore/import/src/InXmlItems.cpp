@@ -139,7 +139,7 @@ int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strItemFolder + "\\" + strFile;
       if (!InsideFolder(strFolder, strSrc) || !FreeDestination(strDest)) continue;
       ChkOutFolder(strDest);
-      if (CopyIn(strSrc, strDest))
+      if (CopyInside(strFolder, strSrc, strDest))
         AddText(pOrg, "file_path", Rel(m_nConNum, strName + "\\" + strItemFolder + "\\" + FileNamePart(strDest)));
     }
     pBinder->AddChild(pClone);
@@ -286,7 +286,7 @@ int CInXml::ImportOthrs16(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       if (IsPlainEntryName(strSrcSub) && IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) &&
           FreeDestination(strDest)) {
         ChkOutFolder(strDest);
-        bCopied = CopyIn(strSrc, strDest);
+        bCopied = CopyInside(strFolder, strSrc, strDest);
       }
       if (!bCopied) {
         AfxMessageBox("error : CInXml::ImportOthrs16", MB_OK);
@@ -375,7 +375,7 @@ void CInXml::ImportOrgFile(CNodeOb* pOrg, CString strFolder) {
     if (!InsideConstruction(strDest)) continue;
     ChkOutFolder(strDest);
     CStrChk::ChkSameFileName(strDest, 0);
-    if (!CopyIn(strFolder + "\\" + e.name, strDest)) continue;
+    if (!CopyInside(strFolder, strFolder + "\\" + e.name, strDest)) continue;
     CNodeOb* pItem = pOrg->AddChild(kDrawInfo);
     AddText(pItem, "file_path", Rel(m_nConNum, strPath + "\\" + FileNamePart(strDest)));
     pItem->AddAtt(CString("item_type"), CString("file"));

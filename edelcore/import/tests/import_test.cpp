@@ -1,7 +1,14 @@
 // Whole-folder import of a delivery into a new construction.
 #include <ReadXml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 
@@ -59,7 +66,50 @@ namespace {
 
 CNodeOb* Binder(CNodeOb* pTree, const char* data) { return CInXml::GetDataNode(pTree, data); }
 
+// Runs an import that must not wait on the FIFOs given; should it wait,
+// each FIFO is opened for writing and closed, which ends the wait.
+bool EndsWithoutWaiting(const std::function<void()>& run, const std::vector<std::string>& fifos) {
+  auto done = std::async(std::launch::async, run);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    for (const std::string& f : fifos) {
+      int fd = open(f.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+  return false;
+}
+
 }  // namespace
+
+// FIFOs where the binders name files (meeting records, plans, other
+// documents, drawings): the import goes on without waiting for a writer,
+// copies none of them and every regular file beside them.
+TEST_F(ImportTest, WholeFolderImportNeverWaitsOnAFifoTheBindersName) {
+  MakeDelivery(dlv_);
+  std::vector<std::string> fifos;
+  for (const char* f : {"/MEET/ORG/M0_0.PDF", "/PLAN/ORG/P.DOC", "/OTHRS/ORG/O.JPG", "/DRAWINGS/D0PL002Z.P21"}) {
+    fifos.push_back(dlv_ + f);
+    fs::remove(fifos.back());
+    ASSERT_EQ(0, mkfifo(fifos.back().c_str(), 0600));
+  }
+  CTestInXml in(12, "TERRAK", Suite(data_));
+  ASSERT_EQ(1, in.Init());
+  ASSERT_EQ(1, in.ChkStructure(Suite(dlv_)));
+  ASSERT_EQ(1, in.CreateDir());
+  int result = -1;
+  ASSERT_TRUE(EndsWithoutWaiting([&] { result = in.ImportStart(Suite(dlv_), nullptr, 0); }, fifos))
+      << "the import waited on a FIFO";
+  in.FinishCopies();
+  EXPECT_EQ(1, result);
+  for (const auto& e : fs::recursive_directory_iterator(Con(12)))
+    EXPECT_FALSE(e.is_fifo() || (e.is_regular_file() && (e.path().filename() == "M0_0.PDF" ||
+                                                          e.path().filename() == "P.DOC" ||
+                                                          e.path().filename() == "O.JPG" ||
+                                                          e.path().filename() == "D0PL002Z.P21")))
+        << e.path();
+  EXPECT_EQ("meet M0_1.PDF", Get(Con(12) + "/MEET/00000/M0_1.PDF"));
+  EXPECT_EQ("p21-one", Get(Con(12) + "/DRAWINGS/D0PL001Z.P21"));
+}
 
 TEST_F(ImportTest, WholeFolderImportBuildsTheBindersAndCopiesEveryFile) {
   MakeDelivery(dlv_);

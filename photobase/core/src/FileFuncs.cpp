@@ -3,6 +3,15 @@
 #include <afxwin.h>
 #ifdef PHOTOBASE_WITH_COMMON
 #include "MessageDlg.h"
+#include <win/diskfull.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <signal.h>
+#include <fcntl.h>
+#include <win/pathmap.h>
 #endif
 
 #include <windows.h>
@@ -79,7 +88,10 @@ int FreeClustersFor(const char* target, unsigned long long& clusterBytes, long l
         int e = s >= 0 ? t.Find('\\', s + 1) : -1;
         root = (e >= 0 ? t.Left(e) : t) + "\\";
     } else {
+        // A file that is yet to be written is looked up by its folder.
         root = t;
+        int slash = std::max(t.ReverseFind('\\'), t.ReverseFind('/'));
+        if (slash > 0 && GetFileAttributes(t) == INVALID_FILE_ATTRIBUTES) root = t.Left(slash);
     }
     DWORD spc = 0, bps = 0, free = 0, total = 0;
     if (!GetDiskFreeSpace(root, &spc, &bps, &free, &total)) return FALSE;
@@ -100,20 +112,201 @@ int HasFreeSpaceFor(const char* target, const char* source)
     return (long long)need < freeClusters - 4 ? TRUE : FALSE;
 }
 
-void ShowNoFreeSpaceMessage()
+void ShowNoFreeSpaceMessage(const char* target)
 {
-    AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
-                       "不要なファイル等を削除して空き容量を増やしてください。",
-                       0x10);
+    if (!target || !*target) {
+        AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                           "不要なファイル等を削除して空き容量を増やしてください。",
+                           0x10);
+        return;
+    }
+    CString text;
+    text.Format("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                "不要なファイル等を削除して空き容量を増やしてください。\n\n%s\n%s",
+                win::DiskFullText(target).c_str(), target);
+    AfxReportErrorText(text, 0x10);
+    SetLastError(ERROR_DISK_FULL);
 }
 
 int CopyFileChkSpace(const char* source, const char* target, int failIfExists)
 {
     if (!HasFreeSpaceFor(target, source)) {
-        ShowNoFreeSpaceMessage();
+        ShowNoFreeSpaceMessage(target);
+        SetLastError(ERROR_DISK_FULL);
         return 0;
     }
-    return CopyFile(source, target, failIfExists);
+    // Within a photo write the copy takes a temporary name, given its own
+    // when the photo's rows are in.
+    CString to = target;
+    if (CPhotoWrite* write = CPhotoWrite::Current()) {
+        if (failIfExists && GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return 0;
+        }
+        to = write->TempFor(target);
+    }
+    if (CopyFile(source, to, failIfExists)) {
+        if (to == target) return 1;
+        if (CPhotoWrite::Current()->Place(to, target)) return 1;
+        SetLastError(win::IsDiskFullErrno(errno) ? ERROR_DISK_FULL : ERROR_CANNOT_MAKE);
+    }
+    const DWORD err = GetLastError();
+    if (to != target) DeleteFile(to);
+    // The disk filled during the copy: no part of the file stays, and the
+    // disk is named.
+    if (err == ERROR_DISK_FULL) {
+        DeleteFile(to);
+        ShowNoFreeSpaceMessage(target);
+    }
+    SetLastError(err);
+    return 0;
+}
+
+// ---- Photos written whole ---------------------------------------------------
+
+namespace {
+
+thread_local CPhotoWrite* t_photoWrite = nullptr;
+
+std::string HostPart()
+{
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
+    std::string h;
+    for (const char* p = host; *p; ++p) h += isalnum((unsigned char)*p) ? *p : '_';
+    return h;
+}
+
+// ".~nx-<host>-<pid>": whose temporary file it is.
+std::string TempSuffix(long pid) { return ".~nx-" + HostPart() + "-" + std::to_string(pid); }
+
+}  // namespace
+
+CPhotoWrite::CPhotoWrite(CDatabase* db) : m_db(db), m_own(FALSE), m_done(FALSE), m_outer(t_photoWrite)
+{
+    // An inner write joins the outer one: its files are named at the
+    // outer commit.
+    if (!m_outer) {
+        m_own = m_db && m_db->IsOpen() ? m_db->BeginTrans() : FALSE;
+        t_photoWrite = this;
+    }
+}
+
+CPhotoWrite::~CPhotoWrite()
+{
+    if (m_outer) return;
+    t_photoWrite = nullptr;
+    if (m_done) return;
+    if (m_own) m_db->Rollback();
+    for (INT_PTR i = 0; i < m_placed.GetSize(); ++i) DeleteFile(m_placed[i]);
+    for (INT_PTR i = 0; i < m_temps.GetSize(); ++i) DeleteFile(m_temps[i]);
+}
+
+CPhotoWrite* CPhotoWrite::Current() { return t_photoWrite; }
+
+BOOL CPhotoWrite::Place(const char* temp, const char* target)
+{
+    // The file takes its name at once, so that what reads it by its name
+    // finds it; the temporary name stays as the mark of a photo not yet in
+    // until the commit (or, where the disk has no links, an empty file).
+    std::string t, f;
+    if (!win::ToLinuxPath(temp, t) || !win::ToLinuxPath(target, f)) return FALSE;
+    if (link(t.c_str(), f.c_str()) != 0) {
+        if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP) return FALSE;
+        if (rename(t.c_str(), f.c_str()) != 0) return FALSE;
+        int fd = open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
+    CPhotoWrite* w = this;
+    while (w->m_outer) w = w->m_outer;
+    w->m_placed.Add(target);
+    return TRUE;
+}
+
+CString CPhotoWrite::TempFor(const char* target)
+{
+    CPhotoWrite* w = this;
+    while (w->m_outer) w = w->m_outer;
+    CString temp = CString(target) + TempSuffix((long)getpid()).c_str();
+    w->m_temps.Add(temp);
+    w->m_targets.Add(target);
+    return temp;
+}
+
+BOOL CPhotoWrite::Commit()
+{
+    if (m_outer) return TRUE;
+    t_photoWrite = nullptr;
+    if (m_own && !m_db->CommitTrans()) {
+        m_db->Rollback();
+        m_own = FALSE;
+        return FALSE;
+    }
+    m_done = TRUE;
+    for (INT_PTR i = 0; i < m_temps.GetSize(); ++i) DeleteFile(m_temps[i]);
+    return TRUE;
+}
+
+void ClearPhotoLeftovers(CDatabase* db, long box)
+{
+    if (!db || !db->IsOpen()) return;
+    // Rows with nothing but their number, box and order: no file, no name,
+    // not even the identity every new row is given.
+    CString sql = "DELETE FROM PICTURE WHERE CON_RECNO IS NULL AND PIC_SAVEPATH IS NULL AND [写真GUID] IS NULL "
+                  "AND [シリアル番号] IS NULL AND [写真タイトル] IS NULL AND [登録ユーザ] IS NULL";
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        if (box > 0)
+            st.TryExec((LPCTSTR)db->TranslateSQL(sql + " AND CAB_RECNO = ?"), {box});
+        else
+            st.TryExec((LPCTSTR)db->TranslateSQL(sql));
+    } catch (const dbms::Error&) {
+    }
+    CString key = "Picture";
+    if (RegGetKeys(key) != ERROR_SUCCESS || key.IsEmpty()) return;
+    CString folder = key;
+    if (RegGetDir(folder) != ERROR_SUCCESS || folder.IsEmpty()) return;
+    std::string root;
+    if (!win::ToLinuxPath(folder, root) || root.empty()) return;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const std::string mark = ".~nx-" + HostPart() + "-";
+    std::error_code ec;
+    std::vector<std::filesystem::path> temps;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        size_t at = name.rfind(mark);
+        if (at == std::string::npos || at == 0 || !it->is_regular_file(ec)) continue;
+        const long pid = atol(name.c_str() + at + mark.size());
+        // A process of this computer that still runs is still writing it.
+        if (pid <= 0 || (kill((pid_t)pid, 0) == 0 || errno == EPERM)) continue;
+        temps.push_back(it->path());
+    }
+    for (const auto& temp : temps) {
+        const std::string name = temp.filename().string();
+        const std::filesystem::path target = temp.parent_path() / name.substr(0, name.rfind(mark));
+        // The stored name: the folder's key, then the path below it.
+        std::string rel = target.string().substr(root.size() + 1);
+        std::replace(rel.begin(), rel.end(), '/', '\\');
+        const std::string stored = "%" + std::string((LPCTSTR)key) + "%" + dbms::FromUtf8(rel);
+        bool named = false;
+        try {
+            dbms::Stmt st(db->m_hdbc);
+            st.Exec("SELECT COUNT(*) FROM PICTURE WHERE PIC_SAVEPATH = ?", {stored});
+            named = st.Fetch() && st.Int(1, 0) > 0;
+        } catch (const dbms::Error&) {
+            continue;  // unknown: left for a later run
+        }
+        // A photo whose row is in keeps its file (the temporary one when the
+        // kill came before it took its name); one whose row is not has none.
+        const bool whole = std::filesystem::file_size(temp, ec) > 0 || ec;
+        if (named) {
+            if (!std::filesystem::exists(target, ec) && whole) std::filesystem::rename(temp, target, ec);
+        } else {
+            std::filesystem::remove(target, ec);
+        }
+        std::filesystem::remove(temp, ec);
+    }
 }
 
 char* MbsTok(char* text, const char* delimiters)

@@ -147,6 +147,8 @@ CPicture* CBCabinet::AddPicture(const char* source) { return AddPicture(source, 
 
 CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPicture*)>& fill)
 {
+    // The row and its file go in whole or not at all.
+    CPhotoWrite write(m_pDatabase);
     // With more to write, the new row stays open from its numbering on.
     CPicture* pic = CreatePic(rec::FileName(source), fill != nullptr);
     if (!pic) return NULL;
@@ -178,7 +180,7 @@ CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPi
             }
         }
     }
-    if (result > 0) {
+    if (result > 0 && write.Commit()) {
         SetModify(1);
         return pic;
     }

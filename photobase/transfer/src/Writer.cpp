@@ -553,7 +553,7 @@ BOOL CWriterEngine::CopyChecked(const CString& from, const CString& name)
     // As every file copy of the library: the free space of the target
     // drive first, with its own message when it is short.
     if (!HasFreeSpaceFor(Join(m_strFolder, name), from)) {
-        ShowNoFreeSpaceMessage();
+        ShowNoFreeSpaceMessage(Join(m_strFolder, name));
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }

@@ -1,4 +1,5 @@
 #include "dbms/connect.h"
+#include "dbms/damage.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms/presence.h"
@@ -891,6 +892,7 @@ std::string SQLiteConnect(const std::string& path)
 
 void PrepareConnection(SQLHDBC dbc)
 {
+    CheckIntact(dbc);
     if (Dialect::For(dbc).GetEngine() != Engine::PostgreSQL) return;
     Stmt st(dbc);
     st.Exec("SET standard_conforming_strings = on");

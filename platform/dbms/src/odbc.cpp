@@ -1,6 +1,7 @@
 #include "dbms/odbc.h"
 #include "dbms/connect.h"
 #include "dbms/schema.h"
+#include "dbms/damage.h"
 
 #include <iconv.h>
 #include <algorithm>
@@ -388,6 +389,8 @@ SQLRETURN Stmt::Run(const std::string& sql, const Params& params)
 
 SQLRETURN Stmt::TryExec(const std::string& sql, const Params& params)
 {
+    // A connection whose file was found damaged takes no more changes.
+    if (IsDamaged(m_dbc) && IsChange(sql)) return SQL_ERROR;
     SQLRETURN rc = Run(sql, params);
     if (SQL_SUCCEEDED(rc)) {
         SQLSMALLINT cols = 0;
@@ -399,9 +402,10 @@ SQLRETURN Stmt::TryExec(const std::string& sql, const Params& params)
 
 void Stmt::Exec(const std::string& sql, const Params& params)
 {
+    if (IsDamaged(m_dbc) && IsChange(sql)) throw Error(SQL_ERROR, NoteFailure(m_dbc, Diag{"HY000", 11, "database disk image is malformed"}));
     SQLRETURN rc = TryExec(sql, params);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        throw Error(rc, LastDiag());
+        throw Error(rc, NoteFailure(m_dbc, LastDiag()));
 }
 
 void Stmt::Query(const std::string& sql, const Params& params)
@@ -414,7 +418,7 @@ bool Stmt::Fetch()
     if (m_cols <= 0) return false;
     SQLRETURN rc = SQLFetch(m_stmt);
     if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) throw Error(rc, LastDiag());
+    if (!SQL_SUCCEEDED(rc)) throw Error(rc, NoteFailure(m_dbc, LastDiag()));
     return true;
 }
 
@@ -502,6 +506,7 @@ void Connection::Open(const std::string& connect)
 
 void Connection::Close()
 {
+    ForgetDamage(m_dbc);
     if (m_open) SQLDisconnect(m_dbc);
     m_open = false;
 }

@@ -271,13 +271,21 @@ class DecodingStream : public BinInputStream {
             u = u'\xFFFD';
           } else {
             u = detail::DecodeCp932(c * 256u + t);
-            if (!u) u = u'\xFFFD';
+            // A code that Shift_JIS leaves unassigned is refused as a bad
+            // sequence: a stand-in character would be written back as "?".
+            if (!u) {
+              Bad();
+              u = u'\xFFFD';
+            }
             ++i;
           }
         }
       } else {
         u = c < 0x80 ? c : detail::DecodeCp932(c);
-        if (!u && c) u = u'\xFFFD';
+        if (!u && c) {
+          Bad();
+          u = u'\xFFFD';
+        }
       }
       marks += (u == u'%' || u == u'&');
       toFill[out++] = static_cast<XMLByte>(u & 0xFF);

@@ -1,6 +1,7 @@
 #include <afxdb.h>
 
 #include "dbms/connect.h"
+#include "dbms/damage.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "keycache.h"
@@ -34,6 +35,7 @@ void CDBException::BuildErrorString(CDatabase* pdb, HSTMT hstmt)
         d = dbms::GetDiag(SQL_HANDLE_STMT, hstmt);
     if (d.state.empty() && pdb && pdb->m_hdbc)
         d = dbms::GetDiag(SQL_HANDLE_DBC, pdb->m_hdbc);
+    if (pdb && pdb->m_hdbc) d = dbms::NoteFailure(pdb->m_hdbc, d);
     m_strError = d.message.c_str();
     if (!m_strError.IsEmpty() && m_strError[m_strError.GetLength() - 1] != '\n') m_strError += "\n";
     m_strSqlState = d.state.c_str();
@@ -195,6 +197,7 @@ void CDatabase::Close()
     }
     if (m_hdbc != SQL_NULL_HDBC) {
         native::Forget(m_hdbc);
+        dbms::ForgetDamage(m_hdbc);
         if (m_bOpen) {
             if (m_bInTrans) Rollback();
             if (m_pDialect) m_pDialect->OnDisconnect(m_hdbc);

@@ -1,5 +1,7 @@
 #include <afxdb.h>
 
+#include "dbms/damage.h"
+
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms/schema.h"
@@ -274,11 +276,12 @@ struct NativeStmt {
 };
 
 // A failed step, reported as the driver reports it.
-[[noreturn]] void ThrowNative(sqlite3* db)
+[[noreturn]] void ThrowNative(sqlite3* db, SQLHDBC dbc)
 {
     const int code = sqlite3_errcode(db);
     CDBException* e = new CDBException(SQL_ERROR);
-    std::string message = "[SQLite]" + dbms::FromUtf8(sqlite3_errmsg(db)) + " (" + std::to_string(code) + ")";
+    dbms::Diag d{"HY000", code, "[SQLite]" + dbms::FromUtf8(sqlite3_errmsg(db)) + " (" + std::to_string(code) + ")"};
+    std::string message = dbms::NoteFailure(dbc, d).message;
     e->m_strError = (message + "\n").c_str();
     e->m_strSqlState = "HY000";
     e->m_nNativeError = code;
@@ -480,7 +483,7 @@ void CRecordset::ReadResult()
                 m_nFields = 0;
                 ClearRows();
                 SQLFreeStmt(m_hstmt, SQL_CLOSE);
-                ThrowNative(local);
+                ThrowNative(local, m_pDatabase->m_hdbc);
             }
             finish();
             return;
