@@ -285,6 +285,18 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
 
 BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   if (bCheck && m_pCon && m_pCon->IsAlbumOpen(1)) return FALSE;
+  // A photo information sheet open over the construction (a change notice
+  // reloads it while the sheet is up) lets go of its photos first: its
+  // pages clear their lock when they lose the focus, and must not read a
+  // record deleted here.
+  ::EnumWindows(
+      [](HWND h, LPARAM) -> BOOL {
+        CWnd* w = CWnd::FromHandlePermanent(h);
+        if (w && w->GetRuntimeClass() && strcmp(w->GetRuntimeClass()->m_lpszClassName, "CPshPicProp") == 0)
+          w->SendMessage(WM_PD_RELEASERECORDS);
+        return TRUE;
+      },
+      0);
   CQvDBMainView* pView = GetMainView();
   // An open print preview ends while its construction is still ours, so the
   // print mark it holds is cleared on that construction.

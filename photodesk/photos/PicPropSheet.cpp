@@ -1034,6 +1034,7 @@ ON_WM_SIZE()
 ON_WM_SIZING()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
+ON_MESSAGE(WM_PD_RELEASERECORDS, OnReleaseRecords)
 ON_WM_SYSCOMMAND()
 ON_WM_CONTEXTMENU()
 ON_COMMAND(100, OnDraftLinksChanged)
@@ -1251,14 +1252,25 @@ void CPshPicProp::OnSysCommand(UINT nID, LPARAM lParam)
     CPropertySheet::OnSysCommand(nID, lParam);
 }
 
-void CPshPicProp::OnClose()
+// A close asked for by another window (not the user's close box) keeps
+// the edits of the photo shown.
+void CPshPicProp::OnClose() { LetGoOfRecords(); }
+
+LRESULT CPshPicProp::OnReleaseRecords(WPARAM, LPARAM)
 {
-    // A close asked for by another window (not the user's close box) keeps
-    // the edits of the photo shown.
+    LetGoOfRecords();
+    return 1;
+}
+
+void CPshPicProp::LetGoOfRecords()
+{
     if (m_pInfoPage && m_pInfoPage->GetSafeHwnd()) {
         if (!m_bDiscard) m_pInfoPage->SavePicture();
         m_pInfoPage->ReleasePicture();
     }
+    m_imagePage.SetPicture(nullptr);
+    m_pCab = nullptr;
+    m_ids.RemoveAll();
     EndDialog(IDCANCEL);
 }
 

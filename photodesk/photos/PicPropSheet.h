@@ -189,6 +189,10 @@ public:
     void EnableBoxButtons(CRecMoveCtrl& nav);
     // Moves the navigator to the bottom right of the tab control.
     void PlaceNavigator(CWnd* page, CRecMoveCtrl& nav);
+    // Writes the edits of the photo shown (unless discarded), clears its
+    // lock and forgets the box and its photos, so that nothing the sheet
+    // does until it is gone reads records that were deleted; then ends.
+    void LetGoOfRecords();
 
     CDWordArray m_ids;
     int m_nIndex = 0;
@@ -219,6 +223,7 @@ protected:
     afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
     afx_msg void OnDestroy();
     afx_msg void OnClose();
+    afx_msg LRESULT OnReleaseRecords(WPARAM, LPARAM);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd*, CPoint) {}
     afx_msg void OnDraftLinksChanged();
