@@ -442,7 +442,13 @@ TEST_F(TwoUsersTest, DeleteKeyRefusedByTheServerKeepsThePhotosAndSaysWhy) {
     EXPECT_NE(told.find("2枚の写真をごみ箱に移動できませんでした。"), std::string::npos) << told;
     EXPECT_NE(told.find("delete right"), std::string::npos) << "the server's reason is not given: " << told;
     EXPECT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "a deletion that did not happen was logged";
+    EXPECT_EQ(told.find("クリップボードはクリアされます。") != std::string::npos, std::string(keys) == "key ctrl+x") << told;
   }
+  // The refused cut left nothing to paste: the other box stays empty.
+  b.Ask("select " + first);
+  b.Ask("key ctrl+v");
+  EXPECT_EQ(b.Value("view", "view"), first + " 0") << "photos the cut refused were pasted";
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + first), "0");
   // The box reloaded from the database still holds them.
   b.Ask("select " + first);
   b.Ask("select " + second);
