@@ -177,4 +177,20 @@ CString Describe(const std::vector<Entry>& entries, const CString& file) {
   return text;
 }
 
+BOOL TellLostLink(const CString& first, CWnd* owner) {
+  // Every call that meets the lost link reports it: once is enough.
+  static bool told = false;
+  if (told) return FALSE;
+  told = true;
+  std::vector<Entry> typed = Collect();
+  CString text = first;
+  CString more = Describe(typed, Keep(typed));
+  if (!more.IsEmpty()) text += "\n\n" + more;
+  if (owner && owner->GetSafeHwnd())
+    owner->MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+  else
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return TRUE;
+}
+
 }  // namespace unsaved
