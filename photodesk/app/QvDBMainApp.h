@@ -66,10 +66,6 @@ extern CFieldHistory g_fieldHistory;
 #define WM_PD_CHANGENOTICE 1025
 #define WM_PD_RELOADCONS 1027
 #define WM_PD_RELOADUNSORTED 1029
-// To an open photo information sheet: the records it shows are about to go
-// (the construction is closed or reloaded); it writes what was typed,
-// clears its lock, forgets the records and closes.
-#define WM_PD_RELEASERECORDS 1031
 
 class CQvCommandLineInfo : public CCommandLineInfo {
  public:

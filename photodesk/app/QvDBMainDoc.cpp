@@ -289,14 +289,7 @@ BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   // reloads it while the sheet is up) lets go of its photos first: its
   // pages clear their lock when they lose the focus, and must not read a
   // record deleted here.
-  ::EnumWindows(
-      [](HWND h, LPARAM) -> BOOL {
-        CWnd* w = CWnd::FromHandlePermanent(h);
-        if (w && w->GetRuntimeClass() && strcmp(w->GetRuntimeClass()->m_lpszClassName, "CPshPicProp") == 0)
-          w->SendMessage(WM_PD_RELEASERECORDS);
-        return TRUE;
-      },
-      0);
+  CMainFrame::ClosePicPropSheets();
   CQvDBMainView* pView = GetMainView();
   // An open print preview ends while its construction is still ours, so the
   // print mark it holds is cleared on that construction.

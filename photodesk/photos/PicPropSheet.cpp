@@ -1034,7 +1034,6 @@ ON_WM_SIZE()
 ON_WM_SIZING()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
-ON_MESSAGE(WM_PD_RELEASERECORDS, OnReleaseRecords)
 ON_WM_SYSCOMMAND()
 ON_WM_CONTEXTMENU()
 ON_COMMAND(100, OnDraftLinksChanged)
@@ -1252,15 +1251,9 @@ void CPshPicProp::OnSysCommand(UINT nID, LPARAM lParam)
     CPropertySheet::OnSysCommand(nID, lParam);
 }
 
-// A close asked for by another window (not the user's close box) keeps
-// the edits of the photo shown.
+// A close asked for by another window (not the user's close box, and
+// before the records it shows go) keeps the edits of the photo shown.
 void CPshPicProp::OnClose() { LetGoOfRecords(); }
-
-LRESULT CPshPicProp::OnReleaseRecords(WPARAM, LPARAM)
-{
-    LetGoOfRecords();
-    return 1;
-}
 
 void CPshPicProp::LetGoOfRecords()
 {

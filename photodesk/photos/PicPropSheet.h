@@ -223,7 +223,6 @@ protected:
     afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
     afx_msg void OnDestroy();
     afx_msg void OnClose();
-    afx_msg LRESULT OnReleaseRecords(WPARAM, LPARAM);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd*, CPoint) {}
     afx_msg void OnDraftLinksChanged();
