@@ -256,10 +256,12 @@ const Guard kGuards[] = {
 };
 
 // The columns of a held table that everyone working on the box or
-// construction writes, as trigger arguments.
+// construction writes, as trigger arguments (names as the server keeps them).
 std::string SharedColumns(const std::string& table)
 {
-    if (table == "picture") return "'sys_flag', 'pic_sort'";
+    // A photo's album mark is set by the album program for every photo an
+    // album holds, whoever has the photo open.
+    if (table == "picture") return "'sys_flag', 'pic_sort', '写真整理フラグ'";
     if (table == "cabinet") return "'sys_flag', 'cab_sort', 'cab_user'";
     if (table == "construction") return "'sys_flag', 'con_user', 'con_access'";
     return "'sys_flag'";

@@ -180,7 +180,8 @@ TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
         {&m_b, "DELETE FROM construction WHERE con_recno = 1",
          "選択された工事は 『 " + a + " 』さんが使用中のため削除できません。"},
         // What everyone working on the box writes, and what nobody holds.
-        {&m_b, "UPDATE picture SET pic_sort = 2, sys_flag = '1' WHERE pic_recno = 100", "UPDATE 1"},
+        {&m_b, "UPDATE picture SET pic_sort = 2, sys_flag = '1', \"写真整理フラグ\" = '1' WHERE pic_recno = 100",
+         "UPDATE 1"},
         {&m_b, "UPDATE picture SET \"写真タイトル\" = '橋脚' WHERE pic_recno = 101", "UPDATE 1"},
         {&m_b, "UPDATE cabinet SET cab_name = 'x' WHERE cab_recno = 11", "UPDATE 1"},
         {&m_b, "DELETE FROM construction WHERE con_recno = 2", "DELETE 1"},
