@@ -70,6 +70,8 @@ CString LabelOf(HWND control) {
 bool Typed(HWND h, CString& text) {
   const CString cls = ClassOf(h);
   if (cls.CompareNoCase("Edit") == 0) {
+    // A password is never written to a file nor shown.
+    if (::GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) return false;
     if (!::SendMessage(h, EM_GETMODIFY, 0, 0)) return false;
   } else if (cls.CompareNoCase("ComboBox") == 0) {
     if ((::GetWindowLong(h, GWL_STYLE) & 3) != CBS_DROPDOWN) return false;
