@@ -37,4 +37,9 @@ CString Keep(const std::vector<Entry>& entries, const std::string& folder = std:
 // ("" when nothing was typed).
 CString Describe(const std::vector<Entry>& entries, const CString& file);
 
+// The lost database link told once in this program: `first` followed by
+// what was typed and not stored, kept in a file (Collect, Keep, Describe).
+// FALSE when it was told before.
+BOOL TellLostLink(const CString& first, CWnd* owner = nullptr);
+
 }  // namespace unsaved

@@ -70,6 +70,8 @@ CString LabelOf(HWND control) {
 bool Typed(HWND h, CString& text) {
   const CString cls = ClassOf(h);
   if (cls.CompareNoCase("Edit") == 0) {
+    // A password is never written to a file nor shown.
+    if (::GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) return false;
     if (!::SendMessage(h, EM_GETMODIFY, 0, 0)) return false;
   } else if (cls.CompareNoCase("ComboBox") == 0) {
     if ((::GetWindowLong(h, GWL_STYLE) & 3) != CBS_DROPDOWN) return false;
@@ -175,6 +177,22 @@ CString Describe(const std::vector<Entry>& entries, const CString& file) {
     text += more;
   }
   return text;
+}
+
+BOOL TellLostLink(const CString& first, CWnd* owner) {
+  // Every call that meets the lost link reports it: once is enough.
+  static bool told = false;
+  if (told) return FALSE;
+  told = true;
+  std::vector<Entry> typed = Collect();
+  CString text = first;
+  CString more = Describe(typed, Keep(typed));
+  if (!more.IsEmpty()) text += "\n\n" + more;
+  if (owner && owner->GetSafeHwnd())
+    owner->MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+  else
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return TRUE;
 }
 
 }  // namespace unsaved

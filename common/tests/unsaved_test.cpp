@@ -69,6 +69,12 @@ TEST(UnsavedInput, TypedTextIsNamedAndKept) {
   business.SetWindowText("砂防事業");
   kind.SetCurSel(0);
   TypeInto(inside, "護岸工");
+  // A password typed is not taken.
+  CStatic pwLabel;
+  CEdit pw;
+  pwLabel.Create("パスワード", WS_CHILD | WS_VISIBLE, CRect(0, 270, 80, 290), &dlg, 1009);
+  pw.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_PASSWORD, CRect(90, 270, 400, 290), &dlg, 1010);
+  TypeInto(pw, "Secret_1");
 
   std::vector<unsaved::Entry> typed = unsaved::Collect();
   unsaved::Unregister(covered.GetSafeHwnd());

@@ -2,6 +2,8 @@
 // module found, its data tree file made sure of and its lock taken; then the
 // document manager opens it in a construction thread of its own.
 #include <ApiConnect.h>
+#include <DBSystem.h>
+#include <UnsavedInput.h>
 #include <ApiCursors.h>
 #include <ApiFuncs.h>
 #include <ApiKijyun.h>
@@ -124,6 +126,14 @@ BOOL CDocDeskApp::InitInstance() {
       e->Delete();
     }
   }
+  // A recordset that meets a lost server link: what was typed and not
+  // stored is kept in a file and told, once (the main window has no answer
+  // of its own to that).
+  CDBSystem::s_pfnLinkLost = [] {
+    unsaved::TellLostLink("[Microsoft][ODBC SQL Server Driver]通信リンクが失敗しました。\n\n"
+                          "データベースに保存できません。プログラムを終了してから起動し直してください。",
+                          AfxGetMainWnd());
+  };
   ReadCommandLine();
   // The construction whose enterprise name the command line has read.
   const long lNamed = docdesk::ParseCommandLine(m_lpCmdLine).hasConNumber ? m_lConNumber : 0;

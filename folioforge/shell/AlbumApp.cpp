@@ -1,4 +1,6 @@
 #include "AlbumApp.h"
+#include <DBSystem.h>
+#include <UnsavedInput.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +155,14 @@ BOOL CAlbumApp::InitInstance() {
     m_bDuplicate = TRUE;
     return FALSE;
   }
+  // A recordset that meets a lost server link: what was typed and not
+  // stored is kept in a file and told, once (the main window has no answer
+  // of its own to that).
+  CDBSystem::s_pfnLinkLost = [] {
+    unsaved::TellLostLink("[Microsoft][ODBC SQL Server Driver]通信リンクが失敗しました。\n\n"
+                          "データベースに保存できません。プログラムを終了してから起動し直してください。",
+                          AfxGetMainWnd());
+  };
   // The view asks before pasting dropped photos while this option is on,
   // and keeps the user's answer in it.
   CQVView::s_pDropCheckMsg = &m_dropCheckMsg;

@@ -106,10 +106,19 @@ int main(int argc, char** argv)
     Cdblink lock;
     if (lock.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) != 0) return 2;
     for (;;) {
-        if (lock.SelectSQL("SELECT CASE WHEN pg_try_advisory_lock(20113) THEN 1 ELSE 0 END") == 0 && lock.NextRec() == 0 &&
-            lock.GetValue(1) == "1")
-            break;
+        const bool asked = lock.SelectSQL("SELECT CASE WHEN pg_try_advisory_lock(20113) THEN 1 ELSE 0 END") == 0;
+        if (asked && lock.NextRec() == 0 && lock.GetValue(1) == "1") break;
         if (once || s_stop) return 0;
+        if (!asked) {
+            // The server went (a restart): said once a wait, and the lock's
+            // connection opened anew after it.
+            fprintf(stderr, "HostAgent: the server connection was lost (%s); trying again in %d s\n",
+                    (LPCTSTR)lock.GetLastError(), interval);
+            std::this_thread::sleep_for(std::chrono::seconds(interval));
+            lock.CloseDB();
+            lock.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str()));
+            continue;
+        }
         std::this_thread::sleep_for(std::chrono::seconds(interval));
     }
     AgentRecover(sa);
@@ -123,6 +132,14 @@ int main(int argc, char** argv)
                           mine.st_dev != now.st_dev))
             break;
         s_wake = 0;
+        // The lock went with its session (a server restart): another agent
+        // may hold it now, so this one ends, in words, and is started again
+        // by whoever runs it.
+        if (lock.SelectSQL("SELECT 1") != 0) {
+            fprintf(stderr, "HostAgent: the server connection was lost (%s); the agent ends\n",
+                    (LPCTSTR)lock.GetLastError());
+            return 3;
+        }
         const char* clock = getenv("NX_AGENT_CLOCK");
         bool setClock = clock && *clock;
         time_t passTime = setClock ? SetClock(clock) : time(nullptr);

@@ -131,28 +131,91 @@ BEGIN
     END IF;
     RETURN NEW;
 END $f$)SQL",
-    // A record's holder mark.
+    // What the programs call a held record, in their words: the photo
+    // (or box, construction, ...) by the table's name.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_noun(p_table name) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT CASE lower(p_table) WHEN 'picture' THEN '写真' WHEN 'cabinet' THEN '写真箱' WHEN 'construction' THEN '工事'
+        WHEN 'album' THEN 'アルバム' WHEN 'draft' THEN '参考図' WHEN 'draftcab' THEN '参考図箱' ELSE 'データ' END
+$f$)SQL",
+    // A held record: while its holder mark names a running session of
+    // another login, that login alone changes or deletes it, as the
+    // programs refuse everyone else anything but reading it. The columns
+    // named as the trigger's arguments are shared by everyone who works on
+    // the box or construction (the order of a box, the counters of who has
+    // it open, the changed-since-backup mark) and stay writable. The mark
+    // itself is taken only for the writer's own sessions.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_holder() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     holder name;
+    noun text := public.lane_noun(TG_TABLE_NAME);
 BEGIN
-    IF NEW.db_connect IS NOT DISTINCT FROM OLD.db_connect OR public.lane_free(TG_RELID) THEN
+    IF public.lane_free(TG_RELID) THEN
+        IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;
         RETURN NEW;
     END IF;
     IF COALESCE(OLD.db_connect, '') <> '' THEN
         holder := public.lane_session_login(OLD.db_connect);
         IF holder IS NOT NULL AND holder <> session_user THEN
-            RAISE EXCEPTION 'the record is held by a running session of another login (%)', holder
-                USING ERRCODE = '42501';
+            IF TG_OP = 'DELETE' THEN
+                IF lower(TG_TABLE_NAME) = 'picture' THEN
+                    RAISE EXCEPTION 'ユーザ『%』さんが写真編集中ため移動できません。', holder USING ERRCODE = '42501';
+                END IF;
+                RAISE EXCEPTION '選択の%はユーザ『%』さんが編集中のため削除できません。', noun, holder
+                    USING ERRCODE = '42501';
+            END IF;
+            IF (to_jsonb(NEW) - TG_ARGV) IS DISTINCT FROM (to_jsonb(OLD) - TG_ARGV) THEN
+                RAISE EXCEPTION '選択の%はユーザ『%』さんが編集中のため、参照以外の編集操作はできません。', noun, holder
+                    USING ERRCODE = '42501';
+            END IF;
         END IF;
     END IF;
-    IF COALESCE(NEW.db_connect, '') <> ''
+    IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;
+    IF NEW.db_connect IS DISTINCT FROM OLD.db_connect AND COALESCE(NEW.db_connect, '') <> ''
        AND public.lane_session_login(NEW.db_connect) IS DISTINCT FROM session_user THEN
         RAISE EXCEPTION 'a holder mark names a running session of the login that writes it'
             USING ERRCODE = '42501';
     END IF;
     RETURN NEW;
+END $f$)SQL",
+    // The login of a running session of another login whose client row
+    // shows the box (p_box) or has the construction open (p_box NULL), or
+    // NULL. A client row of a program that ended holds nothing.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_viewer(p_con integer, p_box integer) RETURNS name
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    r record;
+    who name;
+BEGIN
+    FOR r IN SELECT user_id FROM public.usertable WHERE COALESCE(user_subno, 0) = 0
+             AND (CASE WHEN p_box IS NULL THEN con_recno = p_con ELSE cab_recno = p_box END) LOOP
+        who := public.lane_session_login(r.user_id);
+        IF who IS NOT NULL AND who <> session_user THEN RETURN who; END IF;
+    END LOOP;
+    RETURN NULL;
+END $f$)SQL",
+    // A box another login shows, and a construction another login has
+    // open, are not deleted under its eyes.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_open() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    who name;
+BEGIN
+    IF public.lane_free(TG_RELID) THEN RETURN OLD; END IF;
+    IF lower(TG_TABLE_NAME) = 'cabinet' THEN
+        who := public.lane_viewer(NULL, OLD.cab_recno);
+        IF who IS NOT NULL THEN
+            RAISE EXCEPTION '選択の写真箱は他のユーザがアクセス中のため削除できません。'
+                USING ERRCODE = '42501', DETAIL = format('ユーザ『%s』さんが表示しています。', who);
+        END IF;
+    ELSE
+        who := public.lane_viewer(OLD.con_recno, NULL);
+        IF who IS NOT NULL THEN
+            RAISE EXCEPTION '選択された工事は 『 % 』さんが使用中のため削除できません。', who USING ERRCODE = '42501';
+        END IF;
+    END IF;
+    RETURN OLD;
 END $f$)SQL",
     // Photos into a construction's trash box: the delete right.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_trash() RETURNS trigger
@@ -175,6 +238,7 @@ END $f$)SQL",
 const char* const kSignatures[] = {
     "public.lane_free(oid)",         "public.lane_session_key(integer, text)",
     "public.lane_session_login(text)", "public.lane_is_trash(integer)",
+    "public.lane_noun(name)",        "public.lane_viewer(integer, integer)",
 };
 
 struct Guard {
@@ -187,7 +251,21 @@ const Guard kGuards[] = {
     {"logtable", "lane_log_guard", "INSERT OR UPDATE", "public.lane_log()"},
     {"usertable", "lane_client_guard", "INSERT OR UPDATE OR DELETE", "public.lane_client()"},
     {"picture", "lane_trash_guard", "UPDATE", "public.lane_trash()"},
+    {"cabinet", "lane_open_guard", "DELETE", "public.lane_open()"},
+    {"construction", "lane_open_guard", "DELETE", "public.lane_open()"},
 };
+
+// The columns of a held table that everyone working on the box or
+// construction writes, as trigger arguments (names as the server keeps them).
+std::string SharedColumns(const std::string& table)
+{
+    // A photo's album mark is set by the album program for every photo an
+    // album holds, whoever has the photo open.
+    if (table == "picture") return "'sys_flag', 'pic_sort', '写真整理フラグ'";
+    if (table == "cabinet") return "'sys_flag', 'cab_sort', 'cab_user'";
+    if (table == "construction") return "'sys_flag', 'con_user', 'con_access'";
+    return "'sys_flag'";
+}
 
 }  // namespace
 
@@ -212,9 +290,13 @@ int InstallLaneGuards(CDatabase* db, CString* why)
             st.Exec(std::string("CREATE TRIGGER ") + trigger + " BEFORE " + events + " ON public." + table +
                     " FOR EACH ROW EXECUTE FUNCTION " + function);
         };
-        for (const Guard& g : kGuards)
-            if (exists(g.table) && (std::string(g.table) != "picture" || exists("cabinet")))
-                attach(g.table, g.trigger, g.events, g.function);
+        // The box and construction guards read the client rows; the trash
+        // guard reads the boxes.
+        for (const Guard& g : kGuards) {
+            const std::string t = g.table;
+            const char* needs = t == "picture" ? "cabinet" : t == "cabinet" || t == "construction" ? "usertable" : nullptr;
+            if (exists(t) && (!needs || exists(needs))) attach(t, g.trigger, g.events, g.function);
+        }
         // Every table with a holder mark.
         std::vector<std::string> held;
         {
@@ -224,7 +306,8 @@ int InstallLaneGuards(CDatabase* db, CString* why)
             while (q.Fetch()) held.push_back(q.Text(1));
         }
         for (const std::string& table : held)
-            attach(dbms::Dialect::QuoteExact(table), "lane_holder_guard", "UPDATE", "public.lane_holder()");
+            attach(dbms::Dialect::QuoteExact(table), "lane_holder_guard", "UPDATE OR DELETE",
+                   (std::string("public.lane_holder(") + SharedColumns(table) + ")").c_str());
         st.Exec("COMMIT");
     } catch (const dbms::Error& e) {
         if (why) *why = e.what();

@@ -53,6 +53,12 @@ int RunClient(const std::string& connect, int client, const std::string& results
             int n = rs.AppendAutoNum("PIC_RECNO");
             if (n < 0) {
                 ++failures;
+                // A session the server ended (a restart) takes nothing more:
+                // the client ends in words instead of trying again at once.
+                if (!SQL_SUCCEEDED(dbms::Stmt(db.m_hdbc).TryExec("SELECT 1"))) {
+                    fprintf(stderr, "client %d: the connection to the server was lost; ending\n", client);
+                    break;
+                }
                 continue;
             }
             CString guid, cab;

@@ -90,7 +90,9 @@ void CQvDBMainApp::OnUserMessageTimer() {
   // The poll's statement is the first to meet a lost server connection:
   // the main window is told at once, not at the next recordset a person's
   // action opens, and the poll stops.
-  if (g_pDBSystem && CDBSystem::IsLinkLost()) {
+  // The driver's mark alone misses a session the server ended: the probe
+  // asks the server.
+  if (g_pDBSystem && (CDBSystem::IsLinkLost() || CDBSystem::ProbeLink())) {
     if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->PostMessage(WM_USER + 4, 0, 0);
     return;
   }

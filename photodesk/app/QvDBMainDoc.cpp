@@ -285,6 +285,11 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
 
 BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   if (bCheck && m_pCon && m_pCon->IsAlbumOpen(1)) return FALSE;
+  // A photo information sheet open over the construction (a change notice
+  // reloads it while the sheet is up) lets go of its photos first: its
+  // pages clear their lock when they lose the focus, and must not read a
+  // record deleted here.
+  CMainFrame::ClosePicPropSheets();
   CQvDBMainView* pView = GetMainView();
   // An open print preview ends while its construction is still ours, so the
   // print mark it holds is cleared on that construction.

@@ -1031,8 +1031,9 @@ void CMainFrame::ClosePicPropSheets() {
   ::EnumWindows(
       [](HWND h, LPARAM) -> BOOL {
         CWnd* w = CWnd::FromHandlePermanent(h);
+        // At once: the caller reloads the records the sheet shows next.
         if (w && w->GetRuntimeClass() && strcmp(w->GetRuntimeClass()->m_lpszClassName, "CPshPicProp") == 0)
-          w->PostMessage(WM_CLOSE);
+          w->SendMessage(WM_CLOSE);
         return TRUE;
       },
       0);

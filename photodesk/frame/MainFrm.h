@@ -96,7 +96,8 @@ class CMainFrame : public CFrameWnd, public CTwain {
   static LPCTSTR GetShellExecuteErrorText(INT_PTR result);
   // Opens the program's help page in the folder (with its trailing separator).
   static BOOL OpenHelpPage(HWND owner, const CString& folder);
-  // Asks every open photo information sheet of the program to close.
+  // Closes every open photo information sheet of the program at once: each
+  // writes what was typed and lets go of its photos before it returns.
   static void ClosePicPropSheets();
 
   CQvDBMainDoc* GetMainDoc();

@@ -1251,14 +1251,19 @@ void CPshPicProp::OnSysCommand(UINT nID, LPARAM lParam)
     CPropertySheet::OnSysCommand(nID, lParam);
 }
 
-void CPshPicProp::OnClose()
+// A close asked for by another window (not the user's close box, and
+// before the records it shows go) keeps the edits of the photo shown.
+void CPshPicProp::OnClose() { LetGoOfRecords(); }
+
+void CPshPicProp::LetGoOfRecords()
 {
-    // A close asked for by another window (not the user's close box) keeps
-    // the edits of the photo shown.
     if (m_pInfoPage && m_pInfoPage->GetSafeHwnd()) {
         if (!m_bDiscard) m_pInfoPage->SavePicture();
         m_pInfoPage->ReleasePicture();
     }
+    m_imagePage.SetPicture(nullptr);
+    m_pCab = nullptr;
+    m_ids.RemoveAll();
     EndDialog(IDCANCEL);
 }
 

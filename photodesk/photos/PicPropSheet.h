@@ -189,6 +189,10 @@ public:
     void EnableBoxButtons(CRecMoveCtrl& nav);
     // Moves the navigator to the bottom right of the tab control.
     void PlaceNavigator(CWnd* page, CRecMoveCtrl& nav);
+    // Writes the edits of the photo shown (unless discarded), clears its
+    // lock and forgets the box and its photos, so that nothing the sheet
+    // does until it is gone reads records that were deleted; then ends.
+    void LetGoOfRecords();
 
     CDWordArray m_ids;
     int m_nIndex = 0;

@@ -1185,7 +1185,10 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
   ::CloseClipboard();
   if (bCut) {
     m_bDeleteConfirm = 0;
-    DeleteSelectedPictures(FALSE);
+    // Photos the cut did not take out of the box (refused by the server,
+    // held, the right missing) leave the clipboard: a paste would bring
+    // back photos that never left.
+    if (!DeleteSelectedPictures(FALSE, TRUE)) ClearOwnClipboardPhotos();
     m_bDeleteConfirm = 1;
   }
 }
@@ -1220,31 +1223,31 @@ void CQvDBMainView::PasteFromClipboard() {
   if (pasted) LoadCabinet(m_nCurCab);
 }
 
-void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
+BOOL CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm, BOOL bCut) {
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !doc->m_pCon || !m_pCab || m_nViewMode == PV_FILES) return;
-  if (CountDeletable() <= 0) return;
+  if (!doc || !doc->m_pCon || !m_pCab || m_nViewMode == PV_FILES) return FALSE;
+  if (CountDeletable() <= 0) return FALSE;
   // The trash box of the box's own construction: the unsorted boxes have theirs.
   CConstruction* owner = m_pCab->ItemCon();
   CCabinet* trash = owner ? owner->TrashBox() : nullptr;
-  if (!trash) return;
+  if (!trash) return FALSE;
   const int trashId = (int)trash->ID();
   const bool final = m_nCurCab == trashId;
   const bool unsorted = doc->IsNoFillingCab(m_nCurCab) != 0;
   // Outside the unsorted boxes, photos go into the trash (or out of it for
   // good) only with the right to delete, however the deletion was asked for.
-  if (!unsorted && CDBSystem::IsLock(2)) return;
+  if (!unsorted && CDBSystem::IsLock(2)) return FALSE;
   CString title = AfxGetAppName();
   if (final) {
     // Photos deleted from the trash are gone for good: always asked, even for cut.
     if (MessageBox("ごみ箱に含まれる写真を削除します。一旦削除された写真は、復活させる事はできません。\n"
                    "注意してください。また、クリップボードはクリアされます。",
                    title, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
-      return;
+      return FALSE;
   } else if (bConfirm && m_bDeleteConfirm && MainOption.m_bTrashCheck) {
     int dontAsk = 0;
     if (MessageDlg("指定された写真をごみ箱に移動します。よろしいですか？", "削除の確認", MB_YESNO, &dontAsk) != IDYES)
-      return;
+      return FALSE;
     if (dontAsk) MainOption.m_bTrashCheck = 0;
   }
   // The photos, first to last: whole list rows, or the selected thumbnails.
@@ -1269,7 +1272,7 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
                               "この写真をごみ箱に移動するとリンクが切れてアルバムから参照することができなくなります。\n"
                               "このまま処理を続けてもよろしいですか？",
                               title, MB_YESNO | MB_DEFBUTTON2) != IDYES)
-      return;
+      return FALSE;
   }
   CString busyFormat, busy;
   if (!busyFormat.LoadString(IDS_CANNOT_MOVE)) busyFormat = "%sが%sため移動できません。";
@@ -1281,10 +1284,11 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
                                           : nullptr;
   if (why) {
     busy.Format(busyFormat, (LPCTSTR)who, why);
+    if (bCut) busy += "\nクリップボードはクリアされます。";
     MessageBox(busy, title, MB_OK);
-    return;
+    return FALSE;
   }
-  if (order.empty()) return;  // a list without whole rows changes nothing
+  if (order.empty()) return FALSE;  // a list without whole rows changes nothing
 
   // While the photos go, idle work waits and this client's row says so,
   // naming the trash box.
@@ -1293,7 +1297,7 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   if (!SetUserFlagIfClear(user, UFLAG_MOVE)) {
     busy.Format(busyFormat, "他のユーザ", "写真の移動またはコピー中");
     MessageBox(busy, title, MB_OK);
-    return;
+    return FALSE;
   }
   CQvDBMainApp* app = QvApp();
   const int wasStarted = app ? app->m_bStarted : 0;
@@ -1351,8 +1355,10 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     CString text;
     text.Format("%d枚の写真をごみ箱に移動できませんでした。写真は元の写真箱に残っています。\n\n%s", (int)kept.size(),
                 (LPCTSTR)refused);
+    if (bCut) text += "\n\nクリップボードはクリアされます。";
     MessageBox(text, title, MB_OK | MB_ICONEXCLAMATION);
   }
+  return kept.empty() ? TRUE : FALSE;
 }
 
 void CQvDBMainView::ClearOwnClipboardPhotos() {

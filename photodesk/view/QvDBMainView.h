@@ -174,7 +174,10 @@ class CQvDBMainView : public CView, public CDropHandler {
   int ItemAt(CPoint point);
   // The selected photos' files as a dropped-files block; null when none exists.
   HGLOBAL BuildFileDropList();
-  void DeleteSelectedPictures(BOOL bConfirm);
+  // Moves the selected photos to the trash box (out of it for good in the
+  // trash box); TRUE when every one went. For a cut (bCut) a refusal also
+  // says that the clipboard was cleared.
+  BOOL DeleteSelectedPictures(BOOL bConfirm, BOOL bCut = FALSE);
   // Empties the clipboard when it holds this program's photo block.
   void ClearOwnClipboardPhotos();
   void CopySelection(BOOL bCut);

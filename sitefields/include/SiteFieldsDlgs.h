@@ -298,6 +298,10 @@ public:
     CMapStringToString m_mapValue;
     // The items typed since the editor opened: shown names and field names.
     CStringArray m_aryTypedView, m_aryTypedName;
+    // Values typed into the tables of the facilities, buildings, routes,
+    // survey points and distance markers: "item - field" and the text, the
+    // last typed for each (kept should the program have to end).
+    CStringArray m_aryTypedItem, m_aryTypedItemText;
     CCorinsMst m_corinsMst;
     CSiteFieldsNameDef* m_pDocFields;
     CSiteFieldsNameDef* m_pPhotoFields;

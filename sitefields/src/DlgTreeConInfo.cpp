@@ -168,7 +168,20 @@ BOOL CDlgTreeConInfo::OnInitDialog()
             if (row > 0) value = m_grid.GetTextMatrix(row, 2);
             out.push_back({caption + " - " + m_aryTypedView[i], value});
         }
-        if (editing > 0) {
+        // The tables of the items: what was typed into each, and the open
+        // editor's text in the table shown.
+        HTREEITEM sel = m_tree.GetSafeHwnd() ? m_tree.GetSelectedItem() : NULL;
+        const CString shownItem = sel && ItemTable(sel) ? m_tree.GetItemText(sel) : CString();
+        for (int i = 0; i < m_aryTypedItem.GetSize(); ++i)
+            if (editing <= 0 || shownItem.IsEmpty() || m_aryTypedItem[i] != shownItem + " - " + editingView)
+                out.push_back({caption + " - " + m_aryTypedItem[i], m_aryTypedItemText[i]});
+        if (editing > 0 && !shownItem.IsEmpty()) {
+            CString typed = m_grid.GetControlText();
+            bool before = false;
+            for (int i = 0; i < m_aryTypedItem.GetSize(); ++i) before = before || m_aryTypedItem[i] == shownItem + " - " + editingView;
+            if (before || m_grid.GetTextMatrix(editing, 2) != typed)
+                out.push_back({caption + " - " + shownItem + " - " + editingView, typed});
+        } else if (editing > 0) {
             // The open editor's text, when typed there or over an earlier edit.
             CString typed = m_grid.GetControlText();
             if (editedBefore || m_grid.GetTextMatrix(editing, 2) != typed)
@@ -561,6 +574,19 @@ void CDlgTreeConInfo::OnEndEditingGridprop(NMHDR* pNMHDR, LRESULT* pResult)
     if (sel && ItemTable(sel)) {
         // The selected facility, building, route, survey point or distance
         // marker takes the edit.
+        const CString before = m_grid.GetTextMatrix(nm->row, 2);
+        if (nm->text != before) {
+            const CString where = m_tree.GetItemText(sel) + " - " + view;
+            int at = -1;
+            for (int i = 0; i < m_aryTypedItem.GetSize() && at < 0; ++i)
+                if (m_aryTypedItem[i] == where) at = i;
+            if (at < 0) {
+                m_aryTypedItem.Add(where);
+                m_aryTypedItemText.Add(nm->text);
+            } else {
+                m_aryTypedItemText[at] = nm->text;
+            }
+        }
         DWORD_PTR data = m_tree.GetItemData(sel);
         int family = Family();
         if (family == 7 || family == 10) {

@@ -3,6 +3,7 @@
 // buildings and water routes; record imports per family and table.
 #include "dlgenv.h"
 
+#include <algorithm>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
@@ -303,6 +304,9 @@ TEST_P(EditorTest, FacilitiesAndBuildingsAreAddedAtOnceAndDeletedOnOk)
         // The tree follows the name; the deletion and the rename wait for OK.
         EXPECT_TRUE(sftest::SelectTreeItem(d, 9001, "新規施設名称"));
         GridNotify(d, EXGN_ENDEDITING, Row(d, "施設名称"), 2, "本館");
+        std::vector<std::string> named;
+        for (const unsaved::Entry& e : unsaved::Collect()) named.push_back(std::string((LPCTSTR)e.where) + "=" + (LPCTSTR)e.text);
+        EXPECT_EQ(named, std::vector<std::string>{"工事情報編集 - 新規施設名称 - 施設名称=本館"});
         EXPECT_TRUE(sftest::SelectTreeItem(d, 9001, "本館"));
         EXPECT_TRUE(sftest::SelectTreeItem(d, 9001, "新規建築物名称"));
         AfxTestHook::Click(d, 9005);
@@ -328,6 +332,16 @@ TEST_P(EditorTest, WaterRoutesWithSurveyPointsAndDistanceMarkers)
         GridNotify(d, EXGN_ENDEDITING, 1, 2, "12");
         EXPECT_TRUE(sftest::SelectTreeItem(d, 9001, "距離標情報1"));
         GridNotify(d, EXGN_ENDEDITING, 2, 2, "7");
+        // Typed into the route's tables and not yet written: each is named
+        // with its item, should the program have to end now.
+        std::vector<std::string> named;
+        for (const unsaved::Entry& e : unsaved::Collect()) named.push_back(std::string((LPCTSTR)e.where) + "=" + (LPCTSTR)e.text);
+        EXPECT_EQ(3u, named.size());
+        EXPECT_NE(named.end(), std::find(named.begin(), named.end(), "工事情報編集 - 水系-路線情報1 - 対象水系路線名=多摩川"));
+        for (const char* item : {"測点情報3", "距離標情報1"})
+            EXPECT_EQ(1, std::count_if(named.begin(), named.end(), [&](const std::string& n) {
+                          return n.find(std::string(" - ") + item + " - ") != std::string::npos;
+                      })) << item;
         return AfxTestHook::Click(d, IDOK);
     });
     auto rows = Sql("SELECT * FROM WATERROUTE WHERE CON_RECNO = " + std::to_string(con));

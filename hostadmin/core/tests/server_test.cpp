@@ -934,6 +934,30 @@ TEST_F(AgentTest, AgentServiceStartsIsQueriedAndStops)
     EXPECT_FALSE(agent.IsAutomatic());
 }
 
+// The agent's lock goes with its session (a server restart ends them all):
+// the agent does not run on beside another one that may take the lock, it
+// ends at its next pass and says why.
+TEST_F(AgentTest, AgentWhoseLockSessionEndsGoesInWords)
+{
+    win::ResetRegistryStore();
+    CServiceCmd agent({CServiceCmd::Agent()});
+    AgentStopper stopper;
+    ASSERT_EQ(agent.Start(), CServiceCmd::Done) << agent.Error();
+    long pid = atol(ReadAll(m_dir / "HostAgent.pid").c_str());
+    ASSERT_GT(pid, 0);
+    std::vector<std::string> holder;
+    for (int i = 0; i < 100 && holder.empty(); ++i) {
+        holder = Admin("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objid = 20113 AND granted");
+        if (holder.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(holder.size(), 1u) << "the agent holds no lock";
+    EXPECT_EQ(Admin("SELECT pg_terminate_backend(" + holder[0] + ", 10000)"), std::vector<std::string>{"t"});
+    EXPECT_TRUE(Gone(pid)) << "the agent runs on without its lock";
+    const std::string log = ReadAll(m_dir / "HostAgent.pid.log");
+    EXPECT_NE(log.find("the server connection was lost"), std::string::npos) << log;
+    EXPECT_NE(log.find("the agent ends"), std::string::npos) << log;
+}
+
 // The database server's service: its state through pg_ctl on the data
 // folder the settings name; a start of the running server changes nothing;
 // no data folder, or an unknown service, is reported as not installed.

@@ -217,6 +217,10 @@ public:
     // the client's login) and its boxes; it installs these.
     static CConstruction* (*s_pfnNewNoFilling)(CDatabase* db, const CString& user, BOOL newRow);
     static void (*s_pfnDeleteConstruction)(CConstruction* con);
+    // Called when a recordset meets a lost server link, after the main
+    // window was sent 1028: a program whose main window does not answer it
+    // (one window per construction, say) keeps what was typed here.
+    static void (*s_pfnLinkLost)();
 
     // The data folder recorded in the server database ("" when none).
     static CString GetDataFolderFromDB(CDatabase* db);

@@ -732,9 +732,17 @@ BOOL CDBSystem::IsLinkLost()
 BOOL CDBSystem::ProbeLink()
 {
     if (!m_pdb || !m_pdb->IsOpen()) return FALSE;
+    // The driver does not always mark a connection dead whose session the
+    // server ended (a restart, an administrator): the probe's own answer,
+    // a connection exception or the session's end, says so too.
+    auto linkState = [](const std::string& state) {
+        return state.compare(0, 2, "08") == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+    };
     try {
-        dbms::Stmt(m_pdb->m_hdbc).TryExec("SELECT 1");
-    } catch (const dbms::Error&) {
+        dbms::Stmt st(m_pdb->m_hdbc);
+        if (!SQL_SUCCEEDED(st.TryExec("SELECT 1")) && linkState(st.LastDiag().state)) return TRUE;
+    } catch (const dbms::Error& e) {
+        if (linkState(e.diag.state)) return TRUE;
     }
     return IsLinkLost();
 }

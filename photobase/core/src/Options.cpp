@@ -36,6 +36,7 @@ int CDBSystem::m_CreateThumb = 1;
 int CDBSystem::m_other_access_cab = 0;
 CConstruction* (*CDBSystem::s_pfnNewNoFilling)(CDatabase*, const CString&, BOOL) = NULL;
 void (*CDBSystem::s_pfnDeleteConstruction)(CConstruction*) = NULL;
+void (*CDBSystem::s_pfnLinkLost)() = NULL;
 
 void CDBSystem::SetCopyOption(int copyMode, int jpegQuality, int progJpeg, int exifDate)
 {

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "DBSystem.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "Normalise.h"
@@ -117,6 +118,7 @@ int CRecset::Open(const char* sql)
         if (IsLinkFailure(e->m_strSqlState)) {
             CWnd* main = AfxGetMainWnd();
             if (main && main->GetSafeHwnd()) main->SendMessage(WM_USER + 4, 0, 0);
+            if (CDBSystem::s_pfnLinkLost) CDBSystem::s_pfnLinkLost();
         }
         CRecordset::Close();
         m_nFields = 0;

@@ -31,6 +31,9 @@
 //                                   open: "typed <editor's text>"
 //   key <keys>                      a key typed on the photo view's thumbnails, as the
 //                                   keyboard gives it: "ctrl+a", "ctrl+x", "ctrl+v", "delete"
+//   ok                              in the open sheet: a click on its OK button, as the
+//                                   mouse gives it: "ok <n>", n = 1 while the sheet still
+//                                   held a photo record before the click
 //   wait <ms>                       runs the program's loop for a while
 //
 // When the main window goes (a lost database link ends the program), the
@@ -59,6 +62,7 @@
 #include <QtCore/QEventLoop>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -375,6 +379,23 @@ bool Type(std::istringstream& in) {
   return true;
 }
 
+// A left click in the middle of the open sheet's OK button.
+bool ClickOk() {
+  if (!g_peer->sheet) return false;
+  CWnd* ok = g_peer->sheet->GetDlgItem(IDOK);
+  QWidget* w = ok ? static_cast<QWidget*>(AfxGetQWidget(ok->GetSafeHwnd())) : nullptr;
+  if (!w) return false;
+  CPpgPictImg* page = g_peer->sheet->InfoPage();
+  Out(std::string("ok ") + (page && page->Picture() ? "1" : "0"));
+  const QPointF at(w->width() / 2.0, w->height() / 2.0), global = w->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+  Pump();
+  return true;
+}
+
 bool Delete(std::istringstream& in) {
   int box = 0;
   in >> box;
@@ -487,6 +508,8 @@ void RunCommands(const char* until) {
     } else if (cmd == "key") {
       for (int i = 0; i < 2; i++) g_peer->hook.AnswerMessageBox([](const std::string&) { return IDOK; });
       ok = ThumbKey(in);
+    } else if (cmd == "ok") {
+      ok = ClickOk();
     } else if (cmd == "wait") {
       int ms = 0;
       in >> ms;

@@ -311,6 +311,39 @@ TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
   b.Ask("close");
 }
 
+// A read-only sheet open while the holder's change reloads the box: the
+// change notice comes, the sheet lets go of the photos the reload deletes,
+// and OK on it afterwards reads none of them. The title typed by the
+// holder is stored, no lock is left, and both programs keep running.
+TEST_F(TwoUsersTest, ChangeNoticeUnderAReadOnlySheetThenOk) {
+  User& b = Start(m_b);
+  std::string con = b.Value("newcon 河川改修工事", "con");
+  User& a = Start(m_a);
+  b.Ask("open " + con);
+  std::string box = b.Value("newbox 護岸", "box");
+  b.Ask("import " + box + " " + PhotoFolder("n1", 21));
+  b.Ask("select " + box);
+  std::string photo = Value("SELECT MIN(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+  a.Ask("open " + con);
+  a.Ask("select " + box);
+  ASSERT_EQ(b.Value("sheet " + box + " " + photo, "sheet"), "1");
+  ASSERT_EQ(a.Value("sheet " + box + " " + photo, "sheet"), "2") << "the other user's sheet is not read only";
+  b.Ask("type 写真タイトル 護岸完了");
+  EXPECT_EQ(b.Value("ok", "ok"), "1");
+  b.Ask("close");
+  EXPECT_EQ(Value("SELECT \"写真タイトル\" FROM PICTURE WHERE PIC_RECNO = " + photo), "護岸完了");
+  const std::string notice = "『" + m_b.name + "』さんによって写真箱の内容が変更されました。";
+  for (int i = 0; i < 30 && a.shown.find(notice) == std::string::npos; i++) a.Ask("wait 500");
+  ASSERT_NE(a.shown.find(notice), std::string::npos) << a.shown;
+  // The reload deleted the photo records: the sheet holds none when OK is
+  // pressed (reading one crashed the program).
+  EXPECT_EQ(a.Value("ok", "ok"), "0") << "the sheet still holds a photo the reload deleted";
+  a.Ask("close");
+  EXPECT_EQ(a.Value("view", "view"), box + " 1") << "the reader's program does not run on";
+  EXPECT_EQ(b.Value("view", "view"), box + " 1");
+  EXPECT_EQ(Value("SELECT COALESCE(DB_CONNECT, '-') FROM PICTURE WHERE PIC_RECNO = " + photo), "-");
+}
+
 // A box another user shows is held against deletion, also after that user
 // moved its photos to the trash box; a user whose program was killed holds
 // no box: the other deletes it at once, without waiting for a start that
@@ -409,7 +442,13 @@ TEST_F(TwoUsersTest, DeleteKeyRefusedByTheServerKeepsThePhotosAndSaysWhy) {
     EXPECT_NE(told.find("2枚の写真をごみ箱に移動できませんでした。"), std::string::npos) << told;
     EXPECT_NE(told.find("delete right"), std::string::npos) << "the server's reason is not given: " << told;
     EXPECT_EQ(Value(deletions), std::to_string(std::stoi(before) + 1)) << "a deletion that did not happen was logged";
+    EXPECT_EQ(told.find("クリップボードはクリアされます。") != std::string::npos, std::string(keys) == "key ctrl+x") << told;
   }
+  // The refused cut left nothing to paste: the other box stays empty.
+  b.Ask("select " + first);
+  b.Ask("key ctrl+v");
+  EXPECT_EQ(b.Value("view", "view"), first + " 0") << "photos the cut refused were pasted";
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + first), "0");
   // The box reloaded from the database still holds them.
   b.Ask("select " + first);
   b.Ask("select " + second);
