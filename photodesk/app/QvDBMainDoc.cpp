@@ -52,6 +52,11 @@ CQvDBMainDoc::CQvDBMainDoc() {
 }
 
 CQvDBMainDoc::~CQvDBMainDoc() {
+  // A document that goes with its construction open gives the construction
+  // back (its user-table registration and its access marks with it), and
+  // lets go of the unsorted boxes it read.
+  if (m_pCon) CloseConstruction(1);
+  if (m_pNoFilling && m_pNoFilling->IsInit()) m_pNoFilling->Exit();
   for (INT_PTR i = 0; i < m_aryTabs.GetSize(); i++) delete m_aryTabs[i];
   m_aryTabs.RemoveAll();
 }

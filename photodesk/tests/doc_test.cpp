@@ -337,6 +337,20 @@ TEST_P(DocTest, TheMasterEditorIsRefusedOnlyWhileAnotherClientEditsTheMaster) {
   }
 }
 
+// A document that goes while its construction is open gives the
+// construction back: its own user-table row no longer names it, and a
+// delivery mark it held alone is cleared with it.
+TEST_P(DocTest, TheDocumentGivesItsOpenConstructionBackWhenItGoes) {
+  const std::string own = "SELECT COALESCE(CON_RECNO, 0) FROM USERTABLE WHERE USER_ID = '" +
+                          std::string((LPCTSTR)m_client->id) + "' AND USER_SUBNO = 0";
+  ASSERT_EQ(Value(own), std::to_string(m_con));
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 16 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
+  delete m_doc;
+  m_doc = nullptr;
+  EXPECT_EQ(Value(own), "0");
+  EXPECT_EQ(Value("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), "0");
+}
+
 TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   m_doc->CloseConstruction(0);
   // Another user has the construction open and delivers it.
