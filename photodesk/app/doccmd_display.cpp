@@ -293,7 +293,8 @@ void CQvDBMainDoc::OnUpdateReloadBox(CCmdUI* pCmdUI)
 
 void CQvDBMainDoc::OnBackImage()
 {
-    if (SelBackImage(AfxGetMainWnd()) == 1) docview::LoadCabinet(this);
+    // The chosen background is drawn at once.
+    if (SelBackImage(AfxGetMainWnd()) == 1) docview::ApplyThumbOptions(this);
 }
 
 // ---- Printing ---------------------------------------------------------------------------
@@ -348,6 +349,7 @@ void CQvDBMainDoc::OnOptions()
     if (con) {
         int mode = MainOption.m_nViewMode;
         if (!(IsNoFillingCab(m_nCurCab) && (mode == 3 || mode == 4))) docview::SetMode(this, mode);
+        docview::ApplyThumbOptions(this);
         int tree = con->GetTreeDspMode();
         int wanted = MainOption.m_nTreeDspMode ? (tree | 0x10) : (tree & ~0x10);
         if (wanted != tree) {
