@@ -350,8 +350,11 @@ void CQvDBMainDoc::OnOptions()
         int mode = MainOption.m_nViewMode;
         if (!(IsNoFillingCab(m_nCurCab) && (mode == 3 || mode == 4))) docview::SetMode(this, mode);
         docview::ApplyThumbOptions(this);
+        // The document's display flags follow the option; the construction
+        // follows them.
+        m_nDispFlags = MainOption.m_nTreeDspMode ? (m_nDispFlags | 0x10) : (m_nDispFlags & ~0x10);
         int tree = con->GetTreeDspMode();
-        int wanted = MainOption.m_nTreeDspMode ? (tree | 0x10) : (tree & ~0x10);
+        int wanted = (tree & ~0x10) | (m_nDispFlags & 0x10);
         if (wanted != tree) {
             con->SetTreeDspMode(wanted);
             UpdateAllViews(NULL, PD_HINT_RELOAD);
