@@ -47,6 +47,8 @@ void ShowDrawingMark(CQvDBMainDoc* doc, int index, int hasDrawing);
 // Loads the current box again, its thumbnails read from the photo files.
 void ReloadBoxThumbnails(CQvDBMainDoc* doc);
 void RefreshCabinet(CQvDBMainDoc* doc);
+// The view's thumbnails take the card drawing mode and background options.
+void ApplyThumbOptions(CQvDBMainDoc* doc);
 // The selected thumbnails are shown afresh from their photos.
 void ReloadSelectedItems(CQvDBMainDoc* doc);
 void SelectAll(CQvDBMainDoc* doc);

@@ -52,6 +52,11 @@ CQvDBMainDoc::CQvDBMainDoc() {
 }
 
 CQvDBMainDoc::~CQvDBMainDoc() {
+  // A document that goes with its construction open gives the construction
+  // back (its user-table registration and its access marks with it), and
+  // lets go of the unsorted boxes it read.
+  if (m_pCon) CloseConstruction(1);
+  if (m_pNoFilling && m_pNoFilling->IsInit()) m_pNoFilling->Exit();
   for (INT_PTR i = 0; i < m_aryTabs.GetSize(); i++) delete m_aryTabs[i];
   m_aryTabs.RemoveAll();
 }
@@ -269,6 +274,11 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   if (!bReopen && pExt) pExt->Rebuild();
   if (pView && pView->m_nSavedViewMode >= 0 && pView->m_nSavedViewMode != pView->m_nViewMode)
     pView->m_nViewMode = pView->m_nSavedViewMode;
+  // The box tree opens on its first tab: no narrowing, and the photos of
+  // the sub-boxes shown as the display flags (the option) say.
+  m_nDispFlags &= ~0x0F;
+  m_pCon->SetTreeDspMode((m_pCon->GetTreeDspMode() & ~0x1F) | (m_nDispFlags & 0x10));
+  if (pLeft) pLeft->ShowFirstTab();
 
   int kind = m_pCon->GetEnterKbn();
   auto special = [](int k) { return k == 4 || k == 7 || k == 8 || k == 9 || k == 10; };

@@ -293,7 +293,8 @@ void CQvDBMainDoc::OnUpdateReloadBox(CCmdUI* pCmdUI)
 
 void CQvDBMainDoc::OnBackImage()
 {
-    if (SelBackImage(AfxGetMainWnd()) == 1) docview::LoadCabinet(this);
+    // The chosen background is drawn at once.
+    if (SelBackImage(AfxGetMainWnd()) == 1) docview::ApplyThumbOptions(this);
 }
 
 // ---- Printing ---------------------------------------------------------------------------
@@ -348,8 +349,12 @@ void CQvDBMainDoc::OnOptions()
     if (con) {
         int mode = MainOption.m_nViewMode;
         if (!(IsNoFillingCab(m_nCurCab) && (mode == 3 || mode == 4))) docview::SetMode(this, mode);
+        docview::ApplyThumbOptions(this);
+        // The document's display flags follow the option; the construction
+        // follows them.
+        m_nDispFlags = MainOption.m_nTreeDspMode ? (m_nDispFlags | 0x10) : (m_nDispFlags & ~0x10);
         int tree = con->GetTreeDspMode();
-        int wanted = MainOption.m_nTreeDspMode ? (tree | 0x10) : (tree & ~0x10);
+        int wanted = (tree & ~0x10) | (m_nDispFlags & 0x10);
         if (wanted != tree) {
             con->SetTreeDspMode(wanted);
             UpdateAllViews(NULL, PD_HINT_RELOAD);

@@ -148,6 +148,12 @@ void RefreshCabinet(CQvDBMainDoc* doc)
     if (view) view->RefreshCabinet();
 }
 
+void ApplyThumbOptions(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->ApplyThumbOptions();
+}
+
 void ReloadSelectedItems(CQvDBMainDoc* doc)
 {
     CQvDBMainView* view = ViewOf(doc);

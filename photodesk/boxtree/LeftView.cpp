@@ -587,6 +587,13 @@ void CLeftView::ApplyTreeMode() {
   }
 }
 
+void CLeftView::ShowFirstTab() {
+  if (!m_tab.GetSafeHwnd()) return;
+  if (m_tab.GetCurSel() != 0) m_tab.SetCurSel(0);
+  if (m_place.GetSafeHwnd()) m_place.ShowWindow(SW_HIDE);
+  Layout();
+}
+
 void CLeftView::OnTabChange(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   CQvDBMainDoc* doc = GetDocument();

@@ -87,6 +87,9 @@ class CLeftView : public CView, public CDropHandler {
   BOOL HasOtherUserMark(int nCab, BOOL bSubTree);
   void OnCabSelected(HTREEITEM hItem);
   void ApplyTreeMode();
+  // The first tab (the boxes as they are, no narrowing), without the
+  // place list; the document's flags say so already.
+  void ShowFirstTab();
 
   // ---- drag and drop, clipboard ------------------------------------------------------
   DROPEFFECT GetCabDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState);

@@ -343,6 +343,53 @@ TEST_P(DocTest, TheMasterEditorIsRefusedOnlyWhileAnotherClientEditsTheMaster) {
   }
 }
 
+// A document that goes while its construction is open gives the
+// construction back: its own user-table row no longer names it, and a
+// delivery mark it held alone is cleared with it.
+TEST_P(DocTest, TheDocumentGivesItsOpenConstructionBackWhenItGoes) {
+  const std::string own = "SELECT COALESCE(CON_RECNO, 0) FROM USERTABLE WHERE USER_ID = '" +
+                          std::string((LPCTSTR)m_client->id) + "' AND USER_SUBNO = 0";
+  ASSERT_EQ(Value(own), std::to_string(m_con));
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 16 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
+  delete m_doc;
+  m_doc = nullptr;
+  EXPECT_EQ(Value(own), "0");
+  EXPECT_EQ(Value("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), "0");
+}
+
+// A construction opens on the box tree's first tab: a narrowing chosen
+// before does not carry over, and the photos of the sub-boxes come with a
+// box exactly when the option asks for them.
+TEST_P(DocTest, AConstructionOpensUnnarrowedWithSubBoxPhotosAsTheOptionSays) {
+  CCabinet* a = m_doc->FindCab(m_box);
+  ASSERT_NE(a, nullptr);
+  CCabinet* a1 = a->CreateCab("箱A1", 0);
+  ASSERT_NE(a1, nullptr);
+  InsertPicture(9003, m_con, a1->ID(), {});
+  const int option = MainOption.m_nTreeDspMode;
+  struct Case {
+    int option;
+    int photos;
+  } cases[] = {{1, 3}, {0, 2}};
+  for (const Case& c : cases) {
+    m_doc->CloseConstruction(0);
+    delete m_doc;
+    MainOption.m_nTreeDspMode = c.option;
+    m_doc = new CQvDBMainDoc;
+    m_doc->m_nDispFlags |= 0x01;  // narrowed by place when the last one closed
+    m_doc->OpenConstruction((int)m_ent, (int)m_con);
+    ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+    EXPECT_EQ(0, m_doc->m_nDispFlags & 0x0F) << c.option;
+    EXPECT_EQ(0, m_doc->m_pCon->GetTreeDspMode() & 0x01) << c.option;
+    CCabinet* box = m_doc->FindCab(m_box);
+    ASSERT_NE(box, nullptr);
+    box->Init(1);
+    EXPECT_EQ(c.photos, box->CountPicAll()) << "option " << c.option;
+    box->Exit();
+  }
+  MainOption.m_nTreeDspMode = option;
+}
+
 TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   m_doc->CloseConstruction(0);
   // Another user has the construction open and delivers it.

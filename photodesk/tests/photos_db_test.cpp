@@ -227,6 +227,40 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
 // keys, each begun on the title's value while it is not open for editing
 // (a click opens it, Escape closes it again), and keys typed straight after
 // the click that opens the value.
+// The thumbnails are painted with the background the option sheet chose as
+// soon as the sheet is confirmed, not only in the next session.
+TEST_P(PhotoToolsTest, TheOptionSheetsBackgroundIsPaintedAtOnce)
+{
+    m_view->SetViewMode(0);
+    m_view->LoadCabinet((int)m_a->ID(), 0);
+    const int mode = MainOption.m_nBackMode, viewMode = MainOption.m_nViewMode;
+    const COLORREF fore = MainOption.m_clrFore, back = MainOption.m_clrBack;
+    auto* sheet = g_toolDialogs.ShowOption;
+    g_toolDialogs.ShowOption = [](CWnd*) {
+        // The user picks a plain red background.
+        MainOption.m_nBackMode = 6;
+        MainOption.m_clrBack = RGB(200, 30, 40);
+        return (int)IDOK;
+    };
+    MainOption.m_nViewMode = 0;
+    QWidget* thumbs = static_cast<QWidget*>(AfxGetQWidget(m_view->m_thumbs.GetSafeHwnd()));
+    ASSERT_NE(thumbs, nullptr);
+    auto corner = [&] {
+        QImage shot = thumbs->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Below the last row of thumbnails, left of the scroll bar.
+        return shot.pixel(shot.width() / 2, shot.height() - 3);
+    };
+    EXPECT_NE(qRgb(200, 30, 40), corner());
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_OPTIONS, CN_COMMAND, nullptr, nullptr));
+    QRgb painted = corner();
+    g_toolDialogs.ShowOption = sheet;
+    MainOption.m_nBackMode = mode;
+    MainOption.m_clrFore = fore;
+    MainOption.m_clrBack = back;
+    MainOption.m_nViewMode = viewMode;
+    EXPECT_EQ(qRgb(200, 30, 40), painted) << std::hex << painted;
+}
+
 TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
 {
     enum class How { Composition, KeysOnTheCell, KeysAfterTheClick };

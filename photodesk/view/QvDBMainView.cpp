@@ -168,8 +168,7 @@ void CQvDBMainView::OnInitialUpdate() {
   m_thumbs.SetSelectMode(1);
   m_thumbs.SetLineThick(5);
   m_thumbs.SetViewMode(0);
-  m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
-  m_thumbs.SetBackGroundPattern((long)MainOption.m_clrFore, (long)MainOption.m_clrBack, (short)MainOption.m_nBackMode);
+  ApplyThumbOptions();
   // The list has no data rows yet; the grid makes cell (1, 1) current when
   // the first ones arrive (a box loaded, or a photo added to an empty box).
   m_grid.SetRows(1);
@@ -432,6 +431,12 @@ void CQvDBMainView::LoadCabinet(int nCab, int) {
 }
 
 void CQvDBMainView::ReloadCurrentCab() { LoadCabinet(m_nCurCab, 1); }
+
+void CQvDBMainView::ApplyThumbOptions() {
+  m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
+  m_thumbs.SetBackGroundPattern((long)MainOption.m_clrFore, (long)MainOption.m_clrBack, (short)MainOption.m_nBackMode);
+  if (m_thumbs.GetSafeHwnd()) m_thumbs.Invalidate();
+}
 
 void CQvDBMainView::RefreshCabinet() {
   CQvDBMainDoc* doc = GetDocument();

@@ -76,6 +76,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Reads the current box again and brings the shown control in step with
   // it, keeping the current photo, without rebuilding the control.
   void RefreshCabinet();
+  // The thumbnails take the options' card drawing mode and background.
+  void ApplyThumbOptions();
   // 1 while the document's thumbnail reload loads the box: the box is held,
   // and the medium and small images are read again from the files at once.
   int m_bThumbReload = 0;

@@ -245,7 +245,8 @@ int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int
     case 3: return WriteIndexXmlStd(file, m_nConstruction, media, total);
     case 6: return WriteIndexXmlStd(file, m_nConstruction, media, total);
     // Local governments' constructions take the general civil works set
-    // (the folder table's default): its index and DTD too.
+    // (the folder table's default): its index and DTD too, so that their
+    // disks are not delivered without the index file the set names.
     case 12: return WriteIndexXmlStd(file, m_nConstruction, media, total);
     case 7: return WriteIndexXmlRepra(file, m_nConstruction, media, total);
     case 8: return WriteIndexXmlTerrak(file, m_nConstruction, media, total, folderOn, subFolders);
@@ -363,7 +364,9 @@ int CXmlInModuleSet::Select()
     }
     CXmlInModule* cur = Current();
     if (cur && cur->DLLInitInXmlData) return cur->DLLInitInXmlData(m_nConstruction);
-    // No module of the standard, or one without the input side.
+    // No module of the standard, or one without the input side: that is a
+    // failed set-up (the caller names the module), not a set that found
+    // modules, whose structure check would then blame the delivery.
     return -1;
 }
 
