@@ -204,8 +204,8 @@ int CQVVIEWView::GetLogPixelsY() const {
 }
 
 void CQVVIEWView::EditObjectProperties(CDrawObj* obj) {
-  // The old area is repainted too: a thinner pen or a text box fitted to a
-  // shorter text leaves part of it uncovered.
+  // The old area is repainted too: after a thinner pen or smaller arrow
+  // heads the new area no longer covers the old outline.
   CRect before = ObjectPaintRect(obj);
   if (EditDrawObjectProperties(obj, this)) {
     if (m_hWnd) InvalidateRect(&before, FALSE);
