@@ -32,6 +32,8 @@ CAlbumMapi::CAlbumMapi() {
     m_error = MAIL_LOADFAILED;
     return;
   }
+  // Only the send entry is needed: the mail library of this platform logs on
+  // inside MAPISendMail (MAPI_LOGON_UI) and has no separate MAPILogon.
   m_send = reinterpret_cast<LPMAPISENDMAIL>(GetProcAddress(m_library, "MAPISendMail"));
   if (!m_send) {
     ShowMailMessage(0xF191);
@@ -121,6 +123,8 @@ BOOL CAlbumMapi::Send(ULONG flags) {
   m_to.RemoveAll();
   m_paths.RemoveAll();
   m_names.RemoveAll();
+  // A failed logon has sent nothing: it is reported like any other failure
+  // rather than taken for a sent mail.
   if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return TRUE;
   ShowMailMessage(0xF192);
   return FALSE;

@@ -97,6 +97,8 @@ BOOL CWebPageWriter::WriteMenuFile(const CString& folder, int first, int count) 
                     {"</BODY>", "</HTML>"});
 }
 
+// The picture is named as it was written (lower case): the file systems of
+// this platform tell "PAGE001.JPG" from "page001.jpg".
 BOOL CWebPageWriter::WritePageFile(const CString& folder, int page) {
   int n = page + 1;
   return WriteLines(MakePath(folder, Fmt("%s\\default%d.html", (LPCSTR)m_folderName, n)),

@@ -170,6 +170,11 @@ void CQVVIEWView::DrawFocusRect(const CRect& rect) {
 
 void CQVVIEWView::InvalidateObject(CDrawObj* obj) {
   if (!obj || !m_hWnd) return;
+  CRect r = ObjectPaintRect(obj);
+  InvalidateRect(&r, FALSE);
+}
+
+CRect CQVVIEWView::ObjectPaintRect(CDrawObj* obj) const {
   CRect r = obj->m_position;
   r.NormalizeRect();
   if (IsSelected(obj)) {
@@ -186,7 +191,7 @@ void CQVVIEWView::InvalidateObject(CDrawObj* obj) {
     int g = (int)((rect->m_nStartHeadSize + rect->m_nEndHeadSize) * m_zoom) + pw;
     r.InflateRect(g, g);
   }
-  InvalidateRect(&r, FALSE);
+  return r;
 }
 
 CDC* CQVVIEWView::GetTrackDC() { return m_hWnd ? new CClientDC(this) : nullptr; }
@@ -199,7 +204,11 @@ int CQVVIEWView::GetLogPixelsY() const {
 }
 
 void CQVVIEWView::EditObjectProperties(CDrawObj* obj) {
+  // The old area is repainted too: after a thinner pen or smaller arrow
+  // heads the new area no longer covers the old outline.
+  CRect before = ObjectPaintRect(obj);
   if (EditDrawObjectProperties(obj, this)) {
+    if (m_hWnd) InvalidateRect(&before, FALSE);
     obj->UpdateImageRect(this);
     InvalidateObject(obj);
     GetDocument()->SetModifiedFlag(TRUE);

@@ -29,6 +29,8 @@ class CQVVIEWView : public CView, public CToolHost {
   double GetZoom() const override { return m_zoom; }
   CPoint GetScrollOffset() const override { return CPoint(m_scrollX, m_scrollY); }
   void InvalidateObject(CDrawObj* obj) override;
+  // The area an object paints: its bounds with handles, pen and arrow heads.
+  CRect ObjectPaintRect(CDrawObj* obj) const;
   CDC* GetTrackDC() override;
   void ReleaseTrackDC(CDC* dc) override;
   CRect GetImageArea() const override { return m_rectImageArea; }
