@@ -48,7 +48,7 @@ protected:
 
 }  // namespace
 
-TEST_P(ClientTest, SelectConTellsThePhotoProgramOnlyAfterOk)
+TEST_P(ClientTest, SelectConTellsThePhotoProgramAfterOkAndCancel)
 {
     dbms_testing::Peer photo(sftest::PeerProgram(), {"window", "現場 - vazuved", "PhotoFrame", "HolloDatabase", "-", "0"});
     ASSERT_EQ("ready", photo.Line());
@@ -58,7 +58,7 @@ TEST_P(ClientTest, SelectConTellsThePhotoProgramOnlyAfterOk)
 
     auto cancelled = Client({"selectcon", std::to_string(m_con), "-1"});
     EXPECT_TRUE(Has(cancelled, "result 0"));
-    EXPECT_EQ("", photo.Line(1));
+    EXPECT_EQ("msg 6024 0 " + std::to_string(m_con), photo.Line()) << "the number the list was opened with";
 }
 
 TEST_P(ClientTest, InformationConShowsTheEditorOfAKnownConstruction)
