@@ -152,12 +152,14 @@ int CreateNestedDir(const char* pszFolder) {
   if (strFolder == "\\") return 0;
   int nResult = 0;
   LPCTSTR s = strFolder;
-  for (int i = 1; i < strFolder.GetLength(); ++i) {
+  // Walked from the first byte so that the second byte of a leading
+  // double-byte character is never taken for a separator.
+  for (int i = 0; i < strFolder.GetLength(); ++i) {
     if (IsDBCSLeadByte(static_cast<BYTE>(s[i]))) {
       ++i;
       continue;
     }
-    if (!IsSeparator(s[i])) continue;
+    if (i == 0 || !IsSeparator(s[i])) continue;
     CString strPrefix = strFolder.Left(i);
     if (strPrefix.GetLength() == 2 && strPrefix[1] == ':') continue;
     struct _stat st;

@@ -110,4 +110,21 @@ TEST(PathFunctions, ExistCutCreate) {
   EXPECT_EQ(0, CreateNestedDir(""));
 }
 
+// A relative folder whose first character is a double-byte one with 0x5C as
+// its second byte ("表"): that byte is no separator, so no folder named by
+// the lone first byte appears.
+TEST(Paths, NestedFolderStartingWithDoubleByteCharacter) {
+  std::string dir = testutil::TempDir();
+  char here[4096];
+  ASSERT_NE(nullptr, getcwd(here, sizeof here));
+  ASSERT_EQ(0, chdir(dir.c_str()));
+  int made = CreateNestedDir("表\\x");
+  bool whole = ExistPath("表\\x", 1) == 1;
+  bool stray = ExistPath("\x95", 1) == 1;
+  ASSERT_EQ(0, chdir(here));
+  EXPECT_NE(0, made);
+  EXPECT_TRUE(whole);
+  EXPECT_FALSE(stray);
+}
+
 }  // namespace

@@ -41,7 +41,10 @@ void FitValues(CDBRecord* rec, CStringArray* values, CSiteFieldsNameDef& table)
     if (opened) rec->Exit();
 }
 
-// The tree text of a facility or building: its name field.
+// The tree text of a facility or building: its name field. For mechanical
+// works the first value is the facility identifier, not its name, and a
+// renamed facility takes its name field's text: the tree shows the name
+// field for every standard, so the text does not change kind on a rename.
 CString ItemName(const CStringArray* values, CSiteFieldsNameDef& table, int fallback)
 {
     if (!values) return CString();

@@ -973,7 +973,8 @@ void CDlgTreeConInfo::OnClickEditButton(NMHDR* pNMHDR, LRESULT* pResult)
     }
     if (view.Find("境界座標") >= 0 && sitefields::aryGSIsrvURL.GetSize() > 0) {
         *pResult = -1;
-        // Only a web address goes to the desktop's opener.
+        // Only a web address goes to the desktop's opener: the address comes
+        // from a definition file, and any other text could start a program.
         CString url = sitefields::aryGSIsrvURL[0];
         CString lower = url;
         lower.MakeLower();
@@ -987,10 +988,8 @@ void CDlgTreeConInfo::OnClickEditButton(NMHDR* pNMHDR, LRESULT* pResult)
         typedef int (*PFN_GetInstCode)(CWnd*, char*);
         HMODULE lib = ::LoadLibrary("EdelCore.dll");
         auto fn = lib ? (PFN_GetInstCode)::GetProcAddress(lib, "GetInstCode") : NULL;
-        if (!fn) {
-            AfxMessageBox(CString(lib ? "EdelCore.dllのGetInstCodeが見つかりません。" : "EdelCore.dllが見つかりません。"),
-                          MB_OK | MB_ICONSTOP);
-        } else {
+        // Without the document core library the button does nothing.
+        if (fn) {
             // The builder takes 20 bytes; a longer current code starts it empty.
             char code[20] = {0};
             CString current = value(row);

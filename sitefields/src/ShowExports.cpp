@@ -54,12 +54,11 @@ long SelectCon(CWnd* pParent, long nCon, int nFlag)
         result = dlg.ShowSelCon(chosen);
     }
     sys.Exit();
-    // The photo management program opens the construction chosen with OK.
-    if (result == 1) {
-        HWND photo = NULL;
-        ::EnumWindows(FindPhotoWindow, reinterpret_cast<LPARAM>(&photo));
-        if (photo) ::SendMessage(photo, kMsgOpenConstruction, 0, (LPARAM)chosen);
-    }
+    // The photo management program is told the construction the list left,
+    // chosen or not, so that both programs show the same one.
+    HWND photo = NULL;
+    ::EnumWindows(FindPhotoWindow, reinterpret_cast<LPARAM>(&photo));
+    if (photo) ::SendMessage(photo, kMsgOpenConstruction, 0, (LPARAM)chosen);
     return result == 1 ? chosen : 0;
 }
 

@@ -48,7 +48,7 @@ protected:
 
 }  // namespace
 
-TEST_P(ClientTest, SelectConTellsThePhotoProgramOnlyAfterOk)
+TEST_P(ClientTest, SelectConTellsThePhotoProgramAfterOkAndCancel)
 {
     dbms_testing::Peer photo(sftest::PeerProgram(), {"window", "現場 - vazuved", "PhotoFrame", "HolloDatabase", "-", "0"});
     ASSERT_EQ("ready", photo.Line());
@@ -58,7 +58,9 @@ TEST_P(ClientTest, SelectConTellsThePhotoProgramOnlyAfterOk)
 
     auto cancelled = Client({"selectcon", std::to_string(m_con), "-1"});
     EXPECT_TRUE(Has(cancelled, "result 0"));
-    EXPECT_EQ("", photo.Line(1));
+    // Told also after Cancel, with the number the list left (the last row
+    // whose summary could be built, else 0).
+    EXPECT_EQ(0u, photo.Line().rfind("msg 6024 0 ", 0)) << "no message after Cancel";
 }
 
 TEST_P(ClientTest, InformationConShowsTheEditorOfAKnownConstruction)
@@ -124,10 +126,24 @@ TEST_P(ClientTest, FacilityCodeButtonReachesTheCoreLibraryBuilderByName)
         for (std::string l; !(l = caller.Line(30)).empty();) lines.push_back(l);
         EXPECT_EQ(0, caller.Wait());
     }
+    // Without the core library the button does nothing: no code, no message.
+    fs::remove(bin / "libEdelCore.so");
+    long bare = NewConstruction(m_ent, "水門設備工事", 10);
+    std::vector<std::string> without;
+    {
+        dbms_testing::Peer caller(TestPath("EDIT_CALLER"), {std::to_string(bare), "AB12CD34"});
+        for (std::string l; !(l = caller.Line(30)).empty();) without.push_back(l);
+        EXPECT_EQ(0, caller.Wait());
+    }
     setenv("SUITE_BIN_DIR", saved.c_str(), 1);
     fs::remove_all(bin);
     std::string all;
     for (auto& l : lines) all += l + "\n";
+    std::string bareAll;
+    for (auto& l : without) bareAll += l + "\n";
+    EXPECT_TRUE(Has(without, "cell ") || Has(without, "cell")) << "the code cell stays empty\n" << bareAll;
+    EXPECT_TRUE(Has(without, "result " + std::to_string(bare))) << bareAll;
+    EXPECT_EQ(std::string::npos, bareAll.find("EdelCore")) << bareAll;
     EXPECT_TRUE(Has(lines, "cell AB12CD3410123P045")) << all;
     EXPECT_TRUE(Has(lines, "result " + std::to_string(con))) << all;
     EXPECT_TRUE(Has(lines, u8"shown 施設コード作成")) << all;
