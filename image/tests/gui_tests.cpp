@@ -214,6 +214,48 @@ TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
   ASSERT_GE(hook.Shown().size(), 3u);
 }
 
+// A click zooms in, a right double click shows the whole picture again, and
+// switching cut mode on ends the hand mode.
+TEST(TrimDialog, RightDoubleClickShowsTheWholePictureAndCutModeEndsPanning) {
+  DibCon con;
+  ASSERT_TRUE(con.Create(200, 150, 24, 0));
+  FillPattern(con);
+  std::string path = TempPath("trimzoom.bmp");
+  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  CTrimDlg dlg(nullptr, path.c_str(), 1, 0);
+  AfxTestHook hook;
+  hook.AnswerDialog(4100, [](CDialog* d) {
+    CTrimDlg* t = static_cast<CTrimDlg*>(d);
+    CTrimView& v = t->m_view;
+    auto zoomText = [&]() {
+      v.Invalidate();
+      v.UpdateWindow();
+      CString text;
+      t->GetDlgItemText(1001, text);
+      return text;
+    };
+    CPoint c = v.DrawRect().CenterPoint();
+    LPARAM at = MAKELPARAM(c.x, c.y);
+    CString whole = zoomText();
+    v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    v.SendMessage(WM_LBUTTONUP, 0, at);
+    CString zoomed = zoomText();
+    EXPECT_NE(whole, zoomed);
+    v.SendMessage(WM_RBUTTONDBLCLK, MK_RBUTTON, at);
+    EXPECT_EQ(whole, zoomText());
+    // Zoomed in again, the middle button turns the hand on; cut mode ends it.
+    v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    v.SendMessage(WM_LBUTTONUP, 0, at);
+    v.SendMessage(WM_MBUTTONUP, 0, at);
+    EXPECT_TRUE(v.m_pan);
+    t->CheckDlgButton(1002, 1);
+    t->SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), (LPARAM)t->GetDlgItem(1002)->GetSafeHwnd());
+    EXPECT_FALSE(v.m_pan);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
 // Thumbnails of the file services: the longer side at the size asked, the
 // other in proportion, the colours where the photo has them; a file that
 // cannot be read leaves no picture.
