@@ -44,6 +44,13 @@ struct Host {
 };
 
 int PopupItems(CImage& img) { return (int)img.m_menu.GetSubMenu(0)->GetMenuItemCount(); }
+
+// A patterned 24-bit picture in the container, saved as a BMP file.
+bool PatternBmp(DibCon& con, LONG w, LONG h, const std::string& path) {
+  if (!con.Create(w, h, 24, 0)) return false;
+  FillPattern(con);
+  return con.SaveBmp(path.c_str()) != 0;
+}
 }
 
 TEST(ImageViewer, FitsTheWindowAndZoomsThroughTheTable) {
@@ -185,10 +192,8 @@ TEST(DxfConversion, RendersAtTheScaleAndWritesTheJpegAfterOk) {
 
 TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
   DibCon con;
-  ASSERT_TRUE(con.Create(64, 48, 24, 0));
-  FillPattern(con);
   std::string path = TempPath("trim.bmp");
-  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  ASSERT_TRUE(PatternBmp(con, 64, 48, path));
   CTrimDlg dlg(nullptr, path.c_str(), 1, 1);
   AfxTestHook hook;
   hook.AnswerMessageBox(IDNO, "写真箱の最後");
@@ -218,10 +223,8 @@ TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
 // switching cut mode on ends the hand mode.
 TEST(TrimDialog, RightDoubleClickShowsTheWholePictureAndCutModeEndsPanning) {
   DibCon con;
-  ASSERT_TRUE(con.Create(200, 150, 24, 0));
-  FillPattern(con);
   std::string path = TempPath("trimzoom.bmp");
-  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  ASSERT_TRUE(PatternBmp(con, 200, 150, path));
   CTrimDlg dlg(nullptr, path.c_str(), 1, 0);
   AfxTestHook hook;
   hook.AnswerDialog(4100, [](CDialog* d) {
