@@ -334,8 +334,9 @@ void DstTerm(j_compress_ptr cinfo) {
   StreamDst* d = reinterpret_cast<StreamDst*>(cinfo->dest);
   long n = (long)(kJpegBuf - d->pub.free_in_buffer);
   if (n > 0 && StreamWrite(d->stream, d->buffer, n) != n) ERREXIT(cinfo, JERR_FILE_WRITE);
-  // An error the runtime library noted while the picture was written fails it too.
-  if (errno != 0) ERREXIT(cinfo, JERR_FILE_WRITE);
+  // Write failures are judged by the counts the stream reports. The runtime
+  // library's error number is not consulted: here successful calls (a write
+  // retried after a signal, an advisory memory call) may leave it set.
 }
 }
 
@@ -364,5 +365,4 @@ void JpegStreamDest(jpeg_compress_struct* cinfo, CImgStream* s) {
   d->pub.empty_output_buffer = DstEmpty;
   d->pub.term_destination = DstTerm;
   d->stream = s;
-  errno = 0;
 }
