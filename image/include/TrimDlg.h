@@ -57,6 +57,7 @@ protected:
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnFit();
@@ -100,5 +101,6 @@ protected:
   afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
   afx_msg void OnDestroy();
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg void OnCutMode();
   DECLARE_MESSAGE_MAP()
 };

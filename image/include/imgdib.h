@@ -51,7 +51,9 @@ void* DibCreate24(LONG width, LONG height);
 void* DibCreate32(LONG width, LONG height);
 void* Dib32To24(const void* dib);
 // A 24-bit copy of any packed DIB. The device context is accepted for the
-// callers' sake; palettes are expanded by the library itself.
+// callers' sake; palettes are expanded by the library itself rather than
+// through a device-dependent bitmap, so the codecs need no display. The result
+// is the one a true-colour screen gives.
 void* DibConvert24(HDC dc, const void* dib);
 // Writes every pixel of the source as blue, green, red into a 24-bit target of the same size.
 int DibCopyTo24(const void* src, const BYTE* srcBits, void* dst, BYTE* dstBits);

@@ -3,8 +3,22 @@
 #include "imgcodec.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
+// The container knows its extensions exactly: ".tiff" and ".dib", which other
+// services of the library accept, are not among them.
+enum ConExt { CON_NONE, CON_JPG, CON_JPEG, CON_TIF, CON_BMP, CON_GIF };
+ConExt ConExtOf(LPCSTR path) {
+  std::string e = ImgLowerExt(path);
+  if (e == ".jpg") return CON_JPG;
+  if (e == ".jpeg" || e == ".jpe") return CON_JPEG;
+  if (e == ".tif") return CON_TIF;
+  if (e == ".bmp" || e == ".rle") return CON_BMP;
+  if (e == ".gif") return CON_GIF;
+  return CON_NONE;
+}
+
 DWORD TableEntries(int bits, DWORD used) {
   if (bits >= 16) return 0;
   return used ? used : (1u << bits);
@@ -24,7 +38,7 @@ int DibCon::Create(LONG width, LONG height, int bitCount, int colors) {
   Free();
   if (width <= 0 || height <= 0) return 0;
   DWORD table = 0;
-  if (bitCount != 24) table = colors ? (DWORD)colors * 4 : (1u << bitCount) * 4;
+  if (bitCount < 16) table = colors ? (DWORD)colors * 4 : (1u << bitCount) * 4;
   uint64_t total = 40 + (uint64_t)table + (uint64_t)height * DibRowBytes(width, bitCount);
   if (total > 0x7FFFFFFF) return 0;
   if ((bitCount == 1 && colors >= 2) || (bitCount == 4 && colors >= 16) || (bitCount == 8 && colors >= 256)) colors = 0;
@@ -92,14 +106,15 @@ int DibCon::SaveBmp(LPCSTR path) { return m_pDib ? BmpWrite(m_pDib, m_pBits, pat
 
 int DibCon::LoadFile(LPCSTR path) {
   Free();
-  ImgFormat format = ImgFormatOf(path);
+  ConExt ext = ConExtOf(path);
   BITMAPINFOHEADER info;
   std::memset(&info, 0, sizeof info);
   int ok = 0;
-  if (format == IMG_JPEG || format == IMG_TIFF) ok = ExifReadInfo(&info, path);
-  if (!ok && format == IMG_JPEG) ok = JpegFileReadInfo(&info, path);
-  else if (format == IMG_BMP || format == IMG_RLE) ok = BmpReadInfo(&info, path);
-  else if (format == IMG_GIF) ok = GifReadInfo(&info, path);
+  if (ext == CON_JPG || ext == CON_TIF) ok = ExifReadInfo(&info, path);
+  // A ".tif" the Exif reader refuses goes to the JPEG header reader too, which refuses it.
+  if (!ok && (ext == CON_JPG || ext == CON_JPEG || ext == CON_TIF)) ok = JpegFileReadInfo(&info, path);
+  else if (ext == CON_BMP) ok = BmpReadInfo(&info, path);
+  else if (ext == CON_GIF) ok = GifReadInfo(&info, path);
   if (!ok) return 0;
   int bits = info.biBitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return 0;
@@ -118,19 +133,19 @@ int DibCon::SaveFile(LPCSTR path, int quality) {
 }
 
 int DibLoadPixels(void* dib, BYTE* bits, LPCSTR path) {
-  ImgFormat format = ImgFormatOf(path);
-  if ((format == IMG_JPEG || format == IMG_TIFF) && ExifLoadPixels(path, dib, bits)) return 1;
-  if (format == IMG_JPEG) return JpegFileRead(dib, bits, path);
-  if (format == IMG_BMP || format == IMG_RLE) return BmpRead(dib, bits, path);
-  if (format == IMG_GIF) return GifRead(dib, bits, path);
+  ConExt ext = ConExtOf(path);
+  if ((ext == CON_JPG || ext == CON_TIF) && ExifLoadPixels(path, dib, bits)) return 1;
+  if (ext == CON_JPG || ext == CON_JPEG) return JpegFileRead(dib, bits, path);
+  if (ext == CON_BMP) return BmpRead(dib, bits, path);
+  if (ext == CON_GIF) return GifRead(dib, bits, path);
   return 0;
 }
 
 int DibSaveFile(const void* dib, BYTE* bits, LPCSTR path, int quality) {
-  ImgFormat format = ImgFormatOf(path);
-  if (format == IMG_JPEG) return JpegFileWrite(dib, bits, path, quality);
-  if (format == IMG_BMP || format == IMG_RLE) return BmpWrite(dib, bits, path);
-  if (format == IMG_GIF) return GifWrite(dib, bits, path);
+  ConExt ext = ConExtOf(path);
+  if (ext == CON_JPG || ext == CON_JPEG) return JpegFileWrite(dib, bits, path, quality);
+  if (ext == CON_BMP) return BmpWrite(dib, bits, path);
+  if (ext == CON_GIF) return GifWrite(dib, bits, path);
   return 0;
 }
 

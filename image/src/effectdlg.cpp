@@ -209,6 +209,11 @@ HBRUSH CEffectDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 }
 
 void CEffectDialog::OnOK() {
+  // Without a preview picture there is nothing adjusted to hand back.
+  if (!m_pPicture) {
+    CDialog::OnOK();
+    return;
+  }
   CInchRect whole;
   DibCon* full = LoadInto(m_path, &whole);
   if (full) {

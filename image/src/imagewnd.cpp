@@ -601,6 +601,9 @@ void CImage::OnProperty() {
   DibFree(dib);
 }
 
+// The editor is the suite's own program beside this one, not whatever the
+// search path finds under its name, and the photo's path is its one argument
+// whatever characters the name holds, so no name can add options of its own.
 std::vector<std::string> ImageEditorArguments(LPCTSTR path) {
   char module[MAX_PATH] = "";
   ::GetModuleFileName(nullptr, module, MAX_PATH);

@@ -13,9 +13,11 @@
 #include <vector>
 
 int GetImageFileType(const char* path) {
-  // Drawings have no format name of their own here.
+  // Drawings have no format name of their own here, and of the TIFF names
+  // only ".tif" is named TIFF.
   ImgFormat f = ImgFormatOf(path);
-  return f == IMG_DXF ? IMG_UNKNOWN : f;
+  if (f == IMG_DXF || (f == IMG_TIFF && ImgLowerExt(path) != ".tif")) return IMG_UNKNOWN;
+  return f;
 }
 
 namespace {

@@ -28,7 +28,7 @@ int CImgFileStream::OpenRead(LPCSTR path) {
 
 int CImgFileStream::OpenWrite(LPCSTR path) {
   Close();
-  m_hFile = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  m_hFile = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return m_hFile != INVALID_HANDLE_VALUE;
 }
 
@@ -39,26 +39,26 @@ void CImgFileStream::Close() {
 
 long CImgFileStream::Read(void* buf, long n) {
   DWORD got = 0;
-  if (n < 0 || !ReadFile(m_hFile, buf, (DWORD)n, &got, nullptr)) return -1;
+  if (n < 0 || !ReadFile(m_hFile, buf, (DWORD)n, &got, nullptr)) return 0;
   return (long)got;
 }
 
 long CImgFileStream::Write(const void* buf, long n) {
   DWORD put = 0;
-  if (n < 0 || !WriteFile(m_hFile, buf, (DWORD)n, &put, nullptr)) return -1;
+  if (n < 0 || !WriteFile(m_hFile, buf, (DWORD)n, &put, nullptr)) return 0;
   return (long)put;
 }
 
 long CImgFileStream::Tell() {
-  DWORD p = SetFilePointer(m_hFile, 0, nullptr, FILE_CURRENT);
-  return p == INVALID_SET_FILE_POINTER ? -1 : (long)p;
+  long p = Seek(0, 1);
+  return p < 0 ? -1 : p;
 }
 
 long CImgFileStream::Seek(long offset, int origin) {
   DWORD method = origin == 0 ? FILE_BEGIN : origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : 99;
   if (method == 99) return -1;
-  if (SetFilePointer(m_hFile, (LONG)offset, nullptr, method) == INVALID_SET_FILE_POINTER) return -1;
-  return Tell();
+  DWORD p = SetFilePointer(m_hFile, (LONG)offset, nullptr, method);
+  return p == INVALID_SET_FILE_POINTER ? -1 : (long)p;
 }
 
 // ---- memory stream ----
@@ -93,7 +93,7 @@ int CImgMemStream::Grow(long n) {
 long CImgMemStream::Write(const void* buf, long n) {
   // Writing starts at most at the end of what the stream holds: a position
   // set beyond it (or below 0) would leave a gap of undefined bytes.
-  if (n < 0 || m_nPos < 0 || m_nPos > m_nLength) return -1;
+  if (n < 0 || m_nPos < 0 || m_nPos > m_nLength) return 0;
   if (m_nPos + n > m_nCapacity) Grow(m_nPos + n - m_nCapacity);
   long room = m_nCapacity - m_nPos;
   if (room < 0) room = 0;
@@ -245,6 +245,8 @@ struct TiffHandlers {
 };
 }
 
+// Named apart from the system libtiff's own TIFFOpen, which it stands beside;
+// libtiff's memory functions stay the system library's.
 struct tiff* ImgTIFFOpen(LPCSTR name, LPCSTR mode) {
   static TiffHandlers silent;
   (void)silent;
@@ -256,7 +258,10 @@ struct tiff* ImgTIFFOpen(LPCSTR name, LPCSTR mode) {
     default: return nullptr;
   }
   CImgStream* s = write ? StreamOpenWrite(name) : StreamOpenRead(name);
-  if (!s) return nullptr;
+  if (!s) {
+    TIFFErrorExt(0, "TIFFOpen", "%s: Cannot open", name);
+    return nullptr;
+  }
   TIFF* t = TIFFClientOpen(name, mode, s, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
   if (!t) StreamClose(s);  // libtiff does not close the client data when it refuses
   return t;
@@ -329,6 +334,9 @@ void DstTerm(j_compress_ptr cinfo) {
   StreamDst* d = reinterpret_cast<StreamDst*>(cinfo->dest);
   long n = (long)(kJpegBuf - d->pub.free_in_buffer);
   if (n > 0 && StreamWrite(d->stream, d->buffer, n) != n) ERREXIT(cinfo, JERR_FILE_WRITE);
+  // Write failures are judged by the counts the stream reports. The runtime
+  // library's error number is not consulted: here successful calls (a write
+  // retried after a signal, an advisory memory call) may leave it set.
 }
 }
 

@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CTrimView, CDialog)
   ON_WM_RBUTTONDOWN()
   ON_WM_RBUTTONUP()
   ON_WM_MBUTTONUP()
+  ON_WM_RBUTTONDBLCLK()
   ON_WM_MOUSEWHEEL()
   ON_WM_TIMER()
   ON_COMMAND(32782, OnFit)
@@ -341,6 +342,8 @@ void CTrimView::OnRButtonUp(UINT, CPoint point) {
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
+void CTrimView::OnRButtonDblClk(UINT, CPoint) { ZoomImage(0); }
+
 void CTrimView::OnMButtonUp(UINT, CPoint) { m_pan = m_pan ? false : CanPanning() != 0; }
 
 BOOL CTrimView::OnMouseWheel(UINT, short zDelta, CPoint pt) {
@@ -368,6 +371,7 @@ BEGIN_MESSAGE_MAP(CTrimDlg, CSizingDlg)
   ON_WM_SIZING()
   ON_WM_DESTROY()
   ON_WM_MOUSEWHEEL()
+  ON_BN_CLICKED(1002, OnCutMode)
 END_MESSAGE_MAP()
 
 CTrimDlg::CTrimDlg(CWnd* parent, LPCTSTR path, int ownsResult, int placeAtEnd)
@@ -467,6 +471,11 @@ void CTrimDlg::OnDestroy() {
 BOOL CTrimDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   if (m_view.GetSafeHwnd()) m_view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, zDelta), MAKELPARAM(pt.x, pt.y));
   return TRUE;
+}
+
+// Cut mode always ends pan mode.
+void CTrimDlg::OnCutMode() {
+  if (IsDlgButtonChecked(1002)) m_view.m_pan = false;
 }
 
 void CTrimDlg::CloseDialog() {

@@ -627,3 +627,23 @@ TEST(Writers, FailedWritesReportFailureAndLeaveNoFile) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(TempPath("picture.tif").c_str()));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(TempPath("noext").c_str()));
 }
+
+TEST(ContainerFiles, ExtensionsAreMatchedExactlyWithoutRegardToCase) {
+  DibCon src;
+  ASSERT_TRUE(src.Create(6, 5, 24, 0));
+  ASSERT_TRUE(src.FillColor(RGB(200, 40, 10)));
+  // Upper-case extensions are the same kinds; ".dib" and ".tiff" are not the container's.
+  ASSERT_TRUE(src.SaveFile(TempPath("UPPER.BMP").c_str(), 0));
+  ASSERT_TRUE(src.SaveFile(TempPath("UPPER.JPG").c_str(), 95));
+  EXPECT_FALSE(src.SaveFile(TempPath("other.dib").c_str(), 0));
+  EXPECT_FALSE(src.SaveFile(TempPath("other.tiff").c_str(), 0));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(TempPath("other.dib").c_str()));
+  DibCon back;
+  ASSERT_TRUE(back.LoadFile(TempPath("UPPER.BMP").c_str()));
+  EXPECT_EQ(6, back.m_pDib->biWidth);
+  ASSERT_TRUE(back.LoadFile(TempPath("UPPER.JPG").c_str()));
+  EXPECT_EQ(5, back.m_pDib->biHeight);
+  ASSERT_TRUE(CopyFileA(TempPath("UPPER.BMP").c_str(), TempPath("same.dib").c_str(), FALSE));
+  EXPECT_FALSE(back.LoadFile(TempPath("same.dib").c_str()));
+  EXPECT_EQ(nullptr, back.m_pDib);
+}

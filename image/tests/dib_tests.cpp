@@ -271,6 +271,9 @@ TEST(Streams, FileStreamSizeLeavesThePositionAndReadAllReportsTheRequest) {
   std::vector<BYTE> buf(4096);
   EXPECT_EQ(4096, StreamReadAll(s, buf.data(), 4096));
   EXPECT_EQ(0, StreamReadAll(s, buf.data(), 4096));
+  EXPECT_EQ(-1, StreamSeek(s, 0, 3));
+  // A failed write of a stream opened for reading counts nothing.
+  EXPECT_EQ(0, StreamWrite(s, buf.data(), 10));
   StreamClose(s);
   EXPECT_EQ(nullptr, StreamOpenRead(TempPath("missing.bin").c_str()));
 }

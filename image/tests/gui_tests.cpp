@@ -44,6 +44,13 @@ struct Host {
 };
 
 int PopupItems(CImage& img) { return (int)img.m_menu.GetSubMenu(0)->GetMenuItemCount(); }
+
+// A patterned 24-bit picture in the container, saved as a BMP file.
+bool PatternBmp(DibCon& con, LONG w, LONG h, const std::string& path) {
+  if (!con.Create(w, h, 24, 0)) return false;
+  FillPattern(con);
+  return con.SaveBmp(path.c_str()) != 0;
+}
 }
 
 TEST(ImageViewer, FitsTheWindowAndZoomsThroughTheTable) {
@@ -185,10 +192,8 @@ TEST(DxfConversion, RendersAtTheScaleAndWritesTheJpegAfterOk) {
 
 TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
   DibCon con;
-  ASSERT_TRUE(con.Create(64, 48, 24, 0));
-  FillPattern(con);
   std::string path = TempPath("trim.bmp");
-  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  ASSERT_TRUE(PatternBmp(con, 64, 48, path));
   CTrimDlg dlg(nullptr, path.c_str(), 1, 1);
   AfxTestHook hook;
   hook.AnswerMessageBox(IDNO, "写真箱の最後");
@@ -212,6 +217,46 @@ TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
   EXPECT_GE(DibWidth(cut), 62);
   EXPECT_EQ(DibGetPixel(con.m_pDib, con.m_pBits, 0, 0), DibGetPixel(cut, nullptr, 0, 0));
   ASSERT_GE(hook.Shown().size(), 3u);
+}
+
+// A click zooms in, a right double click shows the whole picture again, and
+// switching cut mode on ends the hand mode.
+TEST(TrimDialog, RightDoubleClickShowsTheWholePictureAndCutModeEndsPanning) {
+  DibCon con;
+  std::string path = TempPath("trimzoom.bmp");
+  ASSERT_TRUE(PatternBmp(con, 200, 150, path));
+  CTrimDlg dlg(nullptr, path.c_str(), 1, 0);
+  AfxTestHook hook;
+  hook.AnswerDialog(4100, [](CDialog* d) {
+    CTrimDlg* t = static_cast<CTrimDlg*>(d);
+    CTrimView& v = t->m_view;
+    auto zoomText = [&]() {
+      v.Invalidate();
+      v.UpdateWindow();
+      CString text;
+      t->GetDlgItemText(1001, text);
+      return text;
+    };
+    CPoint c = v.DrawRect().CenterPoint();
+    LPARAM at = MAKELPARAM(c.x, c.y);
+    CString whole = zoomText();
+    v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    v.SendMessage(WM_LBUTTONUP, 0, at);
+    CString zoomed = zoomText();
+    EXPECT_NE(whole, zoomed);
+    v.SendMessage(WM_RBUTTONDBLCLK, MK_RBUTTON, at);
+    EXPECT_EQ(whole, zoomText());
+    // Zoomed in again, the middle button turns the hand on; cut mode ends it.
+    v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    v.SendMessage(WM_LBUTTONUP, 0, at);
+    v.SendMessage(WM_MBUTTONUP, 0, at);
+    EXPECT_TRUE(v.m_pan);
+    t->CheckDlgButton(1002, 1);
+    t->SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), (LPARAM)t->GetDlgItem(1002)->GetSafeHwnd());
+    EXPECT_FALSE(v.m_pan);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
 }
 
 // Thumbnails of the file services: the longer side at the size asked, the
