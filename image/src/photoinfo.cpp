@@ -13,10 +13,12 @@
 #include <vector>
 
 int GetImageFileType(const char* path) {
-  // Drawings have no format name of their own here, and of the TIFF names
-  // only ".tif" is named TIFF.
+  // Drawings have no format name of their own here. A ".tiff" photo is
+  // named TIFF like a ".tif" one: the photo loading reads both (scanners and
+  // cameras on this system write ".tiff"), and its information must not
+  // call a photo it shows unsupported.
   ImgFormat f = ImgFormatOf(path);
-  if (f == IMG_DXF || (f == IMG_TIFF && ImgLowerExt(path) != ".tif")) return IMG_UNKNOWN;
+  if (f == IMG_DXF) return IMG_UNKNOWN;
   return f;
 }
 

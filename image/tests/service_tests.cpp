@@ -51,7 +51,7 @@ TEST(FileKinds, ExtensionsAreClassifiedWithoutRegardToCase) {
     const char* mime;
     int load, info;
   } cases[] = {
-      {"A.JPEG", 1, "image/jpeg", 4, 4}, {"a.Jpe", 1, "image/jpeg", 4, 4}, {"x.TIFF", 0, "image/tiff", 6, 0},
+      {"A.JPEG", 1, "image/jpeg", 4, 4}, {"a.Jpe", 1, "image/jpeg", 4, 4}, {"x.TIFF", 0, "image/tiff", 6, 6},
       {"x.tif", 0, "image/tiff", 6, 6},  {"x.gif", -1, "image/gif", 5, 5}, {"photo.pcd", 5, "PhotoCD", 1, 1},
       {"a.xyz", -1, "", 0, 0},           {"noext", -1, "", 0, 0},          {"d.dib", 2, "image/bmp", 3, 3},
       {"plan.DXF", 6, "image/dxf", 9, 0}, {"old.rle", -1, "", 7, 7},       {"album.hlx", -1, "", 8, 8},
@@ -77,10 +77,9 @@ TEST(FileKinds, ExtensionsAreClassifiedWithoutRegardToCase) {
   EXPECT_EQ(12, DibWidth(dib));
   DibFree(dib);
   CStringArray values;
-  // The photo information names only ".tif" files TIFF; the picture itself
-  // still gives the size.
+  // Its information names it TIFF as it does a ".tif" one.
   ASSERT_TRUE(GetPhotoFileInfo(tiff.c_str(), nullptr, &values));
-  EXPECT_STREQ("未サポート", (LPCTSTR)values[3]);
+  EXPECT_STREQ("TIFF", (LPCTSTR)values[3]);
   EXPECT_STREQ("12 X 10", (LPCTSTR)values[2]);
 }
 
