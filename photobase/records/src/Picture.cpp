@@ -480,6 +480,9 @@ int CPicture::SetLock()
 {
     const bool rightless = !(CDBSystem::m_pic_perm & 8);
     int r = rec::TakeRowLock(m_pDatabase, "PICTURE", "PIC_RECNO", m_nID, rightless);
+    // The state kept for IsLock(0) is the outcome: a lock found free and
+    // taken reads as this client's (1), not as free, so that lists show it
+    // as held here; one whose write did not read back is another's (2).
     m_nLockState = rightless ? 3 : (r ? 1 : 2);
     return r;
 }
