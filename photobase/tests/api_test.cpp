@@ -85,6 +85,14 @@ TEST_F(KeyPathTest, ExpandingAndCollapsing)
     char buffer[MAX_PATH] = {0};
     EXPECT_EQ(GetDBPath(buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "\\\\srv\\data\\");
+    // A key registered with an empty folder names no data folder.
+    CString pic = "Pic", none;
+    RegSetDir(pic, none);
+    strcpy(buffer, "unchanged");
+    EXPECT_EQ(GetDBPath(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "unchanged");
+    CString share = "\\\\srv\\data";
+    RegSetDir(pic, share);
     buffer[0] = 0;
     EXPECT_EQ(GetPicPath(buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "\\\\srv\\data");

@@ -581,6 +581,22 @@ TEST_P(PicturesTest, PhotoLockAcrossConnections)
     EXPECT_EQ(pic->ClearLock(), 1);
     EXPECT_EQ(pic->IsLock(1), 0);
 
+    // While another session moves photos into the box, a free photo is not
+    // locked and its row stays unwritten; a lock already held stays held.
+    CString move;
+    move.Format("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, USER_MESS, USER_FLAG) "
+                "VALUES ('[999999][2000-01-01]', 0, 'mover', '%ld', 1)",
+                m_box->ID());
+    Exec(move);
+    ASSERT_NE(m_box->IsMovePic(), 0);
+    EXPECT_EQ(pic->SetLock(), 0);
+    EXPECT_EQ(pic->IsLock(0), 2);
+    EXPECT_EQ(Col(pic, "DB_CONNECT"), "");
+    EXPECT_EQ(other->SetLock(), 1);
+    Exec("DELETE FROM USERTABLE WHERE USER_NAME = 'mover'");
+    EXPECT_EQ(pic->SetLock(), 1);
+    EXPECT_EQ(pic->ClearLock(), 1);
+
     // Without the right to change photos nothing is written.
     CDBSystem::m_pic_perm = 1;
     CPicture third(m_box->CreatePic("c.jpg")->ID(), NULL, &db);

@@ -118,9 +118,11 @@ int GetDBPath(char* buffer, int size)
     CString key = "Picture";
     if (RegGetKeys(key) != ERROR_SUCCESS || key.IsEmpty()) return 0;
     CString folder = key;
-    if (RegGetDir(folder) != ERROR_SUCCESS) return 0;
+    // A key registered without a folder names no data folder: the callers
+    // build paths below it, which would then start at the root.
+    if (RegGetDir(folder) != ERROR_SUCCESS || folder.IsEmpty()) return 0;
     AddBackslash(folder);
-    if (buffer && !folder.IsEmpty() && !api::CopyOut(buffer, size, folder)) return 0;
+    if (buffer && !api::CopyOut(buffer, size, folder)) return 0;
     return 1;
 }
 

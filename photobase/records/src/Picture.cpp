@@ -479,7 +479,17 @@ int CPicture::IsLock(int check)
 int CPicture::SetLock()
 {
     const bool rightless = !(CDBSystem::m_pic_perm & 8);
+    // While another session moves the box's photos nothing of the row is
+    // written, so a free lock cannot be taken; one already held stays.
+    if (!rightless && m_pCabinet && m_pCabinet->IsMovePic()) {
+        const int held = IsLock(1) == 1;
+        m_nLockState = held ? 1 : 2;
+        return held ? 1 : 0;
+    }
     int r = rec::TakeRowLock(m_pDatabase, "PICTURE", "PIC_RECNO", m_nID, rightless);
+    // The state kept for IsLock(0) is the outcome: a lock found free and
+    // taken reads as this client's (1), not as free, so that lists show it
+    // as held here; one whose write did not read back is another's (2).
     m_nLockState = rightless ? 3 : (r ? 1 : 2);
     return r;
 }

@@ -144,9 +144,10 @@ int CPicture::SetImageInfo(const char* path, int type, const char* second)
                         SetField(kClassColumns[i], v);
                     }
                     long box = DividePicture();
-                    CConstruction* con = CDBSystem::m_pCurConst ? CDBSystem::m_pCurConst
-                                         : m_pCabinet                ? m_pCabinet->ItemCon()
-                                                                     : NULL;
+                    // The other clients of the owning box's construction
+                    // are told; without a box, those of the current one.
+                    CConstruction* con = m_pCabinet && m_pCabinet->ItemCon() ? m_pCabinet->ItemCon()
+                                                                              : CDBSystem::m_pCurConst;
                     CString name, text;
                     CDBSystem::GetCurName(name);
                     text.Format("『%s』さんによって写真箱の内容が変更されました。\n写真箱を再ロードします。", (LPCTSTR)name);
