@@ -75,13 +75,20 @@ int CListEditorFile::WriteListEditorFile(FILE* file, LISTEDITORCOLUMNS* columns)
 
 int CListEditorFile::RunListEditor(const char* path)
 {
-    // The file itself or a program for it is missing: the same answer as a
-    // file type without an association.
-    if (!shell::OpenDocument(path)) {
+    // The file, its folder or the desktop's opener missing is what a file
+    // type without an association answers; an opener that cannot be started
+    // is the other failures'.
+    switch (shell::OpenDocumentFor(path)) {
+    case shell::OpenResult::Opened:
+        return 1;
+    case shell::OpenResult::NotFound:
         AfxMessageBox("リストエディタが見つかりません。", MB_OK | MB_ICONWARNING);
         return 0;
+    case shell::OpenResult::NotStarted:
+        break;
     }
-    return 1;
+    AfxMessageBox("リストエディタが実行できません。", MB_OK | MB_ICONWARNING);
+    return 0;
 }
 
 int WriteListEditorLevels(const char* path, const CStringArray* levels)

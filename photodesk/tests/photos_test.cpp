@@ -518,6 +518,16 @@ TEST(ListEditorFile, LevelsAreWrittenAndOpened)
     EXPECT_EQ(CListEditorFile::RunListEditor(path.c_str()), 0);
     ASSERT_NE(hook.Last(), nullptr);
     EXPECT_EQ(hook.Last()->text, "リストエディタが見つかりません。");
+
+    // A program for the file that cannot be started.
+    hook.Clear();
+    {
+        std::ofstream((dir.path / "broken").string()) << "not a program\n";
+    }
+    setenv("NX_DESKTOP_OPEN", (dir.path / "broken").c_str(), 1);
+    EXPECT_EQ(CListEditorFile::RunListEditor(path.c_str()), 0);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "リストエディタが実行できません。");
     unsetenv("NX_DESKTOP_OPEN");
 }
 

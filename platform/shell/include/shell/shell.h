@@ -39,6 +39,14 @@ HRESULT ReadLink(const char* linkFile, std::string* target, std::string* descrip
 // its one argument. False when the file or the opener is missing.
 bool OpenDocument(const char* path);
 
+// The same, telling why a document was not opened.
+enum class OpenResult {
+  Opened,
+  NotFound,     // the file, its folder or the opener is missing
+  NotStarted,   // the opener could not be started
+};
+OpenResult OpenDocumentFor(const char* path);
+
 // Moves a file or a folder (with all it holds) to the user's trash, where a
 // file manager can restore it: the trash of the home folder when the item
 // lies on the same file system, else the trash folder at the top of the
