@@ -37,6 +37,12 @@ int CDBSystem::m_other_access_cab = 0;
 CConstruction* (*CDBSystem::s_pfnNewNoFilling)(CDatabase*, const CString&, BOOL) = NULL;
 void (*CDBSystem::s_pfnDeleteConstruction)(CConstruction*) = NULL;
 void (*CDBSystem::s_pfnLinkLost)() = NULL;
+// A plain statement or a fetch that meets a lost link calls the program's
+// hook as a failing recordset open does (the recordset calls it itself).
+[[maybe_unused]] static const bool s_linkLostHooked = (dbms::SetLinkLostHook([] {
+                                                          if (CDBSystem::s_pfnLinkLost) CDBSystem::s_pfnLinkLost();
+                                                      }),
+                                                      true);
 
 void CDBSystem::SetCopyOption(int copyMode, int jpegQuality, int progJpeg, int exifDate)
 {
