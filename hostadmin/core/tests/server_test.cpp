@@ -947,7 +947,10 @@ TEST_F(AgentTest, AgentWhoseLockSessionEndsGoesInWords)
     ASSERT_GT(pid, 0);
     std::vector<std::string> holder;
     for (int i = 0; i < 100 && holder.empty(); ++i) {
-        holder = Admin("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objid = 20113 AND granted");
+        // The agent of this test, in its administration database: the
+        // agents of tests running beside it take the same lock in theirs.
+        holder = Admin("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objid = 20113 AND granted "
+                       "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
         if (holder.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(holder.size(), 1u) << "the agent holds no lock";
