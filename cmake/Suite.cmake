@@ -311,8 +311,10 @@ endfunction()
 # and on PostgreSQL, each test on the engine its name ends with; the
 # PostgreSQL ones are registered under the label pg, the rest under LABEL.
 # PG_TESTS names (GoogleTest patterns) further tests of the pg run alone.
+# SERIAL_PG_TESTS names pg tests that disturb the whole server (a restart):
+# CTest runs each of them with no other test at the same time.
 function(suite_test)
-  cmake_parse_arguments(A "QT;BOTH_ENGINES" "NAME;LABEL" "SOURCES;LIBS;PG_TESTS" ${ARGN})
+  cmake_parse_arguments(A "QT;BOTH_ENGINES" "NAME;LABEL" "SOURCES;LIBS;PG_TESTS;SERIAL_PG_TESTS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -405,7 +407,16 @@ function(suite_test)
     foreach(p IN LISTS A_PG_TESTS)
       string(APPEND pg_filter ":${p}")
     endforeach()
-    set(filter TEST_FILTER "-${pg_filter}")
+    set(serial_filter "")
+    foreach(p IN LISTS A_SERIAL_PG_TESTS)
+      string(APPEND serial_filter ":${p}")
+    endforeach()
+    set(filter TEST_FILTER "-${pg_filter}${serial_filter}")
+    set(pg_run_filter "${pg_filter}")
+    if(serial_filter)
+      string(SUBSTRING "${serial_filter}" 1 -1 serial_filter)
+      string(APPEND pg_run_filter "-${serial_filter}")
+    endif()
   endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
@@ -418,9 +429,18 @@ function(suite_test)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-      TEST_FILTER "${pg_filter}"
+      TEST_FILTER "${pg_run_filter}"
       TEST_LIST ${A_NAME}_PG_TESTS
       PROPERTIES LABELS pg TIMEOUT 600)
+    if(serial_filter)
+      gtest_discover_tests(${A_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        TEST_FILTER "${serial_filter}"
+        TEST_LIST ${A_NAME}_SERIAL_PG_TESTS
+        PROPERTIES LABELS pg TIMEOUT 600 RUN_SERIAL TRUE)
+    endif()
   endif()
 endfunction()
 

@@ -3,7 +3,8 @@
 // another login's running program holds, shows or has open are refused with
 // the programs' own words; everything else, and the holding login itself,
 // goes through. And clients of both logins adding photos when the server
-// ends their sessions: each ends in words at once, and what it stored stays.
+// ends their sessions or restarts: each ends in words at once, and what it
+// stored stays.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -217,16 +219,27 @@ TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
 }
 
 // One client adding photos under a login as the registration does, until
-// its connection is lost or the time is up: every row written back goes to
-// the result file as "number guid". A lost connection ends it at once, with
-// the reason on its error output and exit code 8; it never tries again on
-// a dead link.
+// its connection is lost, or it has added 20000 rows, or 30 s are up: every
+// row written back goes to the result file as "number guid". A lost
+// connection ends it at once, with the reason on its error output and exit
+// code 8; it never tries again on a dead link. The attempts that failed in
+// a row when it ended go to the file "<results>.failed": a client spinning
+// on a dead link would show many.
 int AddUntilLost(const std::string& connect, int client, const std::string& results, int ready, int start)
 {
     FILE* out = fopen(results.c_str(), "w");
     if (!out) return 2;
+    int failed = 0;
+    auto end = [&](int code) {
+        fclose(out);
+        if (FILE* f = fopen((results + ".failed").c_str(), "w")) {
+            fprintf(f, "%d\n", failed);
+            fclose(f);
+        }
+        return code;
+    };
     CDatabase db;
-    if (!db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog)) return 3;
+    if (!db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog)) return end(3);
     // A failure is asked about with the smallest statement: a session the
     // server ended answers nothing any more, however the failure looked.
     auto lost = [&] {
@@ -244,11 +257,11 @@ int AddUntilLost(const std::string& connect, int client, const std::string& resu
     try {
         CRecset rs(&db);
         rs.m_strSort = "PIC_RECNO";
-        if (!rs.Open("SELECT * FROM PICTURE")) return 4;
+        if (!rs.Open("SELECT * FROM PICTURE")) return end(4);
         char go = 1;
-        if (write(ready, &go, 1) != 1 || read(start, &go, 1) != 0) return 7;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+        if (write(ready, &go, 1) != 1 || read(start, &go, 1) != 0) return end(7);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int k = 0; k < 20000 && std::chrono::steady_clock::now() < until; ++k) {
             rs.SetLockingMode(1);
             int n = rs.AppendAutoNum("PIC_RECNO");
             bool written = false;
@@ -268,94 +281,244 @@ int AddUntilLost(const std::string& connect, int client, const std::string& resu
                     e->Delete();
                 }
             }
+            failed = written ? 0 : failed + 1;
             if (!written && lost()) {
                 fprintf(stderr, "client %d: the connection to the server was lost after %d rows; ending\n", client, rows);
-                fclose(out);
-                return 8;
+                return end(8);
             }
         }
     } catch (CDBException* e) {
+        ++failed;
         fprintf(stderr, "client %d: %s\n", client, (LPCTSTR)e->m_strError);
         e->Delete();
-        fclose(out);
-        return lost() ? 8 : 5;
+        return end(lost() ? 8 : 5);
     }
-    fclose(out);
-    return 0;
+    return end(0);
 }
 
-// Eight clients, four of each login, adding photos; the server ends every
-// session of both logins in the middle (as a restart does). Each client
-// ends in words within seconds, none is left running, and every row a
-// client stored is there with what it wrote.
-TEST_F(TwoLogins, ClientsEndInWordsWhenTheServerEndsTheirSessions)
+// The test server's private cluster as `dev pg` made it: its data folder
+// (the key in the name of its socket folder names it) and its server
+// programs, and the account the server runs as. Empty with the reason when
+// it is not found, or not the server the tests use.
+struct Cluster {
+    std::string data, bin, reason;
+    bool asPostgres = false;
+};
+
+Cluster FindCluster()
 {
-    const int clients = 8;
-    fs::path dir = fs::temp_directory_path() / dbms_testing::UniqueName("nxrestart");
-    fs::create_directories(dir);
-    int ready[2], start[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < clients; ++i) {
-        const Login& login = i % 2 ? m_b : m_a;
-        std::string connect = dbms_testing::PgConnect(m_db->Name(), login.name, login.password);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(ready[0]);
-            close(start[1]);
-            _exit(AddUntilLost(connect, i, (dir / std::to_string(i)).string(), ready[1], start[0]));
+    Cluster c;
+    const char* socket = dbms_testing::Env("SUITE_PG_SOCKET");
+    const std::string prefix = "/tmp/suite-pg-";
+    if (!socket || std::string(socket).compare(0, prefix.size(), prefix) != 0) {
+        c.reason = "SUITE_PG_SOCKET does not name the socket folder of a cluster `dev pg` made";
+        return c;
+    }
+    const std::string key = std::string(socket).substr(prefix.size());
+    if (const char* bin = dbms_testing::Env("SUITE_PG_BINDIR")) {
+        c.bin = bin;
+    } else {
+        // The newest installed PostgreSQL, as `dev` picks it.
+        int best = -1;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+            int v = atoi(e.path().filename().c_str());
+            if (v > best && fs::exists(e.path() / "bin" / "pg_ctl")) {
+                best = v;
+                c.bin = (e.path() / "bin").string();
+            }
         }
-        pids.push_back(pid);
     }
-    close(ready[1]);
-    close(start[0]);
-    char c;
-    int connected = 0;
-    while (connected < clients && read(ready[0], &c, 1) == 1) ++connected;
-    close(ready[0]);
-    close(start[1]);
-    ASSERT_EQ(connected, clients);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // Each login ends its own sessions (what a login may do on any server).
-    for (const Login* l : {&m_a, &m_b})
-        Psql(*l, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = current_user "
-                 "AND pid <> pg_backend_pid()");
-    auto ended = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < pids.size(); ++i) {
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(pids[i], &status, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() - ended < std::chrono::seconds(15))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (done == 0) {
-            kill(pids[i], SIGKILL);
-            waitpid(pids[i], &status, 0);
-            ADD_FAILURE() << "client " << i << " still ran 15 s after its session ended";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 8) << "client " << i << " status " << status;
-    }
-    std::map<int, std::string> written;
-    for (int i = 0; i < clients; ++i) {
-        std::ifstream f(dir / std::to_string(i));
-        int n;
-        std::string guid;
-        while (f >> n >> guid) EXPECT_TRUE(written.emplace(n, guid).second) << "number " << n << " given twice";
-    }
-    EXPECT_GT(written.size(), (size_t)clients);
-    std::map<int, std::string> stored;
+    c.asPostgres = geteuid() == 0;
+    fs::path home = c.asPostgres ? fs::path("/var/lib/postgresql/suite") / key
+                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pg";
+    c.data = (home / "data").string();
+    // The cluster is the tests' server when its postmaster.pid names its port.
+    std::ifstream pid(home / "data" / "postmaster.pid");
+    std::string line, port;
+    for (int i = 0; i < 4 && std::getline(pid, line); ++i) port = line;
+    const char* want = dbms_testing::Env("SUITE_PG_PORT");
+    if (c.bin.empty() || !fs::exists(fs::path(c.bin) / "pg_ctl"))
+        c.reason = "no pg_ctl found (SUITE_PG_BINDIR or /usr/lib/postgresql/*/bin)";
+    else if (!want || port != want)
+        c.reason = "the cluster in " + c.data + " is not the running test server";
+    return c;
+}
+
+// pg_ctl restart of the cluster (fast: the server ends every session), with
+// its options as it was started; the exit status of pg_ctl.
+int RestartCluster(const Cluster& c)
+{
+    std::vector<std::string> args;
+    if (c.asPostgres) args = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+    const std::string log = (fs::path(c.data).parent_path() / "server.log").string();
+    for (const std::string& a : {c.bin + "/pg_ctl", std::string("-D"), c.data, std::string("-l"), log,
+                                 std::string("-m"), std::string("fast"), std::string("-w"), std::string("-t"),
+                                 std::string("60"), std::string("restart")})
+        args.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The pictures as psql reads them: number to GUID, and the numbers and
+// GUIDs the table holds more than once.
+struct Stored {
+    std::map<int, std::string> rows;
+    std::vector<std::string> twice;
+};
+
+Stored ReadStored(const dbms_testing::TestDatabase& db)
+{
+    Stored s;
     for (const auto& line : dbms_testing::ClientQuery(
-             *m_db, dbms::ToUtf8("SELECT PIC_RECNO || ' ' || COALESCE(写真GUID, '-') FROM PICTURE"))) {
+             db, dbms::ToUtf8("SELECT PIC_RECNO || ' ' || COALESCE(写真GUID, '-') FROM PICTURE")))
+    {
         std::istringstream in(line);
         int n;
         std::string guid;
-        if (in >> n >> guid) stored[n] = guid;
+        if (in >> n >> guid) s.rows[n] = guid;
     }
-    for (const auto& w : written) EXPECT_EQ(stored[w.first], w.second) << "row " << w.first << " lost or changed";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    s.twice = dbms_testing::ClientQuery(
+        db, dbms::ToUtf8("SELECT 'number ' || PIC_RECNO FROM PICTURE GROUP BY PIC_RECNO HAVING count(*) > 1 "
+                         "UNION ALL SELECT 'guid ' || 写真GUID FROM PICTURE WHERE 写真GUID IS NOT NULL "
+                         "GROUP BY 写真GUID HAVING count(*) > 1"));
+    return s;
+}
+
+// Eight clients, four of each login, adding photos; the server ends every
+// session of both logins in the middle. Each client ends in words within
+// seconds, without trying again and again, none is left running, and every
+// row stored before the end is there once, with what its client wrote.
+class ClientsOfTwoLogins : public TwoLogins {
+protected:
+    void Run(const std::function<void()>& endSessions)
+    {
+        const int clients = 8;
+        fs::path dir = fs::temp_directory_path() / dbms_testing::UniqueName("nxrestart");
+        fs::create_directories(dir);
+        int ready[2], start[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> pids;
+        for (int i = 0; i < clients; ++i) {
+            const Login& login = i % 2 ? m_b : m_a;
+            std::string connect = dbms_testing::PgConnect(m_db->Name(), login.name, login.password);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(ready[0]);
+                close(start[1]);
+                _exit(AddUntilLost(connect, i, (dir / std::to_string(i)).string(), ready[1], start[0]));
+            }
+            pids.push_back(pid);
+        }
+        close(ready[1]);
+        close(start[0]);
+        char c;
+        int connected = 0;
+        while (connected < clients && read(ready[0], &c, 1) == 1) ++connected;
+        close(ready[0]);
+        close(start[1]);
+        ASSERT_EQ(connected, clients);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // What was stored before the end, as psql reads it.
+        const Stored before = ReadStored(*m_db);
+        EXPECT_GT(before.rows.size(), (size_t)clients);
+        endSessions();
+        auto ended = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            pid_t done = 0;
+            while ((done = waitpid(pids[i], &status, WNOHANG)) == 0 &&
+                   std::chrono::steady_clock::now() - ended < std::chrono::seconds(15))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done == 0) {
+                kill(pids[i], SIGKILL);
+                waitpid(pids[i], &status, 0);
+                ADD_FAILURE() << "client " << i << " still ran 15 s after its session ended";
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 8) << "client " << i << " status " << status;
+            int failed = -1;
+            std::ifstream(dir / (std::to_string(i) + ".failed")) >> failed;
+            EXPECT_TRUE(failed >= 1 && failed <= 3) << "client " << i << " ended after " << failed
+                                                    << " failed attempts in a row";
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(10)) << "the clients took long to end";
+        // No client process is left, and no session of either login.
+        for (pid_t pid : pids) EXPECT_NE(kill(pid, 0), 0) << "process " << pid << " is still there";
+        for (const Login* l : {&m_a, &m_b}) {
+            std::vector<std::string> left;
+            for (int i = 0; i < 50; ++i) {
+                left = dbms_testing::ClientQuery(*m_db, "SELECT count(*) FROM pg_stat_activity WHERE usename = '" +
+                                                            l->name + "'");
+                if (left == std::vector<std::string>{"0"}) break;
+                usleep(100000);
+            }
+            EXPECT_EQ(left, std::vector<std::string>{"0"}) << "sessions of " << l->name << " left";
+        }
+        std::map<int, std::string> written;
+        for (int i = 0; i < clients; ++i) {
+            std::ifstream f(dir / std::to_string(i));
+            int n;
+            std::string guid;
+            while (f >> n >> guid) EXPECT_TRUE(written.emplace(n, guid).second) << "number " << n << " given twice";
+        }
+        EXPECT_GT(written.size(), (size_t)clients);
+        const Stored after = ReadStored(*m_db);
+        EXPECT_TRUE(after.twice.empty()) << "held more than once: " << testing::PrintToString(after.twice);
+        // A row taken (its number) but not yet written back when psql read
+        // it may since have got what its client wrote.
+        for (const auto& b : before.rows) {
+            auto it = after.rows.find(b.first);
+            auto w = written.find(b.first);
+            EXPECT_TRUE(it != after.rows.end() &&
+                        (it->second == b.second || (b.second == "-" && w != written.end() && it->second == w->second)))
+                << "row " << b.first << " stored before the end as " << b.second << " is "
+                << (it == after.rows.end() ? "gone" : it->second);
+        }
+        for (const auto& w : written) {
+            auto it = after.rows.find(w.first);
+            EXPECT_TRUE(it != after.rows.end() && it->second == w.second) << "row " << w.first << " lost or changed";
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(ClientsOfTwoLogins, EndInWordsWhenTheServerEndsTheirSessions)
+{
+    Run([this] {
+        // Each login ends its own sessions (what a login may do on any server).
+        for (const Login* l : {&m_a, &m_b})
+            Psql(*l, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = current_user "
+                     "AND pid <> pg_backend_pid()");
+    });
+}
+
+// The same with the server restarted for real, as an administrator does.
+// It ends every session of the server: the test runs alone.
+TEST_F(ClientsOfTwoLogins, EndInWordsWhenTheServerRestarts)
+{
+    const Cluster cluster = FindCluster();
+    if (!cluster.reason.empty()) GTEST_SKIP() << "the test server cannot be restarted here: " << cluster.reason;
+    Run([&] {
+        EXPECT_EQ(RestartCluster(cluster), 0) << "pg_ctl restart of " << cluster.data;
+        // The fixtures' own session ended with the rest.
+        dbms_testing::PgAdmin::Reset();
+    });
 }
 
 }  // namespace

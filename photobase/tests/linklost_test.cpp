@@ -91,3 +91,40 @@ TEST(LostLinkHook, TypedInputIsKeptAndToldOnce)
     std::error_code ec;
     fs::remove_all(documents, ec);
 }
+
+// A plain statement, its fetch or a try form that meets the lost link calls
+// the program's hook as a failing recordset open does: whichever call the
+// program makes first, what was typed is kept.
+TEST(LostLinkHook, PlainStatementsReachTheHook)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set: no PostgreSQL test server";
+    dbms_testing::TestDatabase test(dbms::Engine::PostgreSQL);
+    static int calls;
+    CDBSystem::s_pfnLinkLost = [] { ++calls; };
+    const struct {
+        const char* what;
+        void (*run)(CDatabase& db);
+    } cases[] = {
+        {"ExecuteSQL", [](CDatabase& db) { db.ExecuteSQL("UPDATE PICTURE SET PIC_RECNO = 1"); }},
+        {"Exec", [](CDatabase& db) { dbms::Stmt(db.m_hdbc).Exec("SELECT 1"); }},
+        {"TryExec", [](CDatabase& db) { dbms::Stmt(db.m_hdbc).TryExec("SELECT 1"); }},
+        {"QueryValue", [](CDatabase& db) { dbms::QueryValue(db.m_hdbc, "SELECT ?", {1}); }},
+    };
+    for (const auto& c : cases) {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(test.Connect().c_str(), CDatabase::noOdbcDialog));
+        // A statement that fails on a live link is no lost link.
+        calls = 0;
+        dbms::Stmt(db.m_hdbc).TryExec("SELECT * FROM NO_SUCH_TABLE");
+        EXPECT_EQ(calls, 0) << c.what;
+        dbms::Stmt(db.m_hdbc).TryExec("SELECT pg_terminate_backend(pg_backend_pid())");
+        try {
+            c.run(db);
+        } catch (CDBException* e) {
+            e->Delete();
+        } catch (const dbms::Error&) {
+        }
+        EXPECT_GE(calls, 1) << c.what << " on an ended session did not reach the hook";
+    }
+    CDBSystem::s_pfnLinkLost = nullptr;
+}

@@ -735,14 +735,11 @@ BOOL CDBSystem::ProbeLink()
     // The driver does not always mark a connection dead whose session the
     // server ended (a restart, an administrator): the probe's own answer,
     // a connection exception or the session's end, says so too.
-    auto linkState = [](const std::string& state) {
-        return state.compare(0, 2, "08") == 0 || state == "57P01" || state == "57P02" || state == "57P03";
-    };
     try {
         dbms::Stmt st(m_pdb->m_hdbc);
-        if (!SQL_SUCCEEDED(st.TryExec("SELECT 1")) && linkState(st.LastDiag().state)) return TRUE;
+        if (!SQL_SUCCEEDED(st.TryExec("SELECT 1")) && dbms::IsLinkFailure(st.LastDiag().state)) return TRUE;
     } catch (const dbms::Error& e) {
-        if (linkState(e.diag.state)) return TRUE;
+        if (dbms::IsLinkFailure(e.diag.state)) return TRUE;
     }
     return IsLinkLost();
 }

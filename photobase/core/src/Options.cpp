@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <thread>
 
 #include "Recset.h"
 #include "RegLayout.h"
@@ -37,6 +38,17 @@ int CDBSystem::m_other_access_cab = 0;
 CConstruction* (*CDBSystem::s_pfnNewNoFilling)(CDatabase*, const CString&, BOOL) = NULL;
 void (*CDBSystem::s_pfnDeleteConstruction)(CConstruction*) = NULL;
 void (*CDBSystem::s_pfnLinkLost)() = NULL;
+// A plain statement or a fetch that meets a lost link calls the program's
+// hook as a failing recordset open does (the recordset calls it itself):
+// on the thread that loaded the library, the one of the program's windows,
+// as the hook tells the user in a window.
+static const std::thread::id s_windowThread = std::this_thread::get_id();
+[[maybe_unused]] static const bool s_linkLostHooked = (dbms::SetLinkLostHook([] {
+                                                          if (CDBSystem::s_pfnLinkLost &&
+                                                              std::this_thread::get_id() == s_windowThread)
+                                                              CDBSystem::s_pfnLinkLost();
+                                                      }),
+                                                      true);
 
 void CDBSystem::SetCopyOption(int copyMode, int jpegQuality, int progJpeg, int exifDate)
 {

@@ -93,17 +93,6 @@ void CRecset::ChangeSelectPrase(CString& sql)
     }
 }
 
-namespace {
-
-// A lost server connection: a connection exception (class 08, 08S01 the
-// communication link failure) or the server ending the session.
-bool IsLinkFailure(const CString& state)
-{
-    return state.Left(2) == "08" || state == "57P01" || state == "57P02" || state == "57P03";
-}
-
-}  // namespace
-
 int CRecset::Open(const char* sql)
 {
     if (IsOpen()) return 0;   // nothing runs on an open recordset
@@ -115,7 +104,7 @@ int CRecset::Open(const char* sql)
     } catch (CDBException* e) {
         // A lost server connection: the program's main window is told, so
         // that it can react, and the error still goes to the caller.
-        if (IsLinkFailure(e->m_strSqlState)) {
+        if (dbms::IsLinkFailure((LPCTSTR)e->m_strSqlState)) {
             CWnd* main = AfxGetMainWnd();
             if (main && main->GetSafeHwnd()) main->SendMessage(WM_USER + 4, 0, 0);
             if (CDBSystem::s_pfnLinkLost) CDBSystem::s_pfnLinkLost();

@@ -325,6 +325,26 @@ bool ChangesSchema(const std::string& sql)
 
 unsigned SchemaGeneration() { return g_schemaGeneration.load(); }
 
+namespace {
+
+std::atomic<void (*)()> g_linkLostHook{nullptr};
+
+// The hook told of a failed call whose diagnostic is a lost link.
+void TellIfLinkLost(SQLHSTMT stmt)
+{
+    void (*hook)() = g_linkLostHook.load();
+    if (hook && IsLinkFailure(GetDiag(SQL_HANDLE_STMT, stmt).state)) hook();
+}
+
+}  // namespace
+
+bool IsLinkFailure(const std::string& state)
+{
+    return state.compare(0, 2, "08") == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+void SetLinkLostHook(void (*hook)()) { g_linkLostHook.store(hook); }
+
 SQLRETURN Stmt::Run(const std::string& sql, const Params& params)
 {
     if (ChangesSchema(sql)) ++g_schemaGeneration;
@@ -392,6 +412,7 @@ SQLRETURN Stmt::TryExec(const std::string& sql, const Params& params)
     // A connection whose file was found damaged takes no more changes.
     if (IsDamaged(m_dbc) && IsChange(sql)) return SQL_ERROR;
     SQLRETURN rc = Run(sql, params);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) TellIfLinkLost(m_stmt);
     if (SQL_SUCCEEDED(rc)) {
         SQLSMALLINT cols = 0;
         SQLNumResultCols(m_stmt, &cols);
@@ -418,7 +439,10 @@ bool Stmt::Fetch()
     if (m_cols <= 0) return false;
     SQLRETURN rc = SQLFetch(m_stmt);
     if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) throw Error(rc, NoteFailure(m_dbc, LastDiag()));
+    if (!SQL_SUCCEEDED(rc)) {
+        TellIfLinkLost(m_stmt);
+        throw Error(rc, NoteFailure(m_dbc, LastDiag()));
+    }
     return true;
 }
 

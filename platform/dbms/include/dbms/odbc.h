@@ -71,6 +71,14 @@ public:
     Diag diag;
 };
 
+// A lost server link: a connection exception (class 08, 08S01 the
+// communication link failure) or the server ending the session (57P01-03).
+bool IsLinkFailure(const std::string& state);
+// Called, when set, each time a statement or a fetch fails on a lost server
+// link, before the failure goes to the caller: a program keeps what was
+// typed there whichever statement met the link first. One hook per process.
+void SetLinkLostHook(void (*hook)());
+
 // One statement on a connection. Exec/Query throw dbms::Error on failure;
 // the Try forms return the ODBC return code instead. A statement with bound
 // values that is run again with the same text is not prepared again (unless
