@@ -24,6 +24,8 @@
 #include "PhotoExport.h"
 #include "Settings.h"
 #include "ShareDB.h"
+#include "ApiDialogs.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -137,6 +139,67 @@ int DeliveredStandard(CConstruction* con, const char* root, int layout)
         if (found >= 0) return found;
     }
     return -1;
+}
+
+// The applied-standard text a standard's field definition file gives its
+// deliveries (the value of its basic item 適用要領基準); empty when the file
+// or the item is missing.
+CString DefinedGuideline(const KIJYUNINFO& k)
+{
+    CString path = GetHomeDir();
+    path::RemovePathDelimiter(path);
+    path += "\\MastSet\\" + k.strFile;
+    if (!pe::IsPlainName(k.strFile) || !Exists(path)) return CString();
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+    std::string utf8((size_t)file.GetLength(), '\0');
+    UINT n = 0;
+    try {
+        n = file.Read(&utf8[0], (UINT)utf8.size());
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Close();
+    utf8.resize(n);
+    const std::string text = win::FromUtf8(utf8);
+    const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
+    size_t at = text.find(item);
+    if (at == std::string::npos) return CString();
+    at = text.find(open, at);
+    size_t end = at == std::string::npos ? at : text.find('<', at + open.size());
+    if (end == std::string::npos) return CString();
+    at += open.size();
+    return CString(text.c_str() + at, (int)(end - at));
+}
+
+// Asks which of the standards `candidates` (entries of the construction's
+// standard list) a delivery was made under; the only one without asking.
+// -1 when the user cancelled or there is none.
+int AskStandard(CConstruction* con, const CArray<int, int>& candidates)
+{
+    if (candidates.GetSize() == 0) return -1;
+    if (candidates.GetSize() == 1) return candidates[0];
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    CStringArray texts;
+    for (int i = 0; i < candidates.GetSize(); ++i) {
+        const KIJYUNINFO& k = list[candidates[i]];
+        CString text;
+        for (int c = 0; k.pCategory && c < k.pCategory->GetSize(); ++c) text += k.pCategory->GetAt(c) + " ";
+        texts.Add(text + k.strName);
+    }
+    CDlgSelKijyun dlg(CWnd::FromHandle(GetForegroundWindow()), texts);
+    if (dlg.DoModal() != IDOK || dlg.m_nSelect < 0 || dlg.m_nSelect >= candidates.GetSize()) return -1;
+    return candidates[dlg.m_nSelect];
+}
+
+// The standards whose deliveries state the applied standard `stated`; with
+// an empty text, every standard of the list.
+void StandardsStating(CConstruction* con, const CString& stated, CArray<int, int>& out)
+{
+    out.RemoveAll();
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (stated.IsEmpty() || DefinedGuideline(list[i]) == stated) out.Add(i);
 }
 
 }  // namespace
@@ -374,13 +437,26 @@ int CXmlImpJob::ChooseConstruction()
         con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(standard).strKey);
         category = con->GetEnterKbn();
     } else {
-        // The delivery does not tell: the standard of its folder set (asked
-        // for where that set's category has several).
-        category = m.standard;
-        if (!con->SetKijyunFromEnterKbn(category)) {
+        // A photo-only delivery names no module's documents: the applied
+        // standard its PHOTO.XML states tells the standard (asked among those
+        // that state the same text). A delivery that states nothing, and
+        // whose files name no category either, may be of any standard of the
+        // list; otherwise the standard of its folder set's category.
+        CString stated = HeadText(Join(photoFolderPath, "PHOTO.XML"), "適用要領基準");
+        CArray<int, int> candidates;
+        if (!stated.IsEmpty() || m.standard == 0) StandardsStating(con, stated, candidates);
+        int chosen = -1;
+        if (candidates.GetSize() > 0) {
+            chosen = AskStandard(con, candidates);
+            if (chosen >= 0) con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(chosen).strKey);
+        } else if (con->SetKijyunFromEnterKbn(m.standard)) {
+            chosen = 0;
+        }
+        if (chosen < 0) {
             business->DeleteItem(con, 0);
             return 0;
         }
+        category = con->GetEnterKbn();
     }
     if (InUse(con)) {
         Box(pe::Str(IDS_CONINUSE), MB_OK | MB_ICONWARNING);
