@@ -8,6 +8,7 @@
 #include <rc/resources.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "Construction.h"
@@ -26,6 +27,7 @@
 #include "ShareDB.h"
 #include "ApiDialogs.h"
 #include "win/codepage.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -200,6 +202,38 @@ void StandardsStating(CConstruction* con, const CString& stated, CArray<int, int
     CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
     for (int i = 0; i < list.GetSize(); ++i)
         if (stated.IsEmpty() || DefinedGuideline(list[i]) == stated) out.Add(i);
+}
+
+// Whether a folder holds photos delivered as a folder tree of their own:
+// a photo beside a text file of the same name, and no XML anywhere below
+// (the building works' photo-only delivery names its folders after the
+// construction and the photo boxes and carries no PHOTO.XML to read).
+bool TitledPhotoTree(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    std::string root = win::ToLinuxPath(folder);
+    std::error_code ec;
+    // A folder named that is not there (PHOTO\ of a delivery without one):
+    // the delivery's own folder above it.
+    while (!root.empty() && root != "/" && !fs::is_directory(root, ec)) {
+        fs::path p = fs::path(root);
+        root = (p.has_filename() ? p : p.parent_path()).parent_path().string();
+    }
+    if (root.empty() || root == "/") return false;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+    bool pair = false;
+    for (int n = 0; !ec && it != end && n < 20000; it.increment(ec), ++n) {
+        if (it.depth() >= 4) it.disable_recursion_pending();
+        if (!it->is_regular_file(ec)) continue;
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = (char)toupper((unsigned char)c);
+        if (ext == ".XML") return false;
+        if (ext == ".JPG" && !pair) {
+            fs::path text = it->path();
+            pair = fs::exists(text.replace_extension(".TXT"), ec) || fs::exists(text.replace_extension(".txt"), ec);
+        }
+    }
+    return pair && !ec;
 }
 
 }  // namespace
@@ -595,6 +629,14 @@ extern "C" int XmlImp(CEnterprise* business, long* construction, int, int kind, 
     CString chosen = dlg.GetPathName();
     CString file = dlg.GetFileName();
     CString picked = chosen;  // the file the import reads
+    if (kind == 0 && !(file.CompareNoCase("PHOTO.XML") == 0 && Exists(chosen)) && TitledPhotoTree(FolderOf(chosen))) {
+        // Nothing of such a delivery says what a photo's information is
+        // but its folder and file names: there is no reader for it.
+        AfxMessageBox("選択されたフォルダの提出データにはPHOTO.XMLがありません。\n"
+                      "写真をフォルダと説明文のTXTファイルで整理した提出データ（営繕工事の写真）は読み込めません。",
+                      MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (kind == 1) {
         if (file.CompareNoCase("INDEX_C.XML") != 0 && file.CompareNoCase("INDEX_EC.XML") != 0) {
             AfxMessageBox("INDEX_C.XMLまたはINDEX_EC.XMLファイルを指定してください。", MB_OK);

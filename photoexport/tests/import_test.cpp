@@ -602,6 +602,19 @@ TEST_P(Import, RefusalsBeforeAnythingIsWritten)
     hook.AnswerFileDialog(cancel);
     EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 1, 1));
     EXPECT_EQ(-1, target);
+    // Photos delivered as a folder tree with a text file beside each photo
+    // and no XML: whether the user names a PHOTO.XML in it or one of its
+    // photos, he is told why it cannot be read.
+    fs::create_directories(out.path + u8"/tree/見本工事/着工前");
+    WriteText(out.path + u8"/tree/見本工事/着工前/全景.JPG", "jpeg");
+    WriteText(out.path + u8"/tree/見本工事/着工前/全景.TXT", "title");
+    for (const char* rel : {"tree/PHOTO.XML", u8"tree/見本工事/着工前/全景.JPG"}) {
+        AfxFileAnswer a;
+        a.paths = {out.Win(rel)};
+        hook.AnswerFileDialog(a);
+        hook.AnswerMessageBox(IDOK, "PHOTO.XMLがありません。\n写真をフォルダと説明文のTXTファイルで整理した提出データ");
+        EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 0, 1)) << rel;
+    }
     // A PHOTO.XML without photos.
     WriteText(out.path + "/PHOTO/PHOTO.XML", "<?xml version=\"1.0\"?><photodata/>");
     hook.AnswerFileDialog([&] {

@@ -455,14 +455,23 @@ TEST_F(SampleDelivery, EveryPhotoOnlyDeliveryReadsBackUnderItsOwnStandard) {
     ASSERT_TRUE(n >= 1 && n <= standards.size());
     const std::string title = standards[n - 1].first, key = standards[n - 1].second;
     const fs::path photoXml = e.path() / "PHOTO" / "PHOTO.XML";
-    if (!fs::exists(photoXml)) continue;  // building works deliver their photos as folders
-    const std::string dtd = PhotoDtd(photoXml);
     pet::PhotoDb db(dbms::Engine::SQLite);
     ASSERT_TRUE(db.Ok());
     AfxTestHook hook;
     AfxFileAnswer pick;
     pick.paths = {win::ToWindowsPath(photoXml.string())};
     hook.AnswerFileDialog(pick);
+    if (!fs::exists(photoXml)) {
+      // The building works deliver their photos as a folder tree without
+      // XML: the import says why it cannot read them.
+      long target = -1;
+      hook.AnswerMessageBox(IDOK, "写真をフォルダと説明文のTXTファイルで整理した提出データ");
+      EXPECT_EQ(0, XmlImp(db.Enterprise(), &target, 0, 0, 1));
+      EXPECT_EQ(0u, hook.PendingAnswers()) << (hook.Shown().empty() ? "" : hook.Shown().back().text);
+      printf("%-17s no PHOTO.XML, said why\n", name.c_str());
+      continue;
+    }
+    const std::string dtd = PhotoDtd(photoXml);
     std::string offered;
     bool found = false;
     hook.AnswerDialog(1050, [&](CDialog* d) {
