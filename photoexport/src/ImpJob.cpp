@@ -7,6 +7,7 @@
 #include <afxwin.h>
 #include <rc/resources.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -53,23 +54,31 @@ CString FolderOf(const char* path)
 using pe::Exists;
 using pe::Join;
 
-// The text of the first element of that name near the head of a delivered
-// XML file (a binder's common information and an index's basic information
-// come before their items); empty when the file or the element is missing.
-CString HeadText(const CString& path, const char* element)
+// The first `limit` bytes of a file (fewer when it is shorter); empty when
+// it is missing or cannot be read.
+std::string FileHead(const CString& path, size_t limit)
 {
-    if (!Exists(path)) return CString();
+    if (!Exists(path)) return std::string();
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-    std::string head(65536, '\0');
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return std::string();
+    std::string head((size_t)std::min<ULONGLONG>(file.GetLength(), limit), '\0');
     UINT n = 0;
     try {
-        n = file.Read(&head[0], (UINT)head.size());
+        if (!head.empty()) n = file.Read(&head[0], (UINT)head.size());
     } catch (CFileException* e) {
         e->Delete();
     }
     file.Close();
     head.resize(n);
+    return head;
+}
+
+// The text of the first element of that name near the head of a delivered
+// XML file (a binder's common information and an index's basic information
+// come before their items); empty when the file or the element is missing.
+CString HeadText(const CString& path, const char* element)
+{
+    const std::string head = FileHead(path, 65536);
     std::string open = std::string("<") + element + ">";
     size_t at = head.find(open);
     if (at == std::string::npos) return CString();
@@ -151,19 +160,8 @@ CString DefinedGuideline(const KIJYUNINFO& k)
     CString path = GetHomeDir();
     path::RemovePathDelimiter(path);
     path += "\\MastSet\\" + k.strFile;
-    if (!pe::IsPlainName(k.strFile) || !Exists(path)) return CString();
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-    std::string utf8((size_t)file.GetLength(), '\0');
-    UINT n = 0;
-    try {
-        n = file.Read(&utf8[0], (UINT)utf8.size());
-    } catch (CFileException* e) {
-        e->Delete();
-    }
-    file.Close();
-    utf8.resize(n);
-    const std::string text = win::FromUtf8(utf8);
+    if (!pe::IsPlainName(k.strFile)) return CString();
+    const std::string text = win::FromUtf8(FileHead(path, 16 << 20));
     const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
     size_t at = text.find(item);
     if (at == std::string::npos) return CString();
