@@ -22,6 +22,8 @@
 //   --title TEXT   every title (photos, drawing, records) reads TEXT; a
 //                  text a standard cannot hold is named with its field and
 //                  character, nothing is written and the status is 3.
+//   --photos-only  the photos alone, even where a module writes the
+//                  standard's documents.
 //
 // Messages the delivery shows are answered by the framework's test hook and
 // printed. Exit status 0 when every delivery was written.
@@ -282,9 +284,11 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     std::string title;
     std::vector<std::string> args;
-    bool usage = false;
+    bool usage = false, photosOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--title")
+        if (std::string(argv[i]) == "--photos-only")
+            photosOnly = true;
+        else if (std::string(argv[i]) != "--title")
             args.push_back(argv[i]);
         else if (i + 1 < argc)
             title = argv[++i];
@@ -292,7 +296,7 @@ int main(int argc, char** argv)
             usage = true;
     }
     if (args.empty() || usage) {
-        fprintf(stderr, "usage: %s [--title TEXT] OUTDIR [STANDARD...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--title TEXT] [--photos-only] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -365,7 +369,7 @@ int main(int argc, char** argv)
                 // The documents of the standard the construction's module
                 // writes, when one does.
                 sample::DocModule m = sample::FindDocModule((LPCTSTR)con->GetCriterionName());
-                documents = m.family != sample::Family::kNone;
+                documents = !photosOnly && m.family != sample::Family::kNone;
                 if (documents) ok = PlantDocuments(m, data, mastSet, title);
                 size_t shownBefore = hook.Shown().size();
                 ok = ok && Deliver(con, outDir / folderName, documents);

@@ -7,7 +7,9 @@
 #include <afxwin.h>
 #include <rc/resources.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "Construction.h"
@@ -24,6 +26,9 @@
 #include "PhotoExport.h"
 #include "Settings.h"
 #include "ShareDB.h"
+#include "ApiDialogs.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -49,23 +54,31 @@ CString FolderOf(const char* path)
 using pe::Exists;
 using pe::Join;
 
-// The text of the first element of that name near the head of a delivered
-// XML file (a binder's common information and an index's basic information
-// come before their items); empty when the file or the element is missing.
-CString HeadText(const CString& path, const char* element)
+// The first `limit` bytes of a file (fewer when it is shorter); empty when
+// it is missing or cannot be read.
+std::string FileHead(const CString& path, size_t limit)
 {
-    if (!Exists(path)) return CString();
+    if (!Exists(path)) return std::string();
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-    std::string head(65536, '\0');
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return std::string();
+    std::string head((size_t)std::min<ULONGLONG>(file.GetLength(), limit), '\0');
     UINT n = 0;
     try {
-        n = file.Read(&head[0], (UINT)head.size());
+        if (!head.empty()) n = file.Read(&head[0], (UINT)head.size());
     } catch (CFileException* e) {
         e->Delete();
     }
     file.Close();
     head.resize(n);
+    return head;
+}
+
+// The text of the first element of that name near the head of a delivered
+// XML file (a binder's common information and an index's basic information
+// come before their items); empty when the file or the element is missing.
+CString HeadText(const CString& path, const char* element)
+{
+    const std::string head = FileHead(path, 65536);
     std::string open = std::string("<") + element + ">";
     size_t at = head.find(open);
     if (at == std::string::npos) return CString();
@@ -137,6 +150,88 @@ int DeliveredStandard(CConstruction* con, const char* root, int layout)
         if (found >= 0) return found;
     }
     return -1;
+}
+
+// The applied-standard text a standard's field definition file gives its
+// deliveries (the value of its basic item 適用要領基準); empty when the file
+// or the item is missing.
+CString DefinedGuideline(const KIJYUNINFO& k)
+{
+    CString path = GetHomeDir();
+    path::RemovePathDelimiter(path);
+    path += "\\MastSet\\" + k.strFile;
+    if (!pe::IsPlainName(k.strFile)) return CString();
+    const std::string text = win::FromUtf8(FileHead(path, 16 << 20));
+    const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
+    size_t at = text.find(item);
+    if (at == std::string::npos) return CString();
+    at = text.find(open, at);
+    size_t end = at == std::string::npos ? at : text.find('<', at + open.size());
+    if (end == std::string::npos) return CString();
+    at += open.size();
+    return CString(text.c_str() + at, (int)(end - at));
+}
+
+// Asks which of the standards `candidates` (entries of the construction's
+// standard list) a delivery was made under; the only one without asking.
+// -1 when the user cancelled or there is none.
+int AskStandard(CConstruction* con, const CArray<int, int>& candidates)
+{
+    if (candidates.GetSize() == 0) return -1;
+    if (candidates.GetSize() == 1) return candidates[0];
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    CStringArray texts;
+    for (int i = 0; i < candidates.GetSize(); ++i) {
+        const KIJYUNINFO& k = list[candidates[i]];
+        CString text;
+        for (int c = 0; k.pCategory && c < k.pCategory->GetSize(); ++c) text += k.pCategory->GetAt(c) + " ";
+        texts.Add(text + k.strName);
+    }
+    CDlgSelKijyun dlg(CWnd::FromHandle(GetForegroundWindow()), texts);
+    if (dlg.DoModal() != IDOK || dlg.m_nSelect < 0 || dlg.m_nSelect >= candidates.GetSize()) return -1;
+    return candidates[dlg.m_nSelect];
+}
+
+// The standards whose deliveries state the applied standard `stated`; with
+// an empty text, every standard of the list.
+void StandardsStating(CConstruction* con, const CString& stated, CArray<int, int>& out)
+{
+    out.RemoveAll();
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (stated.IsEmpty() || DefinedGuideline(list[i]) == stated) out.Add(i);
+}
+
+// Whether a folder holds photos delivered as a folder tree of their own:
+// a photo beside a text file of the same name, and no XML anywhere below
+// (the building works' photo-only delivery names its folders after the
+// construction and the photo boxes and carries no PHOTO.XML to read).
+bool TitledPhotoTree(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    std::string root = win::ToLinuxPath(folder);
+    std::error_code ec;
+    // A folder named that is not there (PHOTO\ of a delivery without one):
+    // the delivery's own folder above it.
+    while (!root.empty() && root != "/" && !fs::is_directory(root, ec)) {
+        fs::path p = fs::path(root);
+        root = (p.has_filename() ? p : p.parent_path()).parent_path().string();
+    }
+    if (root.empty() || root == "/") return false;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+    bool pair = false;
+    for (int n = 0; !ec && it != end && n < 20000; it.increment(ec), ++n) {
+        if (it.depth() >= 4) it.disable_recursion_pending();
+        if (!it->is_regular_file(ec)) continue;
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = (char)toupper((unsigned char)c);
+        if (ext == ".XML") return false;
+        if (ext == ".JPG" && !pair) {
+            fs::path text = it->path();
+            pair = fs::exists(text.replace_extension(".TXT"), ec) || fs::exists(text.replace_extension(".txt"), ec);
+        }
+    }
+    return pair && !ec;
 }
 
 }  // namespace
@@ -374,13 +469,26 @@ int CXmlImpJob::ChooseConstruction()
         con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(standard).strKey);
         category = con->GetEnterKbn();
     } else {
-        // The delivery does not tell: the standard of its folder set (asked
-        // for where that set's category has several).
-        category = m.standard;
-        if (!con->SetKijyunFromEnterKbn(category)) {
+        // A photo-only delivery names no module's documents: the applied
+        // standard its PHOTO.XML states tells the standard (asked among those
+        // that state the same text). A delivery that states nothing, and
+        // whose files name no category either, may be of any standard of the
+        // list; otherwise the standard of its folder set's category.
+        CString stated = HeadText(Join(photoFolderPath, "PHOTO.XML"), "適用要領基準");
+        CArray<int, int> candidates;
+        if (!stated.IsEmpty() || m.standard == 0) StandardsStating(con, stated, candidates);
+        int chosen = -1;
+        if (candidates.GetSize() > 0) {
+            chosen = AskStandard(con, candidates);
+            if (chosen >= 0) con->SetTekiyoKijyun(con->GetKijyunArray()->GetAt(chosen).strKey);
+        } else if (con->SetKijyunFromEnterKbn(m.standard)) {
+            chosen = 0;
+        }
+        if (chosen < 0) {
             business->DeleteItem(con, 0);
             return 0;
         }
+        category = con->GetEnterKbn();
     }
     if (InUse(con)) {
         Box(pe::Str(IDS_CONINUSE), MB_OK | MB_ICONWARNING);
@@ -519,6 +627,14 @@ extern "C" int XmlImp(CEnterprise* business, long* construction, int, int kind, 
     CString chosen = dlg.GetPathName();
     CString file = dlg.GetFileName();
     CString picked = chosen;  // the file the import reads
+    if (kind == 0 && !(file.CompareNoCase("PHOTO.XML") == 0 && Exists(chosen)) && TitledPhotoTree(FolderOf(chosen))) {
+        // Nothing of such a delivery says what a photo's information is
+        // but its folder and file names: there is no reader for it.
+        AfxMessageBox("選択されたフォルダの提出データにはPHOTO.XMLがありません。\n"
+                      "写真をフォルダと説明文のTXTファイルで整理した提出データ（営繕工事の写真）は読み込めません。",
+                      MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (kind == 1) {
         if (file.CompareNoCase("INDEX_C.XML") != 0 && file.CompareNoCase("INDEX_EC.XML") != 0) {
             AfxMessageBox("INDEX_C.XMLまたはINDEX_EC.XMLファイルを指定してください。", MB_OK);

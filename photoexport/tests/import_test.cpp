@@ -247,13 +247,14 @@ protected:
         return con;
     }
     // Runs an import of the file as the user picks it, with the answers given.
-    int Run(const std::string& file, int kind, long& target, bool fresh = true)
+    int Run(const std::string& file, int kind, long& target, bool fresh = false)
     {
         AfxFileAnswer pick;
         pick.paths = {file};
         hook.AnswerFileDialog(pick);
-        // A new construction of a category with several standards takes the
-        // first one offered.
+        // A new construction of a delivery that does not tell its standard
+        // from the several it may be of takes the first one offered (a
+        // delivery that states its applied standard is not asked about).
         if (fresh) hook.AnswerDialog(kChooseStandard, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
         hook.AnswerDialog(IDD_XMLCOPY_ID, [](CDialog* d) {
             auto* copy = static_cast<CXmlCopyDlg*>(d);
@@ -482,7 +483,7 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     hook.AnswerMessageBox(IDYES, "工事名『図書工事』");
     hook.AnswerMessageBox(IDOK, "完成図書提出データの読込みは正常に終了しました");
     long target = -1;
-    ASSERT_EQ(1, Run(out.Win("INDEX_C.XML"), 1, target)) << Shown();
+    ASSERT_EQ(1, Run(out.Win("INDEX_C.XML"), 1, target, true)) << Shown();
     EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + std::to_string(target)));
     std::string calls = ReadText(log);
     EXPECT_NE(std::string::npos, calls.find("init " + std::to_string(target))) << calls;
@@ -562,7 +563,7 @@ TEST_P(Import, PhotoProgramReadsADeliveryThroughItsIndexFile)
         hook.AnswerMessageBox(IDOK, "PHOTO.XMLデータの読込みは正常に終了しました");
         long target = -1;
         // Where the category has several standards the user is asked for one.
-        ASSERT_EQ(1, Run(out.Win(index), 0, target)) << Shown();
+        ASSERT_EQ(1, Run(out.Win(index), 0, target, true)) << Shown();
         ASSERT_NE(source, target);
         std::string con = std::to_string(target);
         EXPECT_EQ(name, Count(u8"SELECT [工事名称] FROM CONSTRUCTION WHERE CON_RECNO = " + con));
@@ -601,6 +602,19 @@ TEST_P(Import, RefusalsBeforeAnythingIsWritten)
     hook.AnswerFileDialog(cancel);
     EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 1, 1));
     EXPECT_EQ(-1, target);
+    // Photos delivered as a folder tree with a text file beside each photo
+    // and no XML: whether the user names a PHOTO.XML in it or one of its
+    // photos, he is told why it cannot be read.
+    fs::create_directories(out.path + u8"/tree/見本工事/着工前");
+    WriteText(out.path + u8"/tree/見本工事/着工前/全景.JPG", "jpeg");
+    WriteText(out.path + u8"/tree/見本工事/着工前/全景.TXT", "title");
+    for (const char* rel : {"tree/PHOTO.XML", u8"tree/見本工事/着工前/全景.JPG"}) {
+        AfxFileAnswer a;
+        a.paths = {out.Win(rel)};
+        hook.AnswerFileDialog(a);
+        hook.AnswerMessageBox(IDOK, "PHOTO.XMLがありません。\n写真をフォルダと説明文のTXTファイルで整理した提出データ");
+        EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 0, 1)) << rel;
+    }
     // A PHOTO.XML without photos.
     WriteText(out.path + "/PHOTO/PHOTO.XML", "<?xml version=\"1.0\"?><photodata/>");
     hook.AnswerFileDialog([&] {
@@ -688,7 +702,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         if (c.message) hook.AnswerMessageBox(IDOK, c.message);
         hook.AnswerMessageBox(IDOK, c.result ? "正常に終了しました" : "処理は中断されました");
         long target = -1;
-        EXPECT_EQ(c.result, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, c.asks)) << Shown();
+        EXPECT_EQ(c.result, Run(out.Win("PHOTO/PHOTO.XML"), 0, target)) << Shown();
         for (const auto& check : c.checks) {
             std::string sql = check.first;
             size_t at = sql.find('@');

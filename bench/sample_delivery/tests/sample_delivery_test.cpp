@@ -41,6 +41,12 @@
 #include "NodeOb.h"
 #include "ReadXml.h"
 #include "SampleDocs.h"
+#include "ApiDialogs.h"
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "PhotoExport.h"
+#include "XmlExpJob.h"
+#include "fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -412,6 +418,106 @@ TEST_F(SampleDelivery, EveryStandardIsValidBesideItsDtdsAndReadsBackRecordByReco
   }
   printf("%s", table.c_str());
   EXPECT_GT(withDocuments, 0);
+}
+
+// The DTD a delivered PHOTO.XML names ("PHOTO04.DTD").
+std::string PhotoDtd(const fs::path& xml) {
+  const std::string text = kittest::ReadBytes(xml.string());
+  size_t at = text.find("SYSTEM \"");
+  if (at == std::string::npos) return std::string();
+  at += 8;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// Every standard's photo-only delivery goes back through the photo import
+// into a new construction of the standard it was delivered under, and that
+// construction delivers again under the same photo DTD. Where the delivery
+// states a text several standards share, the import asks among them: the
+// delivered one must be offered, and is picked.
+TEST_F(SampleDelivery, EveryPhotoOnlyDeliveryReadsBackUnderItsOwnStandard) {
+  const fs::path out = root_ / "photos";
+  Ran r = RunProgram({"--photos-only", out.string()});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  const std::string list = kittest::ReadBytes(std::string(getenv("SUITE_BIN_DIR")) + "/MastSet/kijyun.xml");
+  std::vector<std::pair<std::string, std::string>> standards;  // title, applied key (UTF-8)
+  for (size_t at = list.find(u8"<項目情報>"); at != std::string::npos; at = list.find(u8"<項目情報>", at + 1)) {
+    auto value = [&](const std::string& tag) {
+      size_t a = list.find("<" + tag + ">", at) + tag.size() + 2;
+      return list.substr(a, list.find("</" + tag + ">", a) - a);
+    };
+    standards.push_back({value(u8"値1"), value(u8"値4")});
+  }
+  int readBack = 0;
+  for (auto& e : fs::directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    SCOPED_TRACE(name);
+    const size_t n = static_cast<size_t>(atoi(name.c_str()));
+    ASSERT_TRUE(n >= 1 && n <= standards.size());
+    const std::string title = standards[n - 1].first, key = standards[n - 1].second;
+    const fs::path photoXml = e.path() / "PHOTO" / "PHOTO.XML";
+    pet::PhotoDb db(dbms::Engine::SQLite);
+    ASSERT_TRUE(db.Ok());
+    AfxTestHook hook;
+    AfxFileAnswer pick;
+    pick.paths = {win::ToWindowsPath(photoXml.string())};
+    hook.AnswerFileDialog(pick);
+    if (!fs::exists(photoXml)) {
+      // The building works deliver their photos as a folder tree without
+      // XML: the import says why it cannot read them.
+      long target = -1;
+      hook.AnswerMessageBox(IDOK, "写真をフォルダと説明文のTXTファイルで整理した提出データ");
+      EXPECT_EQ(0, XmlImp(db.Enterprise(), &target, 0, 0, 1));
+      EXPECT_EQ(0u, hook.PendingAnswers()) << (hook.Shown().empty() ? "" : hook.Shown().back().text);
+      printf("%-17s no PHOTO.XML, said why\n", name.c_str());
+      continue;
+    }
+    const std::string dtd = PhotoDtd(photoXml);
+    std::string offered;
+    bool found = false;
+    hook.AnswerDialog(1050, [&](CDialog* d) {
+      auto* choose = static_cast<CDlgSelKijyun*>(d);
+      for (int i = 0; i < choose->Names().GetSize(); ++i) {
+        const std::string text = win::ToUtf8(static_cast<LPCTSTR>(choose->Names()[i]));
+        offered += text + "; ";
+        if (text.size() >= title.size() && text.compare(text.size() - title.size(), title.size(), title) == 0 &&
+            (text.size() == title.size() || text[text.size() - title.size() - 1] == ' ')) {
+          choose->m_nSelect = i;
+          found = true;
+        }
+      }
+      return found ? IDOK : IDCANCEL;
+    });
+    hook.AnswerDialog(501, [](CDialog* d) {
+      auto* copy = static_cast<CXmlCopyDlg*>(d);
+      for (int i = 0; i < 5000 && !copy->IsEnded(); ++i) {
+        AfxPumpPendingMessages();
+        usleep(2000);
+      }
+      return IDCANCEL;
+    });
+    hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+    hook.AnswerMessageBox(IDOK, "正常に終了しました");
+    long target = -1;
+    ASSERT_EQ(1, XmlImp(db.Enterprise(), &target, 0, 0, 1)) << offered;
+    EXPECT_EQ(key, db.Query(("SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(target)).c_str()))
+        << "offered: " << offered;
+    // Delivered again, photo-only, under the same photo DTD.
+    CConstruction* con = db.Open(target);
+    ASSERT_TRUE(con);
+    CArray<long, long&> ids;
+    con->GetXmlPic(ids, NULL);
+    pet::TempFolder again("nxagain");
+    auto job = pet::MakeJob(con, 1, again.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    ASSERT_EQ(1, job->WriteDisks());
+    EXPECT_EQ(dtd, PhotoDtd(fs::path(again.path) / "PHOTO" / "PHOTO.XML"));
+    printf("%-17s %s, %s\n", name.c_str(), dtd.c_str(), offered.empty() ? "not asked" : ("asked: " + offered).c_str());
+    ++readBack;
+  }
+  EXPECT_GT(readBack, 0);
 }
 
 // A title with a character the standard's set lacks, or longer than its

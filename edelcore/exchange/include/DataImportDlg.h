@@ -53,6 +53,8 @@ class CDataImportDlg : public edelcore::CSizingDlg {
   // tags. They are the delivery's and not items to import; they are taken
   // out of the tree before it is checked and listed. The number taken out.
   static int SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath);
+  // How many of the items are already records of the binder, item for item.
+  static int CountAlreadyImported(CNodeOb* pBinder, const std::vector<CNodeOb*>& items);
 
   // The file chosen in the import dialog whose address the document's
   // checks were handed as their user value: the documents read the files

@@ -153,6 +153,63 @@ bool RootModel(const std::string& dtd, const std::string& root, std::vector<std:
 
 }  // namespace
 
+namespace {
+
+// "path = text" of every leaf with text below a record; where a stored file
+// lies (file_path) is the construction's, not the delivery's.
+void RecordLeaves(CNodeOb* p, const std::string& path, std::multiset<std::string>& out) {
+  for (int i = 0; p && i < p->GetChildCnt(); ++i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    const std::string name = static_cast<LPCTSTR>(c->EleName());
+    if (name == "file_path") continue;
+    bool inner = false;
+    for (int k = 0; k < c->GetChildCnt() && !inner; ++k) inner = c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
+    if (inner) {
+      RecordLeaves(c, path + "/" + name, out);
+      continue;
+    }
+    CString text;
+    c->GetChildText(&text);
+    if (!text.IsEmpty()) out.insert(path + "/" + name + " = " + static_cast<LPCTSTR>(text));
+  }
+}
+
+// Whether every item of `item` is an item of `record`: the same record read
+// in before (the record may hold more, its construction's own attributes).
+bool HoldsAll(const std::multiset<std::string>& record, const std::multiset<std::string>& item) {
+  if (item.empty()) return false;
+  for (const std::string& leaf : item)
+    if (!record.count(leaf)) return false;
+  return true;
+}
+
+}  // namespace
+
+// How many of the items already are records of the binder: a delivery read
+// in a second time would add them again.
+int CDataImportDlg::CountAlreadyImported(CNodeOb* pBinder, const std::vector<CNodeOb*>& items) {
+  if (!pBinder) return 0;
+  std::vector<std::multiset<std::string>> records;
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* c = pBinder->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    records.emplace_back();
+    RecordLeaves(c, "", records.back());
+  }
+  int n = 0;
+  for (CNodeOb* p : items) {
+    std::multiset<std::string> leaves;
+    RecordLeaves(p, "", leaves);
+    for (const auto& r : records)
+      if (HoldsAll(r, leaves)) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
 int CDataImportDlg::SetAsideHeader(CNodeOb* pTree, const CString& strXmlPath) {
   if (!pTree) return 0;
   const std::string root = static_cast<LPCTSTR>(pTree->EleName());
@@ -543,6 +600,18 @@ void CDataImportDlg::OnOK() {
     AfxMessageBox("出力するデータが選択されていません。", MB_OK);
     for (UINT id : four) EnableCtrl(id, TRUE);
     return;
+  }
+  // Reading the same delivery in again would give the binder a second,
+  // identical record of each item: the user is asked first.
+  if (int same = CountAlreadyImported(m_pBinder, m_runItems)) {
+    CString text;
+    text.Format("選択されたデータのうち %d 件は、同じ内容のデータが既にあります。\n"
+                "重複して取り込みますか？",
+                same);
+    if (AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES) {
+      for (UINT id : four) EnableCtrl(id, TRUE);
+      return;
+    }
   }
   CString strSource;
   m_editSource.GetWindowText(strSource);

@@ -944,6 +944,59 @@ TEST_F(ExchangeTest, ImportTakesTheBinderXmlAsItsDtdAllows) {
   }
 }
 
+// Reading a delivery into a binder that already holds its record asks first:
+// declined, nothing reaches the document; accepted, the import runs. A
+// binder without that record is not asked about.
+TEST_F(ExchangeTest, ImportAsksBeforeReadingTheSameRecordAgain) {
+  const std::string dlv = dir_ + "/dlv";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/A.P21") << "a";
+  std::ofstream(dlv + "/DRAWINGS.XML")
+      << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+         "<i><図面名>平面図</図面名><ファイル名>A.P21</ファイル名></i></図面>";
+  struct Case {
+    const char* what;
+    const char* held;  // the record the binder holds, or null
+    int answer;        // to the question, 0 when none is asked
+    size_t imported;
+  } cases[] = {
+      {"a binder without it", nullptr, 0, 1},
+      {"the same record, declined", "平面図", IDNO, 0},
+      {"the same record, accepted", "平面図", IDYES, 1},
+      {"another record", "断面図", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc_.imported.clear();
+    doc_.importResult = 1;
+    std::unique_ptr<CNodeOb> binder = DrawingsBinder();
+    if (c.held) {
+      CNodeOb* rec = binder->AddChild("i");
+      rec->AddChild("図面名", c.held);
+      rec->AddChild("ファイル名", "A.P21");
+      rec->AddChild("file_path", "DRAWINGS\\A.P21");
+    }
+    CDataImportDlg dlg(binder.get());
+    dlg.m_pDoc = &doc_;
+    AfxTestHook hook;
+    AfxFileAnswer file;
+    file.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+    hook.AnswerFileDialog(file);
+    if (c.answer) hook.AnswerMessageBox(c.answer, "1 件は、同じ内容のデータが既にあります");
+    hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+      AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+      Settle(dlg);
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_EQ(c.imported, doc_.imported.size());
+  }
+}
+
 // Declining to read a delivery with missing files leaves nothing listed and
 // the source empty; an unreadable file is logged.
 TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {

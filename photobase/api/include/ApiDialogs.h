@@ -76,6 +76,8 @@ public:
     CDlgSelKijyun(CWnd* pParent, CStringArray& names);
     ~CDlgSelKijyun() override;
     int DoModal() override;
+    // The standards offered, as the list shows them.
+    const CStringArray& Names() const { return m_names; }
 
     int m_nSelect;
 
