@@ -129,6 +129,38 @@ TEST_F(PrintDialogTest, SetUpFormChangesPaperAndOrientationOfEveryLaterPrinterDC
   EXPECT_EQ(ProgramSettings().orientation, DMORIENT_LANDSCAPE);
 }
 
+// What a command prints on its standard output.
+std::string CommandOutput(const std::string& cmd) {
+  std::string text;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    pclose(p);
+  }
+  return text;
+}
+
+// The images of a PDF as pdfimages lists them: page, pixel size and the
+// resolution they are placed at.
+struct ListedImage {
+  int page, width, height, ppi;
+};
+std::vector<ListedImage> PdfImages(const std::string& file) {
+  std::vector<ListedImage> images;
+  std::string list = CommandOutput("pdfimages -list '" + file + "' 2>/dev/null");
+  size_t at = 0;
+  while ((at = list.find('\n', at)) != std::string::npos) {
+    ++at;
+    ListedImage i{};
+    char type[32] = {};
+    if (sscanf(list.c_str() + at, "%d %*d %31s %d %d %*s %*d %*d %*s %*s %*d %*d %d", &i.page, type, &i.width,
+               &i.height, &i.ppi) == 5 &&
+        std::string(type) == "image")
+      images.push_back(i);
+  }
+  return images;
+}
+
 // A printer queue named "PDF" (the PDF printer of the printing system,
 // cups-pdf) is offered beside the suite's own PDF writer under a name of its
 // own, and a job printed to it reaches the queue as PDF whose text the
@@ -174,15 +206,7 @@ TEST_F(PrintDialogTest, AQueueNamedPdfIsOfferedBesideTheWriterAndItsJobsKeepThei
   // The job as the printing system received it holds the text; and what
   // the queue made of it holds the text as glyphs of a font (cups-pdf writes
   // into the job owner's PDF folder), not only a picture of the page.
-  auto output = [](const std::string& cmd) {
-    std::string text;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-      pclose(p);
-    }
-    return text;
-  };
+  auto output = CommandOutput;
   auto newer = [&](const fs::path& folder, const std::string& prefix) {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -204,38 +228,6 @@ TEST_F(PrintDialogTest, AQueueNamedPdfIsOfferedBesideTheWriterAndItsJobsKeepThei
   }
   EXPECT_TRUE(received) << "the job the queue received does not hold the text " << marker;
   EXPECT_TRUE(glyphs) << "the queue's output holds no text, only a picture";
-}
-
-// What a command prints on its standard output.
-std::string CommandOutput(const std::string& cmd) {
-  std::string text;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    pclose(p);
-  }
-  return text;
-}
-
-// The images of a PDF as pdfimages lists them: page, pixel size and the
-// resolution they are placed at.
-struct ListedImage {
-  int page, width, height, ppi;
-};
-std::vector<ListedImage> PdfImages(const std::string& file) {
-  std::vector<ListedImage> images;
-  std::string list = CommandOutput("pdfimages -list '" + file + "' 2>/dev/null");
-  size_t at = 0;
-  while ((at = list.find('\n', at)) != std::string::npos) {
-    ++at;
-    ListedImage i{};
-    char type[32] = {};
-    if (sscanf(list.c_str() + at, "%d %*d %31s %d %d %*s %*d %*d %*s %*s %*d %*d %d", &i.page, type, &i.width,
-               &i.height, &i.ppi) == 5 &&
-        std::string(type) == "image")
-      images.push_back(i);
-  }
-  return images;
 }
 
 // A job for a printer queue reaches lp as PDF whose pages are drawn as they
