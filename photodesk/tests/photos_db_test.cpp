@@ -5,6 +5,7 @@
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QInputMethod>
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
@@ -309,9 +310,27 @@ TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
                     pump();
                 }
             };
+            // Where the input method puts its candidates: the place
+            // the focused widget gives, which must lie on the value's
+            // cell (in the grid's own pixels), in the grid and in the editor
+            // a click opens, before and during a composition.
+            auto candidatesAt = [&] {
+                QWidget* focus = QApplication::focusWidget();
+                QInputMethodQueryEvent q(Qt::ImCursorRectangle);
+                QApplication::sendEvent(focus, &q);
+                QRect r = q.value(Qt::ImCursorRectangle).toRect();
+                // The input method's own figure: the answer carried
+                // into the window by the place Qt keeps for the widget.
+                QRect im = QGuiApplication::inputMethod()->cursorRectangle().toRect();
+                QRect inWindow(focus->mapTo(focus->window(), r.topLeft()), r.size());
+                EXPECT_EQ(inWindow, im) << "the input method places the candidates elsewhere";
+                return QRect(gridWidget->mapFrom(focus->window(), im.topLeft()), im.size());
+            };
+            const QRect cell(value.left, value.top, value.Width(), value.Height());
             if (c.how == How::KeysAfterTheClick) {
                 click(value);
                 EXPECT_NE(QApplication::focusWidget(), gridWidget) << "the click opened no editor";
+                EXPECT_TRUE(cell.contains(candidatesAt().center())) << "in the editor: " << candidatesAt().y() << " cell " << cell.y();
                 keys(c.typed);
             } else {
                 click(value);
@@ -326,6 +345,19 @@ TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
                     QInputMethodQueryEvent asked(Qt::ImEnabled);
                     QApplication::sendEvent(QApplication::focusWidget(), &asked);
                     EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool()) << "an input method would not compose here";
+                    EXPECT_TRUE(cell.contains(candidatesAt().center())) << "before: " << candidatesAt().y() << " cell " << cell.y();
+                    // The page under the grid laid out anew while the grid has
+                    // the keyboard (the grid itself does not move in its page):
+                    // the candidates follow it.
+                    CWnd* holder = grid.GetParent();
+                    CRect placed;
+                    holder->GetWindowRect(&placed);
+                    holder->GetParent()->ScreenToClient(&placed);
+                    holder->MoveWindow(placed.left, placed.top + 40, placed.Width(), placed.Height());
+                    pump();
+                    EXPECT_TRUE(cell.contains(candidatesAt().center())) << "after the page moved: " << candidatesAt().y() << " cell " << cell.y();
+                    holder->MoveWindow(placed.left, placed.top, placed.Width(), placed.Height());
+                    pump();
                     for (const char* pre : {"こ", "こう", "こうじ"}) {
                         QTextCharFormat underline;
                         underline.setFontUnderline(true);
@@ -333,6 +365,9 @@ TEST_P(PhotoToolsTest, TitlesTypedInTheInformationSheetArriveWhole)
                         QInputMethodEvent e(text, {{QInputMethodEvent::TextFormat, 0, (int)text.size(), underline}});
                         QApplication::sendEvent(QApplication::focusWidget(), &e);
                         pump();
+                        const QRect at = candidatesAt();
+                        EXPECT_TRUE(cell.contains(at.center()))
+                            << pre << ": the candidates stand at y " << at.y() << ", the cell at " << cell.y();
                     }
                     EXPECT_TRUE(grid.GetVisibleCtrl()) << "the composition opened no editor";
                     QInputMethodEvent commit;

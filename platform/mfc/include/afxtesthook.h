@@ -124,6 +124,12 @@ class AfxTestHook {
   // record's type is the effect the target showed, its result the drop's.
   void AnswerDragDrop(HWND hTarget, POINT ptClient, DWORD dwKeyState = MK_LBUTTON);
   bool TakeDragAnswer(HWND& hTarget, POINT& ptClient, DWORD& dwKeyState);
+  // Printers: a printer queue that printer DCs take as the printing system's
+  // own, whose jobs are handed to lpProgram (called as lp is: -d QUEUE -n
+  // COPIES [-t TITLE] -- FILE) in place of the printing system's lp.
+  void AddPrinterQueue(const char* queue, const char* lpProgram);
+  const std::string& PrinterQueue() const { return m_queue; }
+  const std::string& PrinterQueueProgram() const { return m_queueProgram; }
 
   const std::vector<AfxShownRecord>& Shown() const { return m_shown; }
   const AfxShownRecord* Last() const { return m_shown.empty() ? nullptr : &m_shown.back(); }
@@ -158,4 +164,5 @@ class AfxTestHook {
  private:
   Impl* m_impl;
   std::vector<AfxShownRecord> m_shown;
+  std::string m_queue, m_queueProgram;
 };

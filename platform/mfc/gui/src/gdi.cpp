@@ -1041,6 +1041,11 @@ struct DCData : DCState {
   // from creation to CloseMetaFile (a picture holds one painting session).
   std::unique_ptr<QPicture> picture;
   std::unique_ptr<QPainter> recorder;
+  // A printer's page: what is drawn goes to its image and, as it was drawn
+  // (lines, text, pictures), to the page's vector copy; a drawing only the
+  // image can take (raster operations, pixels) marks the page raster-only.
+  QPainter* vector = nullptr;
+  bool* rasterOnly = nullptr;
   std::vector<DCState> saved;
   DCData() {
     pen = (HPEN)GetStockObject(BLACK_PEN);
@@ -1218,29 +1223,65 @@ void ApplyRop(QPainter& p, int rop2, QPen* pen, QBrush* brush) {
   }
 }
 
-// A painter set up with the DC's mapping, clip, pen, brush and raster op.
+// The page of a printer DC can no longer be printed from its vector copy.
+void RasterOnly(DCData* d) {
+  if (d->rasterOnly) *d->rasterOnly = true;
+}
+
 // A painter on what a DC draws into: its image, or the open recorder of a
-// metafile DC, whose state is saved and restored around each call.
+// metafile DC, whose state is saved and restored around each call. On a
+// printer's page the call is recorded and then played on the image and on
+// the page's vector copy alike.
 struct DevPaint {
   DCData* d;
   QImage* img;
   QPainter own;
+  QPicture call;
   QPainter& p;
   explicit DevPaint(DCData* dc) : d(dc), img(dc->recorder ? nullptr : Target(dc)), p(dc->recorder ? *dc->recorder : own) {
     if (d->recorder)
       p.save();
+    else if (img && d->vector)
+      p.begin(&call);
     else if (img)
       p.begin(img);
   }
   bool ok() const { return img != nullptr || d->recorder != nullptr; }
   ~DevPaint() {
-    if (d->recorder)
+    if (d->recorder) {
       p.restore();
-    else if (img)
-      p.end();
+    } else if (img) {
+      if (p.isActive()) p.end();
+      if (d->vector) {
+        QPainter onImage(img);
+        call.play(&onImage);
+        onImage.end();
+        d->vector->save();
+        call.play(d->vector);
+        d->vector->restore();
+      }
+    }
     if (ok()) Changed(d);
   }
 };
+
+// An image drawn on a printer's page goes to its vector copy as an image,
+// at no more than the page's own resolution.
+void VectorImage(DCData* d, const QRect& dr, const QImage& image, const QRect& source, bool smooth) {
+  if (!d->vector || dr.isEmpty()) return;
+  QImage part = image.copy(source);
+  if (part.width() > dr.width() || part.height() > dr.height())
+    part = part.scaled(dr.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  QPainter& v = *d->vector;
+  v.save();
+  if (d->hasClip)
+    v.setClipRegion(d->clip);
+  else
+    v.setClipping(false);
+  v.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  v.drawImage(dr, part);
+  v.restore();
+}
 
 struct Paint : DevPaint {
   explicit Paint(DCData* dc, bool withPen = true, bool withBrush = true) : DevPaint(dc) {
@@ -1256,6 +1297,7 @@ struct Paint : DevPaint {
       p.setBackground(QC(d->bk));
     }
     ApplyRop(p, d->rop2, &pen, &brush);
+    if (d->rop2 != R2_COPYPEN) RasterOnly(d);
     if (d->rop2 == R2_NOT) {
       pen.setColor(Qt::white);
       if (brush.style() != Qt::NoBrush) brush = QBrush(Qt::white);
@@ -1767,6 +1809,7 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xr1, int yr1, int xr2, int yr2
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   DCData* d = DC(hdc);
   if (!d) return CLR_INVALID;
+  RasterOnly(d);  // drawn on the image alone
   QImage* img = Target(d);
   if (!img) return CLR_INVALID;
   POINT p = {x, y};
@@ -1794,6 +1837,7 @@ static void FillWithRop(DCData* d, const QRect& devRect, DWORD rop) {
   QPainter& p = dp.p;
   if (d->hasClip) p.setClipRegion(d->clip);
   QBrush brush = MakeBrush(d, d->brush);
+  if (rop == PATINVERT || rop == DSTINVERT || rop == PATPAINT) RasterOnly(d);
   switch (rop) {
     case PATCOPY: p.fillRect(devRect, brush); break;
     case PATINVERT: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); p.fillRect(devRect, brush); break;
@@ -1866,6 +1910,10 @@ static BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
     SetBlitRop(p, rop);
     p.drawImage(dr.topLeft(), *simg, sr);
     p.end();
+    if (rop == SRCCOPY)
+      VectorImage(d, dr, *simg, sr, false);
+    else
+      RasterOnly(d);
     Changed(d);
     return TRUE;
   }
@@ -1894,6 +1942,10 @@ static BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
   SetBlitRop(p, rop);
   p.drawImage(dr.topLeft(), part);
   p.end();
+  if (rop == SRCCOPY && s != d)
+    VectorImage(d, dr, part, part.rect(), false);
+  else
+    RasterOnly(d);
   // Keep the stored pixels opaque after raster operations on RGB32.
   Changed(d);
   return TRUE;
@@ -1939,6 +1991,11 @@ static bool DrawDib24ToPrinter(HDC hdc, DCData* d, int xDest, int yDest, int dw,
     p.drawImage(dr, rows, source);
   }
   p.end();
+  if (d->vector) {
+    QImage part = rows.copy(source).convertToFormat(QImage::Format_RGB888);
+    if (bottomUp) part = part.mirrored(false, true);
+    VectorImage(d, dr, part, part.rect(), d->stretchMode == HALFTONE);
+  }
   Changed(d);
   return true;
 }
@@ -2059,6 +2116,12 @@ static std::atomic<TextListener> g_textListener{nullptr};
 
 namespace afxq {
 void SetTextListener(TextListener listener) { g_textListener = listener; }
+void SetVectorPage(HDC hdc, QPainter* page, bool* rasterOnly) {
+  if (DCData* d = DC(hdc)) {
+    d->vector = page;
+    d->rasterOnly = rasterOnly;
+  }
+}
 }  // namespace afxq
 
 // Tells the listener of a memory DC's text what the painter drew.
@@ -2223,7 +2286,10 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
   }
   p.setFont(f);
   p.setPen(QC(d->text));
-  if (d->rop2 == R2_XORPEN) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (d->rop2 == R2_XORPEN) {
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    RasterOnly(d);
+  }
   PaintRun(d, p, f, fm, left, top, s, run);
   if (d->textAlign & TA_UPDATECP) {
     if (run.turned) d->cur.ry() += (int)std::lround(width / ScaleY(d));
@@ -2452,6 +2518,7 @@ BOOL InvertRect(HDC hDC, const RECT* r) {
 BOOL DrawFocusRect(HDC hDC, const RECT* r) {
   DCData* d = DC(hDC);
   if (!d || !r) return FALSE;
+  RasterOnly(d);  // drawn on the image alone
   QImage* img = Target(d);
   if (!img) return FALSE;
   QRect dr = DevRect(d, r->left, r->top, r->right - r->left, r->bottom - r->top);
@@ -2556,6 +2623,7 @@ BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
   DCData* d = DC(hdc);
   GdiObj* o = Obj(hrgn, kRgn);
   if (!d || !o) return FALSE;
+  RasterOnly(d);  // drawn on the image alone
   QImage* img = Target(d);
   if (!img) return FALSE;
   QPainter p(img);
@@ -2581,6 +2649,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
   DCData* d = DC(hdc);
   GdiObj* o = Obj(hIcon, kIcon);
   if (!d || !o) return FALSE;
+  RasterOnly(d);  // drawn on the image alone
   QImage* img = Target(d);
   if (!img) return FALSE;
   QPainter p(img);
@@ -3131,6 +3200,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH)
   ::DeleteDC(mem);
   if (ok && (nFlags & DSS_DISABLED)) {
     DCData* d = DC(m_hDC);
+    if (d) RasterOnly(d);  // greyed on the image alone
     if (QImage* img = d ? Target(d) : nullptr) {
       QRect r = DevRect(d, pt.x, pt.y, size.cx ? size.cx : bm.bmWidth, size.cy ? size.cy : bm.bmHeight);
       for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), img->height() - 1); ++y)

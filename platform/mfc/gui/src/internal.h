@@ -212,6 +212,10 @@ struct DrawnText {
 };
 using TextListener = void (*)(HDC hdc, const DrawnText& text);
 void SetTextListener(TextListener listener);
+// A printer's page DC also draws into `page` (a painter on the page's vector
+// copy, in device pixels) and sets *rasterOnly when it draws something only
+// its image can show; null: the image alone.
+void SetVectorPage(HDC hdc, QPainter* page, bool* rasterOnly);
 HBITMAP NewBitmapFromImage(const QImage& img);
 QPixmap IconPixmap(HICON h);
 int CursorShapeOf(HCURSOR h);          // Qt::CursorShape of a system cursor, -1 for an image cursor

@@ -3,12 +3,16 @@
 //
 // A printer DC draws each page into a page-sized image at the printer's
 // resolution (the library's DCs all paint into images, so every drawing
-// call works unchanged); EndPage hands the finished page to QPrinter. The
-// page's text goes along as text, laid invisibly over the same places of
-// the image: the file looks as printed, and its text can be searched,
-// copied and extracted.
+// call works unchanged); EndPage hands the finished page to QPrinter. For
+// a PDF file the page's text goes along as text, laid invisibly over the
+// same places of the image: the file looks as printed, and its text can be
+// searched, copied and extracted. A printer gets its pages as they were
+// drawn (vector lines and text, photos as images at no more than the page's
+// resolution), unless a page draws with raster operations (XOR, NOT), which
+// only its image shows: that page goes as the image with its text over it.
 #include "internal.h"
 #include <afxdlgs.h>
+#include <afxtesthook.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,6 +27,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
+#include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QHBoxLayout>
@@ -59,6 +64,12 @@ struct PrintJob {
   int paperCode = 0;    // DMPAPER_* chosen in a print dialog (0: the default)
   int orientation = 0;  // DMORIENT_* chosen in a print dialog (0: the default)
   std::vector<DrawnText> texts;  // the text of the page being drawn
+  // A printer's page is also drawn as it is drawn (lines, text, photos as
+  // images) into its vector copy, which is what the printer gets; a page
+  // with raster operations goes as its image, with its text over it.
+  std::unique_ptr<QPicture> vectorPage;
+  std::unique_ptr<QPainter> vectorPainter;
+  bool rasterOnly = false;
   // A preview keeps each finished page, reduced, instead of writing it.
   bool preview = false;
   struct PreviewPage {
@@ -195,10 +206,19 @@ QString QueueOf(const QString& device) {
 
 QString ListedQueueName(const QString& queue) { return IsPdfName(queue) ? queue + QueueMark() : queue; }
 
+// A test's own printer queue, and the program its jobs go to.
+bool IsTestQueue(const QString& queue, QString* program = nullptr) {
+  AfxTestHook* hook = AfxTestHook::Current();
+  if (!hook || hook->PrinterQueue().empty() || queue != QString::fromStdString(hook->PrinterQueue())) return false;
+  if (program) *program = QString::fromStdString(hook->PrinterQueueProgram());
+  return true;
+}
+
 bool SendToQueue(const QString& queue, const QString& file, const QString& title, int copies) {
   // The printing system's own client, by its full path with an argument
   // list (no shell).
-  const QString lp = QStringLiteral("/usr/bin/lp");
+  QString lp = QStringLiteral("/usr/bin/lp");
+  IsTestQueue(queue, &lp);
   QStringList args{"-d", queue, "-n", QString::number(std::max(1, copies))};
   if (!title.isEmpty()) args << "-t" << title;
   args << "--" << file;
@@ -256,7 +276,7 @@ HDC afxq::CreatePrinterDCFor(const QString& deviceName, const QString& output, i
   job->copies = std::max(1, copies);
   if (!IsPdfName(device)) {
     QString queue = QueueOf(device);
-    if (!QPrinterInfo::availablePrinterNames().contains(queue)) return nullptr;
+    if (!IsTestQueue(queue) && !QPrinterInfo::availablePrinterNames().contains(queue)) return nullptr;
     job->device = queue;
   }
   job->output = output;
@@ -424,6 +444,15 @@ int AFXAPI AfxPrinterStartPage(HDC hDC) {
   if (!job || !job->inDoc || job->inPage) return SP_ERROR;
   if (QImage* img = BitmapImage(job->bitmap)) img->fill(Qt::white);
   job->texts.clear();
+  if (!job->preview && !job->device.isEmpty()) {
+    job->vectorPage = std::make_unique<QPicture>();
+    job->vectorPainter = std::make_unique<QPainter>();
+    job->rasterOnly = !job->vectorPainter->begin(job->vectorPage.get());
+    if (!job->rasterOnly) {
+      job->vectorPainter->fillRect(QRect(QPoint(0, 0), job->page), Qt::white);
+      SetVectorPage(hDC, job->vectorPainter.get(), &job->rasterOnly);
+    }
+  }
   job->inPage = true;
   return 1;
 }
@@ -457,10 +486,26 @@ int AFXAPI AfxPrinterEndPage(HDC hDC) {
     job->inPage = false;
     return 1;
   }
+  SetVectorPage(hDC, nullptr, nullptr);
+  if (job->vectorPainter) job->vectorPainter->end();
+  bool vector = job->vectorPage && !job->rasterOnly;
   if (job->pages > 0 && !job->printer->newPage()) return SP_ERROR;
-  QRect target(QPoint(0, 0), job->page);
-  job->painter->drawImage(target, *img);
-  DrawPageText(*job->painter, job->texts, !job->spool.isEmpty());
+  if (vector) {
+    // A picture is played scaled from its own resolution to the device's;
+    // the page's copy holds the page's pixels, so it is scaled back.
+    QPainter& p = *job->painter;
+    p.save();
+    p.scale((qreal)job->vectorPage->logicalDpiX() / p.device()->logicalDpiX(),
+            (qreal)job->vectorPage->logicalDpiY() / p.device()->logicalDpiY());
+    p.drawPicture(0, 0, *job->vectorPage);
+    p.restore();
+  } else {
+    QRect target(QPoint(0, 0), job->page);
+    job->painter->drawImage(target, *img);
+    DrawPageText(*job->painter, job->texts, !job->spool.isEmpty());
+  }
+  job->vectorPainter.reset();
+  job->vectorPage.reset();
   job->texts.clear();
   ++job->pages;
   job->inPage = false;
@@ -493,6 +538,9 @@ int AFXAPI AfxPrinterAbortDoc(HDC hDC) {
     job->inDoc = job->inPage = false;
     return 1;
   }
+  SetVectorPage(hDC, nullptr, nullptr);
+  job->vectorPainter.reset();
+  job->vectorPage.reset();
   if (job->painter) job->painter->end();
   job->painter.reset();
   if (job->printer) job->printer->abort();

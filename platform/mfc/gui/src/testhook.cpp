@@ -163,6 +163,10 @@ void AfxTestHook::AnswerColorDialog(BOOL bOK, COLORREF color) { m_impl->colors.p
 void AfxTestHook::AnswerFontDialog(BOOL bOK, const LOGFONT& lf) { m_impl->fonts.push_back({bOK, lf}); }
 void AfxTestHook::AnswerPropertySheet(SheetScript script) { m_impl->sheets.push_back(std::move(script)); }
 void AfxTestHook::AnswerPopupMenu(UINT nCmd) { m_impl->menus.push_back(nCmd); }
+void AfxTestHook::AddPrinterQueue(const char* queue, const char* lpProgram) {
+  m_queue = queue ? queue : "";
+  m_queueProgram = lpProgram ? lpProgram : "";
+}
 void AfxTestHook::AnswerDragDrop(HWND hTarget, POINT ptClient, DWORD dwKeyState) {
   m_impl->drags.push_back({hTarget, ptClient, dwKeyState});
 }

@@ -25,6 +25,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtCore/QPointer>
+#include <QtGui/QInputMethod>
 #include <QtGui/QInputMethodEvent>
 
 #include <unistd.h>
@@ -912,6 +913,39 @@ class EventBridge : public QObject {
   }
 };
 
+// Qt carries the focused widget's input-method answers (the place of the
+// composition, beside which the candidates stand) into its window by an
+// offset it takes when the widget gets the keyboard or moves itself. When a
+// window around it moves instead (a page laid out anew under a grid that
+// has the keyboard), that offset goes stale and the candidates stand away
+// from the text: this filter gives Qt the offset again whenever a window
+// holding the focused widget moves.
+class ImePlaceFollower : public QObject {
+ public:
+  static void Install() {
+    static ImePlaceFollower* follower = nullptr;
+    if (!follower && QCoreApplication::instance()) {
+      follower = new ImePlaceFollower;
+      QCoreApplication::instance()->installEventFilter(follower);
+    }
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Move || !o->isWidgetType()) return false;
+    auto* moved = static_cast<QWidget*>(o);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == moved || moved->isWindow() || !moved->isAncestorOf(focus)) return false;
+    QPoint at = focus->mapTo(focus->window(), QPoint(0, 0));
+    QInputMethod* im = QGuiApplication::inputMethod();
+    QTransform place = QTransform::fromTranslate(at.x(), at.y());
+    if (im->inputItemTransform() != place) {
+      im->setInputItemTransform(place);
+      im->setInputItemRectangle(focus->rect());
+      im->update(Qt::ImCursorRectangle);
+    }
+    return false;
+  }
+};
+
 // Widget of windows that paint themselves: blits the window's surface,
 // which WM_PAINT fills.
 class GenericWidget : public QWidget {
@@ -922,6 +956,7 @@ class GenericWidget : public QWidget {
     // As on Windows, an input method composes in any window with the
     // keyboard; the window hears of it through the WM_IME_ messages.
     setAttribute(Qt::WA_InputMethodEnabled);
+    ImePlaceFollower::Install();
   }
   CWnd::Impl* m_w;
   bool invalid = true;

@@ -11,6 +11,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethod>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -569,6 +570,40 @@ TEST_F(Controls, AWindowOfItsOwnHearsTheCompositionAndShowsThePreedit) {
   want.push_back({WM_IME_ENDCOMPOSITION, 0});
   EXPECT_EQ(want, board.heard);
   board.DestroyWindow();
+}
+
+// The input method places its candidates where the focused window says,
+// carried into the top-level window by Qt; a window around it that moves
+// (a page laid out anew) carries the place along.
+TEST_F(Controls, CompositionPlaceFollowsAWindowMovedAroundTheFocus) {
+  class Board : public CWnd {
+   public:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+      if (msg == WM_IME_REQUEST && wp == IMR_COMPOSITIONWINDOW) {
+        auto* form = (COMPOSITIONFORM*)lp;
+        form->dwStyle = CFS_RECT;
+        form->rcArea = CRect(40, 30, 120, 50);
+        return 1;
+      }
+      return CWnd::WindowProc(msg, wp, lp);
+    }
+  } board;
+  CWnd page;
+  ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 200), &host, 533));
+  ASSERT_TRUE(board.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 310, 130), &page, 534));
+  W(&host)->window()->activateWindow();
+  (void)QTest::qWaitForWindowActive(W(&host)->window(), 2000);
+  board.SetFocus();
+  QCoreApplication::processEvents();
+  if (QApplication::focusWidget() != W(&board)) GTEST_SKIP() << "the window system gave the test window no keyboard";
+  QWidget* top = W(&board)->window();
+  for (int dy : {0, 60}) {
+    SCOPED_TRACE(dy);
+    page.MoveWindow(0, dy, 320, 200);
+    QCoreApplication::processEvents();
+    QRect expected(W(&board)->mapTo(top, QPoint(40, 30)), QSize(80, 20));
+    EXPECT_EQ(expected, QGuiApplication::inputMethod()->cursorRectangle().toRect());
+  }
 }
 
 // Setting the text an edit already shows does what setting any text does:

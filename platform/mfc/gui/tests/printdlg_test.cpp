@@ -129,6 +129,38 @@ TEST_F(PrintDialogTest, SetUpFormChangesPaperAndOrientationOfEveryLaterPrinterDC
   EXPECT_EQ(ProgramSettings().orientation, DMORIENT_LANDSCAPE);
 }
 
+// What a command prints on its standard output.
+std::string CommandOutput(const std::string& cmd) {
+  std::string text;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    pclose(p);
+  }
+  return text;
+}
+
+// The images of a PDF as pdfimages lists them: page, pixel size and the
+// resolution they are placed at.
+struct ListedImage {
+  int page, width, height, ppi;
+};
+std::vector<ListedImage> PdfImages(const std::string& file) {
+  std::vector<ListedImage> images;
+  std::string list = CommandOutput("pdfimages -list '" + file + "' 2>/dev/null");
+  size_t at = 0;
+  while ((at = list.find('\n', at)) != std::string::npos) {
+    ++at;
+    ListedImage i{};
+    char type[32] = {};
+    if (sscanf(list.c_str() + at, "%d %*d %31s %d %d %*s %*d %*d %*s %*s %*d %*d %d", &i.page, type, &i.width,
+               &i.height, &i.ppi) == 5 &&
+        std::string(type) == "image")
+      images.push_back(i);
+  }
+  return images;
+}
+
 // A printer queue named "PDF" (the PDF printer of the printing system,
 // cups-pdf) is offered beside the suite's own PDF writer under a name of its
 // own, and a job printed to it reaches the queue as PDF whose text the
@@ -174,15 +206,7 @@ TEST_F(PrintDialogTest, AQueueNamedPdfIsOfferedBesideTheWriterAndItsJobsKeepThei
   // The job as the printing system received it holds the text; and what
   // the queue made of it holds the text as glyphs of a font (cups-pdf writes
   // into the job owner's PDF folder), not only a picture of the page.
-  auto output = [](const std::string& cmd) {
-    std::string text;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-      pclose(p);
-    }
-    return text;
-  };
+  auto output = CommandOutput;
   auto newer = [&](const fs::path& folder, const std::string& prefix) {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -204,6 +228,103 @@ TEST_F(PrintDialogTest, AQueueNamedPdfIsOfferedBesideTheWriterAndItsJobsKeepThei
   }
   EXPECT_TRUE(received) << "the job the queue received does not hold the text " << marker;
   EXPECT_TRUE(glyphs) << "the queue's output holds no text, only a picture";
+}
+
+// A job for a printer queue reaches lp as PDF whose pages are drawn as they
+// were drawn: the photo as an image of its own, the text as text, the page
+// a few hundred kilobytes; a page drawn with XOR goes as its picture (which
+// alone shows XOR), its text still text. The queue is the test's, its lp a
+// script that keeps the job.
+TEST_F(PrintDialogTest, APrinterJobsPagesGoAsDrawnWithTheirPhotosAsImages) {
+  if (system("pdfimages -v >/dev/null 2>&1") != 0 || system("pdftotext -v >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "poppler-utils (pdfimages, pdftotext) are not installed";
+  namespace fs = std::filesystem;
+  char folder[] = "/tmp/lpjob-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const fs::path dir(folder), kept = dir / "kept.pdf", lp = dir / "lp";
+  {
+    FILE* f = fopen(lp.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "#!/bin/sh\nfor a; do last=\"$a\"; done\necho \"$@\" > '%s/args'\ncp \"$last\" '%s'\n", folder,
+            kept.c_str());
+    fclose(f);
+    chmod(lp.c_str(), 0755);
+  }
+  AfxTestHook hook;
+  hook.AddPrinterQueue("office", lp.c_str());
+  HDC hdc = AfxCreatePrinterDC("office", nullptr);
+  ASSERT_NE(hdc, nullptr) << "the test's queue was not taken as a printer";
+  CDC* dc = CDC::FromHandle(hdc);
+  const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
+  // A photo: 640 x 480 of noise (nothing compresses it away).
+  const int pw = 640, ph = 480, stride = (pw * 3 + 3) & ~3;
+  std::vector<unsigned char> bits(stride * ph);
+  unsigned seed = 7;
+  for (auto& b : bits) b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+  BITMAPINFO bmi = {};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = pw;
+  bmi.bmiHeader.biHeight = ph;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  CFont font;
+  font.CreatePointFont(120, "ＭＳ ゴシック", dc);
+  ASSERT_GT(dc->StartDoc("vector probe"), 0);
+  // Page 1 as a photo print lays it out; page 2 the same with an XOR frame.
+  for (int page = 1; page <= 2; ++page) {
+    ASSERT_GT(dc->StartPage(), 0);
+    ::StretchDIBits(hdc, dpi, dpi, pw * 2, ph * 2, 0, 0, pw, ph, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+    dc->Rectangle(dpi / 2, dpi / 2, dpi * 7, dpi * 9);
+    dc->MoveTo(dpi, dpi * 5);
+    dc->LineTo(dpi * 6, dpi * 5);
+    CFont* was = dc->SelectObject(&font);
+    dc->TextOut(dpi, dpi * 6, ("PAGEPROBE" + std::to_string(page)).c_str());
+    dc->SelectObject(was);
+    if (page == 2) {
+      int rop = dc->SetROP2(R2_XORPEN);
+      dc->Rectangle(dpi * 2, dpi * 7, dpi * 4, dpi * 8);
+      dc->SetROP2(rop);
+    }
+    ASSERT_GT(dc->EndPage(), 0);
+  }
+  ASSERT_GT(dc->EndDoc(), 0);
+  FreeDC(hdc);
+  ASSERT_TRUE(fs::exists(kept)) << "lp was not given the job";
+  EXPECT_NE(CommandOutput("cat '" + dir.string() + "/args'").find("-d office"), std::string::npos);
+
+  // Page 1: the photo alone is an image, at no more than the page's pixels
+  // for its place; page 2: one page-sized picture.
+  std::vector<ListedImage> images = PdfImages(kept.string());
+  std::vector<ListedImage> first, second;
+  for (const ListedImage& i : images) (i.page == 1 ? first : second).push_back(i);
+  ASSERT_EQ(1u, first.size()) << "page 1 is not its photo as one image";
+  EXPECT_EQ(pw, first[0].width);
+  EXPECT_EQ(ph, first[0].height);
+  EXPECT_NEAR(dpi / 2, first[0].ppi, 2) << "the photo is not where it was drawn, at its size";
+  ASSERT_EQ(1u, second.size());
+  EXPECT_GT(second[0].width, dpi * 8) << "the XOR page is not its picture";
+  for (int page = 1; page <= 2; ++page) {
+    std::string text = CommandOutput("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                     kept.string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("PAGEPROBE" + std::to_string(page)), std::string::npos) << "page " << page;
+  }
+  // The text stands where it was drawn (an inch from the left, in points).
+  std::string boxes = CommandOutput("pdftotext -bbox -f 1 -l 1 '" + kept.string() + "' - 2>/dev/null");
+  size_t word = boxes.find(">PAGEPROBE1<");
+  ASSERT_NE(word, std::string::npos);
+  size_t x = boxes.rfind("xMin=\"", word);
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_NEAR(72.0, std::atof(boxes.c_str() + x + 6), 4.0);
+  // The vector page's size: its photo (a megabyte of noise at most) and little
+  // else; the whole job, with the raster page, more.
+  const std::string one = (dir / "one.pdf").string();
+  ASSERT_EQ(0, system(("pdfseparate -f 1 -l 1 '" + kept.string() + "' '" + one + "' 2>/dev/null").c_str()));
+  const auto vectorBytes = fs::file_size(one);
+  std::printf("job %ju bytes for 2 pages; the vector page alone %ju bytes\n", (uintmax_t)fs::file_size(kept),
+              (uintmax_t)vectorBytes);
+  EXPECT_LT(vectorBytes, (uintmax_t)pw * ph * 3 + 200000);
+  if (!HasFailure()) fs::remove_all(dir);  // kept to look at when it fails
 }
 
 TEST_F(PrintDialogTest, PrinterThatIsGoneIsRefusedAtOk) {
