@@ -22,6 +22,9 @@
 //   --title TEXT   every title (photos, drawing, records) reads TEXT; a
 //                  text a standard cannot hold is named with its field and
 //                  character, nothing is written and the status is 3.
+//   --no-photo-title
+//                  the photos have no title, which every standard requires:
+//                  the delivery stops with the message naming the photo.
 //
 // Messages the delivery shows are answered by the framework's test hook and
 // printed. Exit status 0 when every delivery was written.
@@ -121,8 +124,10 @@ const SamplePhoto kPhotos[] = {
 };
 
 // One construction of the standard with its boxes, photos and drawing;
-// `title` (UTF-8), when given, is every title.
-void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title)
+// `title` (UTF-8), when given, is every title; with `noPhotoTitle` the
+// photos have none.
+void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title,
+                      bool noPhotoTitle)
 {
     Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, ?)", {Sjis(u8"見本事業")});
     Exec(db,
@@ -157,7 +162,7 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, co
              "[写真-大分類], [写真区分], [工種], [種別], [写真タイトル], [撮影年月日], [撮影箇所], [代表写真], "
              "[提出頻度写真], [写真ファイル日本語名]) VALUES (?, ?, ?, 1, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {n, boxOf[atoi(p.box)], n, "%Pic%picfld0000\\" + std::string(name), "{SAMPLE-P" + std::to_string(n) + "}",
-              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), Sjis(title.empty() ? p.title : title),
+              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), noPhotoTitle ? std::string() : Sjis(title.empty() ? p.title : title),
               std::string(p.date), Sjis(p.place), dbms::Param::TextOrNull(p.key),
               dbms::Param::TextOrNull(p.frequency), Sjis(std::string(p.title) + u8".JPG")});
         if (p.drawing)
@@ -282,9 +287,11 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     std::string title;
     std::vector<std::string> args;
-    bool usage = false;
+    bool usage = false, noPhotoTitle = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--title")
+        if (std::string(argv[i]) == "--no-photo-title")
+            noPhotoTitle = true;
+        else if (std::string(argv[i]) != "--title")
             args.push_back(argv[i]);
         else if (i + 1 < argc)
             title = argv[++i];
@@ -292,7 +299,7 @@ int main(int argc, char** argv)
             usage = true;
     }
     if (args.empty() || usage) {
-        fprintf(stderr, "usage: %s [--title TEXT] OUTDIR [STANDARD...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--title TEXT] [--no-photo-title] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -356,7 +363,7 @@ int main(int argc, char** argv)
             CDBSystem::m_pdb = &db;
             CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
             CDBSystem::m_CreateThumb = 1;
-            FillConstruction(db, s, data, title);
+            FillConstruction(db, s, data, title, noPhotoTitle);
             CEnterprise ent(1, &db);
             ent.Init(0);
             CConstruction* con = ent.FindByID(1);

@@ -191,6 +191,29 @@ TEST_P(Job, PhotoWithoutShootingDateStopsThe2008EditionDelivery)
     EXPECT_TRUE(Tree(out.path).empty());
 }
 
+// A photo without a title cannot be delivered under any standard (every
+// photo layout requires 写真タイトル): planning names the photo by its box
+// and registered file and stops before a file is written.
+TEST_P(Job, PhotoWithoutTitleStopsTheDelivery)
+{
+    long con = db->Construction(0);
+    long box = db->Box(con, db->RootBox(con), u8"道路土工");
+    long titled = db->Photo(con, box, Spec(u8"掘削状況"));
+    PhotoSpec untitled = Spec("");
+    untitled.fields[u8"写真ファイル日本語名"] = u8"題名なし.JPG";
+    long bare = db->Photo(con, box, untitled);
+    CArray<long, long&> ids;
+    ids.Add(titled);
+    ids.Add(bare);
+    auto job = Planned(con, ids);
+    EXPECT_NE(1, planResult);
+    EXPECT_TRUE(job->planNeedsCorrection);
+    EXPECT_NE(std::string::npos, Shown().find(u8"写真タイトルが入力されていません")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"題名なし.JPG")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"道路土工")) << Shown();
+    EXPECT_TRUE(Tree(out.path).empty());
+}
+
 // Dates are written YYYY-MM-DD whatever blanks the stored value carries;
 // what is no date stays as it is.
 TEST(DeliveryDates, DashedFromEveryStoredForm)
