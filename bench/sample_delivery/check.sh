@@ -10,6 +10,11 @@
 #  - a PHOTO.XML under PHOTO05.DTD carries 撮影情報 with 撮影年月日,
 #    代表写真 and 提出頻度写真 for every photo, as the sample marks them, and
 #    no MIME, software or construction element;
+#  - the water works' technical index AQUOR_K.XML dates itself YYYY.MM.DD
+#    and times itself HH:MM:SS, the form of its basic information;
+#  - photos without a title, which every photo layout requires, stop each
+#    standard's photo delivery with the message naming the photo, and no
+#    PHOTO.XML is written;
 #  - one text per DTD name: a DTD file name the program folder ships for
 #    several standards, or that several deliveries carry, has the same bytes
 #    everywhere.
@@ -59,6 +64,13 @@ while IFS= read -r -d '' xml; do
     n=$(echo "$text" | grep -c "<代表写真>1</代表写真>")
     [ "$n" -eq 2 ] || say "$xml: $n key photos (<代表写真>1) where the sample has 2"
   fi
+  if [ "$(basename "$xml")" = AQUOR_K.XML ]; then
+    echo "$text" | grep -q '<作成日付>[0-9]\{4\}\.[0-9]\{2\}\.[0-9]\{2\}</作成日付>' ||
+      say "$xml: 作成日付 is not YYYY.MM.DD: $(echo "$text" | grep -o '<作成日付>[^<]*<')"
+    echo "$text" | grep -q '<作成時間>[0-9]\{2\}:[0-9]\{2\}:[0-9]\{2\}</作成時間>' ||
+      say "$xml: 作成時間 is not HH:MM:SS"
+    aquor=$((${aquor:-0} + 1))
+  fi
   if [ "$dtd" = PHOTO05.DTD ]; then
     photos=$(echo "$text" | grep -c '<写真情報>')
     for e in 撮影情報 撮影年月日 代表写真 提出頻度写真; do
@@ -74,6 +86,17 @@ while IFS= read -r -d '' xml; do
   fi
 done < <(find "$out" -name '*.XML' -print0)
 [ "$xmls" -gt 0 ] || say "no XML file was written"
+[ "${aquor:-0}" -gt 0 ] || say "no AQUOR_K.XML was written"
+# Photos without a title: every standard that delivers photos stops.
+untitled="$out.untitled"
+rm -rf "$untitled"
+log=$(QT_QPA_PLATFORM=offscreen "$program" --no-photo-title "$untitled" 2>&1) && say "photos without a title were delivered"
+photoStandards=$(find "$out" -mindepth 1 -maxdepth 1 -type d -not -name '*_REPRA' | wc -l)
+n=$(echo "$log" | grep -c 'shown: 下記の写真の写真タイトルが入力されていません')
+[ "$n" -eq "$photoStandards" ] || say "$n messages of a missing photo title for $photoStandards standards: $log"
+echo "$log" | grep -q '元写真ﾌｧｲﾙ名：.*\.JPG' || say "the missing title's message does not name the photo"
+[ -z "$(find "$untitled" -name PHOTO.XML 2>/dev/null)" ] || say "a PHOTO.XML was written for photos without a title"
+rm -rf "$untitled"
 # One text per DTD name, over the shipped DTDs of every standard and every
 # DTD a delivery carries. The asset ledgers' work-type DTDs (Innn_01 in the
 # ledger folder D_LDR) are numbered by each owner in its own work-type list

@@ -24,6 +24,9 @@
 //                  character, nothing is written and the status is 3.
 //   --photos-only  the photos alone, even where a module writes the
 //                  standard's documents.
+//   --no-photo-title
+//                  the photos have no title, which every standard requires:
+//                  the delivery stops with the message naming the photo.
 //
 // Messages the delivery shows are answered by the framework's test hook and
 // printed. Exit status 0 when every delivery was written.
@@ -123,8 +126,10 @@ const SamplePhoto kPhotos[] = {
 };
 
 // One construction of the standard with its boxes, photos and drawing;
-// `title` (UTF-8), when given, is every title.
-void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title)
+// `title` (UTF-8), when given, is every title; with `noPhotoTitle` the
+// photos have none.
+void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title,
+                      bool noPhotoTitle)
 {
     Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, ?)", {Sjis(u8"見本事業")});
     Exec(db,
@@ -159,7 +164,7 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, co
              "[写真-大分類], [写真区分], [工種], [種別], [写真タイトル], [撮影年月日], [撮影箇所], [代表写真], "
              "[提出頻度写真], [写真ファイル日本語名]) VALUES (?, ?, ?, 1, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {n, boxOf[atoi(p.box)], n, "%Pic%picfld0000\\" + std::string(name), "{SAMPLE-P" + std::to_string(n) + "}",
-              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), Sjis(title.empty() ? p.title : title),
+              Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), noPhotoTitle ? std::string() : Sjis(title.empty() ? p.title : title),
               std::string(p.date), Sjis(p.place), dbms::Param::TextOrNull(p.key),
               dbms::Param::TextOrNull(p.frequency), Sjis(std::string(p.title) + u8".JPG")});
         if (p.drawing)
@@ -284,10 +289,12 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     std::string title;
     std::vector<std::string> args;
-    bool usage = false, photosOnly = false;
+    bool usage = false, photosOnly = false, noPhotoTitle = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--photos-only")
             photosOnly = true;
+        else if (std::string(argv[i]) == "--no-photo-title")
+            noPhotoTitle = true;
         else if (std::string(argv[i]) != "--title")
             args.push_back(argv[i]);
         else if (i + 1 < argc)
@@ -296,7 +303,7 @@ int main(int argc, char** argv)
             usage = true;
     }
     if (args.empty() || usage) {
-        fprintf(stderr, "usage: %s [--title TEXT] [--photos-only] OUTDIR [STANDARD...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--title TEXT] [--photos-only] [--no-photo-title] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -360,7 +367,7 @@ int main(int argc, char** argv)
             CDBSystem::m_pdb = &db;
             CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
             CDBSystem::m_CreateThumb = 1;
-            FillConstruction(db, s, data, title);
+            FillConstruction(db, s, data, title, noPhotoTitle);
             CEnterprise ent(1, &db);
             ent.Init(0);
             CConstruction* con = ent.FindByID(1);

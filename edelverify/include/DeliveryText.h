@@ -5,7 +5,7 @@
 // and symbols of ASCII. Everything else is refused: half-width katakana,
 // control characters, and the code page 932 extensions that no Shift_JIS
 // reader holds (circled numbers, Roman numerals and unit signs of the 0x87
-// row, the extension kanji such as 髙 or 﨑, the user-defined area). Tab,
+// row, the extension kanji such as 髙 or 﨑, the user-defined area), a tab.
 // CR and LF (the line breaks of items of several lines) pass. A text that
 // passes is readable by any Shift_JIS XML reader.
 //

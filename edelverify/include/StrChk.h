@@ -37,6 +37,10 @@ class CStrChk {
     HANTOZEN_ALP = 0x20000,
     HANTOZEN_KATA = 0x40000,
     HANALP_UPER = 0x80000,
+    // Check only ("STRING"): every printable character a delivery holds
+    // (JIS X 0208 and the printable ASCII), the controls of the building
+    // repair works standard take any text in that set.
+    ANY_DELIVERY = 0x100000,
   };
 
   CStrChk();

@@ -271,7 +271,9 @@ int CheckNode(CNodeOb* pKind, CNodeOb* pNode, const CString& strRecord, const CM
 }  // namespace
 
 extern "C" int IsDeliveryChar(unsigned nCode) {
-  if (nCode < 0x100) return (nCode >= 0x20 && nCode <= 0x7E) || nCode == '\t' || nCode == '\r' || nCode == '\n';
+  // CR and LF are the line breaks of items of several lines; a tab and the
+  // other control characters have no place in a delivery text.
+  if (nCode < 0x100) return (nCode >= 0x20 && nCode <= 0x7E) || nCode == '\r' || nCode == '\n';
   return Set().Has(nCode) ? 1 : 0;
 }
 

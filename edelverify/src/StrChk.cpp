@@ -1,4 +1,5 @@
 #include "StrChk.h"
+#include "DeliveryText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -132,17 +133,18 @@ struct Keyword {
   const char* name;
   unsigned value;
 };
-const Keyword kKeywords[19] = {
+const Keyword kKeywords[20] = {
     {"ZEN_KANJI", 0x1},         {"ZEN_HIRA", 0x2},         {"ZEN_KATA", 0x4},          {"ZEN_ALPHA", 0x8},
     {"ZEN_NUMBER", 0x10},       {"HAN_KATA", 0x20},        {"HAN_NUMBER", 0x80},       {"HAN_KIGOU", 0x100},
     {"ZEN_KIGOU", 0x200},       {"HAN_HYPHEN", 0x400},     {"HAN_ALPHA", 0x1800},      {"ZENTOHAN_NUM", 0x1000},
     {"ZENTOHAN_ALP", 0x2000},   {"ZENTOHAN_KATA", 0x4000}, {"ZENTOHAN_KIGOU", 0x8000}, {"HANTOZEN_NUM", 0x10000},
-    {"HANTOZEN_ALP", 0x20000},  {"HANTOZEN_KATA", 0x40000}, {"HANALP_UPER", 0x80000}};
+    {"HANTOZEN_ALP", 0x20000},  {"HANTOZEN_KATA", 0x40000}, {"HANALP_UPER", 0x80000},
+    {"STRING", 0x100000}};
 
 }  // namespace
 
 CStrChk::CStrChk() {
-  m_keywords.reserve(17);
+  m_keywords.reserve(20);
   for (const Keyword& k : kKeywords) m_keywords[k.name] = k.value;
 }
 
@@ -187,7 +189,12 @@ int CStrChk::ChkString(CString strText, unsigned f) {
     bool dbcs;
     int len = w.Next(c, dbcs);
     bool ok;
-    if (dbcs) {
+    if (f & ANY_DELIVERY) {
+      // A whole character of the delivery set; the line breaks that
+      // IsDeliveryChar lets through for items of several lines are not
+      // printable and stay out.
+      ok = (!dbcs || len == 2) && c >= 0x20 && IsDeliveryChar(c);
+    } else if (dbcs) {
       ok = len == 2 && (((f & ZEN_KANJI) && IsZenKanji(c)) || ((f & ZEN_HIRA) && IsZenHira(c)) ||
                         ((f & ZEN_KATA) && IsZenKata(c)) || ((f & ZEN_ALPHA) && IsZenAlpha(c)) ||
                         ((f & ZEN_NUMBER) && IsZenNumber(c)) || ((f & ZEN_KIGOU) && IsZenKigou(c)));

@@ -51,6 +51,8 @@ TEST(DeliveryText, CharactersOutsideTheSetAndLengths) {
       {"ﾀｲﾄﾙ", DELIVERY_TEXT, 254, 1, u8"ﾀ", 0xC0},
       {"Ⅲ期", DELIVERY_TEXT, -1, 1, u8"Ⅲ", 0x8756},
       {"a\x7f", DELIVERY_TEXT, -1, 1, "", 0x7F},
+      {"a\tb", DELIVERY_TEXT, -1, 1, "", '\t'},
+      {"a\r\nb", DELIVERY_TEXT, -1, 0, "", 0},
       {Repeat("あ", 127), DELIVERY_TEXT, 254, 0, "", 0},
       {Repeat("あ", 127) + "a", DELIVERY_TEXT, 254, 2, "", 0},
       {"全角のみ", DELIVERY_ZENKAKU, -1, 0, "", 0},

@@ -52,6 +52,14 @@ TEST(CharacterChecks, RuleTexts) {
       {"Ab1", "ZENTOHAN_NUM", 0},  // small letters only
       {"ab", "ZENTOHAN_NUM", 1},
       {"AB", "ZENTOHAN_ALP", 0},
+      // STRING: any printable character of the delivery set.
+      {"普通の題名 No.1（左）ー～", "STRING", 1},
+      {"護岸①", "STRING", 0},
+      {"髙橋", "STRING", 0},
+      {"ｸｲ", "STRING", 0},
+      {"a\tb", "STRING", 0},
+      {"a\nb", "STRING", 0},
+      {"\x88", "STRING", 0},
   };
   for (auto& c : cases) EXPECT_EQ(c.expected, CStrChk::ChkString(c.text, c.rule)) << c.text << " / " << c.rule;
 }

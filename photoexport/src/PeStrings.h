@@ -13,6 +13,7 @@ extern const char* const kMsgInstallFolder;
 extern const char* const kMsgMemory;
 extern const char* const kMsgNoDrawingPath;
 extern const char* const kMsgNoShootingDate;
+extern const char* const kMsgNoPhotoTitle;
 extern const char* const kMsgBadName;
 extern const char* const kMsgNoDtd;
 extern const char* const kMsgNoXmlText;

@@ -192,6 +192,16 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         planNeedsCorrection = true;
         return -1;
     }
+    // Every standard's photo layout requires the title: an empty one stops
+    // the delivery as a missing date does, naming the photo the same way.
+    if (F("写真タイトル").IsEmpty()) {
+        plan->LoadBoxes(constructionName);
+        CString text;
+        text.Format(pe::kMsgNoPhotoTitle, (LPCTSTR)plan->boxPath[atol(F("CAB_RECNO"))], (LPCTSTR)RegisteredName(row));
+        ShowMessage(text, MB_OK | MB_ICONSTOP);
+        planNeedsCorrection = true;
+        return -1;
+    }
 
     CStringArray kinds;
     for (const char* k : {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"}) {

@@ -91,6 +91,17 @@ bool StartsAt(const CString& text, int pos, const char* piece)
     return pos + (int)n <= text.GetLength() && memcmp((LPCTSTR)text + pos, piece, n) == 0;
 }
 
+// Whether the white space at a position lays the file out (between a tag's
+// end and the next tag) rather than standing in an element's text.
+bool IsLayout(const unsigned char* p, int i, int n)
+{
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int a = i, b = i;
+    while (a >= 0 && blank(p[a])) --a;
+    while (b < n && blank(p[b])) ++b;
+    return (a < 0 || p[a] == '>') && (b >= n || p[b] == '<');
+}
+
 }  // namespace
 
 // The photo as its card shows it on its first line: the name of the file it
@@ -163,7 +174,7 @@ int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
             bool dbcs = win::IsLeadByte(p[i]);
             unsigned code = dbcs && i + 1 < n ? p[i] * 256u + p[i + 1] : p[i];
             int len = dbcs && i + 1 < n ? 2 : 1;
-            if (!inPhoto && !IsDeliveryChar(code)) {
+            if (!inPhoto && !IsDeliveryChar(code) && !(code == '\t' && IsLayout(p, i, n))) {
                 DELIVERYTEXT_FAULT fault = {};
                 fault.nKind = 1;
                 fault.nCode = code;

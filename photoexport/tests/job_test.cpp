@@ -170,25 +170,39 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
         EXPECT_EQ(std::string::npos, xml.find(absent)) << absent;
 }
 
-// A photo without a shooting date cannot be delivered under the 2008
-// edition (its 撮影年月日 is required): planning names the photo and stops
-// before a file is written.
-TEST_P(Job, PhotoWithoutShootingDateStopsThe2008EditionDelivery)
+// A photo without an item its layout requires cannot be delivered: the
+// shooting date under the 2008 edition, the title under every standard.
+// Planning names the photo (its box, its title or registered file) and
+// stops before a file is written, leaving the plan to be corrected.
+TEST_P(Job, PhotoWithoutARequiredItemStopsTheDelivery)
 {
-    long con = db->Construction(0);
-    long box = db->Box(con, db->RootBox(con), u8"道路土工");
-    long dated = db->Photo(con, box, Spec(u8"掘削状況"));
-    PhotoSpec undated = Spec(u8"日付なし写真");
-    undated.fields.erase(u8"撮影年月日");
-    long bare = db->Photo(con, box, undated);
-    CArray<long, long&> ids;
-    ids.Add(dated);
-    ids.Add(bare);
-    auto job = Planned(con, ids);
-    EXPECT_NE(1, planResult);
-    EXPECT_NE(std::string::npos, Shown().find(u8"日付なし写真")) << Shown();
-    EXPECT_NE(std::string::npos, Shown().find(u8"撮影年月日")) << Shown();
-    EXPECT_TRUE(Tree(out.path).empty());
+    struct {
+        const char* emptied;
+        const char* title;
+        std::vector<const char*> named;
+    } cases[] = {
+        {u8"撮影年月日", u8"日付なし写真", {u8"日付なし写真", u8"撮影年月日"}},
+        {u8"写真タイトル", "", {u8"写真タイトルが入力されていません", u8"題名なし.JPG", u8"道路土工"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        hook.Clear();
+        long con = db->Construction(0);
+        long box = db->Box(con, db->RootBox(con), u8"道路土工");
+        long whole = db->Photo(con, box, Spec(u8"掘削状況"));
+        PhotoSpec lacking = Spec(c.title);
+        lacking.fields[u8"写真ファイル日本語名"] = u8"題名なし.JPG";
+        if (*c.title) lacking.fields.erase(c.emptied);
+        long bare = db->Photo(con, box, lacking);
+        CArray<long, long&> ids;
+        ids.Add(whole);
+        ids.Add(bare);
+        auto job = Planned(con, ids);
+        EXPECT_NE(1, planResult);
+        EXPECT_TRUE(job->planNeedsCorrection);
+        for (const char* n : c.named) EXPECT_NE(std::string::npos, Shown().find(n)) << n << "\n" << Shown();
+        EXPECT_TRUE(Tree(out.path).empty());
+    }
 }
 
 // Dates are written YYYY-MM-DD whatever blanks the stored value carries;

@@ -564,12 +564,16 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         {u8"写真タイトル", u8"護岸工①", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「①」"},
         {u8"撮影箇所", u8"髙橋邸前", u8"撮影箇所：ﾃﾞｰﾀの型が間違っています（使えない文字「髙」"},
         {u8"写真タイトル", u8"ｸｲ打ち", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「ｸ」"},
+        // A control character is named by its code.
+        {u8"写真タイトル", u8"護岸\t工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 09"},
         {u8"写真タイトル", std::string(255, 'a'), u8"写真タイトル：ﾃﾞｰﾀｻｲｽﾞを超えています（255 バイト、最大 254 バイト）"},
         {u8"写真タイトル", u8"床掘状況（No.1）", nullptr},
         // A text outside the photos (the construction section of the index a
         // photo-only delivery of the 2004 civil works standard carries):
         // named by its file and element.
         {u8"工事名称", u8"②号護岸工事", u8"工事名称：ﾃﾞｰﾀの型が間違っています（使えない文字「②」"},
+        // A tab in a text, where the file's own layout tabs pass.
+        {u8"工事名称", u8"護岸\t工事", u8"工事名称：ﾃﾞｰﾀの型が間違っています（使えない文字「」 09"},
     };
     int n = 0;
     for (const auto& c : cases) {

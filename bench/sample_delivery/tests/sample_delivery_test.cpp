@@ -531,6 +531,8 @@ TEST_F(SampleDelivery, ATitleTheStandardCannotHoldIsRefusedBeforeAnythingIsWritt
       {u8"髙橋邸", u8"「髙」"},
       {u8"ｸｲ打ち", u8"「ｸ」"},
       {u8"見本\u2603", u8"「\u2603」"},
+      {u8"見本\U0001F600", u8"「\U0001F600」"},
+      {u8"見本\t題名", u8"「\t」"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -547,6 +549,12 @@ TEST_F(SampleDelivery, ATitleTheStandardCannotHoldIsRefusedBeforeAnythingIsWritt
   EXPECT_EQ(3, r.status);
   EXPECT_NE(std::string::npos, r.err.find(u8"長さの上限")) << r.err;
   EXPECT_FALSE(fs::exists(root_ / "refused"));
+
+  // A plain title is held by every standard, the building repair works'
+  // controls among them.
+  r = RunProgram({"--title", u8"普通の題名", (root_ / "plain").string()});
+  EXPECT_EQ(0, r.status) << r.out << r.err;
+  fs::remove_all(root_ / "plain");
 
   // A title the standard holds is every title of the delivery.
   const char* title = u8"掘削 状況 No.1";

@@ -639,12 +639,18 @@ TEST_F(Controls, EditStylesFilterTypedText) {
       {ES_NUMBER, "1a2-3", "123"},
       {ES_UPPERCASE, "abC", "ABC"},
       {ES_LOWERCASE, "AbC", "abc"},
+      // Characters without a code page 932 form are refused, never read
+      // back as '?'.
+      {0, u8"a\U0001F600b\u2603c", "abc"},
+      {ES_MULTILINE, u8"x\U0001F600y", "xy"},
   };
   int id = 510;
   for (const Case& c : cases) {
     CEdit e;
     ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 200, 34), &host, id++));
     Type(&e, c.typed);
+    // The same pasted in one piece.
+    if (!c.style || c.style == ES_MULTILINE) Key(W(&e), Qt::Key_unknown, QString::fromUtf8(u8"\U0001F600"));
     CString s;
     e.GetWindowText(s);
     EXPECT_STREQ((LPCTSTR)s, c.expect);
