@@ -611,6 +611,21 @@ TEST_F(AlbumViewTest, RuledLinesFollowTheDrag) {
     EXPECT_EQ(d->GetShape(), c.shape);
     EXPECT_NEAR(d->m_pos.Width(), c.width, 0.02);
   }
+  // The bar's fill flag, rows and columns go with a straight line too.
+  view_->m_drawStyle = 1;
+  view_->m_drawFill = TRUE;
+  view_->m_drawRows = 3;
+  view_->m_drawColumns = 2;
+  int before = w->m_pCard->GetCount();
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(2.5, 1.2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.2));
+  ASSERT_EQ(w->m_pCard->GetCount(), before + 1);
+  CDrawObject* line = (CDrawObject*)w->m_pCard->GetObject(before);
+  EXPECT_EQ(line->GetShape(), 1);
+  EXPECT_TRUE(line->m_style & CDrawObject::FILLED);
+  EXPECT_EQ(line->m_rows, 3);
+  EXPECT_EQ(line->m_columns, 2);
 }
 
 TEST_F(AlbumViewTest, ObjectDraggedIntoAnotherCard) {
