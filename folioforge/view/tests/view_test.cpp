@@ -89,6 +89,9 @@ class AlbumViewTest : public ::testing::Test {
     view_ = CQVView::GetView();
     ASSERT_NE(view_, nullptr);
     view_->m_thumbMode = 1;
+    // The view reads the grid from the stored settings: off, whatever the
+    // last run stored.
+    GetAlbumState().gridOn = FALSE;
     // Actual size: 96 pixels an inch, whatever the last run stored.
     view_->SetDisplayMode(1);
     NewLayout(1, 3);
@@ -1814,6 +1817,23 @@ TEST_F(AlbumViewTest, KeysNudgeAndTurnTheSelection) {
   view_->RunCommand(IDV_EDIT_UNDO);
   text = (CCaptionObject*)Card(0, 0)->GetObject(0);
   EXPECT_NEAR(text->m_pos.left, left, 1e-9);
+  // A nudge refreshes the page's thumbnail unless its updates are reduced.
+  {
+    int refreshed = 0;
+    auto saved = GetAlbumHooks().refreshThumbnails;
+    GetAlbumHooks().refreshThumbnails = [&](int, int) { ++refreshed; };
+    view_->m_thumbMode = 0;
+    text->m_selected = 1;
+    view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+    ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_DOWN));
+    EXPECT_EQ(refreshed, 1);
+    view_->m_thumbMode = 1;
+    ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_DOWN));
+    EXPECT_EQ(refreshed, 1);
+    view_->m_thumbMode = 0;
+    GetAlbumHooks().refreshThumbnails = saved;
+    text->m_selected = 0;
+  }
 
   CPictureObject* photo = new CPictureObject(Card(0, 0)->GetCount());
   photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
