@@ -214,8 +214,9 @@ void CComDataObject::FitTextSize(CTextMetrics& m, int edges, int keys) {
 }
 
 void CComDataObject::AdjustResize(CTextMetrics& m, int edges, int keys) {
-  // The grid goes first: a snap after the minimum could pull a dragged edge
-  // back past the opposite one.
+  // The grid goes first, before the minimum size: a snap after the minimum
+  // could pull a dragged edge back onto or past the opposite one and leave
+  // the object without width or height.
   SnapResize(edges);
   EnsureMinimumSize(edges);
   ClipToCard(edges);

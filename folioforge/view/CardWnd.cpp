@@ -592,12 +592,11 @@ void CCardWnd::AddRuledLine(const CInchRect& band) {
     if (r.Height() < kMinShape) r.bottom = r.top + kMinShape;
   }
   d->m_pos = r;
-  d->m_style = (WORD)(shape | (m_pView && m_pView->m_drawFill && shape != 1 && shape != 16 && shape != 32
-                                    ? CDrawObject::FILLED
-                                    : 0));
+  // The bar's fill flag goes with every shape (a straight line ignores it
+  // when drawn); its rows and columns too (only rectangles show them).
+  d->m_style = (WORD)(shape | (m_pView && m_pView->m_drawFill ? CDrawObject::FILLED : 0));
   d->m_lineWidth = m_pView ? m_pView->m_drawLineWidth : 0.01;
-  // Rectangles are tables of the bar's rows and columns.
-  if (m_pView && (shape == 4 || shape == 8)) {
+  if (m_pView) {
     d->m_rows = (WORD)m_pView->m_drawRows;
     d->m_columns = (WORD)m_pView->m_drawColumns;
   }

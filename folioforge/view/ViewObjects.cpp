@@ -162,7 +162,8 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     CQVDoc* doc = GetDocument();
     CCardEditor nudge(w->m_pCard, [doc] { doc->SaveUndo(TRUE, FALSE); });
     static const UINT keys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
-    if (nudge.Nudge(keys[id - IDV_NUDGE_UP])) w->Redraw(TRUE);
+    // The page's thumbnail follows unless its updates are being reduced.
+    if (nudge.Nudge(keys[id - IDV_NUDGE_UP])) w->Redraw(!m_thumbMode);
     return TRUE;
   }
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });

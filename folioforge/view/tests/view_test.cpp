@@ -89,6 +89,9 @@ class AlbumViewTest : public ::testing::Test {
     view_ = CQVView::GetView();
     ASSERT_NE(view_, nullptr);
     view_->m_thumbMode = 1;
+    // The view reads the grid from the stored settings: off, whatever the
+    // last run stored.
+    GetAlbumState().gridOn = FALSE;
     // Actual size: 96 pixels an inch, whatever the last run stored.
     view_->SetDisplayMode(1);
     NewLayout(1, 3);
@@ -611,6 +614,21 @@ TEST_F(AlbumViewTest, RuledLinesFollowTheDrag) {
     EXPECT_EQ(d->GetShape(), c.shape);
     EXPECT_NEAR(d->m_pos.Width(), c.width, 0.02);
   }
+  // The bar's fill flag, rows and columns go with a straight line too.
+  view_->m_drawStyle = 1;
+  view_->m_drawFill = TRUE;
+  view_->m_drawRows = 3;
+  view_->m_drawColumns = 2;
+  int before = w->m_pCard->GetCount();
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(2.5, 1.2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.2));
+  ASSERT_EQ(w->m_pCard->GetCount(), before + 1);
+  CDrawObject* line = (CDrawObject*)w->m_pCard->GetObject(before);
+  EXPECT_EQ(line->GetShape(), 1);
+  EXPECT_TRUE(line->m_style & CDrawObject::FILLED);
+  EXPECT_EQ(line->m_rows, 3);
+  EXPECT_EQ(line->m_columns, 2);
 }
 
 TEST_F(AlbumViewTest, ObjectDraggedIntoAnotherCard) {
@@ -1799,6 +1817,23 @@ TEST_F(AlbumViewTest, KeysNudgeAndTurnTheSelection) {
   view_->RunCommand(IDV_EDIT_UNDO);
   text = (CCaptionObject*)Card(0, 0)->GetObject(0);
   EXPECT_NEAR(text->m_pos.left, left, 1e-9);
+  // A nudge refreshes the page's thumbnail unless its updates are reduced.
+  {
+    int refreshed = 0;
+    auto saved = GetAlbumHooks().refreshThumbnails;
+    GetAlbumHooks().refreshThumbnails = [&](int, int) { ++refreshed; };
+    view_->m_thumbMode = 0;
+    text->m_selected = 1;
+    view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+    ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_DOWN));
+    EXPECT_EQ(refreshed, 1);
+    view_->m_thumbMode = 1;
+    ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_DOWN));
+    EXPECT_EQ(refreshed, 1);
+    view_->m_thumbMode = 0;
+    GetAlbumHooks().refreshThumbnails = saved;
+    text->m_selected = 0;
+  }
 
   CPictureObject* photo = new CPictureObject(Card(0, 0)->GetCount());
   photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
