@@ -101,6 +101,9 @@ class CItemInputView : public CScrollView {
   virtual RecordLayouts FileLayouts() const { return {2, 2, false}; }
   // Whether the read-only hints reach the sheet.
   virtual int FollowsReadOnly() const { return 1; }
+  // Whether the closing document's history hint needs an item shown; the
+  // pages keep the last item's values after the list has forgotten it.
+  virtual int SavesHistoryOnlyWithNode() const { return 1; }
 
   CItemSheet* m_pSheet;  // owned
   CBrush m_brush;

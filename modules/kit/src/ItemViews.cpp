@@ -144,7 +144,7 @@ void CItemInputView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
   } else if (lHint == HINT_READONLY_ON || lHint == HINT_READONLY_OFF) {
     if (bSheet && FollowsReadOnly()) m_pSheet->ReadOnlyCon(lHint == HINT_READONLY_ON ? 1 : 0);
   } else if (lHint == HINT_SAVE_HISTORY) {
-    if (m_pNode && m_pSheet) m_pSheet->SaveHistoryCandidate();
+    if (m_pSheet && (m_pNode || !SavesHistoryOnlyWithNode())) m_pSheet->SaveHistoryCandidate();
   }
 }
 

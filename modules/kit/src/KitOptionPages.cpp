@@ -38,7 +38,8 @@ CString UpperAscii(const CString& s) {
 
 // ---- The extension list as a CSV file ---------------------------------------------------
 // Fields are written in quotes (a quote inside doubled), and read quoted or
-// plain.
+// plain: written bare, a version text with a comma would come back cut at
+// the comma.
 
 CString QuoteField(const CString& s) {
   CString q = s;

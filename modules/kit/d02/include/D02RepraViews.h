@@ -201,6 +201,9 @@ class CCommonView : public CItemInputView {
   void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
   void DocUpdateIndex(CNodeList* pRecords) override;
   UINT ReloadHint() const override;
+  // The repair documents' pages store their history on close whether or
+  // not an item is still selected.
+  int SavesHistoryOnlyWithNode() const override { return 0; }
 };
 
 // 既定値の設定: the small class each document binder gives its new

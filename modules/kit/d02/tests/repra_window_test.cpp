@@ -16,7 +16,9 @@
 #include <unistd.h>
 #include <win/pathmap.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -443,12 +445,12 @@ class RepraPanes : public RepraWindow {
     for (int i = 0; i < items.GetCount(); ++i) out.push_back(items.GetObjectA(i));
     return out;
   }
-  void ClickRow(const char* kind, int nRow) {
+  void ClickRow(const char* kind, int nRow, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     CListCtrl* pList = m_frame->GetDataListView(kind)->GetListCtrl();
     CRect rc;
     pList->GetItemRect(nRow, &rc, LVIR_BOUNDS);
     auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(pList->GetSafeHwnd()));
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, mods,
                       qt->viewport()->mapFrom(qt, QPoint(rc.left + 10, rc.CenterPoint().y)));
     Pump();
   }
@@ -560,6 +562,37 @@ TEST_F(RepraPanes, TypedValuesAreSavedWithTheConstruction) {
   ASSERT_EQ(1, items.GetCount());
   EXPECT_EQ("Site meeting 3", NodeText(items.GetObjectA(0), "資料名称"));
   EXPECT_EQ("Week 12", NodeText(items.GetObjectA(0), "資料副題"));
+}
+
+// The closing document's history hint stores what page 1 holds even after
+// a second selected row has made the view forget its record.
+TEST_F(RepraPanes, HistoryIsStoredOnCloseWithoutASelectedRecord) {
+  const char* pszModules = std::getenv("D02_MODULES_DIR");
+  ASSERT_NE(nullptr, pszModules) << "the installed lists are not given to the test";
+  fs::copy_file(std::string(pszModules) + "/Repra/history.xml", m_dir + "/data/dlvsetting/repra_history.xml",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NE(nullptr, Open());
+  std::vector<CNodeOb*> records = AddRecords("meet", 2);
+  ASSERT_EQ(2u, records.size()) << Messages();
+  ClickRow("meet", 0);
+  CCommonView* pView = View("meet");
+  ASSERT_NE(nullptr, pView);
+  CRepraPage1& page = pView->GetSheet()->m_page1;
+  TypeInto(&page.m_edtName, "Weekly review", &page.m_edtSecondName);
+  ClickRow("meet", 1, Qt::ControlModifier);
+  ASSERT_EQ(nullptr, pView->GetCurrentNode()) << "two selected rows leave the view without a record";
+  m_doc->UpdateAllViews(nullptr, 1326);
+  CNodeOb* pHistory = m_doc->GetHistoryData("meet");
+  ASSERT_NE(nullptr, pHistory) << "the module's history list";
+  std::function<bool(CNodeOb*)> holds = [&](CNodeOb* p) {
+    CString s;
+    if (p->GetAttValue(CString("name"), &s) && s == "Weekly review") return true;
+    if (p->GetChildText(&s) && s == "Weekly review") return true;
+    for (int i = 0; i < p->GetChildCnt(); ++i)
+      if (holds(p->GetChild(i))) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds(pHistory)) << "the typed name is in the history";
 }
 
 // On the other documents the small classes follow the large class; その他の
