@@ -368,7 +368,7 @@ TEST_F(CodeListTest, RowsFollowTheirDefinitionAndKeepEnterToThemselves)
         row->SetFocus();
         Type(row, "AB1");
         EXPECT_EQ(RowBackground(row), qRgb(255, 255, 255));
-        Type(row, "あ");
+        Type(row, u8"あ");
         EXPECT_EQ(RowBackground(row), qRgb(255, 0, 0)) << "a character the definition refuses";
         ++painted;
         // Enter in a row goes to the row, not to the dialog's OK.
