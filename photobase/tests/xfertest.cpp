@@ -1,8 +1,18 @@
 #include "xfertest.h"
 
+#include <chrono>
+#include <random>
+#include <set>
+
 #include <stdio.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <spawn.h>
+
+extern char** environ;
 
 #include "CsvTableFile.h"
+#include "FileFuncs.h"
 #include "DBSchema.h"
 #include "ExifJpeg.h"
 #include "HlxFormat.h"
@@ -545,4 +555,75 @@ CString XferTest::PhotoFile(long photo)
     CString path = Q(sql).c_str();
     ExpandKeyPath(path, NULL);
     return path;
+}
+
+namespace {
+
+pid_t SpawnRunner(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int WaitRunner(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int XferTest::LoneFiles(int& rowsWithoutFile)
+{
+    std::set<std::string> named;
+    for (const std::string& p : Select(db, "SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_SAVEPATH IS NOT NULL")) {
+        CString path = p.c_str();
+        ExpandKeyPath(path, NULL);
+        named.insert(Lin(path).lexically_normal().string());
+    }
+    int files = 0;
+    std::set<std::string> seen;
+    for (auto& e : fs::recursive_directory_iterator(m_data)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().lexically_normal().string();
+        seen.insert(path);
+        files += named.count(path) == 0;
+    }
+    rowsWithoutFile = 0;
+    for (const std::string& n : named) rowsWithoutFile += seen.count(n) == 0;
+    return files;
+}
+
+bool XferTest::KillLoop(const std::function<std::vector<std::string>(int run)>& argsOf, KillCounts& counts)
+{
+    const char* env = getenv("SUITE_KILLS");
+    counts = KillCounts();
+    counts.kills = env && atoi(env) > 0 ? atoi(env) : 20;
+    // One whole run sets the span the kills fall into.
+    const auto start = std::chrono::steady_clock::now();
+    if (WaitRunner(SpawnRunner(argsOf(0))) != 0) return false;
+    const long span = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start).count();
+    std::mt19937 random((unsigned)GetParam() * 31 + 11);
+    for (int k = 1; k <= counts.kills; ++k) {
+        pid_t pid = SpawnRunner(argsOf(k));
+        if (pid <= 0) return false;
+        usleep(std::uniform_int_distribution<long>(span / 20, span)(random));
+        kill(pid, SIGKILL);
+        WaitRunner(pid);
+        int lost = 0;
+        counts.loneAfterKill += LoneFiles(lost) > 0;
+        if (k < counts.kills) {
+            ClearPhotoLeftovers(&db, 0);
+        } else if (WaitRunner(SpawnRunner(argsOf(k + 1))) != 0) {
+            return false;
+        }
+        counts.loneAfterNext += LoneFiles(lost) > 0;
+        counts.missing += lost > 0;
+    }
+    return true;
 }
