@@ -42,7 +42,7 @@ void SwapRedBlue32(BYTE* bits, size_t pixels) {
   }
 }
 // Pictures beyond this many pixels are refused before anything is allocated.
-const uint64_t kMaxPixels = 150ull * 1000 * 1000;
+const uint64_t kMaxPixels = kImgMaxPixels;
 
 // No compression of TIFF data expands a byte into more than this many bytes
 // of samples; the RGBA reader's picture (four bytes a pixel, whatever the

@@ -510,6 +510,40 @@ TEST(LargePictures, AGreyTiffAtTheLimitReadsWithinItsPictureAndOneRowMoreIsTooLa
   EXPECT_EQ("指定された写真(" + over + ")は大きすぎるため(12000×12501画素)、読み込めませんでした。", shown[0]);
 }
 
+// A JPEG is refused as too large only for its size: one whose frame claims
+// more pixels than the bound, as asked for, says so with its size; one whose
+// data cannot hold the smaller picture asked for is broken.
+TEST(LargePictures, AJpegBeyondTheBoundIsTooLargeAndAShortOneBroken) {
+  DibCon small;
+  ASSERT_TRUE(small.Create(16, 16, 24, 0));
+  FillPattern(small);
+  const std::string path = TempPath("claims.jpg");
+  ASSERT_TRUE(small.SaveFile(path.c_str(), 90));
+  auto bytes = ReadBytes(path);
+  SetJpegFrameSize(bytes, 20000, 20000);
+  WriteBytes(path, bytes);
+  static std::vector<std::string> shown;
+  CFileRead::s_messageHook = [](const char* text, int*) { shown.push_back(text); };
+  struct Case {
+    bool whole;  // the full size asked for (else the default photo size)
+    std::string message;
+  } cases[] = {
+      {true, "指定された写真(" + path + ")は大きすぎるため(20000×20000画素)、読み込めませんでした。"},
+      {false, "指定された写真(" + path + ")は壊れていたため、読み込みに失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whole);
+    shown.clear();
+    CString p(path.c_str());
+    CInchRect whole;
+    EXPECT_EQ(nullptr, c.whole ? CFileRead::LoadPicture(p, &whole, nullptr, nullptr, 0)
+                               : CFileRead::LoadPicture(p, nullptr, nullptr, nullptr, 0));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(c.message, shown[0]);
+  }
+  CFileRead::s_messageHook = nullptr;
+}
+
 // A few bytes never make a huge picture: files whose headers claim far more
 // pixels than their data can hold are refused, and cost next to nothing.
 TEST(MalformedFiles, TinyFilesClaimingHugePicturesCostNextToNothing) {
