@@ -11,8 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "DBSystem.h"
-#include "Records.h"
+#include "client_open.h"
 #include "RegLayout.h"
 #include "Transfer.h"
 
@@ -34,22 +33,10 @@ int main(int argc, char** argv)
                 argv[0]);
         return 2;
     }
-    CString connect = argv[1];
-    connect += ";APP=" PB_APP_NAME;
     CDatabase db;
-    try {
-        if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) return 3;
-    } catch (CDBException* e) {
-        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
-        e->Delete();
-        return 3;
-    }
+    if (!OpenAsPhotoProgram(db, argv[1])) return 3;
     CString dsn = argv[2];
     RegSetCurDsn(dsn);
-    CDBSystem::m_pdb = &db;
-    GetOwnSessionId(&db, CDBSystem::m_connect_id);
-    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
-    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
     CDBSystem::m_copyMode = 0;
     CDBSystem::m_CreateThumb = 0;
     AfxTestHook hook;

@@ -5,11 +5,7 @@
 #include <set>
 
 #include <stdio.h>
-#include <sys/wait.h>
 #include <signal.h>
-#include <spawn.h>
-
-extern char** environ;
 
 #include "CsvTableFile.h"
 #include "FileFuncs.h"
@@ -557,26 +553,6 @@ CString XferTest::PhotoFile(long photo)
     return path;
 }
 
-namespace {
-
-pid_t SpawnRunner(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-int WaitRunner(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
-
 int XferTest::LoneFiles(int& rowsWithoutFile)
 {
     std::set<std::string> named;
@@ -605,21 +581,21 @@ bool XferTest::KillLoop(const std::function<std::vector<std::string>(int run)>& 
     counts.kills = env && atoi(env) > 0 ? atoi(env) : 20;
     // One whole run sets the span the kills fall into.
     const auto start = std::chrono::steady_clock::now();
-    if (WaitRunner(SpawnRunner(argsOf(0))) != 0) return false;
+    if (pbtest::Wait(pbtest::Spawn(argsOf(0))) != 0) return false;
     const long span = (long)std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - start).count();
     std::mt19937 random((unsigned)GetParam() * 31 + 11);
     for (int k = 1; k <= counts.kills; ++k) {
-        pid_t pid = SpawnRunner(argsOf(k));
+        pid_t pid = pbtest::Spawn(argsOf(k));
         if (pid <= 0) return false;
         usleep(std::uniform_int_distribution<long>(span / 20, span)(random));
         kill(pid, SIGKILL);
-        WaitRunner(pid);
+        pbtest::Wait(pid);
         int lost = 0;
         counts.loneAfterKill += LoneFiles(lost) > 0;
         if (k < counts.kills) {
             ClearPhotoLeftovers(&db, 0);
-        } else if (WaitRunner(SpawnRunner(argsOf(k + 1))) != 0) {
+        } else if (pbtest::Wait(pbtest::Spawn(argsOf(k + 1))) != 0) {
             return false;
         }
         counts.loneAfterNext += LoneFiles(lost) > 0;
