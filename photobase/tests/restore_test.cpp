@@ -526,7 +526,7 @@ TEST_P(RestoreTest, ManyPhotosGoInWholeAndInOrder)
     EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.begin() + got.size()));
 }
 
-// Restores of 40 photos killed at random moments by another client: once
+// Restores of 150 photos killed at random moments by another client: once
 // the next restore has settled what a kill left, every photo file of the
 // data folder is named by a row and every row's file is there.
 TEST_P(RestoreTest, KilledRestoresLeaveWholePhotosOrNothing)
@@ -537,7 +537,7 @@ TEST_P(RestoreTest, KilledRestoresLeaveWholePhotosOrNothing)
     auto argsOf = [&](int run) {
         const fs::path dir = m_out / ("k" + std::to_string(run));
         std::vector<std::vector<std::string>> rows;
-        for (int i = 1; i <= 40; ++i) {
+        for (int i = 1; i <= 150; ++i) {
             char file[16];
             snprintf(file, sizeof file, "P%03d.JPG", i);
             WriteFile(dir / file, jpeg);
@@ -558,7 +558,7 @@ TEST_P(RestoreTest, KilledRestoresLeaveWholePhotosOrNothing)
                 c.kills, c.loneAfterKill, c.loneAfterNext, c.missing);
     EXPECT_EQ(c.loneAfterNext, 0);
     EXPECT_EQ(c.missing, 0);
-    EXPECT_GE(N("SELECT COUNT(*) FROM PICTURE"), 80);   // the first and the last run whole
+    EXPECT_GE(N("SELECT COUNT(*) FROM PICTURE"), 300);   // the first and the last run whole
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RestoreTest);
