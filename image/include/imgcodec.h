@@ -2,6 +2,7 @@
 // and streams), TIFF (libtiff) and Photo CD, each on packed DIBs.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -121,6 +122,10 @@ void* DibCreatePaletted(LONG width, LONG height, int bitCount);
 // refused it notes its size; the caller takes the note (0 when none) to say
 // "too large" instead of "broken".
 void ImgNoteTooLarge(uint32_t width, uint32_t height);
+// Pictures of more pixels than this (as decoded) are refused for their size
+// before anything is allocated: three bytes a pixel stay within what a 4 GB
+// office computer can give one picture.
+const uint64_t kImgMaxPixels = 150ull * 1000 * 1000;
 bool ImgTakeTooLarge(uint32_t* width, uint32_t* height);
 // Compression tag (259) of a TIFF file; -1 when it does not open as TIFF.
 int TiffCompression(LPCSTR path);

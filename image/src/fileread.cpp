@@ -87,6 +87,10 @@ void* CFileRead::LoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, do
     case 9: dib = DxfLoadPicture(path, rect, trim, dpi); break;
     default: break;
   }
+  // A JPEG is judged by its own reader at the size asked for: the full-size
+  // reading tried after it does not turn a broken file into a large one.
+  uint32_t jpegW = 0, jpegH = 0;
+  const bool jpeg = kind == 4 && !dib, jpegTooLarge = jpeg && ImgTakeTooLarge(&jpegW, &jpegH);
   if (!dib) {
     DibCon con;
     int read = kind == 3 ? con.LoadBmp(path) : con.LoadFile(path);
@@ -98,6 +102,10 @@ void* CFileRead::LoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, do
       if (FileCheck::IsTiffG3(path) || FileCheck::IsTiffLZW(path)) kind = 0;
       else dib = TiffLoadDib(path);
     }
+  }
+  if (jpeg) {
+    ImgTakeTooLarge(nullptr, nullptr);
+    if (jpegTooLarge) ImgNoteTooLarge(jpegW, jpegH);
   }
   if (dib && kind == 1) dib = ConvDIBitmap(dib);
   if (dib && (kind == 3 || kind == 7)) dib = DeletePalletBmpFile(dib);

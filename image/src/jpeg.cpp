@@ -47,6 +47,14 @@ const uint64_t kJpegPixelsPerByte = 4096;
 bool PlausibleSize(const jpeg_decompress_struct& c, uint64_t fileBytes) {
   return (uint64_t)c.image_width * c.image_height <= fileBytes * kJpegPixelsPerByte;
 }
+// A picture whose output would pass the bound is refused for its size, its
+// full size noted, whatever its data: even whole it would not be decoded.
+// The output size must have been worked out (jpeg_calc_output_dimensions).
+bool TooLargeOutput(const jpeg_decompress_struct& c) {
+  if ((uint64_t)c.output_width * c.output_height <= kImgMaxPixels) return false;
+  ImgNoteTooLarge(c.image_width, c.image_height);
+  return true;
+}
 uint64_t FileBytes(FILE* f) {
   struct stat st;
   return fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (uint64_t)st.st_size : 0;
@@ -83,6 +91,8 @@ JpegDecoder* JpegDecoderOpen(CImgStream* s) {
   d->cinfo.client_data = s;
   JpegStreamSource(&d->cinfo, s);
   jpeg_read_header(&d->cinfo, TRUE);
+  jpeg_calc_output_dimensions(&d->cinfo);
+  if (TooLargeOutput(d->cinfo)) ERREXIT(&d->cinfo, JERR_IMAGE_TOO_BIG);
   long size = StreamSize(s);
   if (!PlausibleSize(d->cinfo, size > 0 ? (uint64_t)size : 0)) ERREXIT(&d->cinfo, JERR_IMAGE_TOO_BIG);
   jpeg_start_decompress(&d->cinfo);
@@ -476,7 +486,7 @@ void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH) {
     if (dib) DibFree(dib);
     return nullptr;
   }
-  if (!OpenScaled(d, path) || !PlausibleSize(d.cinfo, FileBytes(d.fp))) return nullptr;
+  if (!OpenScaled(d, path)) return nullptr;
   if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK) d.cinfo.out_color_space = JCS_CMYK;
   if (targetW || targetH) {
     jpeg_calc_output_dimensions(&d.cinfo);
@@ -492,6 +502,10 @@ void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH) {
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = den;
   }
+  // Too large as asked for says so; a size the file's data cannot hold is
+  // a broken file.
+  jpeg_calc_output_dimensions(&d.cinfo);
+  if (TooLargeOutput(d.cinfo) || !PlausibleSize(d.cinfo, FileBytes(d.fp))) return nullptr;
   d.cinfo.dct_method = JDCT_FLOAT;
   // Colour output as blue-green-red, straight into the rows.
   bool bgr = d.cinfo.out_color_space == JCS_RGB;

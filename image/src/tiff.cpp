@@ -42,7 +42,7 @@ void SwapRedBlue32(BYTE* bits, size_t pixels) {
   }
 }
 // Pictures beyond this many pixels are refused before anything is allocated.
-const uint64_t kMaxPixels = 150ull * 1000 * 1000;
+const uint64_t kMaxPixels = kImgMaxPixels;
 
 // No compression of TIFF data expands a byte into more than this many bytes
 // of samples; the RGBA reader's picture (four bytes a pixel, whatever the
@@ -109,6 +109,72 @@ void* TiffRowsLoadDib24(TIFF* t, uint32_t w, uint32_t h, uint16_t spp, uint16_t 
 }
 }  // namespace
 
+namespace {
+// Whether the piecewise reader left the picture to the whole-picture one
+// (pieces it does not bound), rather than failing on the file's data.
+thread_local bool t_piecesLeft = false;
+bool ImgTakePiecesRefused() {
+  const bool left = t_piecesLeft;
+  t_piecesLeft = false;
+  return left;
+}
+
+// Any other picture the RGBA reader knows (tiles, 16-bit or palette samples,
+// YCbCr, separate planes) read a tile or a strip at a time into the 24-bit
+// picture: the picture (three bytes a pixel) and one piece of four bytes a
+// pixel are all the memory the read takes. A strip of more pixels than the
+// bound of a piece is left to the whole-picture reader.
+const uint64_t kMaxPiecePixels = 16ull * 1024 * 1024;
+void* TiffPiecesLoadDib24(TIFF* t, uint32_t w, uint32_t h) {
+  uint32_t pw = w, ph = 0;
+  const bool tiled = TIFFIsTiled(t);
+  if (tiled) {
+    if (!TIFFGetField(t, TIFFTAG_TILEWIDTH, &pw) || !TIFFGetField(t, TIFFTAG_TILELENGTH, &ph)) return nullptr;
+  } else if (!TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &ph)) {
+    return nullptr;
+  }
+  if (ph > h && !tiled) ph = h;
+  if (pw == 0 || ph == 0 || (uint64_t)pw * ph > kMaxPiecePixels) {
+    t_piecesLeft = true;
+    return nullptr;
+  }
+  void* dib = DibCreate24((LONG)w, (LONG)h);
+  if (!dib) return nullptr;
+  BYTE* bits = DibGetBits(dib);
+  const DWORD stride = DibStride(dib);
+  std::vector<uint32_t> piece;
+  try {
+    piece.resize((size_t)pw * ph);
+  } catch (...) {
+    DibFree(dib);
+    return nullptr;
+  }
+  for (uint32_t y = 0; y < h; y += ph) {
+    const uint32_t rows = h - y < ph ? h - y : ph;
+    for (uint32_t x = 0; x < w; x += pw) {
+      const int ok = tiled ? TIFFReadRGBATile(t, x, y, piece.data()) : TIFFReadRGBAStrip(t, y, piece.data());
+      if (!ok) {
+        DibFree(dib);
+        return nullptr;
+      }
+      // The piece's rows lie bottom up: a tile's within its full height, a
+      // strip's within the rows it has.
+      const uint32_t cols = w - x < pw ? w - x : pw, lines = tiled ? ph : rows;
+      for (uint32_t i = 0; i < rows; ++i) {
+        const BYTE* in = reinterpret_cast<const BYTE*>(piece.data() + (size_t)(lines - 1 - i) * pw);
+        BYTE* out = bits + (size_t)(h - 1 - (y + i)) * stride + (size_t)x * 3;
+        for (uint32_t c = 0; c < cols; ++c, in += 4, out += 3) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+        }
+      }
+    }
+  }
+  return dib;
+}
+}  // namespace
+
 void ImgNoteTooLarge(uint32_t width, uint32_t height) {
   t_tooLargeW = width;
   t_tooLargeH = height;
@@ -142,6 +208,8 @@ void* TiffRgbaLoadDib(struct tiff* t) {
       (((photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE) && spp == 1) ||
        (photo == PHOTOMETRIC_RGB && (spp == 3 || spp == 4))))
     return TiffRowsLoadDib24(t, w, h, spp, photo);
+  if (void* dib = TiffPiecesLoadDib24(t, w, h)) return dib;
+  if (!ImgTakePiecesRefused()) return nullptr;
   void* dib32 = DibCreate32((LONG)w, (LONG)h);
   if (!dib32) return nullptr;
   BYTE* bits = DibGetBits(dib32);

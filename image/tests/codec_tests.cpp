@@ -8,6 +8,7 @@
 #include <DxfBitmap.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -508,6 +509,128 @@ TEST(LargePictures, AGreyTiffAtTheLimitReadsWithinItsPictureAndOneRowMoreIsTooLa
   CFileRead::s_messageHook = nullptr;
   ASSERT_EQ(1u, shown.size());
   EXPECT_EQ("指定された写真(" + over + ")は大きすぎるため(12000×12501画素)、読み込めませんでした。", shown[0]);
+}
+
+// Tiled, 16-bit, palette and YCbCr TIFFs are read a piece at a time into
+// the 24-bit picture: the read stays within the picture and a little more
+// (reading it whole first took four bytes a pixel on top), and the pixels
+// land in their place. Row y of each is grey y / 12, with one white pixel
+// at x = y.
+TEST(LargePictures, TiledWidePaletteAndYCbCrTiffsReadWithinTheirPicture) {
+  const uint32_t W = 3000, H = 3000;
+  enum Kind { Tiled, Wide, Palette, YCbCr };
+  auto write = [&](const std::string& path, Kind kind) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    const int spp = kind == Palette ? 1 : 3, bps = kind == Wide ? 16 : 8;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, kind == Palette ? PHOTOMETRIC_PALETTE
+                                         : kind == YCbCr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    std::vector<uint16_t> map(256);
+    for (int i = 0; i < 256; ++i) map[i] = (uint16_t)(i * 257);
+    if (kind == Palette) TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    if (kind == YCbCr) TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    // The value of a sample of row y, column x (Cb and Cr stay neutral).
+    auto value = [&](uint32_t y, uint32_t x, int sample) -> unsigned {
+      if (kind == YCbCr && sample > 0) return 128;
+      unsigned v = x == y ? 255 : y / 12;
+      return bps == 16 ? v * 257 : v;
+    };
+    auto put = [&](std::vector<uint8_t>& out, size_t at, unsigned v) {
+      if (bps == 16) {
+        std::memcpy(&out[at * 2], &v, 2);
+      } else {
+        out[at] = (uint8_t)v;
+      }
+    };
+    if (kind == Tiled) {
+      const uint32_t tw = 256, th = 256;
+      TIFFSetField(t, TIFFTAG_TILEWIDTH, tw);
+      TIFFSetField(t, TIFFTAG_TILELENGTH, th);
+      std::vector<uint8_t> tile((size_t)tw * th * spp);
+      for (uint32_t ty = 0; ty < H; ty += th)
+        for (uint32_t tx = 0; tx < W; tx += tw) {
+          for (uint32_t y = 0; y < th; ++y)
+            for (uint32_t x = 0; x < tw; ++x)
+              for (int c = 0; c < spp; ++c) put(tile, ((size_t)y * tw + x) * spp + c, value(ty + y, tx + x, c));
+          if (TIFFWriteTile(t, tile.data(), tx, ty, 0, 0) < 0) return false;
+        }
+    } else {
+      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+      std::vector<uint8_t> row((size_t)W * spp * bps / 8);
+      for (uint32_t y = 0; y < H; ++y) {
+        for (uint32_t x = 0; x < W; ++x)
+          for (int c = 0; c < spp; ++c) put(row, (size_t)x * spp + c, value(y, x, c));
+        if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return false;
+      }
+    }
+    TIFFClose(t);
+    return true;
+  };
+  const long pictureKb = (long)W * H * 3 / 1024;
+  for (Kind kind : {Tiled, Wide, Palette, YCbCr}) {
+    SCOPED_TRACE(kind);
+    const std::string path = TempPath("pieces" + std::to_string(kind) + ".tif");
+    ASSERT_TRUE(write(path, kind));
+    EXPECT_TRUE(SucceedsWithin(pictureKb + 12 * 1024, [&] {
+      CString p(path.c_str());
+      void* dib = CFileRead::LoadPicture(p, nullptr, nullptr, nullptr, 1);
+      if (!dib) return false;
+      const BYTE* bits = DibGetBits(dib);
+      const DWORD stride = DibStride(dib);
+      bool ok = DibWidth(dib) == (LONG)W && DibHeight(dib) == (LONG)H && DibBitCount(dib) == 24;
+      for (uint32_t y : {0u, 100u, 299u, H - 1}) {
+        const BYTE* r = bits + (size_t)(H - 1 - y) * stride;
+        const int grey = (int)(y / 12), near = (kind == YCbCr) ? 2 : 0;
+        for (int c = 0; c < 3 && ok; ++c) {
+          ok = std::abs(r[(y + 1) % W * 3 + c] - grey) <= near && std::abs(r[y * 3 + c] - 255) <= near;
+        }
+        if (!ok) std::fprintf(stderr, "row %u: %d %d %d, white %d\n", y, r[(y + 1) % W * 3], r[(y + 1) % W * 3 + 1],
+                              r[(y + 1) % W * 3 + 2], r[y * 3]);
+      }
+      DibFree(dib);
+      return ok;
+    }));
+  }
+}
+
+// A JPEG is refused as too large only for its size: one whose frame claims
+// more pixels than the bound, as asked for, says so with its size; one whose
+// data cannot hold the smaller picture asked for is broken.
+TEST(LargePictures, AJpegBeyondTheBoundIsTooLargeAndAShortOneBroken) {
+  DibCon small;
+  ASSERT_TRUE(small.Create(16, 16, 24, 0));
+  FillPattern(small);
+  const std::string path = TempPath("claims.jpg");
+  ASSERT_TRUE(small.SaveFile(path.c_str(), 90));
+  auto bytes = ReadBytes(path);
+  SetJpegFrameSize(bytes, 20000, 20000);
+  WriteBytes(path, bytes);
+  static std::vector<std::string> shown;
+  CFileRead::s_messageHook = [](const char* text, int*) { shown.push_back(text); };
+  struct Case {
+    bool whole;  // the full size asked for (else the default photo size)
+    std::string message;
+  } cases[] = {
+      {true, "指定された写真(" + path + ")は大きすぎるため(20000×20000画素)、読み込めませんでした。"},
+      {false, "指定された写真(" + path + ")は壊れていたため、読み込みに失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whole);
+    shown.clear();
+    CString p(path.c_str());
+    CInchRect whole;
+    EXPECT_EQ(nullptr, c.whole ? CFileRead::LoadPicture(p, &whole, nullptr, nullptr, 0)
+                               : CFileRead::LoadPicture(p, nullptr, nullptr, nullptr, 0));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(c.message, shown[0]);
+  }
+  CFileRead::s_messageHook = nullptr;
 }
 
 // A few bytes never make a huge picture: files whose headers claim far more

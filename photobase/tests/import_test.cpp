@@ -497,4 +497,43 @@ TEST_P(ImportTest, DamagedDataSetsAreRefusedBeforeAnythingChanges)
     EXPECT_NE(counts(), before);
 }
 
+// Box imports of 30 photos killed at random moments by another client:
+// once the next import has settled what a kill left, every photo file of
+// the data folder is named by a row and every row's file is there.
+TEST_P(ImportTest, KilledBoxImportsLeaveWholePhotosOrNothing)
+{
+    const char* runner = getenv("XFER_RUNNER");
+    ASSERT_NE(runner, nullptr) << "the transfer runner is not given";
+    CConstruction* con = NewConstruction("工事");
+    ASSERT_NE(con, nullptr);
+    CCabinet* source = con->RootCab()->CreateCab("元", 0);
+    CCabinet* target = con->RootCab()->CreateCab("先", 0);
+    ASSERT_TRUE(source && target);
+    source->Init(1);
+    for (int i = 1; i <= 30; ++i) {
+        CString name;
+        name.Format("写真%d.JPG", i);
+        ASSERT_NE(AddPhoto(source, name, i), nullptr);
+    }
+    Driver exp;
+    ASSERT_EQ(exp.Export(source, m_out), std::vector<int>{1});
+    source->Exit();
+    CString conNo, boxNo;
+    conNo.Format("%ld", con->ID());
+    boxNo.Format("%ld", target->ID());
+    const std::vector<std::string> args = {runner, m_test->Connect(), (LPCTSTR)m_dsn, "import",
+                                           Win(exp.folders[0]), (LPCTSTR)conNo, (LPCTSTR)boxNo};
+    KillCounts c;
+    ASSERT_TRUE(KillLoop([&](int) { return args; }, c));
+    std::printf("box import kills: %d; left a file no row names: %d (%d after the next import); a row without its "
+                "file: %d\n",
+                c.kills, c.loneAfterKill, c.loneAfterNext, c.missing);
+    EXPECT_EQ(c.loneAfterNext, 0);
+    EXPECT_EQ(c.missing, 0);
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = %ld", target->ID());
+    EXPECT_GE(N(sql), 60);
+    con->Exit();
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ImportTest);

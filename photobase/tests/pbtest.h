@@ -5,8 +5,38 @@
 #include "dbms_testdb.h"
 #include "phototables.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pbtest {
+
+// A second client started with these arguments (the program first); its id,
+// or -1.
+inline pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Its exit code once it ended; -1 when it was killed.
+inline int Wait(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace pbtest
 
 class PhotoDbTest : public testing::TestWithParam<dbms::Engine> {
 protected:

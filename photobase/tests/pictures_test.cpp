@@ -687,25 +687,8 @@ TEST_P(PicturesTest, DrawingsLinksAndReserveRows)
 
 INSTANTIATE_ON_BOTH_ENGINES(PicturesTest);
 
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
+using pbtest::Spawn;
+using pbtest::Wait;
 
 // Two clients add photos to one box at the same moment: every photo gets a
 // number, an identifier and a file of its own, and none is lost.

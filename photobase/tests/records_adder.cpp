@@ -7,8 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "DBSystem.h"
-#include "Records.h"
+#include "client_open.h"
 
 int main(int argc, char** argv)
 {
@@ -16,20 +15,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s connect construction box count photo\n", argv[0]);
         return 2;
     }
-    CString connect = argv[1];
-    connect += ";APP=" PB_APP_NAME;
     CDatabase db;
-    try {
-        if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) return 3;
-    } catch (CDBException* e) {
-        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
-        e->Delete();
-        return 3;
-    }
-    CDBSystem::m_pdb = &db;
-    GetOwnSessionId(&db, CDBSystem::m_connect_id);
-    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
-    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    if (!OpenAsPhotoProgram(db, argv[1])) return 3;
     CDBSystem::m_ExifDate = 1;
     CDBSystem::m_CreateThumb = 1;
 

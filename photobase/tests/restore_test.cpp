@@ -526,4 +526,39 @@ TEST_P(RestoreTest, ManyPhotosGoInWholeAndInOrder)
     EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.begin() + got.size()));
 }
 
+// Restores of 150 photos killed at random moments by another client: once
+// the next restore has settled what a kill left, every photo file of the
+// data folder is named by a row and every row's file is there.
+TEST_P(RestoreTest, KilledRestoresLeaveWholePhotosOrNothing)
+{
+    const char* runner = getenv("XFER_RUNNER");
+    ASSERT_NE(runner, nullptr) << "the transfer runner is not given";
+    const std::string jpeg = Jpeg(64, 48, 3);
+    auto argsOf = [&](int run) {
+        const fs::path dir = m_out / ("k" + std::to_string(run));
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 1; i <= 150; ++i) {
+            char file[16];
+            snprintf(file, sizeof file, "P%03d.JPG", i);
+            WriteFile(dir / file, jpeg);
+            const std::string n = std::to_string(i);
+            rows.push_back({n, "101", "12", "%Pic%picfld0000\\" + std::string(file), "[0][3]", "g" + n, "写真" + n, n});
+        }
+        Head(dir, ("工事" + std::to_string(run)).c_str());
+        Table(dir, "PICTURE",
+              {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "PIC_LABEL CHAR",
+               "写真GUID CHAR", "写真ファイル日本語名 CHAR", "PIC_SORT INTEGER"},
+              rows);
+        return std::vector<std::string>{runner, m_test->Connect(), (LPCTSTR)m_dsn, "restore", Win(dir)};
+    };
+    KillCounts c;
+    ASSERT_TRUE(KillLoop(argsOf, c));
+    std::printf("restore kills: %d; left a file no row names: %d (%d after the next restore); a row without its "
+                "file: %d\n",
+                c.kills, c.loneAfterKill, c.loneAfterNext, c.missing);
+    EXPECT_EQ(c.loneAfterNext, 0);
+    EXPECT_EQ(c.missing, 0);
+    EXPECT_GE(N("SELECT COUNT(*) FROM PICTURE"), 300);   // the first and the last run whole
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(RestoreTest);

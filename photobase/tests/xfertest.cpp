@@ -1,8 +1,14 @@
 #include "xfertest.h"
 
+#include <chrono>
+#include <random>
+#include <set>
+
 #include <stdio.h>
+#include <signal.h>
 
 #include "CsvTableFile.h"
+#include "FileFuncs.h"
 #include "DBSchema.h"
 #include "ExifJpeg.h"
 #include "HlxFormat.h"
@@ -545,4 +551,55 @@ CString XferTest::PhotoFile(long photo)
     CString path = Q(sql).c_str();
     ExpandKeyPath(path, NULL);
     return path;
+}
+
+int XferTest::LoneFiles(int& rowsWithoutFile)
+{
+    std::set<std::string> named;
+    for (const std::string& p : Select(db, "SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_SAVEPATH IS NOT NULL")) {
+        CString path = p.c_str();
+        ExpandKeyPath(path, NULL);
+        named.insert(Lin(path).lexically_normal().string());
+    }
+    int files = 0;
+    std::set<std::string> seen;
+    for (auto& e : fs::recursive_directory_iterator(m_data)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().lexically_normal().string();
+        seen.insert(path);
+        files += named.count(path) == 0;
+    }
+    rowsWithoutFile = 0;
+    for (const std::string& n : named) rowsWithoutFile += seen.count(n) == 0;
+    return files;
+}
+
+bool XferTest::KillLoop(const std::function<std::vector<std::string>(int run)>& argsOf, KillCounts& counts)
+{
+    const char* env = getenv("SUITE_KILLS");
+    counts = KillCounts();
+    counts.kills = env && atoi(env) > 0 ? atoi(env) : 20;
+    // One whole run sets the span the kills fall into.
+    const auto start = std::chrono::steady_clock::now();
+    if (pbtest::Wait(pbtest::Spawn(argsOf(0))) != 0) return false;
+    const long span = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start).count();
+    std::mt19937 random((unsigned)GetParam() * 31 + 11);
+    for (int k = 1; k <= counts.kills; ++k) {
+        pid_t pid = pbtest::Spawn(argsOf(k));
+        if (pid <= 0) return false;
+        usleep(std::uniform_int_distribution<long>(span / 20, span)(random));
+        kill(pid, SIGKILL);
+        pbtest::Wait(pid);
+        int lost = 0;
+        counts.loneAfterKill += LoneFiles(lost) > 0;
+        if (k < counts.kills) {
+            ClearPhotoLeftovers(&db, 0);
+        } else if (pbtest::Wait(pbtest::Spawn(argsOf(k + 1))) != 0) {
+            return false;
+        }
+        counts.loneAfterNext += LoneFiles(lost) > 0;
+        counts.missing += lost > 0;
+    }
+    return true;
 }

@@ -168,6 +168,23 @@ protected:
         return RegGetKeys(role) == ERROR_SUCCESS ? std::string(role) : std::string("(none)");
     }
 
+    // Transfers of a second client (the transfer runner with the
+    // arguments argsOf gives run k) killed at random moments. After each
+    // kill the files of the data folder are held against the photo rows;
+    // then what the kill left is settled as the next run starts it
+    // (ClearPhotoLeftovers), except after the last kill, where a whole run
+    // must settle it itself. SUITE_KILLS sets the number of kills (20 by
+    // default; the kill bench runs 100). Counts the kills that left a file
+    // no row names, before and after the next run, and those after which a
+    // row's file was missing; false when a run that was not killed failed.
+    struct KillCounts {
+        int kills = 0, loneAfterKill = 0, loneAfterNext = 0, missing = 0;
+    };
+    bool KillLoop(const std::function<std::vector<std::string>(int run)>& argsOf, KillCounts& counts);
+    // Files of the data folder no photo row names; rowsWithoutFile gets
+    // the rows whose file is not there.
+    int LoneFiles(int& rowsWithoutFile);
+
     int m_photoW = 48, m_photoH = 32;   // size of the photos Build adds
     fs::path m_root, m_data, m_src, m_out;
     std::unique_ptr<CEnterprise> m_ent;

@@ -33,6 +33,10 @@ public:
     CPhotoWrite(const CPhotoWrite&) = delete;
     CPhotoWrite& operator=(const CPhotoWrite&) = delete;
     BOOL Commit();
+    // For a write whose rows go in a transaction of the caller's (one made
+    // with no database): the rows of the files placed so far were committed
+    // (their marks go and their files stay) or rolled back (their files go).
+    void Settle(BOOL committed);
     // The open write of this thread, if any; the temporary name it gives a
     // target and remembers.
     static CPhotoWrite* Current();

@@ -233,6 +233,18 @@ CString CPhotoWrite::TempFor(const char* target)
     return temp;
 }
 
+void CPhotoWrite::Settle(BOOL committed)
+{
+    CPhotoWrite* w = this;
+    while (w->m_outer) w = w->m_outer;
+    if (!committed)
+        for (INT_PTR i = 0; i < w->m_placed.GetSize(); ++i) DeleteFile(w->m_placed[i]);
+    for (INT_PTR i = 0; i < w->m_temps.GetSize(); ++i) DeleteFile(w->m_temps[i]);
+    w->m_placed.RemoveAll();
+    w->m_temps.RemoveAll();
+    w->m_targets.RemoveAll();
+}
+
 BOOL CPhotoWrite::Commit()
 {
     if (m_outer) return TRUE;

@@ -294,7 +294,11 @@ void CImportEngine::CopyBoxInfoToPicture(CCabinet* box, CRecset& rs)
 int CImportEngine::ImportPictures()
 {
     ColumnList list;
-    return ForRows("PICTURE", "DISK%d 写真情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
+    // As the restore: an import killed before leaves no file without its
+    // row, and this one's files are marked until their rows are committed.
+    ClearPhotoLeftovers(m_pDatabase, 0);
+    CPhotoWrite write(nullptr);
+    const int ok = ForRows("PICTURE", "DISK%d 写真情報インポート中(%d/%d)", true, [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString oldGuid;
         f.GetField("写真GUID", oldGuid);
@@ -339,6 +343,8 @@ int CImportEngine::ImportPictures()
         if (m_bCon) OldDrawingRefs(f, m_pConstruction->ID(), fresh);
         return 1;
     });
+    write.Commit();
+    return ok;
 }
 
 int CImportEngine::FindDrawing(const CString& guid)

@@ -658,7 +658,12 @@ int CRestoreEngine::Pictures()
     // row, as when its row is added first and removed again.
     RowAdder adder(m_pDatabase, "PICTURE", "PIC_RECNO");
     FindUsedGuids(m_usedPhotoGuids);
-    return ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
+    // What a restore killed before left: files of photos whose rows never
+    // went in. The files this one copies keep their temporary names as
+    // marks until their group of rows is committed (WriteBatch settles it).
+    ClearPhotoLeftovers(m_pDatabase, 0);
+    CPhotoWrite write(nullptr);
+    const int ok = ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
         f.GetField("写真GUID", guid);
@@ -706,6 +711,9 @@ int CRestoreEngine::Pictures()
         OldDrawingRefs(f, m_pRestored ? m_pRestored->ID() : 0, guid);
         return 1;
     });
+    // The rows went in with their groups (or each by itself).
+    write.Commit();
+    return ok;
 }
 
 void CRestoreEngine::FindUsedGuids(UsedGuids& used)

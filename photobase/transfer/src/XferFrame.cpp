@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "FileFuncs.h"
 #include "KeyPath.h"
 #include "Recset.h"
 #include "RegLayout.h"
@@ -379,7 +380,10 @@ void WriteBatch::Commit()
     if (!m_bOpen) return;
     for (Holder* h : m_holders) h->WriteHeld();
     m_bOpen = false;
-    m_pDatabase->CommitTrans();
+    const BOOL committed = m_pDatabase->CommitTrans();
+    // The photo files of the group's rows keep their names only when the
+    // rows are in.
+    if (CPhotoWrite* write = CPhotoWrite::Current()) write->Settle(committed);
 }
 
 void WriteBatch::Rollback()
@@ -388,6 +392,7 @@ void WriteBatch::Rollback()
     if (!m_bOpen) return;
     m_bOpen = false;
     m_pDatabase->Rollback();
+    if (CPhotoWrite* write = CPhotoWrite::Current()) write->Settle(FALSE);
 }
 
 }  // namespace xfer
