@@ -570,7 +570,7 @@ public:
 };
 }  // namespace
 
-void CFrameStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
+void CPhotoStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
   CCmdTarget* target = reinterpret_cast<CCmdTarget*>(pTarget);
   if (!target) return;
   CPaneCmdUI ui;

@@ -55,7 +55,7 @@ class CNetworkBar : public CToolBarWT {
 
 // The frame's status bar: its panes take their texts from the frame's
 // update handlers on every idle pass, as the tool bars take their states.
-class CFrameStatusBar : public CStatusBar {
+class CPhotoStatusBar : public CStatusBar {
 public:
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 };
@@ -106,7 +106,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   CExtView* GetUnsortedTree();
 
   BCMenu m_menu;  // the frame's menu with the tool bars' images
-  CFrameStatusBar m_wndStatusBar;
+  CPhotoStatusBar m_wndStatusBar;
   CProgressCtrl m_progress;
   CToolBarWT m_wndToolBar;
   CToolBarWT m_wndImageBar;
