@@ -27,6 +27,7 @@ class CRgnButton : public CButton {
  protected:
   void PreSubclassWindow() override;
   CBitmap m_normal, m_disabled;
+  HRGN m_hRgn = nullptr;  // the rounded window shape, freed with the button
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };

@@ -18,7 +18,9 @@ BEGIN_MESSAGE_MAP(CRgnButton, CButton)
 END_MESSAGE_MAP()
 
 CRgnButton::CRgnButton() {}
-CRgnButton::~CRgnButton() {}
+CRgnButton::~CRgnButton() {
+  if (m_hRgn) ::DeleteObject(m_hRgn);
+}
 
 int CRgnButton::Create(LPCTSTR text, DWORD style, int imageWidth, int imageHeight, CWnd* parent, UINT id) {
   m_nImageWidth = imageWidth;
@@ -55,7 +57,7 @@ void CRgnButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   bool disabled = (lpDIS->itemState & ODS_DISABLED) != 0;
   bool pressed = (lpDIS->itemState & ODS_SELECTED) && !disabled;
   CRgn rgn;
-  rgn.CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, 10, 10);
+  rgn.CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, 10, 10);
   CBrush back(m_crBack);
   dc->FillRgn(&rgn, &back);
   CBitmap* image = disabled && m_disabled.GetSafeHandle() ? &m_disabled : &m_normal;
@@ -71,16 +73,33 @@ void CRgnButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     dc->BitBlt(x, y, w, h, &mem, 0, 0, SRCCOPY);
     mem.SelectObject(old);
   }
-  // The edge: light above and left, dark below and right; swapped while pressed.
-  COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_3DDKSHADOW);
-  COLORREF light2 = ::GetSysColor(COLOR_3DLIGHT), dark2 = ::GetSysColor(COLOR_BTNSHADOW);
-  CRect edge = rc;
-  edge.DeflateRect(1, 1);
-  dc->Draw3dRect(&edge, pressed ? dark : light, pressed ? light : dark);
+  // The edge: each band is what the rounded shape leaves uncovered when it
+  // is shifted by n pixels (top-left bands for n > 0, bottom-right for n < 0);
+  // the one-pixel bands are drawn last, over the outer pixel of the wider ones.
+  auto band = [&](int n, int sysColor) {
+    CRgn shifted, part;
+    shifted.CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, 10, 10);
+    shifted.OffsetRgn(n, n);
+    part.CreateRectRgn(0, 0, 0, 0);
+    part.CombineRgn(&rgn, &shifted, RGN_DIFF);
+    CBrush brush(::GetSysColor(sysColor));
+    dc->FillRgn(&part, &brush);
+  };
   if (m_nEdge == 2) {
-    edge.DeflateRect(1, 1);
-    dc->Draw3dRect(&edge, pressed ? dark2 : light2, pressed ? light2 : dark2);
+    band(2, pressed ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT);
+    band(-2, pressed ? COLOR_3DLIGHT : COLOR_BTNSHADOW);
+    band(1, pressed ? COLOR_BTNSHADOW : COLOR_3DLIGHT);
+    band(-1, pressed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW);
+  } else {
+    band(1, pressed ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT);
+    band(-1, pressed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW);
   }
+  // The rounded shape is the button's window region.
+  CRgn shape;
+  shape.CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, 10, 10);
+  if (m_hRgn) ::DeleteObject(m_hRgn);
+  m_hRgn = (HRGN)shape.Detach();
+  SetWindowRgn(m_hRgn, TRUE);
 }
 
 // ---- CRecMoveCtrl -----------------------------------------------------------------------

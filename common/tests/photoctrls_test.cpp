@@ -259,3 +259,65 @@ TEST(DragBar, DistanceFollowsTheMouseWithinTheLimits)
         host.DestroyWindow();
     }
 }
+
+// ---- rounded bitmap button ------------------------------------------------------------
+
+namespace {
+
+// Draws the button into a 60 x 30 memory bitmap and keeps the pixels.
+struct DrawnButton {
+    CDC mem;
+    CBitmap bits;
+    DrawnButton(CRgnButton& button, UINT state)
+    {
+        CClientDC screen(nullptr);
+        mem.CreateCompatibleDC(&screen);
+        bits.CreateCompatibleBitmap(&screen, 60, 30);
+        mem.SelectObject(&bits);
+        mem.FillSolidRect(0, 0, 60, 30, RGB(1, 2, 3));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.itemState = state;
+        dis.hDC = mem.GetSafeHdc();
+        dis.rcItem = CRect(0, 0, 60, 30);
+        button.DrawItem(&dis);
+    }
+    COLORREF At(int x, int y) const { return mem.GetPixel(x, y); }
+};
+
+}  // namespace
+
+// The edge bands along the middle of the top and bottom edges, outermost
+// pixel first, for the two edge kinds, raised and pressed.
+TEST(RgnButton, EdgeBandsFollowKindAndPress)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    CRgnButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, 0, 0, &host, 10));
+    struct Case {
+        int edge;
+        UINT state;
+        int top0, top1, bottom0, bottom1;  // system colours; -1: the background
+    } cases[] = {
+        {2, 0, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_BTNSHADOW},
+        {2, ODS_SELECTED, COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT},
+        {1, 0, COLOR_BTNHIGHLIGHT, -1, COLOR_3DDKSHADOW, -1},
+        {1, ODS_SELECTED, COLOR_3DDKSHADOW, -1, COLOR_BTNHIGHLIGHT, -1},
+    };
+    button.m_crBack = RGB(10, 200, 30);
+    auto colour = [&](int sys) { return sys < 0 ? button.m_crBack : ::GetSysColor(sys); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edge " << c.edge << " state " << c.state);
+        button.m_nEdge = c.edge;
+        DrawnButton d(button, c.state);
+        EXPECT_EQ(d.At(30, 0), colour(c.top0));
+        EXPECT_EQ(d.At(30, 1), colour(c.top1));
+        EXPECT_EQ(d.At(30, 29), colour(c.bottom0));
+        EXPECT_EQ(d.At(30, 28), colour(c.bottom1));
+        EXPECT_EQ(d.At(30, 15), button.m_crBack);
+        // The corners lie outside the rounded shape.
+        EXPECT_EQ(d.At(0, 0), RGB(1, 2, 3));
+    }
+    host.DestroyWindow();
+}

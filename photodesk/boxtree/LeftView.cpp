@@ -569,9 +569,18 @@ void CLeftView::ApplyTreeMode() {
   if (tab == 1) doc->m_nDispFlags |= 1;
   if (tab == 2) doc->m_nDispFlags |= 3;
   if (doc->m_pCon) {
-    doc->m_pCon->SetTreeDspMode((doc->m_pCon->GetTreeDspMode() & ~0x0F) | (doc->m_nDispFlags & 0x0F));
-    doc->m_pCon->Exit();
-    doc->m_pCon->Init(1, 1);
+    CConstruction* con = doc->m_pCon;
+    con->SetTreeDspMode((con->GetTreeDspMode() & ~0x0F) | (doc->m_nDispFlags & 0x0F));
+    // The photo pane lets go of a box of the tree that is about to be read again.
+    if (CQvDBMainView* view = doc->GetMainView())
+      if (view->GetCurrentCabID() > 0 && !doc->IsNoFillingCab(view->GetCurrentCabID())) view->ForgetCabinet();
+    con->Exit();
+    // The filter the tree is read with: representative photos, or the
+    // shooting place chosen in the combo box (none chosen yet).
+    BOOL representative = (doc->m_nDispFlags & 2) != 0;
+    con->m_strTreeField = representative ? "代表写真" : "撮影箇所";
+    con->m_strTreeValue = representative ? "1" : "(指定なし)";
+    con->Init(1, 1);
     if (doc->m_pCon->RootCab()) doc->m_nCurCab = (int)doc->m_pCon->RootID();
   }
   BOOL places = (doc->m_nDispFlags & 1) && !(doc->m_nDispFlags & 2);
@@ -606,6 +615,10 @@ void CLeftView::OnTabChange(NMHDR*, LRESULT* pResult) {
   BuildTree();
   doc->UpdateAllViews(nullptr, PD_HINT_NONE);
   JumpToCab(box);
+  // Alone on the database, the selected box is shown at once; with other
+  // users the idle refresh shows it once their marks are read.
+  if (!g_pDBSystem || g_pDBSystem->CountAllNetUser() <= 0)
+    if (HTREEITEM sel = m_tree.GetSelectedItem()) OnCabSelected(sel);
   m_tree.SetFocus();
 }
 
@@ -613,6 +626,9 @@ void CLeftView::OnPlaceChange() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon) return;
   int box = doc->m_nCurCab;
+  CString place;
+  if (m_place.GetCurSel() >= 0) m_place.GetLBText(m_place.GetCurSel(), place);
+  doc->m_pCon->m_strTreeValue = place;
   BuildTree();
   doc->m_pCon->CountPictureAll();
   JumpToCab(box);

@@ -299,6 +299,16 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return CFrameWnd::PreCreateWindow(cs);
 }
 
+// Answering "QueryCancelAutoPlay" with 1 keeps the desktop's AutoPlay from
+// starting while this window is in the foreground (a card put in to add
+// its photos is not opened elsewhere as well).
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  static UINT s_autoPlay = 0;
+  if (!s_autoPlay) s_autoPlay = RegisterWindowMessage("QueryCancelAutoPlay");
+  if (message == s_autoPlay) return 1;
+  return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   return CFrameWnd::PreTranslateMessage(pMsg);
 }

@@ -381,6 +381,9 @@ void CPpgBkPtn::EnableSettings(BOOL on) {
   if (GetDlgItem(1021))
     for (UINT id : kLabels) GetDlgItem(id)->EnableWindow(on);
   if (m_combo.GetSafeHwnd()) {
+    // The desktop's image combo has no style that hides the swatch of the
+    // selection field, and its list keeps the desktop's own height: a
+    // disabled combo shows its swatch greyed instead.
     m_combo.EnableWindow(on);
     m_btnFore.EnableWindow(on);
     m_btnBack.EnableWindow(on);

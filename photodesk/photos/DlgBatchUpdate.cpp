@@ -64,6 +64,8 @@ BOOL CDlgBatchUpdate::OnInitDialog()
     if (CWnd* w = GetDlgItem(1164)) w->EnableWindow(m_bHasSelection);
     if (CWnd* w = GetDlgItem(1165)) w->EnableWindow(m_bHasSearch);
 
+    // The submission flag has its own last row with its own check, so a
+    // standard that lists it among the photo fields does not show it twice.
     int fields = 0;
     for (int i = 0; i < sitefields::fldPicture.GetSize(); i++) {
         const SITEFIELDSINFO& f = sitefields::fldPicture[i];

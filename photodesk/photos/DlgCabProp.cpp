@@ -32,6 +32,7 @@ ON_BN_CLICKED(1231, OnPrev)
 ON_BN_CLICKED(1232, OnNext)
 ON_EN_KILLFOCUS(1308, OnNameKillFocus)
 ON_NOTIFY(EXGN_CLICKCELL, 1015, OnClickCell)
+ON_NOTIFY(EXGN_DBLCLICKCELL, 1015, OnClickCell)
 ON_NOTIFY(EXGN_KEYPRESS, 1015, OnKeyPress)
 ON_NOTIFY(EXGN_KEYDOWN, 1015, OnKeyDown)
 ON_NOTIFY(EXGN_ENDEDITING, 1015, OnEndEditing)
@@ -322,8 +323,8 @@ void CDlgCabProp::StepBox(int direction)
         left->SelectCab(id);
     }
     m_pCab = next;
-    // The edits belonged to the box left behind.
-    m_bModified = FALSE;
+    // The modified mark stays: once something was edited, every later save
+    // writes the box then shown as well.
     LoadValues();
 }
 

@@ -1160,8 +1160,11 @@ BOOL CPshPicProp::OnInitDialog()
         CString desc = "写真情報の入力および参考図のリンク、情報入力を行います。";
         if (MainOption.m_bNoEditKosyu) {
             CString note;
-            note.Format("\n　※現在、「オプション設定－動作」の設定により%s～%sが編集不可になっています。", "工種",
-                        "工種区分予備3");
+            // The fields under the names the construction's standard shows them by.
+            SITEFIELDSINFO* first = fieldgrid::PhotoField("工種");
+            SITEFIELDSINFO* last = fieldgrid::PhotoField("工種区分予備3");
+            note.Format("\n　※現在、「オプション設定－動作」の設定により%s～%sが編集不可になっています。",
+                        first ? (const char*)first->View() : "工種", last ? (const char*)last->View() : "工種区分予備3");
             desc += note;
         }
         m_header.SetDescText(desc);

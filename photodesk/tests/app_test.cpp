@@ -507,6 +507,18 @@ TEST(MainFrame, ReturnFromTheDocumentProgramRestoresTheAlbumWindow) {
   frame->DestroyWindow();
 }
 
+// The desktop's AutoPlay is refused while the frame is in front; other
+// registered messages still go to the default handling.
+TEST(MainFrame, AnswersQueryCancelAutoPlay) {
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  UINT autoPlay = ::RegisterWindowMessage("QueryCancelAutoPlay");
+  UINT other = ::RegisterWindowMessage("SomeOtherQuery");
+  EXPECT_EQ(frame->SendMessage(autoPlay, 0, 0), 1);
+  EXPECT_EQ(frame->SendMessage(other, 0, 0), 0);
+  frame->DestroyWindow();
+}
+
 // The frame is made with its menu as it stays: the drop-downs' items show
 // the tool bars' images from the first, and the menu bar is not built again.
 TEST(MainFrame, MenuComesWithTheToolBarsImages) {

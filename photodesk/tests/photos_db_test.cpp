@@ -1110,7 +1110,8 @@ TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
         CCabinet* first = dlg->Box();
         dlg->StepBox(1);
         EXPECT_NE(dlg->Box(), first);
-        EXPECT_FALSE(dlg->IsModifiedDlg()) << "the next box starts unmodified";
+        // Once something was edited, a later save writes the box then shown too.
+        EXPECT_TRUE(dlg->IsModifiedDlg()) << "a step keeps the modified mark";
         return IDCANCEL;
     });
     EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));

@@ -3737,3 +3737,39 @@ TEST_P(ThumbEditTest, CtrlKeysOnTheListAreConsumedOnlyWhenTheViewIsFree) {
   EXPECT_EQ(2, m_view->GetSelectedPictureIds(ids));
   EXPECT_EQ(0, ctrl('B')) << "a key the list does not use passes";
 }
+
+// The shooting-place tab reads the tree with the place chosen in its combo
+// box: first no place ("(指定なし)", every photo), then one place, whose
+// photos alone the box then holds.
+TEST_P(PanesTest, ShootingPlaceTabFiltersThePhotosByTheChosenPlace) {
+  Exec("UPDATE PICTURE SET 撮影箇所 = '橋梁部' WHERE PIC_RECNO = 9001");
+  Exec("UPDATE PICTURE SET 撮影箇所 = '盛土部' WHERE PIC_RECNO = 9002");
+  m_tree->BuildTree();
+  auto* tab = static_cast<CTabCtrl*>(m_tree->GetDlgItem(IDC_BOXTREE_TAB));
+  auto* place = static_cast<CComboBox*>(m_tree->GetDlgItem(IDC_BOXTREE_PLACE));
+  ASSERT_NE(nullptr, tab);
+  ASSERT_NE(nullptr, place);
+  tab->SetCurSel(1);
+  NMHDR nm{tab->GetSafeHwnd(), IDC_BOXTREE_TAB, (UINT)TCN_SELCHANGE};
+  m_tree->SendMessage(WM_NOTIFY, IDC_BOXTREE_TAB, (LPARAM)&nm);
+  CConstruction* con = m_doc->m_pCon;
+  EXPECT_EQ(1, con->GetTreeDspMode() & 0x0F);
+  EXPECT_STREQ("撮影箇所", con->m_strTreeField);
+  EXPECT_STREQ("(指定なし)", con->m_strTreeValue);
+  ASSERT_GE(place->GetCount(), 3);
+  CString first;
+  place->GetLBText(0, first);
+  EXPECT_STREQ("(指定なし)", first);
+  EXPECT_EQ(2, m_doc->FindCab(m_box)->CountPartPic(nullptr));
+  int bridge = place->FindStringExact(-1, "橋梁部");
+  ASSERT_GE(bridge, 0);
+  place->SetCurSel(bridge);
+  m_tree->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BOXTREE_PLACE, CBN_SELCHANGE), (LPARAM)place->GetSafeHwnd());
+  EXPECT_STREQ("橋梁部", con->m_strTreeValue);
+  EXPECT_EQ(1, m_doc->FindCab(m_box)->CountPartPic(nullptr));
+  // Back to the plain tree: no narrowing any more.
+  tab->SetCurSel(0);
+  m_tree->SendMessage(WM_NOTIFY, IDC_BOXTREE_TAB, (LPARAM)&nm);
+  EXPECT_EQ(0, con->GetTreeDspMode() & 0x0F);
+  EXPECT_EQ(2, m_doc->FindCab(m_box)->CountPartPic(nullptr));
+}
