@@ -14,6 +14,7 @@ const char* const kMsgNoMemory = "メモリが確保出来ません\n処理を�
 
 IMPLEMENT_DYNAMIC(CBaseObject, CObject)
 IMPLEMENT_DYNAMIC(CCommonObject, CBaseObject)
+IMPLEMENT_DYNAMIC(CFsObject, CBaseObject)
 IMPLEMENT_DYNAMIC(CPageObject, CCommonObject)
 IMPLEMENT_DYNAMIC(CCardObject, CCommonObject)
 IMPLEMENT_DYNAMIC(CComDataObject, CCommonObject)

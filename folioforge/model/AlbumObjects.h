@@ -106,6 +106,20 @@ class CBaseObject : public CObject {
   int m_number = 0;
 };
 
+// A file entry of the album program's lists (the template lists among
+// them): the file's full path and its title (the file name without folder
+// and extension), with two numbers for the list's own use. Lists of entries
+// are put in path order by CompareFileEntries.
+class CFsObject : public CBaseObject {
+  DECLARE_DYNAMIC(CFsObject)
+ public:
+  CFsObject() {}
+  CString m_strPath;
+  CString m_strTitle;
+  long m_lValue1 = 0;
+  long m_lValue2 = 0;
+};
+
 class CCommonObject : public CBaseObject {
   DECLARE_DYNAMIC(CCommonObject)
  public:

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include "AlbumObjects.h"
 #include "TemplateFile.h"
 
 namespace fs = std::filesystem;
@@ -25,35 +27,41 @@ std::vector<TemplateEntry> LoadTemplateEntries(const char* folder, int direction
     std::string ext = it->path().extension().string();
     if (strcasecmp(ext.c_str(), ".tpl") == 0) files.push_back(it->path());
   }
-  CTemplateFile tf;
+  // The folder's files as file entries, put in path order whatever order
+  // the folder gives them in.
+  std::vector<std::unique_ptr<CFsObject>> found;
+  std::vector<const CFsObject*> order;
   for (const fs::path& f : files) {
+    found.push_back(std::make_unique<CFsObject>());
+    CFsObject& fo = *found.back();
+    fo.m_strTitle = win::FromUtf8(f.stem().string()).c_str();
+    fo.m_strPath.Format("%s\\%s", folder, win::FromUtf8(f.filename().string()).c_str());
+    fo.m_lValue1 = (long)(found.size() - 1);  // its file in the folder's listing
+    order.push_back(&fo);
+  }
+  if (!order.empty()) qsort(order.data(), order.size(), sizeof order[0], CompareFileEntries);
+  CTemplateFile tf;
+  for (const CFsObject* fo : order) {
     TemplateEntry e;
-    e.title = win::FromUtf8(f.stem().string()).c_str();
-    e.path.Format("%s\\%s", folder, win::FromUtf8(f.filename().string()).c_str());
+    e.title = fo->m_strTitle;
+    e.path = fo->m_strPath;
     CCardObject* none = tf.ReadTemplateFile(e.path, &e.columns, &e.rows, 0);
     (void)none;  // the header only: no card is made
     e.direction = direction;
-    auto t = fs::last_write_time(f, ec);
+    auto t = fs::last_write_time(files[(size_t)fo->m_lValue1], ec);
     if (!ec)
       e.written = std::chrono::system_clock::to_time_t(
           std::chrono::time_point_cast<std::chrono::system_clock::duration>(
               t - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
     entries.push_back(e);
   }
-  // The same order whatever order the folder gives.
-  std::vector<const TemplateEntry*> order;
-  for (const TemplateEntry& e : entries) order.push_back(&e);
-  if (!order.empty()) qsort(order.data(), order.size(), sizeof order[0], CompareFileEntries);
-  std::vector<TemplateEntry> sorted;
-  sorted.reserve(order.size());
-  for (const TemplateEntry* e : order) sorted.push_back(*e);
-  return sorted;
+  return entries;
 }
 
 int CompareFileEntries(const void* a, const void* b) {
-  const TemplateEntry* x = *(const TemplateEntry* const*)a;
-  const TemplateEntry* y = *(const TemplateEntry* const*)b;
-  int r = _mbscmp((const unsigned char*)(const char*)x->path, (const unsigned char*)(const char*)y->path);
+  const CFsObject* x = *(const CFsObject* const*)a;
+  const CFsObject* y = *(const CFsObject* const*)b;
+  int r = _mbscmp((const unsigned char*)(const char*)x->m_strPath, (const unsigned char*)(const char*)y->m_strPath);
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 

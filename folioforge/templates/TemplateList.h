@@ -19,7 +19,7 @@ struct TemplateEntry {
 std::vector<TemplateEntry> LoadTemplateEntries(const char* folder, int direction);
 // Orders two file entries by their paths, compared as multibyte text
 // character by character; a quick-sort callback over pointers to entries
-// (const TemplateEntry* const*). -1, 0 or 1.
+// (const CFsObject* const*). -1, 0 or 1.
 int CompareFileEntries(const void* a, const void* b);
 // Column 0 title (multibyte order), 1 layout, 2 paper direction, 3 update time
 // (to the second); descending swaps the order.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "PageList.h"
 #include "TemplateFile.h"
@@ -162,12 +163,19 @@ TEST(CompareFileEntries, OrdersPathsByCharacterCode) {
       {"C:\\T\\\x88\x9F.TPL", "C:\\T\\\x88\x9F.TPL", 0},
   };
   for (const Case& c : cases) {
-    TemplateEntry x, y;
-    x.path = c.a;
-    y.path = c.b;
-    const TemplateEntry *px = &x, *py = &y;
+    CFsObject x, y;
+    x.m_strPath = c.a;
+    y.m_strPath = c.b;
+    const CFsObject *px = &x, *py = &y;
     EXPECT_EQ(CompareFileEntries(&px, &py), c.expected) << c.a << " / " << c.b;
   }
+  // A new entry: no path, no title, both numbers 0, of its own run-time class.
+  CFsObject fresh;
+  EXPECT_TRUE(fresh.m_strPath.IsEmpty() && fresh.m_strTitle.IsEmpty());
+  EXPECT_EQ(fresh.m_lValue1, 0);
+  EXPECT_EQ(fresh.m_lValue2, 0);
+  EXPECT_STREQ(fresh.GetRuntimeClass()->m_lpszClassName, "CFsObject");
+  EXPECT_TRUE(fresh.IsKindOf(RUNTIME_CLASS(CBaseObject)));
 }
 
 TEST_F(TemplateNames, ListOrderFollowsTheCharacterCodes) {
