@@ -152,26 +152,6 @@ int DeliveredStandard(CConstruction* con, const char* root, int layout)
     return -1;
 }
 
-// The applied-standard text a standard's field definition file gives its
-// deliveries (the value of its basic item 適用要領基準); empty when the file
-// or the item is missing.
-CString DefinedGuideline(const KIJYUNINFO& k)
-{
-    CString path = GetHomeDir();
-    path::RemovePathDelimiter(path);
-    path += "\\MastSet\\" + k.strFile;
-    if (!pe::IsPlainName(k.strFile)) return CString();
-    const std::string text = win::FromUtf8(FileHead(path, 16 << 20));
-    const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
-    size_t at = text.find(item);
-    if (at == std::string::npos) return CString();
-    at = text.find(open, at);
-    size_t end = at == std::string::npos ? at : text.find('<', at + open.size());
-    if (end == std::string::npos) return CString();
-    at += open.size();
-    return CString(text.c_str() + at, (int)(end - at));
-}
-
 // Asks which of the standards `candidates` (entries of the construction's
 // standard list) a delivery was made under; the only one without asking.
 // -1 when the user cancelled or there is none.
@@ -199,7 +179,7 @@ void StandardsStating(CConstruction* con, const CString& stated, CArray<int, int
     out.RemoveAll();
     CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
     for (int i = 0; i < list.GetSize(); ++i)
-        if (stated.IsEmpty() || DefinedGuideline(list[i]) == stated) out.Add(i);
+        if (stated.IsEmpty() || pe::AppliedStandard(list[i]) == stated) out.Add(i);
 }
 
 // Whether a folder holds photos delivered as a folder tree of their own:

@@ -10,6 +10,7 @@
 #include "ExactTree.h"
 #include "Institution.h"
 #include "MessageDlg.h"
+#include "ModuleSet.h"
 #include "NodeOb.h"
 #include "PathFunc.h"
 #include "PeResource.h"
@@ -221,10 +222,12 @@ int WriteIndex(pe::IndexVariant v, CFile* file, long construction, int media, in
     if (!file) return -1;
     LoadIndexXmlDefs(v);
     CMapStringToString map;
+    CString applied;
     {
         IndexCursor cursor;
         if (cursor.Open(construction)) {
             g_sets[v].criterion = cursor.Con()->GetCriterionName();
+            applied = pe::AppliedStandard(cursor.Con());
             for (int i = 0; i < cursor.FieldCount(); ++i) {
                 CString label = cursor.Label(i);
                 if (!label.IsEmpty()) map[label] = cursor.Value(i);
@@ -242,6 +245,9 @@ int WriteIndex(pe::IndexVariant v, CFile* file, long construction, int media, in
         ReplaceText(basic->GetChild("メディア番号"), n);
         n.Format("%d", total);
         ReplaceText(basic->GetChild("メディア総枚数"), n);
+        // The construction's applied standard, as its photos and documents
+        // name it, in place of the template's sample text.
+        if (!applied.IsEmpty()) ReplaceText(basic->GetChild("適用要領基準"), applied);
         if (folderOn) pe::FitFolderEntries(basic, standard, folderOn, subFolders);
     }
     CString product, version, comments;

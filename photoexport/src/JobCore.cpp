@@ -13,6 +13,7 @@
 #include "DlgCancel.h"
 #include "IndexWriter.h"
 #include "ItemTables.h"
+#include "ModuleSet.h"
 #include "PathFunc.h"
 #include "PeStrings.h"
 #include "SiteFieldsBind.h"
@@ -93,6 +94,12 @@ void CXmlExpJob::LoadDefinitions()
     for (int i = 0; i < g_basicInfoItems.m_header.GetSize(); ++i) headerLines.Add("<" + g_basicInfoItems.m_header[i] + ">");
     basicNames.Copy(g_basicInfoItems.m_names);
     basicValues.Copy(g_basicInfoItems.m_data);
+    // Every file of a delivery names the one applied standard of the
+    // construction's standard, whose module may state it apart from the
+    // definition file that several standards share.
+    const CString applied = pe::AppliedStandard(construction);
+    for (int i = 0; i < basicNames.GetSize() && !applied.IsEmpty(); ++i)
+        if (basicNames[i] == "適用要領基準" && i < basicValues.GetSize()) basicValues[i] = applied;
     softNames.Copy(g_softwareInfoItems.m_names);
     softValues.Copy(g_softwareInfoItems.m_data);
     pe::ReadProgramVersion(productName, fileVersion, comments);

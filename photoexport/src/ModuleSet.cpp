@@ -4,6 +4,8 @@
 #include <win/pathmap.h>
 
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,6 +14,9 @@
 #include "win/elfexports.h"
 #include "Construction.h"
 #include "IndexWriter.h"
+#include "PathFunc.h"
+#include "PeStrings.h"
+#include "StandardModuleApi.h"
 
 namespace {
 
@@ -70,6 +75,72 @@ int DocumentsStandard(CConstruction* con)
         return standard >= 0 && standard <= 12 ? standard : own;
     }
     return own;
+}
+
+CString DefinedGuideline(const KIJYUNINFO& k)
+{
+    if (!IsPlainName(k.strFile)) return CString();
+    CString path = GetHomeDir();
+    path::RemovePathDelimiter(path);
+    path += "\\MastSet\\" + k.strFile;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+    std::string text((size_t)std::min<ULONGLONG>(file.GetLength(), 16 << 20), '\0');
+    UINT n = 0;
+    try {
+        if (!text.empty()) n = file.Read(&text[0], (UINT)text.size());
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Close();
+    text.resize(n);
+    text = win::FromUtf8(text);
+    const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
+    size_t at = text.find(item);
+    if (at == std::string::npos) return CString();
+    at = text.find(open, at);
+    size_t end = at == std::string::npos ? at : text.find('<', at + open.size());
+    if (end == std::string::npos) return CString();
+    at += open.size();
+    return CString(text.c_str() + at, (int)(end - at));
+}
+
+CString AppliedStandard(const KIJYUNINFO& k)
+{
+    // Looked up once per standard code: the modules of the program folder
+    // do not change while the program runs.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> modules;
+    std::string code = (LPCTSTR)k.strCriterion, text;
+    bool known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = modules.find(code);
+        known = it != modules.end();
+        if (known) text = it->second;
+    }
+    if (!known && !code.empty()) {
+        CXmlOutModuleSet set(0, k.strCriterion);
+        if (set.Scan())
+            for (int i = 0; i < set.m_nCount; ++i) {
+                const CXmlOutModule& m = set.m_pEntries[i];
+                if (!m.module || !m.GetCriterion || m.GetCriterion() != k.strCriterion) continue;
+                if (auto applied = Proc<PFN_DLLAppliedStandard>(m.module, "DLLAppliedStandard"))
+                    text = (LPCTSTR)applied();
+                break;
+            }
+        std::lock_guard<std::mutex> lock(mutex);
+        modules[code] = text;
+    }
+    return text.empty() ? DefinedGuideline(k) : CString(text.c_str());
+}
+
+CString AppliedStandard(CConstruction* con)
+{
+    if (!con) return CString();
+    CArray<KIJYUNINFO, KIJYUNINFO&>& list = *con->GetKijyunArray();
+    int n = con->GetKijyunNo();
+    return n >= 0 && n < list.GetSize() ? AppliedStandard(list[n]) : CString();
 }
 
 }  // namespace pe

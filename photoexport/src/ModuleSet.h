@@ -5,6 +5,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include "SiteFieldsTypes.h"
 #include "StandardModuleApi.h"
 
 class CConstruction;
@@ -65,6 +66,17 @@ void ListModules(CStringArray& paths);
 // is laid out by: the one its standard module names, else the
 // construction's own.
 int DocumentsStandard(CConstruction* con);
+// The applied standard (適用要領基準) a standard's definition file gives its
+// deliveries (its basic item of that name); empty when the file or the item
+// is missing.
+CString DefinedGuideline(const KIJYUNINFO& k);
+// The applied standard every file of a delivery of the standard names: the
+// text its standard module writes into its documents, where one of the
+// program folder does (the 2004 generation's modules, whose standards share
+// one definition file), else the definition file's.
+CString AppliedStandard(const KIJYUNINFO& k);
+// The same for the construction's own standard; empty when it has none.
+CString AppliedStandard(CConstruction* con);
 }  // namespace pe
 
 class CXmlOutModuleSet {
