@@ -89,6 +89,22 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The water agency's technical information index with every item its DTD
+// declares, the ones its check leaves optional too, as a user fills the two
+// pages: the delivered index then has no empty element.
+void FillTechIndex(CNodeOb* pTree) {
+  CNodeOb* pInfo = pTree->GetChildByPath("dlvdata\\完成図書データ\\技術情報インデックス\\インデックス情報");
+  if (!pInfo) pInfo = pTree->GetChildByPath("完成図書データ\\技術情報インデックス\\インデックス情報");
+  for (CNodeOb* c : Elements(pInfo)) {
+    CString text;
+    c->GetChildText(&text);
+    if (!text.IsEmpty() || !Elements(c).empty()) continue;
+    const std::string n = static_cast<LPCTSTR>(c->EleName());
+    auto has = [&n](const char* part) { return n.find(part) != std::string::npos; };
+    SetText(c, has("コード") ? "01" : has("請負金額") ? "12345" : has("市町村") ? "千代田区" : has("工期") ? "2024.04.01-2025.03.31" : "見本");
+  }
+}
+
 class Planter {
  public:
   Planter(const std::string& conFolder, const std::string& relFolder, const SampleTexts& texts,
@@ -308,6 +324,7 @@ bool PlantDocuments(const DocModule& m, HMODULE module, const std::string& setup
   else
     CExactTree(pTree.get(), pChk.get()).FillUp();
   required.Fill(pTree.get(), texts.title.c_str(), &problems);
+  FillTechIndex(pTree.get());
   benchdocs::RequiredItems::Position(pTree.get());
   // The module's own check, with its conditions beside the required items.
   CNodeOb* pData = pTree->GetChild("完成図書データ") ? pTree.get() : pTree->GetChild("dlvdata");

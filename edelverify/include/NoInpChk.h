@@ -68,3 +68,11 @@ class CNoInpChk {
   NOINPCHK_DATA* DataTypeChk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode, CNodeOb* pDef);
   static int StringToken(CString strText, CStringArray& out);
 };
+
+// Appends to the list what the delivery index of construction number
+// `construction` requires of its construction information and the
+// construction does not hold, as the photo delivery library names it (one
+// finding each, record "工事情報", no node: the construction information is
+// edited in its own window). Nothing when the library or the construction
+// is not there. The number of findings added.
+int AddConstructionFindings(long construction, CNoInpList* pList);

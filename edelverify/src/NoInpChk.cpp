@@ -252,3 +252,22 @@ NOINPCHK_DATA* CNoInpChk::SetErrNode(CNodeOb* pKind, CNodeOb* pNode, CString str
   CopyText(p->szMessage, strMessage);
   return p;
 }
+
+int AddConstructionFindings(long construction, CNoInpList* pList) {
+  if (!pList || construction < 1) return 0;
+  typedef int (*PFN_Findings)(long, CStringArray*);
+  HMODULE hLib = ::LoadLibrary("photoexport.DLL");
+  if (!hLib) return 0;
+  auto pfn = reinterpret_cast<PFN_Findings>(::GetProcAddress(hLib, "XmlConstructionFindings"));
+  CStringArray rows;
+  if (pfn) pfn(construction, &rows);
+  ::FreeLibrary(hLib);
+  for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+    auto* p = new NOINPCHK_DATA;
+    std::memset(p, 0, sizeof *p);
+    CopyText(p->szDataName, CString("工事情報"));
+    CopyText(p->szMessage, rows[i]);
+    pList->AddTail(p);
+  }
+  return static_cast<int>(rows.GetSize());
+}

@@ -23,6 +23,11 @@ PHOTOEXPORT_API int XmlExpChecks(CConstruction* con, CArray<long, long&>* ids);
 // The standard module's unfilled-input flag; -1 without document data, -2
 // without a module for the standard.
 PHOTOEXPORT_API int XmlLibChecks(CConstruction* con);
+// The items the delivery index of construction number `construction`'s
+// standard requires of its construction information and it does not hold, one row
+// each ("工事情報: 発注者名称が入力されていません"), for the input check's
+// findings before a delivery; the number of rows.
+PHOTOEXPORT_API int XmlConstructionFindings(long construction, CStringArray* rows);
 // Reads a delivery (kind 0 PHOTO.XML, 1 the index file with the documents)
 // into a construction of the business; *construction is -1 for a new one and
 // holds the construction written on return. 1 on success.
@@ -32,4 +37,5 @@ PHOTOEXPORT_API int XmlImp(CEnterprise* business, long* construction, int standa
 typedef int (*PFN_XmlExp)(CConstruction*, int, CArray<long, long&>*);
 typedef int (*PFN_XmlExpChecks)(CConstruction*, CArray<long, long&>*);
 typedef int (*PFN_XmlLibChecks)(CConstruction*);
+typedef int (*PFN_XmlConstructionFindings)(long, CStringArray*);
 typedef int (*PFN_XmlImp)(CEnterprise*, long*, int, int, int);

@@ -8,6 +8,7 @@
 
 #include "Construction.h"
 #include "CopyDlg.h"
+#include "IndexWriter.h"
 #include "ModuleSet.h"
 #include "PathFunc.h"
 #include "PeStrings.h"
@@ -89,4 +90,9 @@ extern "C" int XmlLibChecks(CConstruction* con)
         result = -2;
     }
     return result;
+}
+
+extern "C" int XmlConstructionFindings(long construction, CStringArray* rows)
+{
+    return rows ? pe::ConstructionFindings(construction, *rows) : 0;
 }

@@ -56,10 +56,33 @@ CString MapValue(const CMapStringToString& map, const char* key)
     return v;
 }
 
+// Index elements that a standard's construction information keeps under
+// another name: the construction item the import writes each one back to.
+// A standard whose labels lack the element's own name (the building works
+// list 請負者名, not 請負者名称; the agricultural list 工事番号, not 案件番号)
+// would otherwise deliver the item empty although the construction holds it.
+const char* const kStoredAs[][2] = {
+    {"案件番号", "工事番号"},
+    {"請負者名称", "請負者名"},
+    {"施工金額", "契約金額"},
+    {"工事実績システムバージョン番号", "CORINSバージョン番号"},
+};
+
+// The value of an index element: the map's under its own name, else under
+// the name its construction item is kept by.
+CString ElementValue(const CMapStringToString& map, const char* name)
+{
+    CString v;
+    if (map.Lookup(name, v)) return v;
+    for (const auto& alias : kStoredAs)
+        if (strcmp(alias[0], name) == 0) return MapValue(map, alias[1]);
+    return v;
+}
+
 void Add(CNodeOb* parent, const char* name, const CString& value) { parent->AddChild(CString(name), Clean(value)); }
 void AddFromMap(CNodeOb* parent, const CMapStringToString& map, const char* name)
 {
-    CString v = MapValue(map, name);
+    CString v = ElementValue(map, name);
     if (strcmp(name, "工期開始日") == 0 || strcmp(name, "工期終了日") == 0) v = pe::DashedDate(v);
     Add(parent, name, v);
 }
@@ -572,6 +595,78 @@ int AddFacilitiesRepra(long construction, CNodeOb* root)
     }
     cursor.Close();
     return 1;
+}
+
+IndexVariant IndexVariantOf(int standard)
+{
+    if ((standard == 1 || standard == 2) && DeclaredIndexDtd() == "INDE_C03") return kIdxTerrak;
+    switch (standard) {
+    case 2:
+    case 11: return kIdxNorin;
+    case 7: return kIdxRepra;
+    case 8: return kIdxTerrak;
+    case 9: return kIdxVoltra16;
+    case 10: return kIdxMekan16;
+    default: return kIdxStd;
+    }
+}
+
+int ConstructionFindings(long construction, CStringArray& rows)
+{
+    rows.RemoveAll();
+    CMapStringToString map;
+    IndexVariant variant;
+    {
+        IndexCursor cursor;
+        if (!cursor.Open(construction)) return 0;
+        variant = IndexVariantOf(DocumentsStandard(cursor.Con()));
+        for (int i = 0; i < cursor.FieldCount(); ++i) map[cursor.Label(i)] = cursor.Value(i);
+        cursor.Close();
+    }
+    LoadIndexXmlDefs(variant);
+    bool missing = false;
+    std::unique_ptr<CNodeOb> def(LoadMastSetTree(variant, 1, &missing));
+    if (!def) return 0;
+    // The definition's first element is the index root; its sections hold
+    // the items, the required ones marked important="1".
+    CNodeOb* root = NULL;
+    for (int i = 0; i < def->GetChildCnt() && !root; ++i)
+        if (def->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT) root = def->GetChild(i);
+    auto required = [](CNodeOb* d) {
+        CString v;
+        d->GetAttValue(CString("important"), &v);
+        return v == "1";
+    };
+    std::function<void(CNodeOb*)> walk = [&](CNodeOb* d) {
+        for (int i = 0; d && i < d->GetChildCnt(); ++i) {
+            CNodeOb* c = d->GetChild(i);
+            if (c->GetNodeType() != CNodeOb::NODE_ELEMENT || !required(c)) continue;
+            const CString name = c->EleName();
+            bool leaf = true;
+            for (int k = 0; k < c->GetChildCnt() && leaf; ++k)
+                leaf = c->GetChild(k)->GetNodeType() != CNodeOb::NODE_ELEMENT;
+            if (!leaf) {
+                walk(c);
+                continue;
+            }
+            // A repeated item needs its first entry ("工種1").
+            CString value = ElementValue(map, name);
+            if (value.IsEmpty()) value = MapValue(map, name + "1");
+            value.Trim();
+            if (value.IsEmpty()) rows.Add("工事情報: " + name + "が入力されていません");
+        }
+    };
+    for (int i = 0; root && i < root->GetChildCnt(); ++i) {
+        CNodeOb* section = root->GetChild(i);
+        if (section->GetNodeType() != CNodeOb::NODE_ELEMENT || !required(section)) continue;
+        const CString name = section->EleName();
+        // What the writer fills itself, and the facility records of the
+        // building and mechanical works.
+        if (name == "基礎情報" || name == "ソフトウェア情報" || name == "予備" || name == "ソフトメーカ用TAG") continue;
+        if (name == "施設情報" && (variant == kIdxRepra || variant == kIdxMekan16)) continue;
+        walk(section);
+    }
+    return (int)rows.GetSize();
 }
 
 // ---- folder entries -------------------------------------------------------------------

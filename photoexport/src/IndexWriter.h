@@ -43,6 +43,14 @@ int AddRouteSections(long construction, CNodeOb* place);
 int AddRepeatGroups(const CMapStringToString& map, CNodeOb* parent, const char* group, const char* first,
                     const char* second);
 CNodeOb* AddIfNotEmpty(CNodeOb* element, const char* child, const CString& value);
+// The index layout a delivery of standard number `standard` writes.
+IndexVariant IndexVariantOf(int standard);
+// The items the delivery index of the construction's standard requires of
+// its construction information and the construction does not hold, one row
+// each as the input check names them ("工事情報: 発注者名称が入力されて
+// いません"); the number of rows. Items that come from the construction's
+// facility and water-route records are not among them.
+int ConstructionFindings(long construction, CStringArray& rows);
 // The folder entries of "基礎情報" for standard numbers 8, 9 and 10.
 void FitFolderEntries(CNodeOb* basic, int standard, const int* folderOn, const CStringArray* subFolders);
 

@@ -25,6 +25,7 @@
 #include "Construction.h"
 #include "FSExifToolKit.h"
 #include "FolderTables.h"
+#include "IndexWriter.h"
 #include "ItemTables.h"
 #include "KeyPath.h"
 #include "PeStrings.h"
@@ -1151,5 +1152,61 @@ TEST_P(Job, RepairLayoutKeepsEveryDrawingAndRefusesPathNames)
         EXPECT_EQ(-1, job->PlanDisks());
         EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
         EXPECT_TRUE(Tree(out.path).empty());
+    }
+}
+
+// The index of a standard whose construction information keeps an item
+// under another name (the building works' 請負者名 for 請負者名称, the
+// agricultural 工事番号 for 案件番号) still delivers it; it names the
+// construction's own standard, as PHOTO.XML does, not its template's; and
+// what the construction does not hold is named for the input check.
+TEST_P(Job, IndexFillsTheConstructionsItemsAndNamesItsStandard)
+{
+    struct Case {
+        int standard;
+        const char* element;   // filled from the construction's item
+        const char* value;
+        const char* applied;   // 適用要領基準 of the standard's definition file
+    } cases[] = {
+        {7, u8"<請負者名称>見本建設</請負者名称>", u8"見本建設", u8"営繕201003-01"},
+        {2, u8"<案件番号>A-0001</案件番号>", u8"A-0001", u8"農林201004-01"},
+        {1, u8"<請負者名>見本建設</請負者名>", u8"見本建設", u8"港湾201004-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("standard " + std::to_string(c.standard));
+        long con = db->Construction(c.standard, (std::string(u8"索引") + std::to_string(c.standard)).c_str());
+        db->SetConstructionField(con, u8"工事番号", c.standard == 2 ? c.value : "1");
+        db->SetConstructionField(con, u8"請負者名", c.standard == 2 ? u8"見本建設" : c.value);
+        CConstruction* open = db->Open(con);
+        ASSERT_NE(nullptr, open);
+        ASSERT_EQ(c.standard, open->GetEnterKbn());
+        EXPECT_EQ(c.applied, Utf8((LPCTSTR)pe::AppliedStandard(open)));
+        CMemFile file;
+        CXmlOutModuleSet set(con, open->GetCriterionName());
+        set.SetStandard(c.standard);
+        ASSERT_GT(set.WriteIndexXml(&file, 1, 1), 0);
+        ULONGLONG n = file.GetLength();
+        BYTE* bytes = file.Detach();
+        std::string xml = Utf8(std::string((const char*)bytes, (size_t)n));
+        free(bytes);
+        EXPECT_NE(std::string::npos, xml.find(c.element)) << xml;
+        EXPECT_NE(std::string::npos, xml.find(std::string(u8"<適用要領基準>") + c.applied + "<")) << xml;
+        // The construction holds neither its field nor its industry: both
+        // are named, and the items it holds are not.
+        CStringArray rows;
+        ASSERT_GT(pe::ConstructionFindings(con, rows), 0);
+        std::set<std::string> named;
+        for (int i = 0; i < rows.GetSize(); ++i) named.insert(Utf8((LPCTSTR)rows[i]));
+        EXPECT_TRUE(named.count(u8"工事情報: 工事分野が入力されていません"));
+        EXPECT_TRUE(named.count(u8"工事情報: 工事業種が入力されていません"));
+        EXPECT_FALSE(named.count(u8"工事情報: 工事名称が入力されていません"));
+        EXPECT_FALSE(named.count(c.standard == 7 ? u8"工事情報: 請負者名称が入力されていません"
+                                                : c.standard == 2 ? u8"工事情報: 案件番号が入力されていません"
+                                                                  : u8"工事情報: 請負者名が入力されていません"));
+        for (const char* column : {u8"工事分野", u8"工事業種"}) db->SetConstructionField(con, column, u8"見本");
+        ASSERT_GE(pe::ConstructionFindings(con, rows), 0);
+        named.clear();
+        for (int i = 0; i < rows.GetSize(); ++i) named.insert(Utf8((LPCTSTR)rows[i]));
+        EXPECT_FALSE(named.count(u8"工事情報: 工事分野が入力されていません"));
     }
 }

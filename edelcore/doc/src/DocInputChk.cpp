@@ -123,6 +123,7 @@ int CBaseDoc::DeliveryTextChk(CString strDataName, CDWordArray& items, CNoInpLis
 
 int CBaseDoc::NoInpChk(CNoInpList* pResult) {
   CNoInpChk(m_pTreeData, m_pXmlChkData).Start(pResult);
+  AddConstructionFindings(m_nConNum, pResult);
   // After the missing items, the texts a delivery cannot hold, binder by
   // binder, so that the result page leads to them as well.
   CNodeOb* pBinders = m_pTreeData && pResult ? m_pTreeData->GetChild("完成図書データ") : nullptr;

@@ -301,6 +301,7 @@ int CD03Doc::DataImport(CString strDataName, CString strFolder, CNodeList* pItem
 int CD03Doc::NoInpChk(CNoInpList* pResult) {
   CNoInpChkD03 chk(m_pTreeData, m_pXmlChkData);
   chk.Start(pResult);
+  AddConstructionFindings(GetConNum(), pResult);
   return 0;
 }
 

@@ -384,6 +384,7 @@ int CMechDoc::DataImport(CString strDataName, CString strFolder, CNodeList* pIte
 int CMechDoc::NoInpChk(CNoInpList* pResult) {
   CNoInpChkMech chk(m_pTreeData, m_pXmlChkData);
   chk.Start(pResult);
+  AddConstructionFindings(GetConNum(), pResult);
   return 0;
 }
 
