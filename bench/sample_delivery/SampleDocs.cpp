@@ -98,10 +98,12 @@ void FillTechIndex(CNodeOb* pTree) {
   for (CNodeOb* c : Elements(pInfo)) {
     CString text;
     c->GetChildText(&text);
-    if (!text.IsEmpty() || !Elements(c).empty()) continue;
     const std::string n = static_cast<LPCTSTR>(c->EleName());
+    // The term is the construction's (a new index starts with today's).
+    if (n == "工期") SetText(c, "2024.04.01-2025.03.31");
+    if (!text.IsEmpty() || !Elements(c).empty()) continue;
     auto has = [&n](const char* part) { return n.find(part) != std::string::npos; };
-    SetText(c, has("コード") ? "01" : has("請負金額") ? "12345" : has("市町村") ? "千代田区" : has("工期") ? "2024.04.01-2025.03.31" : "見本");
+    SetText(c, has("コード") ? "01" : has("請負金額") ? "12345" : has("市町村") ? "千代田区" : "見本");
   }
 }
 

@@ -5,7 +5,16 @@
 #    and that DTD is byte for byte the one the program folder ships under
 #    DTDFiles/<code>/ (or the library's own), so nothing validates against
 #    a copy made to fit;
-#  - every date element of PHOTO.XML and of the index reads YYYY-MM-DD;
+#  - every date element reads YYYY-MM-DD (the photos', the index's and the
+#    documents' dates: 撮影年月日, 工期開始日, 工期終了日, every *日付,
+#    *年月日 and 資料作成日), but those of the water works' technical index
+#    (below);
+#  - no element the DTD requires is empty (empty_required.py reads each
+#    file with its DTD), but the four retention categories of the technical
+#    index, which its documents no longer hold (the layout conversion took
+#    them out of the data) and its writer writes empty, as its DTD declares
+#    them;
+#  - every XML file of one delivery names the same 適用要領基準;
 #  - every PHOTO.XML marks the sample's two key photos (代表写真 1);
 #  - a PHOTO.XML under PHOTO05.DTD carries 撮影情報 with 撮影年月日,
 #    代表写真 and 提出頻度写真 for every photo, as the sample marks them, and
@@ -24,6 +33,8 @@ program=$1 out=$2 bin=$3
 fail=0
 say() { echo "FAIL: $*"; fail=1; }
 command -v xmllint >/dev/null || { echo "FAIL: xmllint is missing (libxml2-utils)"; exit 1; }
+command -v python3 >/dev/null || { echo "FAIL: python3 is missing"; exit 1; }
+rm -f "$out.applied"
 rm -rf "$out"
 QT_QPA_PLATFORM=offscreen "$program" "$out" || say "nx-sample-delivery exited with $?"
 standards=$(grep -c '<項目情報>' "$bin/MastSet/kijyun.xml")
@@ -58,8 +69,13 @@ while IFS= read -r -d '' xml; do
   fi
   msg=$(cd "$dir" && xmllint --valid --noout "$(basename "$xml")" 2>&1) || say "$xml does not validate: $msg"
   text=$(iconv -f CP932 -t UTF-8 "$xml") || { say "$xml is not Shift_JIS"; continue; }
-  bad=$(echo "$text" | grep -o '<\(撮影年月日\|工期開始日\|工期終了日\)>[^<]*<' | grep -v '>[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}<')
-  [ -z "$bad" ] || say "$xml has dates not in YYYY-MM-DD: $bad"
+  if [ "$(basename "$xml")" != AQUOR_K.XML ]; then
+    bad=$(echo "$text" | grep -o '<[^<>/]*\(年月日\|工期開始日\|工期終了日\|日付\|資料作成日\)>[^<]*<' |
+      grep -v '>[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}<')
+    [ -z "$bad" ] || say "$xml has dates not in YYYY-MM-DD: $bad"
+  fi
+  applied=$(echo "$text" | grep -o '<適用要領基準>[^<]*<' | sed 's/<適用要領基準>//; s/<$//')
+  [ -z "$applied" ] || echo "$applied" | sed "s|^|$(echo "$xml" | sed "s|^$out/||; s|/.*||")\t|" >>"$out.applied"
   if [ "$(basename "$xml")" = PHOTO.XML ]; then
     n=$(echo "$text" | grep -c "<代表写真>1</代表写真>")
     [ "$n" -eq 2 ] || say "$xml: $n key photos (<代表写真>1) where the sample has 2"
@@ -69,6 +85,8 @@ while IFS= read -r -d '' xml; do
       say "$xml: 作成日付 is not YYYY.MM.DD: $(echo "$text" | grep -o '<作成日付>[^<]*<')"
     echo "$text" | grep -q '<作成時間>[0-9]\{2\}:[0-9]\{2\}:[0-9]\{2\}</作成時間>' ||
       say "$xml: 作成時間 is not HH:MM:SS"
+    echo "$text" | grep -q '<工期>[0-9]\{4\}\.[0-9]\{2\}\.[0-9]\{2\}-[0-9]\{4\}\.[0-9]\{2\}\.[0-9]\{2\}</工期>' ||
+      say "$xml: 工期 is not YYYY.MM.DD-YYYY.MM.DD: $(echo "$text" | grep -o '<工期>[^<]*<')"
     aquor=$((${aquor:-0} + 1))
   fi
   if [ "$dtd" = PHOTO05.DTD ]; then
@@ -86,6 +104,18 @@ while IFS= read -r -d '' xml; do
   fi
 done < <(find "$out" -name '*.XML' -print0)
 [ "$xmls" -gt 0 ] || say "no XML file was written"
+# One applied standard per delivery.
+while read -r folder n; do
+  [ "$n" -eq 1 ] || say "$folder names $n applied standards: $(grep "^$folder	" "$out.applied" | cut -f2 | sort -u | tr '\n' ' ')"
+done < <(sort -u "$out.applied" 2>/dev/null | cut -f1 | uniq -c | awk '{print $2, $1}')
+[ -s "$out.applied" ] || say "no file names its 適用要領基準"
+rm -f "$out.applied"
+# Required elements left empty, which only the retention categories of the
+# technical index may be.
+find "$out" -name '*.XML' -print0 | xargs -0 python3 "$(dirname "$0")/empty_required.py" >"$out.empty" || say "empty_required.py failed"
+grep -v 'AQUOR_K\.XML	indexdata/インデックス情報/保存[大中]区分\(コード\|名称\)$' "$out.empty" |
+  while IFS= read -r line; do echo "FAIL: required element left empty: $line"; done | grep . && fail=1
+rm -f "$out.empty"
 [ "${aquor:-0}" -gt 0 ] || say "no AQUOR_K.XML was written"
 # Photos without a title: every standard that delivers photos stops.
 untitled="$out.untitled"
