@@ -243,7 +243,6 @@ int WriteIndex(pe::IndexVariant v, CFile* file, long construction, int media, in
                const int* folderOn, const CStringArray* subFolders, int standard)
 {
     if (!file) return -1;
-    LoadIndexXmlDefs(v);
     CMapStringToString map;
     CString applied;
     {
@@ -258,6 +257,9 @@ int WriteIndex(pe::IndexVariant v, CFile* file, long construction, int media, in
         }
         cursor.Close();
     }
+    // The definitions of the construction's own standard, which opening it
+    // has made the current ones.
+    LoadIndexXmlDefs(v);
     std::unique_ptr<CNodeOb> root(LoadMastSetTree(v, v == pe::kIdxPhotoJh ? 2 : 0));
     if (!root) return -1;
 

@@ -1174,6 +1174,7 @@ TEST_P(Job, IndexFillsTheConstructionsItemsAndNamesItsStandard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("standard " + std::to_string(c.standard));
+        manifest.Reset(StandardCode(c.standard));
         long con = db->Construction(c.standard, (std::string(u8"索引") + std::to_string(c.standard)).c_str());
         db->SetConstructionField(con, u8"工事番号", c.standard == 2 ? c.value : "1");
         db->SetConstructionField(con, u8"請負者名", c.standard == 2 ? u8"見本建設" : c.value);
@@ -1184,7 +1185,7 @@ TEST_P(Job, IndexFillsTheConstructionsItemsAndNamesItsStandard)
         CMemFile file;
         CXmlOutModuleSet set(con, open->GetCriterionName());
         set.SetStandard(c.standard);
-        ASSERT_GT(set.WriteIndexXml(&file, 1, 1), 0);
+        ASSERT_GT(set.WriteIndexXml(&file, 1, 1), 0) << Shown();
         ULONGLONG n = file.GetLength();
         BYTE* bytes = file.Detach();
         std::string xml = Utf8(std::string((const char*)bytes, (size_t)n));
