@@ -54,24 +54,7 @@ CString FolderOf(const char* path)
 using pe::Exists;
 using pe::Join;
 
-// The first `limit` bytes of a file (fewer when it is shorter); empty when
-// it is missing or cannot be read.
-std::string FileHead(const CString& path, size_t limit)
-{
-    if (!Exists(path)) return std::string();
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return std::string();
-    std::string head((size_t)std::min<ULONGLONG>(file.GetLength(), limit), '\0');
-    UINT n = 0;
-    try {
-        if (!head.empty()) n = file.Read(&head[0], (UINT)head.size());
-    } catch (CFileException* e) {
-        e->Delete();
-    }
-    file.Close();
-    head.resize(n);
-    return head;
-}
+using pe::FileHead;
 
 // The text of the first element of that name near the head of a delivered
 // XML file (a binder's common information and an index's basic information

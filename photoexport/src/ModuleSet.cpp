@@ -77,24 +77,30 @@ int DocumentsStandard(CConstruction* con)
     return own;
 }
 
+std::string FileHead(const CString& path, size_t limit)
+{
+    if (!Exists(path)) return std::string();
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return std::string();
+    std::string head((size_t)std::min<ULONGLONG>(file.GetLength(), limit), '\0');
+    UINT n = 0;
+    try {
+        if (!head.empty()) n = file.Read(&head[0], (UINT)head.size());
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Close();
+    head.resize(n);
+    return head;
+}
+
 CString DefinedGuideline(const KIJYUNINFO& k)
 {
     if (!IsPlainName(k.strFile)) return CString();
     CString path = GetHomeDir();
     path::RemovePathDelimiter(path);
     path += "\\MastSet\\" + k.strFile;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-    std::string text((size_t)std::min<ULONGLONG>(file.GetLength(), 16 << 20), '\0');
-    UINT n = 0;
-    try {
-        if (!text.empty()) n = file.Read(&text[0], (UINT)text.size());
-    } catch (CFileException* e) {
-        e->Delete();
-    }
-    file.Close();
-    text.resize(n);
-    text = win::FromUtf8(text);
+    const std::string text = win::FromUtf8(FileHead(path, 16 << 20));
     const std::string item = "<値1>適用要領基準</値1>", open = "<値2>";
     size_t at = text.find(item);
     if (at == std::string::npos) return CString();

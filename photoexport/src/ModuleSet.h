@@ -5,6 +5,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+
 #include "SiteFieldsTypes.h"
 #include "StandardModuleApi.h"
 
@@ -66,6 +68,9 @@ void ListModules(CStringArray& paths);
 // is laid out by: the one its standard module names, else the
 // construction's own.
 int DocumentsStandard(CConstruction* con);
+// The first `limit` bytes of a file (fewer when it is shorter); empty when
+// it is missing or cannot be read.
+std::string FileHead(const CString& path, size_t limit);
 // The applied standard (適用要領基準) a standard's definition file gives its
 // deliveries (its basic item of that name); empty when the file or the item
 // is missing.
