@@ -15,6 +15,10 @@
 #    them out of the data) and its writer writes empty, as its DTD declares
 #    them;
 #  - every XML file of one delivery names the same 適用要領基準;
+#  - the sample construction, which holds every item, has no item of the
+#    construction information named; without its field, industry and the
+#    other items its index requires, every standard names them, the
+#    building works their owner's name and amount as well;
 #  - every PHOTO.XML marks the sample's two key photos (代表写真 1);
 #  - a PHOTO.XML under PHOTO05.DTD carries 撮影情報 with 撮影年月日,
 #    代表写真 and 提出頻度写真 for every photo, as the sample marks them, and
@@ -36,7 +40,10 @@ command -v xmllint >/dev/null || { echo "FAIL: xmllint is missing (libxml2-utils
 command -v python3 >/dev/null || { echo "FAIL: python3 is missing"; exit 1; }
 rm -f "$out.applied"
 rm -rf "$out"
-QT_QPA_PLATFORM=offscreen "$program" "$out" || say "nx-sample-delivery exited with $?"
+log=$(QT_QPA_PLATFORM=offscreen "$program" "$out") || say "nx-sample-delivery exited with $?"
+echo "$log"
+# The sample construction holds every item its index requires.
+echo "$log" | grep -q '^    construction: ' && say "items of the construction information named although it holds them"
 standards=$(grep -c '<項目情報>' "$bin/MastSet/kijyun.xml")
 folders=$(find "$out" -mindepth 1 -maxdepth 1 -type d | wc -l)
 [ "$standards" -gt 0 ] && [ "$folders" -eq "$standards" ] || say "$folders delivery folders for $standards standards"
@@ -127,6 +134,23 @@ n=$(echo "$log" | grep -c 'shown: 下記の写真の写真タイトルが入力�
 echo "$log" | grep -q '元写真ﾌｧｲﾙ名：.*\.JPG' || say "the missing title's message does not name the photo"
 [ -z "$(find "$untitled" -name PHOTO.XML 2>/dev/null)" ] || say "a PHOTO.XML was written for photos without a title"
 rm -rf "$untitled"
+# A construction without its field, industry, work types, address code,
+# contents, contractor code, owner's name and amount: every standard names
+# what its index requires of them (the building works the owner's name and
+# the amount too), each once. A delivery's lines come before its folder's.
+bare="$out.bare"
+rm -rf "$bare"
+log=$(QT_QPA_PLATFORM=offscreen "$program" --bare-construction "$bare" 2>&1) || say "the bare construction was not delivered"
+n=$(echo "$log" | grep -c '^    construction: 工事情報: 工事分野が入力されていません$')
+[ "$n" -eq "$standards" ] || say "$n of $standards standards name the missing 工事分野"
+repra=$(echo "$log" | awk '/^[0-9][0-9]_REPRA /{printf "%s", block; exit} /^[0-9][0-9]_/{block=""; next} {block = block $0 "\n"}')
+for item in 工事分野 発注者名称 契約金額; do
+  printf "%s\n" "$repra" | grep -q "^    construction: 工事情報: ${item}が入力されていません$" ||
+    say "the building works do not name the missing $item"
+done
+dups=$(echo "$log" | awk '/^[0-9][0-9]_/{delete seen; next} /^    construction: /{if (seen[$0]++) print}')
+[ -z "$dups" ] || say "items named twice for one standard: $dups"
+rm -rf "$bare"
 # One text per DTD name, over the shipped DTDs of every standard and every
 # DTD a delivery carries. The asset ledgers' work-type DTDs (Innn_01 in the
 # ledger folder D_LDR) are numbered by each owner in its own work-type list

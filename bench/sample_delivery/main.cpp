@@ -27,6 +27,14 @@
 //   --no-photo-title
 //                  the photos have no title, which every standard requires:
 //                  the delivery stops with the message naming the photo.
+//   --bare-construction
+//                  the construction holds only its name, number, year,
+//                  route, address, term, owner and contractor name: the
+//                  items its index requires besides are named.
+//
+// After each delivery the items of the construction information that the
+// standard's index requires and the construction does not hold are printed,
+// one "construction: " line each, as the input check names them.
 //
 // Messages the delivery shows are answered by the framework's test hook and
 // printed. Exit status 0 when every delivery was written.
@@ -44,6 +52,7 @@
 
 #include "DBSchema.h"
 #include "DBSystem.h"
+#include "IndexWriter.h"
 #include "ExifJpeg.h"
 #include "ModuleSet.h"
 #include "Records.h"
@@ -127,9 +136,9 @@ const SamplePhoto kPhotos[] = {
 
 // One construction of the standard with its boxes, photos and drawing;
 // `title` (UTF-8), when given, is every title; with `noPhotoTitle` the
-// photos have none.
+// photos have none; with `bare` the construction holds only its first items.
 void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, const std::string& title,
-                      bool noPhotoTitle)
+                      bool noPhotoTitle, bool bare)
 {
     Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, ?)", {Sjis(u8"見本事業")});
     Exec(db,
@@ -143,6 +152,10 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data, co
           Sjis(u8"国土交通省"), Sjis(u8"関東地方整備局"), Sjis(u8"○○河川事務所"), Sjis(u8"見本建設株式会社"),
           Sjis(u8"河川"), Sjis(u8"一般土木工事"), Sjis(u8"護岸工"), Sjis(u8"ブロック積"), Sjis(u8"護岸工 延長 120m"),
           Sjis(u8"国土交通省関東地方整備局○○河川事務所"), Sjis(u8"○○川護岸")});
+    if (bare)
+        Exec(db, "UPDATE CONSTRUCTION SET [工事分野] = NULL, [工事業種] = NULL, [工種1] = NULL, [工法型式1] = NULL, "
+                 "[住所コード1] = NULL, [工事内容] = NULL, [請負者コード] = NULL, [発注者名称] = NULL, [契約金額] = NULL, "
+                 "[CORINSバージョン番号] = NULL, [施設名称] = NULL, [測地系] = NULL");
     const char* boxes[][3] = {{"1", "0", u8"○○川護岸見本工事"},
                               {"2", "-1", u8"ごみ箱"},
                               {"3", "1", u8"着工前"},
@@ -293,12 +306,14 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     std::string title;
     std::vector<std::string> args;
-    bool usage = false, photosOnly = false, noPhotoTitle = false;
+    bool usage = false, photosOnly = false, noPhotoTitle = false, bare = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--photos-only")
             photosOnly = true;
         else if (std::string(argv[i]) == "--no-photo-title")
             noPhotoTitle = true;
+        else if (std::string(argv[i]) == "--bare-construction")
+            bare = true;
         else if (std::string(argv[i]) != "--title")
             args.push_back(argv[i]);
         else if (i + 1 < argc)
@@ -307,7 +322,7 @@ int main(int argc, char** argv)
             usage = true;
     }
     if (args.empty() || usage) {
-        fprintf(stderr, "usage: %s [--title TEXT] [--photos-only] [--no-photo-title] OUTDIR [STANDARD...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--title TEXT] [--photos-only] [--no-photo-title] [--bare-construction] OUTDIR [STANDARD...]\n", argv[0]);
         return 2;
     }
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -371,7 +386,7 @@ int main(int argc, char** argv)
             CDBSystem::m_pdb = &db;
             CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
             CDBSystem::m_CreateThumb = 1;
-            FillConstruction(db, s, data, title, noPhotoTitle);
+            FillConstruction(db, s, data, title, noPhotoTitle, bare);
             CEnterprise ent(1, &db);
             ent.Init(0);
             CConstruction* con = ent.FindByID(1);
@@ -386,6 +401,10 @@ int main(int argc, char** argv)
                 ok = ok && Deliver(con, outDir / folderName, documents);
                 for (size_t k = shownBefore; k < hook.Shown().size(); ++k)
                     printf("    shown: %s\n", win::ToUtf8(hook.Shown()[k].text).c_str());
+                CStringArray missing;
+                pe::ConstructionFindings(con->ID(), missing);
+                for (int k = 0; k < missing.GetSize(); ++k)
+                    printf("    construction: %s\n", win::ToUtf8((LPCTSTR)missing[k]).c_str());
                 con->Exit();
             } else {
                 ok = false;
