@@ -92,6 +92,36 @@ Ran RunProgram(const std::vector<std::string>& args) {
   return r;
 }
 
+// What a program says (its output and errors together) run in `dir` with
+// `args`; `ok` tells whether it ended with status 0.
+std::string Said(const fs::path& dir, const std::vector<std::string>& args, bool& ok) {
+  ok = false;
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string said;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) said.append(buf, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return said;
+}
+
 // xmllint's validity errors of an XML file against the DTD its DOCTYPE
 // names beside it. xmllint runs in the file's folder on the bare name, so a
 // folder path with spaces never reaches its arguments; a file that names no
@@ -106,28 +136,43 @@ std::string ValidityErrors(const fs::path& xml) {
   at += 8;
   const std::string dtd = head.substr(at, head.find('"', at) - at);
   if (!fs::exists(xml.parent_path() / dtd)) return dtd + " is not beside it";
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    if (chdir(xml.parent_path().c_str()) != 0) _exit(126);
-    const std::string name = xml.filename().string();
-    execl("/usr/bin/xmllint", "xmllint", "--valid", "--noout", "--nonet", name.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string said;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) said.append(buf, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.empty()) return std::string();
+  bool ok = false;
+  const std::string said =
+      Said(xml.parent_path(), {"/usr/bin/xmllint", "--valid", "--noout", "--nonet", xml.filename().string()}, ok);
+  if (ok && said.empty()) return std::string();
   return said.empty() ? "xmllint failed" : said;
+}
+
+// The elements its DTD requires that an XML file leaves empty, one path a
+// line, as empty_required.py (beside the sample program's sources) reads
+// the file with its DTD.
+std::string EmptyRequired(const fs::path& xml) {
+  const char* data = getenv("SUITE_TEST_DATA");
+  bool ok = false;
+  std::string said = Said(xml.parent_path(),
+                          {"/usr/bin/python3", std::string(data ? data : ".") + "/empty_required.py",
+                           xml.filename().string()},
+                          ok);
+  if (!ok) return "empty_required.py failed: " + said;
+  std::string out;
+  for (size_t at = 0; at < said.size();) {
+    size_t end = said.find('\n', at);
+    if (end == std::string::npos) end = said.size();
+    const std::string line = said.substr(at, end - at);
+    out += line.substr(line.find('\t') + 1) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// The 適用要領基準 an XML file names, if any (Shift_JIS bytes).
+std::string AppliedStandardOf(const fs::path& xml) {
+  const std::string text = kittest::ReadBytes(xml.string());
+  const std::string open = win::FromUtf8(u8"<適用要領基準>");
+  size_t at = text.find(open);
+  if (at == std::string::npos) return std::string();
+  at += open.size();
+  return text.substr(at, text.find('<', at) - at);
 }
 
 int CountLines(const std::string& text, const char* word) {
@@ -240,7 +285,8 @@ std::unique_ptr<CBaseDoc> NewDocument(const sample::DocModule& m) {
 // What one standard's delivery came to.
 struct Figures {
   size_t files = 0, xmls = 0;
-  int lintErrors = 0;
+  int lintErrors = 0, emptyRequired = 0;
+  std::set<std::string> applied;  // UTF-8
   int written = 0, readBack = 0, binders = 0;
 };
 
@@ -400,7 +446,23 @@ TEST_F(SampleDelivery, EveryStandardIsValidBesideItsDtdsAndReadsBackRecordByReco
       const std::string errors = ValidityErrors(e.path());
       EXPECT_EQ("", errors) << e.path();
       if (!errors.empty()) f.lintErrors += std::max(1, CountLines(errors, "error"));
+      // No required element empty, but the four retention categories of
+      // the water works' technical index, which its documents no longer
+      // hold and its writer writes empty.
+      std::string empty = EmptyRequired(e.path());
+      for (size_t at = 0; (at = empty.find('\n', at)) != std::string::npos; ++at) ++f.emptyRequired;
+      if (e.path().filename() == "AQUOR_K.XML")
+        for (const char* kept : {u8"保存大区分コード", u8"保存大区分名称", u8"保存中区分コード", u8"保存中区分名称"}) {
+          const std::string line = std::string(u8"indexdata/インデックス情報/") + kept + "\n";
+          size_t at = empty.find(line);
+          if (at != std::string::npos) empty.erase(at, line.size());
+        }
+      EXPECT_EQ("", empty) << e.path();
+      const std::string applied = AppliedStandardOf(e.path());
+      if (!applied.empty()) f.applied.insert(win::ToUtf8(applied));
     }
+    // One applied standard for every file of the delivery.
+    EXPECT_EQ(1u, f.applied.size());
     const sample::DocModule m = sample::FindDocModule(name.substr(name.find('_') + 1));
     if (m.family != sample::Family::kNone) {
       ++withDocuments;
@@ -411,9 +473,12 @@ TEST_F(SampleDelivery, EveryStandardIsValidBesideItsDtdsAndReadsBackRecordByReco
       EXPECT_EQ(f.written, f.readBack);
       EXPECT_GT(f.binders, 0);
     }
-    char line[256];
-    snprintf(line, sizeof line, "%-17s files %3zu, XML %2zu, xmllint errors %d, binders %2d, records written %2d, "
-             "read back %2d\n", name.c_str(), f.files, f.xmls, f.lintErrors, f.binders, f.written, f.readBack);
+    std::string applied;
+    for (const std::string& a : f.applied) applied += (applied.empty() ? "" : " ") + a;
+    char line[512];
+    snprintf(line, sizeof line, "%-17s files %3zu, XML %2zu, xmllint errors %d, empty required %2d, binders %2d, "
+             "records written %2d, read back %2d, applied standard %s\n", name.c_str(), f.files, f.xmls, f.lintErrors,
+             f.emptyRequired, f.binders, f.written, f.readBack, applied.c_str());
     table += line;
   }
   printf("%s", table.c_str());
