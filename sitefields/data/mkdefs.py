@@ -192,8 +192,10 @@ FILES = {
     "terrak.xml": ("デジタル写真管理情報基準(平成16年6月)", "土木200406-01", "PHOTO04", "route", ["water"]),
     "voltra16.xml": ("電気通信設備工事 デジタル写真管理情報基準(平成16年)", "電通200406-01", "PHOTO04", "route", ["water"]),
     "mekan16.xml": ("機械設備工事 デジタル写真管理情報基準(平成16年)", "機械200406-01", "PHOTO04", "mechanical", ["mekan"]),
-    "agrinvoltra.xml": ("農業農村整備事業 電気通信設備 電子化写真データの作成要領(平成17年)", "農電200504-01", "PHOTO04", "route",
-                        ["water"]),
+    # The applied standard the AgrinVoltra17 module writes into its
+    # documents: one text for every file of the delivery.
+    "agrinvoltra.xml": ("農業農村整備事業 電気通信設備 電子化写真データの作成要領(平成17年)", "農村振興電通200504-01", "PHOTO04",
+                        "route", ["water"]),
     "local.xml": ("デジタル写真管理情報基準(平成22年9月)", "土木201003-01", "PHOTO05", "general", ["local"]),
 }
 
