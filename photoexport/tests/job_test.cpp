@@ -32,6 +32,7 @@
 #include "RegLayout.h"
 #include "StdFile.h"
 #include "ModuleSet.h"
+#include "NoInpChk.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
 #include "test_paths.h"
@@ -1204,6 +1205,13 @@ TEST_P(Job, IndexFillsTheConstructionsItemsAndNamesItsStandard)
         EXPECT_FALSE(named.count(c.standard == 7 ? u8"工事情報: 請負者名称が入力されていません"
                                                 : c.standard == 2 ? u8"工事情報: 案件番号が入力されていません"
                                                                   : u8"工事情報: 請負者名が入力されていません"));
+        // The document modules' input check takes the same rows, through
+        // the library's exported entry, as findings of the construction.
+        CNoInpList findings;
+        ASSERT_EQ((int)rows.GetSize(), AddConstructionFindings(con, &findings));
+        ASSERT_EQ(rows.GetSize(), (INT_PTR)findings.GetSize());
+        EXPECT_STREQ((LPCTSTR)rows[0], findings.GetObjectA(0)->szMessage);
+        EXPECT_EQ(nullptr, findings.GetObjectA(0)->pDataNode);
         for (const char* column : {u8"工事分野", u8"工事業種"}) db->SetConstructionField(con, column, u8"見本");
         ASSERT_GE(pe::ConstructionFindings(con, rows), 0);
         named.clear();
