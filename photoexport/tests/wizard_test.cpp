@@ -568,6 +568,11 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         {u8"写真タイトル", u8"護岸\t工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 09"},
         {u8"写真タイトル", std::string(255, 'a'), u8"写真タイトル：ﾃﾞｰﾀｻｲｽﾞを超えています（255 バイト、最大 254 バイト）"},
         {u8"写真タイトル", u8"床掘状況（No.1）", nullptr},
+        // A line break in a one-line item, which the file cannot hold, is
+        // named, not left out; an item of several lines is written on one.
+        {u8"写真タイトル", u8"護岸\r\n工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 0D"},
+        {u8"写真タイトル", u8"護岸\n工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 0A"},
+        {u8"請負者説明文", u8"一行目\r\n二行目", nullptr},
         // A text outside the photos (the construction section of the index a
         // photo-only delivery of the 2004 civil works standard carries):
         // named by its file and element.
