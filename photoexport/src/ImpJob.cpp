@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -29,8 +30,75 @@
 #include "ApiDialogs.h"
 #include "win/codepage.h"
 #include "win/pathmap.h"
+#include "xml/pfxml.h"
 
 namespace {
+
+// Where a delivered XML file holds a code that Shift_JIS leaves unassigned
+// (the reader refuses the file rather than read a stand-in that would be
+// written back as "?"): the file, the line, the photo (by its delivered
+// file name) or the block, the element and the code; empty when it holds
+// none.
+CString UnassignedCodeIn(const CString& path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+    const ULONGLONG size = file.GetLength();
+    if (size == 0 || size > 256u * 1024 * 1024) return CString();
+    std::string bytes((size_t)size, '\0');
+    bytes.resize(file.Read(&bytes[0], (UINT)size));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    int line = 1;
+    std::string element, block, photo;
+    std::vector<std::string> open;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = p[i];
+        if (c == '\n') ++line;
+        if (c == '<' && i + 1 < n && p[i + 1] != '?' && p[i + 1] != '!') {
+            size_t end = i + 1;
+            while (end < n && p[end] != '>' && p[end] != ' ' && p[end] != '/') end += win::IsLeadByte(p[end]) ? 2 : 1;
+            if (end > n) break;
+            std::string name(bytes, i + (p[i + 1] == '/' ? 2 : 1), end - i - (p[i + 1] == '/' ? 2 : 1));
+            if (p[i + 1] == '/') {
+                if (!open.empty()) open.pop_back();
+            } else {
+                open.push_back(name);
+                if (name == "写真ファイル名") {
+                    size_t close = bytes.find('<', end);
+                    size_t start = bytes.find('>', end);
+                    if (start != std::string::npos && close != std::string::npos && close > start)
+                        photo = bytes.substr(start + 1, close - start - 1);
+                } else if (name == "写真情報") {
+                    photo.clear();
+                }
+            }
+            continue;
+        }
+        if (c < 0x80) continue;
+        const size_t len = win::IsLeadByte(c) && i + 1 < n ? 2 : 1;
+        std::u16string wide = pfxml::Cp932ToUtf16(bytes.substr(i, len));
+        if (len == 2 && wide.size() == 1 && wide[0] != u'\xFFFD') {
+            ++i;
+            continue;
+        }
+        if (len == 1 && wide.size() == 1 && wide[0] != u'\xFFFD') continue;
+        element = open.empty() ? std::string() : open.back();
+        block = open.size() >= 2 ? open[1] : element;
+        CString code;
+        if (len == 2)
+            code.Format("%02X %02X", c, p[i + 1]);
+        else
+            code.Format("%02X", c);
+        CString where = photo.empty() ? CString(block.c_str()) : CString(("写真『" + photo + "』").c_str());
+        CString text;
+        text.Format("「%s」 %d 行目 「%s」 %s：Shift_JIS に割り当てのない文字コード %s があります。",
+                    (LPCTSTR)path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1), line,
+                    (LPCTSTR)where, element.c_str(), (LPCTSTR)code);
+        return text;
+    }
+    return CString();
+}
 
 const char* const kReadFailed = "XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。";
 
@@ -361,14 +429,23 @@ int CXmlImpJob::ReadPhotoXml(const CString& path)
     return reader.Parse();
 }
 
+void CXmlImpJob::ReadFailed(const CString& path)
+{
+    CString text = kReadFailed;
+    CString code = UnassignedCodeIn(path);
+    if (!code.IsEmpty()) text += "\n\n" + code + "\n何も読み込んでいません。";
+    Box(text, MB_OK | MB_ICONWARNING);
+}
+
 int CXmlImpJob::Main()
 {
     pe::ImportModel& m = pe::Import();
     m.standard = DetectStandard();
     CString photoXml = Join(photoFolderPath, "PHOTO.XML");
     if (kind == 1) {
-        if (!ReadIndex(Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML"))) {
-            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+        const CString index = Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML");
+        if (!ReadIndex(index)) {
+            ReadFailed(index);
             return 0;
         }
         if (m.mediaTotal > 1 &&
@@ -376,14 +453,22 @@ int CXmlImpJob::Main()
                 "読み込みできない場合があります。\nこのまま処理を続行してもよろしいですか？",
                 MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
             return 0;
-        ReadPhotoXml(photoXml);
+        // A PHOTO.XML that cannot be read whole brings nothing in: the
+        // photos read before the fault would come without the rest.
+        if (Exists(photoXml) && !ReadPhotoXml(photoXml)) {
+            ReadFailed(photoXml);
+            return 0;
+        }
     } else {
         CString jh = CString(photoFolderPath) + "..\\PHOTO_JH.XML";
         CString index = Exists(jh) ? jh
                         : CString(photoFolderPath) + (m.standard == 9 ? "..\\INDEX_EC.XML" : "..\\INDEX_C.XML");
-        if (Exists(index)) ReadIndex(index);
+        if (Exists(index) && !ReadIndex(index)) {
+            ReadFailed(index);
+            return 0;
+        }
         if (!ReadPhotoXml(photoXml)) {
-            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+            ReadFailed(photoXml);
             return 0;
         }
     }
