@@ -20,6 +20,7 @@
 #include "FolderTables.h"
 #include "ImpModel.h"
 #include "ImpSax.h"
+#include "ReadXml.h"
 #include "ModuleSet.h"
 #include "PathFunc.h"
 #include "PeResource.h"
@@ -30,75 +31,9 @@
 #include "ApiDialogs.h"
 #include "win/codepage.h"
 #include "win/pathmap.h"
-#include "xml/pfxml.h"
 
 namespace {
 
-// Where a delivered XML file holds a code that Shift_JIS leaves unassigned
-// (the reader refuses the file rather than read a stand-in that would be
-// written back as "?"): the file, the line, the photo (by its delivered
-// file name) or the block, the element and the code; empty when it holds
-// none.
-CString UnassignedCodeIn(const CString& path)
-{
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-    const ULONGLONG size = file.GetLength();
-    if (size == 0 || size > 256u * 1024 * 1024) return CString();
-    std::string bytes((size_t)size, '\0');
-    bytes.resize(file.Read(&bytes[0], (UINT)size));
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    int line = 1;
-    std::string element, block, photo;
-    std::vector<std::string> open;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = p[i];
-        if (c == '\n') ++line;
-        if (c == '<' && i + 1 < n && p[i + 1] != '?' && p[i + 1] != '!') {
-            size_t end = i + 1;
-            while (end < n && p[end] != '>' && p[end] != ' ' && p[end] != '/') end += win::IsLeadByte(p[end]) ? 2 : 1;
-            if (end > n) break;
-            std::string name(bytes, i + (p[i + 1] == '/' ? 2 : 1), end - i - (p[i + 1] == '/' ? 2 : 1));
-            if (p[i + 1] == '/') {
-                if (!open.empty()) open.pop_back();
-            } else {
-                open.push_back(name);
-                if (name == "写真ファイル名") {
-                    size_t close = bytes.find('<', end);
-                    size_t start = bytes.find('>', end);
-                    if (start != std::string::npos && close != std::string::npos && close > start)
-                        photo = bytes.substr(start + 1, close - start - 1);
-                } else if (name == "写真情報") {
-                    photo.clear();
-                }
-            }
-            continue;
-        }
-        if (c < 0x80) continue;
-        const size_t len = win::IsLeadByte(c) && i + 1 < n ? 2 : 1;
-        std::u16string wide = pfxml::Cp932ToUtf16(bytes.substr(i, len));
-        if (len == 2 && wide.size() == 1 && wide[0] != u'\xFFFD') {
-            ++i;
-            continue;
-        }
-        if (len == 1 && wide.size() == 1 && wide[0] != u'\xFFFD') continue;
-        element = open.empty() ? std::string() : open.back();
-        block = open.size() >= 2 ? open[1] : element;
-        CString code;
-        if (len == 2)
-            code.Format("%02X %02X", c, p[i + 1]);
-        else
-            code.Format("%02X", c);
-        CString where = photo.empty() ? CString(block.c_str()) : CString(("写真『" + photo + "』").c_str());
-        CString text;
-        text.Format("「%s」 %d 行目 「%s」 %s：Shift_JIS に割り当てのない文字コード %s があります。",
-                    (LPCTSTR)path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1), line,
-                    (LPCTSTR)where, element.c_str(), (LPCTSTR)code);
-        return text;
-    }
-    return CString();
-}
 
 const char* const kReadFailed = "XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。";
 
@@ -432,7 +367,7 @@ int CXmlImpJob::ReadPhotoXml(const CString& path)
 void CXmlImpJob::ReadFailed(const CString& path)
 {
     CString text = kReadFailed;
-    CString code = UnassignedCodeIn(path);
+    CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
     if (!code.IsEmpty()) text += "\n\n" + code + "\n何も読み込んでいません。";
     Box(text, MB_OK | MB_ICONWARNING);
 }
