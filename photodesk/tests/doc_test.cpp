@@ -706,10 +706,10 @@ TEST_P(PhotoTaskTest, APhotoNamedOutsideTheSetKeepsItsNameAndTheChangeIsTold) {
       ASSERT_FALSE(made.empty()) << "the folder's box is not named as the folder";
       box = std::stoi(made);
     }
-    const std::string where = " FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " AND PIC_RECNO = (SELECT MAX(PIC_RECNO) FROM PICTURE WHERE [写真ファイル日本語名] LIKE 'Cafe%')";
-    EXPECT_EQ(Value("SELECT [写真ファイル日本語名]" + where), "Cafeの写真.JPG");
-    EXPECT_EQ(Value("SELECT [写真タイトル]" + where), "Cafeの写真");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE [写真タイトル] LIKE '%~%' OR [写真ファイル日本語名] LIKE '%~%'"), "0");
+    const std::string where = " FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " AND PIC_RECNO = (SELECT MAX(PIC_RECNO) FROM PICTURE WHERE \"写真ファイル日本語名\" LIKE 'Cafe%')";
+    EXPECT_EQ(Value("SELECT \"写真ファイル日本語名\"" + where), "Cafeの写真.JPG");
+    EXPECT_EQ(Value("SELECT \"写真タイトル\"" + where), "Cafeの写真");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE \"写真タイトル\" LIKE '%~%' OR \"写真ファイル日本語名\" LIKE '%~%'"), "0");
     const std::string shown = Shown();
     ASSERT_EQ(m_hook->Shown().size(), 1u) << shown;
     EXPECT_EQ(shown.rfind("次の名前には、シフトJIS（JIS X 0208）で表せない文字があるため", 0), 0u) << shown;
