@@ -364,6 +364,33 @@ int CXmlImpJob::ReadPhotoXml(const CString& path)
     return reader.Parse();
 }
 
+namespace {
+
+// The first code that Shift_JIS leaves unassigned in the XML files of a
+// delivery's folder and its sub-folders (the completion documents' files,
+// which the document modules read later, after the photos are written).
+CString UnassignedCodeInDelivery(const CString& folder)
+{
+    std::string root = win::ToLinuxPath(folder);
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::is_directory(root, ec)) return CString();
+    auto it = std::filesystem::recursive_directory_iterator(root, std::filesystem::directory_options::none, ec);
+    for (int seen = 0; !ec && it != std::filesystem::recursive_directory_iterator() && seen < 10000; it.increment(ec), ++seen) {
+        if (it.depth() > 3) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = (char)toupper((unsigned char)c);
+        if (ext != ".XML" || !it->is_regular_file(ec)) continue;
+        CString code = CReadXml::UnassignedCodeIn(win::ToWindowsPath(it->path().string()).c_str(), "写真ファイル名", "写真");
+        if (!code.IsEmpty()) return code;
+    }
+    return CString();
+}
+
+}  // namespace
+
 void CXmlImpJob::ReadFailed(const CString& path)
 {
     CString text = kReadFailed;
@@ -381,6 +408,14 @@ int CXmlImpJob::Main()
         const CString index = Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML");
         if (!ReadIndex(index)) {
             ReadFailed(index);
+            return 0;
+        }
+        // A document file that holds a code Shift_JIS leaves unassigned
+        // would be read by its module as an empty binder, after the photos
+        // are in: the delivery is refused before anything is read.
+        CString code = UnassignedCodeInDelivery(indexFolder);
+        if (!code.IsEmpty()) {
+            Box(CString(kReadFailed) + "\n\n" + code + "\n何も読み込んでいません。", MB_OK | MB_ICONWARNING);
             return 0;
         }
         if (m.mediaTotal > 1 &&

@@ -504,7 +504,8 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     // unassigned in a title) stops the reading of the delivery: no photo and
     // no document comes in, and the message names the photo and the item.
     const std::string photoXml = out.path + "/PHOTO/PHOTO.XML";
-    std::string bytes = ReadText(photoXml);
+    const std::string whole = ReadText(photoXml);
+    std::string bytes = whole;
     const std::string title = Cp932(u8"<写真タイトル>");
     size_t at = bytes.find(title);
     ASSERT_NE(std::string::npos, at);
@@ -518,6 +519,34 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     long again = -1;
     EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 1, again, true)) << Shown();
     EXPECT_NE(std::string::npos, Shown().find(u8"写真タイトル：Shift_JIS に割り当てのない文字コード 85 40")) << Shown();
+    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
+                         std::to_string(target) + ")"));
+    EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
+
+    // The same in a completion document's file, which its module would read
+    // as an empty binder after the photos are in: refused before anything is
+    // read, with the file and the code named (iconv agrees it is no Shift_JIS).
+    WriteText(photoXml, whole);
+    std::string document;
+    for (const auto& e : fs::recursive_directory_iterator(out.path)) {
+        std::string name = e.path().filename().string();
+        if (e.is_regular_file() && e.path().extension() == ".XML" && name != "INDEX_C.XML" && name != "PHOTO.XML")
+            document = e.path().string();
+    }
+    ASSERT_FALSE(document.empty()) << "the delivery has no document file";
+    bytes = ReadText(document);
+    at = bytes.rfind("</");
+    ASSERT_NE(std::string::npos, at);
+    bytes.insert(at, "\x85\x40");
+    WriteText(document, bytes);
+    EXPECT_NE(0, std::system(("iconv -f CP932 -t UTF-8 '" + document + "' >/dev/null 2>&1").c_str()));
+    hook.Clear();
+    hook.AnswerMessageBox(IDOK, "XMLファイルの読込みに失敗しました");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    again = -1;
+    EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 1, again, true)) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"「" + fs::path(document).filename().string() + u8"」")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"Shift_JIS に割り当てのない文字コード 85 40")) << Shown();
     EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
                          std::to_string(target) + ")"));
     EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
