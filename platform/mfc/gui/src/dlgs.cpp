@@ -23,23 +23,8 @@
 
 namespace {
 
-// A chosen file as the program sees it: a name that code page 932 cannot
-// hold is given by its short alias, which the file functions take for it.
-std::string ChosenPath(const QString& f) {
-  std::string utf8 = f.toStdString();
-  std::string cp = win::FromUtf8(utf8);
-  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
-}
-
-// Whether the program can name a chosen file: a name code page 932 holds,
-// or an existing file, which its alias names. A new name with a character
-// outside the code page would come out with a '?' nobody typed.
-bool NameableFile(const QString& f) {
-  std::string utf8 = f.toStdString();
-  std::string name = utf8.substr(utf8.find_last_of('/') + 1);
-  struct stat st;
-  return win::ToUtf8(win::FromUtf8(name)) == name || stat(utf8.c_str(), &st) == 0;
-}
+using afxq::ChosenPath;
+using afxq::NameableFile;
 
 DWORD g_commDlgError = 0;
 
@@ -198,8 +183,7 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
       if (!NameableFile(f)) refused = f;
     if (refused.isEmpty()) break;
     // Refused as the edit controls refuse such a character, and asked again.
-    std::string text = "ファイル名「" + win::NearestCp932(refused.section('/', -1).toStdString()) +
-                       "」には、シフトJIS（JIS X 0208）で表せない文字があります。\n別の名前を指定してください。";
+    std::string text = afxq::UnnameableFileText(refused);
     ::MessageBox(ofn->hwndOwner, text.c_str(), ofn->lpstrTitle ? ofn->lpstrTitle : "名前を付けて保存",
                  MB_OK | MB_ICONEXCLAMATION);
   }
@@ -255,6 +239,24 @@ void LogFontFromQt(const QFont& f, LOGFONT& lf) {
 }  // namespace
 
 namespace afxq {
+
+std::string ChosenPath(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string cp = win::FromUtf8(utf8);
+  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
+}
+
+bool NameableFile(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string name = utf8.substr(utf8.find_last_of('/') + 1);
+  struct stat st;
+  return win::ToUtf8(win::FromUtf8(name)) == name || stat(utf8.c_str(), &st) == 0;
+}
+
+std::string UnnameableFileText(const QString& f) {
+  return "ファイル名「" + win::NearestCp932(f.section('/', -1).toStdString()) +
+         "」には、シフトJIS（JIS X 0208）で表せない文字があります。\n別の名前を指定してください。";
+}
 
 QString FileFilterEntry(const std::string& name, const std::string& patterns) {
   QString pats = Q(patterns.c_str()).replace(';', ' ').simplified();
