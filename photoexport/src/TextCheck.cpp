@@ -131,6 +131,10 @@ CString CXmlExpJob::PhotoCardName(const std::vector<CString>& row) const
     CString title = plan->Get(row, "写真ファイル日本語名");
     if (title.IsEmpty()) title = plan->Get(row, "写真タイトル");
     if (title.IsEmpty()) title = RegisteredName(row);
+    // On one line, as the card shows it.
+    title.Replace("\r\n", " ");
+    title.Replace('\r', ' ');
+    title.Replace('\n', ' ');
     return title;
 }
 

@@ -622,6 +622,8 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         // The photo as its card shows it: by its title when it has no file
         // name to show (as here); other texts by their file.
         std::string photo = c.field == std::string(u8"写真タイトル") ? c.value : u8"護岸状況";
+        for (const char* brk : {"\r\n", "\n"})
+            for (size_t at; (at = photo.find(brk)) != std::string::npos;) photo.replace(at, strlen(brk), " ");
         std::string where = ofConstruction ? u8"「INDEX_C.XML」 " : u8"「写真『" + photo + u8"』」 ";
         EXPECT_NE(std::string::npos, shown.find(where + c.named)) << shown;
         EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;
