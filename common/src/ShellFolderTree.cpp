@@ -4,6 +4,7 @@
 #include <shell/shell.h>
 #include <shlobj.h>
 #include <win/codepage.h>
+#include <win/displayname.h>
 #include <win/pathmap.h>
 
 #include <algorithm>
@@ -206,7 +207,10 @@ HTREEITEM CShellFolderTree::InsertFolder(HTREEITEM parent, Kind kind, const CStr
     tvi.hParent = parent;
     tvi.hInsertAfter = TVI_LAST;
     tvi.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-    tvi.item.pszText = const_cast<char*>((LPCTSTR)label);
+    // A folder is shown as the user knows it, not by the alias that reaches
+    // a name code page 932 cannot hold (the path keeps the alias).
+    const CString shown = kind == kFolder ? CString(win::DisplayNameOf(path).c_str()) : label;
+    tvi.item.pszText = const_cast<char*>((LPCTSTR)shown);
     tvi.item.lParam = (LPARAM)info;
     tvi.item.iImage = image;
     tvi.item.iSelectedImage = selected;

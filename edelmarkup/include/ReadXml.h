@@ -159,6 +159,15 @@ class CReadXml {
   int GetErrorColumn() const { return m_nErrorColumn; }
   const CString& GetErrorText() const { return m_strErrorText; }
   const CString& GetErrorFile() const { return m_strErrorFile; }
+  // Where a file holds a code that Shift_JIS leaves unassigned (the readers
+  // refuse such a file rather than read a stand-in that would be written
+  // back as "?"), for the user: the file, the line, the record, the element
+  // and the code; empty when the file holds none. The record is named by
+  // the value of its element pszNameItem ("写真ファイル名") with pszNameKind
+  // before it ("写真『P0000001.JPG』") where the record has one, else by
+  // the element that holds the item.
+  static CString UnassignedCodeIn(const char* pszPath, const char* pszNameItem = nullptr,
+                                  const char* pszNameKind = nullptr);
 
   int m_nFreeTree;
   CNodeOb* m_pObTree;

@@ -2,17 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "NodeOb.h"
 #include "TokenEx.h"
 #include "WriteXml.h"
 #include "win/codepage.h"
+#include "xml/pfxml.h"
 #include "win/pathmap.h"
 #include "win/pathstat.h"
 #include "xml/filestate.h"
@@ -400,4 +403,66 @@ int CReadXml::ReadFileDom(const char* pszPath) {
   DropTree(m_pShared, m_pObTree);
   m_pObTree = dom->DetachEleOb();
   return 1;
+}
+
+CString CReadXml::UnassignedCodeIn(const char* pszPath, const char* pszNameItem, const char* pszNameKind)
+{
+  const CString path = pszPath ? pszPath : "";
+  const std::string nameItem = pszNameItem ? pszNameItem : "", kind = pszNameKind ? pszNameKind : "";
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+  const ULONGLONG size = file.GetLength();
+  if (size == 0 || size > 256u * 1024 * 1024) return CString();
+  std::string bytes((size_t)size, '\0');
+  bytes.resize(file.Read(&bytes[0], (UINT)size));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  int line = 1;
+  std::string element, block, photo;
+  std::vector<std::string> open;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    if (c == '\n') ++line;
+    if (c == '<' && i + 1 < n && p[i + 1] != '?' && p[i + 1] != '!') {
+      size_t end = i + 1;
+      while (end < n && p[end] != '>' && p[end] != ' ' && p[end] != '/') end += win::IsLeadByte(p[end]) ? 2 : 1;
+      if (end > n) break;
+      std::string name(bytes, i + (p[i + 1] == '/' ? 2 : 1), end - i - (p[i + 1] == '/' ? 2 : 1));
+      if (p[i + 1] == '/') {
+        if (!open.empty()) open.pop_back();
+        if (open.size() < 2) photo.clear();  // its record (below the root) ended
+      } else {
+        open.push_back(name);
+        if (!nameItem.empty() && name == nameItem) {
+          size_t close = bytes.find('<', end);
+          size_t start = bytes.find('>', end);
+          if (start != std::string::npos && close != std::string::npos && close > start)
+            photo = bytes.substr(start + 1, close - start - 1);
+        }
+      }
+      continue;
+    }
+    if (c < 0x80) continue;
+    const size_t len = win::IsLeadByte(c) && i + 1 < n ? 2 : 1;
+    std::u16string wide = pfxml::Cp932ToUtf16(bytes.substr(i, len));
+    if (len == 2 && wide.size() == 1 && wide[0] != u'\xFFFD') {
+      ++i;
+      continue;
+    }
+    if (len == 1 && wide.size() == 1 && wide[0] != u'\xFFFD') continue;
+    element = open.empty() ? std::string() : open.back();
+    block = open.size() >= 2 ? open[open.size() - 2] : element;
+    CString code;
+    if (len == 2)
+      code.Format("%02X %02X", c, p[i + 1]);
+    else
+      code.Format("%02X", c);
+    CString where = photo.empty() ? CString(block.c_str()) : CString((kind + "『" + photo + "』").c_str());
+    CString text;
+    text.Format("「%s」 %d 行目 「%s」 %s：Shift_JIS に割り当てのない文字コード %s があります。",
+                (LPCTSTR)path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1), line,
+                (LPCTSTR)where, element.c_str(), (LPCTSTR)code);
+    return text;
+  }
+  return CString();
 }

@@ -179,12 +179,15 @@ TEST(XmlReaders, UnassignedShiftJisCodesAreRefusedAtTheLine) {
     const char* what;
     std::string bytes;
     int line;
+    const char* named;  // how the code is named for the user; null: not looked at
   } cases[] = {
-      {"element name", head + "<dlv>\r\n<x\x88\x90/>\r\n</dlv>\r\n", 3},
-      {"text", head + "<dlv>\r\n\r\n<a>\x85\x40</a>\r\n</dlv>\r\n", 4},
-      {"single byte", head + "<dlv>\x80</dlv>\r\n", 2},
+      {"element name", head + "<dlv>\r\n<x\x88\x90/>\r\n</dlv>\r\n", 3, nullptr},
+      {"text", head + "<dlv>\r\n\r\n<a>\x85\x40</a>\r\n</dlv>\r\n", 4,
+       "「tree.xml」 4 行目 「dlv」 a：Shift_JIS に割り当てのない文字コード 85 40 があります。"},
+      {"single byte", head + "<dlv>\x80</dlv>\r\n", 2,
+       "「tree.xml」 2 行目 「dlv」 dlv：Shift_JIS に割り当てのない文字コード 80 があります。"},
       // "工事写真" in UTF-8 under a Shift_JIS label.
-      {"UTF-8 labelled Shift_JIS", head + "<dlv>\r\n<name>\xE5\xB7\xA5\xE4\xBA\x8B\xE5\x86\x99\xE7\x9C\x9F</name>\r\n</dlv>\r\n", 3},
+      {"UTF-8 labelled Shift_JIS", head + "<dlv>\r\n<name>\xE5\xB7\xA5\xE4\xBA\x8B\xE5\x86\x99\xE7\x9C\x9F</name>\r\n</dlv>\r\n", 3, nullptr},
   };
   for (const Case& c : cases) {
     const std::string path = dir + "/tree.xml";
@@ -195,6 +198,7 @@ TEST(XmlReaders, UnassignedShiftJisCodesAreRefusedAtTheLine) {
     EXPECT_EQ(0, reader.ReadFileSax(path.c_str())) << c.what;
     EXPECT_EQ(nullptr, reader.GetObTree()) << c.what;
     EXPECT_EQ(c.line, reader.GetErrorLine()) << c.what;
+    if (c.named) EXPECT_STREQ(c.named, (LPCTSTR)CReadXml::UnassignedCodeIn(path.c_str())) << c.what;
     CReadXml dom(1);
     EXPECT_EQ(0, dom.ReadFileDom(path.c_str())) << c.what;
   }
@@ -203,6 +207,7 @@ TEST(XmlReaders, UnassignedShiftJisCodesAreRefusedAtTheLine) {
   WriteBytes(dir + "/ok.xml", head + "<dlv a=\"\x81\x40\">\x88\x9F\x87\x40\xFA\x40\xB1</dlv>");
   CReadXml ok(1);
   EXPECT_EQ(1, ok.ReadFileSax((dir + "/ok.xml").c_str()));
+  EXPECT_TRUE(CReadXml::UnassignedCodeIn((dir + "/ok.xml").c_str()).IsEmpty());
 }
 
 TEST(XmlReaders, MissingDtdIsNamed) {

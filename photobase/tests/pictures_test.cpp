@@ -240,6 +240,8 @@ TEST_P(PicturesTest, PhotosNamedOutsideTheCodePageAreAdded)
                 CPicture* pic = m_box->AddPicture(path.c_str());
                 EXPECT_NE(pic, nullptr) << path;
                 if (!pic) continue;
+                // The photo is named as the file is, in the box and its list too.
+                EXPECT_EQ(std::string((LPCTSTR)pic->Name()).find('~'), std::string::npos) << path;
                 names.push_back((LPCTSTR)Col(pic, "写真ファイル日本語名"));
                 copies.push_back(ReadFileBytes(Stored(pic)));
             }
@@ -257,6 +259,17 @@ TEST_P(PicturesTest, PhotosNamedOutsideTheCodePageAreAdded)
     EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
               (std::multiset<std::string>{"cafe.jpg", "naive.jpg", "plain.jpg"}));
     EXPECT_EQ(DataFiles(), 3u);
+
+    // A drawing added from such a file keeps its own name as well.
+    CDraft* drawing = m_con->CreateDra("位置図");
+    ASSERT_NE(drawing, nullptr);
+    drawing->Init();
+    const std::string cafe = win::ToWindowsPath((m_src / u8"café.jpg").string());
+    EXPECT_GT(drawing->AddDraft(cafe.c_str()), 0);
+    CString jpn;
+    drawing->GetField("参考図ファイル日本語名", jpn);
+    drawing->Exit();
+    EXPECT_STREQ((LPCTSTR)jpn, "cafe.jpg");
 }
 
 TEST_P(PicturesTest, PhotoThatCannotBeReadLeavesNoRowAndNoFile)

@@ -15,6 +15,7 @@
 #include <shlobj.h>
 #include <sys/stat.h>
 #include <win/codepage.h>
+#include <win/displayname.h>
 #include <win/pathmap.h>
 
 #include <algorithm>
@@ -418,7 +419,8 @@ void CDlgPicAdd::FillList(const CString& folder)
     // The folder as the system names it (the drive form is the program's own).
     std::string shown = win::ToLinuxPath(m_strListFolder);
     if (!shown.empty() && shown.back() != '/') shown += '/';
-    SetDlgItemText(IDC_ADD_FOLDER, shown.empty() ? (LPCTSTR)m_strListFolder : win::FromUtf8(shown.c_str()).c_str());
+    // (Names code page 932 cannot hold with their closest letters, never "?".)
+    SetDlgItemText(IDC_ADD_FOLDER, shown.empty() ? (LPCTSTR)m_strListFolder : win::NearestCp932(shown).c_str());
 
     CFileFind find;
     BOOL more = find.FindFile(m_strListFolder + "*.*");
@@ -440,7 +442,9 @@ void CDlgPicAdd::FillList(const CString& folder)
                                      &info, sizeof info, flags) != 0;
 
         Entry* e = new Entry;
-        e->display = name;
+        // Shown as the user knows it, not by the alias that reaches a name
+        // code page 932 cannot hold; the alias still opens it.
+        e->display = win::DisplayNameOf(path).c_str();
         e->fileName = name;
         e->attrs = attrs;
         e->icon = known && m_hSysIcons ? info.iIcon : -1;
@@ -568,7 +572,7 @@ void CDlgPicAdd::OnListClick(NMHDR* pNMHDR, LRESULT* pResult)
     NMITEMACTIVATE* nm = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
     const Entry* e = ItemEntry(nm->iItem);
     if (e && (e->attrs & (kAttrFolder | kAttrLink))) {
-        CString path = m_strListFolder + e->display;
+        CString path = m_strListFolder + e->fileName;
         bool open = (e->attrs & kAttrFolder) != 0;
         if (!open) {
             CString target;

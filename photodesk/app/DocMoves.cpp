@@ -175,7 +175,9 @@ int CQvDBMainDoc::AddPictureFile(LPCTSTR lpszPath, int nIndex) {
   notice.AddChange(2, (DWORD)m_nCurCab, 2);
   if (FileCheck::ExtCheck(lpszPath) < 0) return 0;
   int result = 0;
-  CPicture* pPic = pCab->CreatePic(CStrExt::GetFileNameSpec(lpszPath));
+  // The record is named from the path: a short alias is named as the user
+  // knows the file.
+  CPicture* pPic = pCab->CreatePic(lpszPath);
   if (pPic) {
     g_pDBSystem->SetDCMemoEnable(1);
     pPic->Init(1);
@@ -188,6 +190,10 @@ int CQvDBMainDoc::AddPictureFile(LPCTSTR lpszPath, int nIndex) {
     } else {
       long id = pPic->ID();
       pPic->Exit();
+      CStringArray renamed;
+      CString note = CPicture::RenamedFileNote(lpszPath);
+      if (!note.IsEmpty()) renamed.Add(note);
+      ReportNamesChanged(renamed);
       if (CQvDBMainView* pView = GetMainView()) pView->AddPictureItem(id, nIndex);
       if (nIndex >= 0 && nIndex < pCab->CountPic()) {
         CPicture* pBefore = pCab->ItemPic(nIndex);

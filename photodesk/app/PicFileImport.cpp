@@ -7,6 +7,7 @@
 #include <FileFuncs.h>
 #include <Picture.h>
 #include <imgfile.h>
+#include <win/displayname.h>
 
 #include "MainOption.h"
 #include "QvDBMainApp.h"
@@ -68,7 +69,8 @@ int CPicFileImport::Scan(Node* pNode, const CString& folder, int bSubFolders) {
     int slash = d.ReverseFind('\\');
     int slash2 = d.ReverseFind('/');
     if (slash2 > slash) slash = slash2;
-    sub->strName = d.Mid(slash + 1);
+    sub->strName = win::DisplayNameOf(d).c_str();
+    sub->strNote = CPicture::RenamedFileNote(d);
     Scan(sub, d, bSubFolders);
     if (sub->Count() > 0)
       pNode->subs.Add(sub);
@@ -87,7 +89,8 @@ int CPicFileImport::CountFiles(LPCTSTR lpszFolder, int bSubFolders) {
   int slash2 = folder.ReverseFind('/');
   if (slash2 > slash) slash = slash2;
   if (slash < 0 || folder.Mid(slash + 1).IsEmpty()) return 0;
-  m_pRoot->strName = folder.Mid(slash + 1);
+  m_pRoot->strName = win::DisplayNameOf(folder).c_str();
+  m_pRoot->strNote = CPicture::RenamedFileNote(folder);
   return Scan(m_pRoot, folder, bSubFolders);
 }
 
@@ -97,6 +100,7 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
     pTarget = pCab->FindByNameCab(pNode->strName);
     if (!pTarget) pTarget = pCab->CreateCab(pNode->strName, FILE_EDITCAB);
     if (!pTarget) return 0;
+    if (!pNode->strNote.IsEmpty()) m_aryRenamed.Add(pNode->strNote);
   }
   pTarget->SetPicPart(lpszKey);
   pTarget->Init(1);
@@ -139,6 +143,9 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
     if (!write.Commit()) {
       m_aryFailed.Add(pNode->files[i]);
       pTarget->DeletePic(pPic);
+    } else {
+      CString note = CPicture::RenamedFileNote(pNode->files[i]);
+      if (!note.IsEmpty()) m_aryRenamed.Add(note);
     }
   }
   pTarget->Exit();
@@ -170,6 +177,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
   m_aryFailed.RemoveAll();
+  m_aryRenamed.RemoveAll();
   // What a killed add left goes first.
   ClearPhotoLeftovers(CDBSystem::GetDatabase(), 0);
   m_bDiskFull = FALSE;
@@ -183,6 +191,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   ClearUserFlagBits(id, UFLAG_REG);
   if (pDoc) pDoc->NotifyCabChanged(nCab);
   ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
+  ReportNamesChanged(m_aryRenamed);
   return result;
 }
 
@@ -195,4 +204,8 @@ void ReportFilesNotAdded(const CStringArray& files, LPCTSTR lpszReason) {
   if (files.GetSize() > 20) text += "\n...";
   if (lpszReason && *lpszReason) text += CString("\n\n[理由]\n") + lpszReason;
   AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+void ReportNamesChanged(const CStringArray& notes) {
+  if (notes.GetSize() > 0) AfxMessageBox(CPicture::RenamedFilesText(notes), MB_OK | MB_ICONINFORMATION);
 }

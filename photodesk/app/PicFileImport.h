@@ -11,7 +11,8 @@ class CDlgCancel;
 class CPicFileImport {
  public:
   struct Node {
-    CString strName;
+    CString strName;  // the folder's name as the user knows it
+    CString strNote;  // what that name changed of the folder's own (CPicture::RenamedFileNote)
     CStringArray files;
     CPtrArray subs;  // Node*
     ~Node();
@@ -32,6 +33,7 @@ class CPicFileImport {
   int m_nPos;
   CStringArray m_aryFailed;  // files that could not be added in this run
   BOOL m_bDiskFull = FALSE;  // a full disk ended the run
+  CStringArray m_aryRenamed;  // names registered with characters changed
 
  protected:
   int Scan(Node* pNode, const CString& folder, int bSubFolders);
@@ -44,3 +46,6 @@ class CPicFileImport {
 extern const char* const kDiskFullReason;
 // The files not added, with the reason when one ended the run.
 void ReportFilesNotAdded(const CStringArray& files, LPCTSTR lpszReason = nullptr);
+// One message naming the files and folders registered under a name with
+// characters changed (CPicture::RenamedFilesText); nothing when there are none.
+void ReportNamesChanged(const CStringArray& notes);

@@ -385,6 +385,8 @@ BOOL CPicAddTask::DoItem(int) {
   }
   if (result == 2) m_bReload = 1;
   ++m_nAdded;
+  CString note = CPicture::RenamedFileNote(path);
+  if (!note.IsEmpty()) m_aryRenamed.Add(note);
   if (m_nInsert >= 0) {
     CPicture* pAt = m_nInsert < m_pTarget->CountPic() ? m_pTarget->ItemPic(m_nInsert) : nullptr;
     CPicture* pNew = m_pTarget->FindByIDPic((int)id);
@@ -426,5 +428,6 @@ void CPicAddTask::End() {
   // Files that could not be added are named, so that nothing is lost
   // without the user knowing.
   ReportFilesNotAdded(m_aryFailed, m_bDiskFull ? kDiskFullReason : nullptr);
+  ReportNamesChanged(m_aryRenamed);
   CommonEnd();
 }

@@ -114,6 +114,7 @@ class CPicAddTask : public CPicTask {
   int m_bReload;
   // The file that could not be added last, and why (shown at the end).
   CStringArray m_aryFailed;
+  CStringArray m_aryRenamed;  // files registered with characters of their names changed
   // The photos added, and whether the end writes them to the operation log.
   int m_nAdded = 0;
   BOOL m_bLogAdded = FALSE;

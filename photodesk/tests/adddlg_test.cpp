@@ -454,9 +454,10 @@ TEST_F(AddDialogTest, AFolderEndingInABackslashTrailByteKeepsItsDelimiter)
     EXPECT_STREQ(dlg.m_aryResult[0], "E:\\DCIM\\写真表\\IMG_0500.JPG");
 }
 
-// A photo whose name code page 932 cannot hold is listed by its short
-// alias, and the path the dialog gives back reaches the photo's own bytes.
-TEST_F(AddDialogTest, APhotoNamedOutsideTheCodePageIsPickedByItsAlias)
+// A photo whose name code page 932 cannot hold is listed by its own name
+// with the closest letters the set has, never by the short alias that
+// reaches it, and the path the dialog gives back reaches the photo's bytes.
+TEST_F(AddDialogTest, APhotoNamedOutsideTheCodePageIsListedByItsOwnName)
 {
     Photo("DCIM/100CANON/caf\xC3\xA9.jpg", 5);  // UTF-8 "café.jpg"
     CDlgPicAdd dlg(NULL, NULL);
@@ -465,12 +466,15 @@ TEST_F(AddDialogTest, APhotoNamedOutsideTheCodePageIsPickedByItsAlias)
         names = Names(d);
         for (int i = 0; i < d->List().GetItemCount(); i++) {
             std::string name = (LPCTSTR)d->List().GetItemText(i, 0);
-            if (name.find('~') != std::string::npos) d->List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+            if (name == "cafe.jpg") d->List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
         }
         return AfxTestHook::Click(d, IDOK);
     });
     ASSERT_EQ(r, IDOK);
-    for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.find('?'), std::string::npos) << name;
+        EXPECT_EQ(name.find('~'), std::string::npos) << name;
+    }
     ASSERT_EQ(dlg.m_aryResult.GetSize(), 1) << testing::PrintToString(names);
     std::string linux;
     ASSERT_TRUE(win::ResolvePath(dlg.m_aryResult[0], linux)) << (LPCTSTR)dlg.m_aryResult[0];

@@ -662,6 +662,66 @@ TEST_P(PhotoTaskTest, AFullDiskIsNamedAndEndsTheAdd) {
   ExpectWithdrawn(m_boxB);
 }
 
+// A photo whose name code page 932 cannot hold ("Caféの写真.JPG") reaches
+// the program by its short alias. Whichever way it is added (the add task of
+// drops, pastes and the add dialog, one file, a folder with a box per
+// folder), it is registered as the user knows it, with the closest letters
+// the set has ("Cafeの写真"), never by the alias, and one message says which
+// character was changed; a name the set holds is not mentioned.
+TEST_P(PhotoTaskTest, APhotoNamedOutsideTheSetKeepsItsNameAndTheChangeIsTold) {
+  namespace fs = std::filesystem;
+  const int savedUpd = CDBSystem::m_TitleUpd;
+  CDBSystem::m_TitleUpd = 2;  // a Japanese file name becomes the title
+  const fs::path root = fs::temp_directory_path() / dbms_testing::UniqueName("names");
+  const fs::path folder = root / u8"Café現場";
+  fs::create_directories(folder);
+  const fs::path photo = folder / u8"Caféの写真.JPG", plain = folder / u8"写真.jpg";
+  exifjpeg::Save(photo.string(), exifjpeg::Encode(32, 24, 1));
+  exifjpeg::Save(plain.string(), exifjpeg::Encode(32, 24, 2));
+  const std::string alias = win::ToWindowsPath(photo.string());
+  ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+  const std::string note = "Cafeの写真.JPG（U+00E9→e）";
+  enum Way { kTask, kSingle, kFolder };
+  for (Way way : {kTask, kSingle, kFolder}) {
+    SCOPED_TRACE(way);
+    m_hook->Clear();
+    int box = m_boxB;
+    if (way == kTask) {
+      CPicAddTask* task = new CPicAddTask;
+      task->m_pDoc = m_doc;
+      task->m_pCon = m_doc->m_pCon;
+      task->m_pTarget = m_doc->FindCab(m_boxB);
+      task->m_aryFiles.Add(alias.c_str());
+      task->m_aryFiles.Add(win::ToWindowsPath(plain.string()).c_str());
+      ASSERT_TRUE(task->Begin());
+      RunTasks();
+    } else if (way == kSingle) {
+      m_doc->SetCurrentCab(m_boxB);
+      EXPECT_GT(m_doc->AddPictureFile(alias.c_str(), -1), 0) << Shown();
+    } else {
+      CPicFileImport import(m_doc->m_pCon);
+      ASSERT_EQ(2, import.CountFiles(win::ToWindowsPath(folder.string()).c_str(), 0));
+      import.Import(m_boxB, 2, "", 1);
+      std::string made = Value("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = 'Cafe現場'");
+      ASSERT_FALSE(made.empty()) << "the folder's box is not named as the folder";
+      box = std::stoi(made);
+    }
+    const std::string where = " FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " AND PIC_RECNO = (SELECT MAX(PIC_RECNO) FROM PICTURE WHERE \"写真ファイル日本語名\" LIKE 'Cafe%')";
+    EXPECT_EQ(Value("SELECT \"写真ファイル日本語名\"" + where), "Cafeの写真.JPG");
+    EXPECT_EQ(Value("SELECT \"写真タイトル\"" + where), "Cafeの写真");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE \"写真タイトル\" LIKE '%~%' OR \"写真ファイル日本語名\" LIKE '%~%'"), "0");
+    const std::string shown = Shown();
+    ASSERT_EQ(m_hook->Shown().size(), 1u) << shown;
+    EXPECT_EQ(shown.rfind("次の名前には、シフトJIS（JIS X 0208）で表せない文字があるため", 0), 0u) << shown;
+    EXPECT_NE(shown.find(note), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("写真.jpg"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("~"), std::string::npos) << shown;
+    if (way == kFolder) EXPECT_NE(shown.find("Cafe現場（U+00E9→e）"), std::string::npos) << shown;
+  }
+  CDBSystem::m_TitleUpd = savedUpd;
+  fs::remove_all(root);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
 
 // The unsorted boxes are read when a construction opens, not already with

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -19,6 +20,7 @@
 #include "FolderTables.h"
 #include "ImpModel.h"
 #include "ImpSax.h"
+#include "ReadXml.h"
 #include "ModuleSet.h"
 #include "PathFunc.h"
 #include "PeResource.h"
@@ -31,6 +33,7 @@
 #include "win/pathmap.h"
 
 namespace {
+
 
 const char* const kReadFailed = "XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。";
 
@@ -324,14 +327,58 @@ int CXmlImpJob::ReadPhotoXml(const CString& path)
     return reader.Parse();
 }
 
+namespace {
+
+// The first code that Shift_JIS leaves unassigned in the XML files of a
+// delivery's folder and its sub-folders (the completion documents' files,
+// which the document modules read later, after the photos are written).
+CString UnassignedCodeInDelivery(const CString& folder)
+{
+    std::string root = win::ToLinuxPath(folder);
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::is_directory(root, ec)) return CString();
+    auto it = std::filesystem::recursive_directory_iterator(root, std::filesystem::directory_options::none, ec);
+    for (int seen = 0; !ec && it != std::filesystem::recursive_directory_iterator() && seen < 10000; it.increment(ec), ++seen) {
+        if (it.depth() > 3) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = (char)toupper((unsigned char)c);
+        if (ext != ".XML" || !it->is_regular_file(ec)) continue;
+        CString code = CReadXml::UnassignedCodeIn(win::ToWindowsPath(it->path().string()).c_str(), "写真ファイル名", "写真");
+        if (!code.IsEmpty()) return code;
+    }
+    return CString();
+}
+
+}  // namespace
+
+void CXmlImpJob::ReadFailed(const CString& path)
+{
+    CString text = kReadFailed;
+    CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
+    if (!code.IsEmpty()) text += "\n\n" + code + "\n何も読み込んでいません。";
+    Box(text, MB_OK | MB_ICONWARNING);
+}
+
 int CXmlImpJob::Main()
 {
     pe::ImportModel& m = pe::Import();
     m.standard = DetectStandard();
     CString photoXml = Join(photoFolderPath, "PHOTO.XML");
     if (kind == 1) {
-        if (!ReadIndex(Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML"))) {
-            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+        const CString index = Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML");
+        if (!ReadIndex(index)) {
+            ReadFailed(index);
+            return 0;
+        }
+        // A document file that holds a code Shift_JIS leaves unassigned
+        // would be read by its module as an empty binder, after the photos
+        // are in: the delivery is refused before anything is read.
+        CString code = UnassignedCodeInDelivery(indexFolder);
+        if (!code.IsEmpty()) {
+            Box(CString(kReadFailed) + "\n\n" + code + "\n何も読み込んでいません。", MB_OK | MB_ICONWARNING);
             return 0;
         }
         if (m.mediaTotal > 1 &&
@@ -339,14 +386,22 @@ int CXmlImpJob::Main()
                 "読み込みできない場合があります。\nこのまま処理を続行してもよろしいですか？",
                 MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
             return 0;
-        ReadPhotoXml(photoXml);
+        // A PHOTO.XML that cannot be read whole brings nothing in: the
+        // photos read before the fault would come without the rest.
+        if (Exists(photoXml) && !ReadPhotoXml(photoXml)) {
+            ReadFailed(photoXml);
+            return 0;
+        }
     } else {
         CString jh = CString(photoFolderPath) + "..\\PHOTO_JH.XML";
         CString index = Exists(jh) ? jh
                         : CString(photoFolderPath) + (m.standard == 9 ? "..\\INDEX_EC.XML" : "..\\INDEX_C.XML");
-        if (Exists(index)) ReadIndex(index);
+        if (Exists(index) && !ReadIndex(index)) {
+            ReadFailed(index);
+            return 0;
+        }
         if (!ReadPhotoXml(photoXml)) {
-            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+            ReadFailed(photoXml);
             return 0;
         }
     }

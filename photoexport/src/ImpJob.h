@@ -47,6 +47,9 @@ public:
     CString LocatePhoto(const CString& name, const CString& media);
     // A message or question of the import, above the progress dialog.
     int Box(const char* text, UINT flags, const char* caption = NULL);
+    // Says that a delivered XML file could not be read, naming a code of
+    // it that Shift_JIS leaves unassigned.
+    void ReadFailed(const CString& path);
     // The photos' rows are committed a batch at a time (a commit waits for
     // the disk, and on a server for a round trip); each photo in the batch
     // can be taken back whole. CommitBatch returns 0 when the commit failed.

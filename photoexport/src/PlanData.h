@@ -61,6 +61,9 @@ struct CXmlExpJob::PlanData {
     std::map<CString, CString> keyFolders;
     // The photos as their cards show them, for the findings of the text check.
     std::map<const CXmlExpEntry*, CString> photoNames;
+    // A photo's stored values that hold a line break, by column: the
+    // written lines no longer show it.
+    std::map<const CXmlExpEntry*, std::map<CString, CString>> photoBreaks;
     // Old format: delivered photo names already used.
     std::map<CString, int> usedNames;
 

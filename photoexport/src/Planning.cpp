@@ -518,6 +518,8 @@ int CXmlExpJob::PhotoWalk(const CString& condition)
         entries.Add(e);
         photoEntries.Add(e);
         plan->photoNames[e] = PhotoCardName(row);
+        for (size_t c = 0; c < row.size(); ++c)
+            if (row[c].FindOneOf("\r\n") >= 0) plan->photoBreaks[e][plan->columns[c]] = row[c];
     }
     return 1;
 }

@@ -16,6 +16,7 @@
 
 #include "Construction.h"
 #include "DeliveryText.h"
+#include "FieldInfo.h"
 #include "FolderTables.h"
 #include "PeStrings.h"
 #include "StdFile.h"
@@ -102,6 +103,24 @@ bool IsLayout(const unsigned char* p, int i, int n)
     return (a < 0 || p[a] == '>') && (b >= n || p[b] == '<');
 }
 
+// The first line break of a stored value that its field holds on one line,
+// as a character fault. The writer puts every value on one line, so a break
+// in a one-line item (a title) would go without the user knowing; a field
+// of several lines (an explanation) has its lines run together as written.
+bool OneLineBreak(const CString& element, const CString& stored, DELIVERYTEXT_FAULT& fault)
+{
+    const int at = stored.FindOneOf("\r\n");
+    if (at < 0) return false;
+    const int field = tblPicture.FindIndex(element);
+    if (field < 0 || tblPicture[field].Line() > 1) return false;
+    fault = {};
+    fault.nKind = 1;
+    fault.nOffset = at;
+    fault.nCode = (unsigned char)stored[at];
+    fault.szChar[0] = stored[at];
+    return true;
+}
+
 }  // namespace
 
 // The photo as its card shows it on its first line: the name of the file it
@@ -112,6 +131,10 @@ CString CXmlExpJob::PhotoCardName(const std::vector<CString>& row) const
     CString title = plan->Get(row, "写真ファイル日本語名");
     if (title.IsEmpty()) title = plan->Get(row, "写真タイトル");
     if (title.IsEmpty()) title = RegisteredName(row);
+    // On one line, as the card shows it.
+    title.Replace("\r\n", " ");
+    title.Replace('\r', ' ');
+    title.Replace('\n', ' ');
     return title;
 }
 
@@ -141,12 +164,22 @@ int CXmlExpJob::CheckDeliveryTexts(CStringArray& lines)
         auto* e = static_cast<CXmlExpEntry*>(photoEntries[i]);
         auto named = plan->photoNames.find(e);
         CString photo = named == plan->photoNames.end() ? e->targetName : named->second;
+        auto stored = plan->photoBreaks.find(e);
         for (int l = 0; l < e->lines.lines.GetSize(); ++l) {
             CString name, value;
             if (!ElementLine(e->lines.lines[l], name, value) || value.IsEmpty()) continue;
             std::pair<int, int> rule = rules.Rule(name);
             DELIVERYTEXT_FAULT fault;
-            if (!ChkDeliveryText(value, rule.first, rule.second, &fault))
+            // The line holds the value as written; a line break the writer
+            // left out is seen in the value as stored.
+            CString kept;
+            if (stored != plan->photoBreaks.end()) {
+                auto v = stored->second.find(name);
+                if (v != stored->second.end()) kept = v->second;
+            }
+            if (OneLineBreak(name, kept, fault))
+                lines.Add(DeliveryFindingLine("写真『" + photo + "』", name, fault, kept, rule.first));
+            else if (!ChkDeliveryText(value, rule.first, rule.second, &fault))
                 lines.Add(DeliveryFindingLine("写真『" + photo + "』", name, fault, value, rule.first));
         }
     }

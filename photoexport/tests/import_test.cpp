@@ -499,6 +499,58 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
         }
     EXPECT_TRUE(told) << Shown();
     fs::remove(log);
+
+    // A PHOTO.XML that cannot be read whole (a code Shift_JIS leaves
+    // unassigned in a title) stops the reading of the delivery: no photo and
+    // no document comes in, and the message names the photo and the item.
+    const std::string photoXml = out.path + "/PHOTO/PHOTO.XML";
+    const std::string whole = ReadText(photoXml);
+    std::string bytes = whole;
+    const std::string title = Cp932(u8"<写真タイトル>");
+    size_t at = bytes.find(title);
+    ASSERT_NE(std::string::npos, at);
+    bytes.insert(at + title.size(), "\x85\x40");
+    WriteText(photoXml, bytes);
+    Rename(target, u8"図書先");
+    hook.Clear();
+    hook.AnswerMessageBox(IDYES, "工事名『図書工事』");
+    hook.AnswerMessageBox(IDOK, "XMLファイルの読込みに失敗しました");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    long again = -1;
+    EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 1, again, true)) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"写真タイトル：Shift_JIS に割り当てのない文字コード 85 40")) << Shown();
+    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
+                         std::to_string(target) + ")"));
+    EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
+
+    // The same in a completion document's file, which its module would read
+    // as an empty binder after the photos are in: refused before anything is
+    // read, with the file and the code named (iconv agrees it is no Shift_JIS).
+    WriteText(photoXml, whole);
+    std::string document;
+    for (const auto& e : fs::recursive_directory_iterator(out.path)) {
+        std::string name = e.path().filename().string();
+        if (e.is_regular_file() && e.path().extension() == ".XML" && name != "INDEX_C.XML" && name != "PHOTO.XML")
+            document = e.path().string();
+    }
+    ASSERT_FALSE(document.empty()) << "the delivery has no document file";
+    bytes = ReadText(document);
+    at = bytes.rfind("</");
+    ASSERT_NE(std::string::npos, at);
+    bytes.insert(at, "\x85\x40");
+    WriteText(document, bytes);
+    EXPECT_NE(0, std::system(("iconv -f CP932 -t UTF-8 '" + document + "' >/dev/null 2>&1").c_str()));
+    hook.Clear();
+    hook.AnswerMessageBox(IDOK, "XMLファイルの読込みに失敗しました");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    again = -1;
+    EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 1, again, true)) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"「" + fs::path(document).filename().string() + u8"」")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"Shift_JIS に割り当てのない文字コード 85 40")) << Shown();
+    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
+                         std::to_string(target) + ")"));
+    EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
+    fs::remove(log);
 }
 
 // Construction fields, facilities with their buildings and water routes
@@ -639,6 +691,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         const char* message;                      // the refusal's message (CP932), or null
         bool asks;                                // the delivery is read and its construction asked for
         std::vector<std::pair<std::string, std::string>> checks;  // SQL (UTF-8, "@" the new construction) and answer
+        const char* detail = nullptr;  // more that the message names (UTF-8)
     };
     auto insertBefore = [](std::string& xml, const char* tag, const std::string& text) {
         size_t at = xml.find(tag);
@@ -685,6 +738,14 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
              prefixFirst(xml, u8"<写真タイトル>", "&x;");
          },
          0, "XMLファイルの読込みに失敗しました", false, {}},
+        // A code Shift_JIS leaves unassigned ("\x85\x40", put in for the
+        // marker below) is never read as a "?": nothing is read, and the
+        // message names the photo, the item and the code.
+        {"a code Shift_JIS leaves unassigned",
+         [&](std::string& xml) { prefixFirst(xml, u8"<写真タイトル>", "\x01\x02"); },
+         0, "XMLファイルの読込みに失敗しました", false,
+         {{u8"SELECT COUNT(*) FROM PICTURE WHERE [写真タイトル] LIKE '%?%'", "0"}},
+         u8"「写真『P0000001.JPG』」 写真タイトル：Shift_JIS に割り当てのない文字コード 85 40 があります。"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -696,7 +757,10 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         std::string path = out.path + "/PHOTO/PHOTO.XML";
         std::string xml = Utf8(ReadText(path));
         c.craft(xml);
-        WriteText(path, Cp932(xml));
+        std::string bytes = Cp932(xml);
+        for (size_t at; (at = bytes.find("\x01\x02")) != std::string::npos;) bytes.replace(at, 2, "\x85\x40");
+        WriteText(path, bytes);
+        if (c.detail) EXPECT_NE(0, std::system(("iconv -f CP932 -t UTF-8 '" + path + "' >/dev/null 2>&1").c_str()));
         hook.Clear();
         if (c.asks) hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
         if (c.message) hook.AnswerMessageBox(IDOK, c.message);
@@ -709,6 +773,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
             if (at != std::string::npos) sql.replace(at, 1, std::to_string(target));
             EXPECT_EQ(check.second, Count(sql)) << sql;
         }
+        if (c.detail) EXPECT_NE(std::string::npos, Shown().find(c.detail)) << Shown();
         EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
     }
 }

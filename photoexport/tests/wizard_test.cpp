@@ -568,6 +568,11 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         {u8"写真タイトル", u8"護岸\t工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 09"},
         {u8"写真タイトル", std::string(255, 'a'), u8"写真タイトル：ﾃﾞｰﾀｻｲｽﾞを超えています（255 バイト、最大 254 バイト）"},
         {u8"写真タイトル", u8"床掘状況（No.1）", nullptr},
+        // A line break in a one-line item, which the file cannot hold, is
+        // named, not left out; an item of several lines is written on one.
+        {u8"写真タイトル", u8"護岸\r\n工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 0D"},
+        {u8"写真タイトル", u8"護岸\n工", u8"写真タイトル：ﾃﾞｰﾀの型が間違っています（使えない文字「」 0A"},
+        {u8"請負者説明文", u8"一行目\r\n二行目", nullptr},
         // A text outside the photos (the construction section of the index a
         // photo-only delivery of the 2004 civil works standard carries):
         // named by its file and element.
@@ -617,6 +622,8 @@ TEST_P(WizardFlow, TextsOutsideTheStandardAreNamedBeforeAnythingIsWritten)
         // The photo as its card shows it: by its title when it has no file
         // name to show (as here); other texts by their file.
         std::string photo = c.field == std::string(u8"写真タイトル") ? c.value : u8"護岸状況";
+        for (const char* brk : {"\r\n", "\n"})
+            for (size_t at; (at = photo.find(brk)) != std::string::npos;) photo.replace(at, strlen(brk), " ");
         std::string where = ofConstruction ? u8"「INDEX_C.XML」 " : u8"「写真『" + photo + u8"』」 ";
         EXPECT_NE(std::string::npos, shown.find(where + c.named)) << shown;
         EXPECT_EQ(std::string::npos, shown.find(u8"中断")) << shown;

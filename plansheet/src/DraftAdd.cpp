@@ -17,6 +17,7 @@
 #include "Thumbnail.h"
 #include "XRegKey.h"
 #include "imgfile.h"
+#include "win/displayname.h"
 #include "win/pathmap.h"
 #include "resource.h"
 
@@ -134,7 +135,8 @@ void CDraFileDialog::OnFileNameChange()
         if (old != m_pDib) delete old;
         delete m_pDib;
         m_pDib = dib;
-        CString title = NameNoExt(path);
+        // Named as the user knows the file, not by its short alias.
+        CString title = NameNoExt(win::DisplayNameOf(path).c_str());
         CStrExt::ConvStdString(title);
         m_title.EnableWindow(TRUE);
         m_title.SetWindowText(title);
@@ -222,7 +224,7 @@ int CDraftPage::CreateDraft(const char* path, const char* title)
     }
     CString name = title ? title : "";
     if (name.IsEmpty()) {
-        name = NameNoExt(path);
+        name = NameNoExt(win::DisplayNameOf(path).c_str());
         CStrExt::ConvStdString(name);
     }
     CDraft* record = NewDraft(name);

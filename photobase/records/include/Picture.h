@@ -59,6 +59,11 @@ public:
     static int IsExistFile(const char* path);
     int AddPicture(const char* path);
     int AddPicture(const char* path, int type);
+    // What registering a file changes of its name, for the list the user is
+    // shown: "Cafeの写真.JPG（U+00E9→e）"; empty when the name is kept whole.
+    static CString RenamedFileNote(const char* path);
+    // The message that lists such names; empty for none.
+    static CString RenamedFilesText(const CStringArray& notes);
     static int LarkspanFile(CString& dest, CString& src, long number, unsigned long& serial, unsigned int& driveType);
     CString GetPicFileName(int ask);
     CString GetPicJpnName();

@@ -77,7 +77,8 @@ CPicture* CBCabinet::CreatePic(const char* source) { return CreatePic(source, fa
 
 CPicture* CBCabinet::CreatePic(const char* source, bool keepRow)
 {
-    CString base = rec::BaseName(source);
+    // Named as the user knows the file, never by the alias that reached it.
+    CString base = rec::BaseName(rec::ShownName(source));
     CConstruction* con = m_pCabinet ? m_pCabinet->ItemCon() : NULL;
     const int mode = con ? con->GetTreeDspMode() : 0;
     std::unique_ptr<CRecset> row(new CRecset(m_pDatabase));
@@ -150,7 +151,7 @@ CPicture* CBCabinet::AddPicture(const char* source, const std::function<void(CPi
     // The row and its file go in whole or not at all.
     CPhotoWrite write(m_pDatabase);
     // With more to write, the new row stays open from its numbering on.
-    CPicture* pic = CreatePic(rec::FileName(source), fill != nullptr);
+    CPicture* pic = CreatePic(source, fill != nullptr);
     if (!pic) return NULL;
     int result = 0;
     if (!pic->IsInit()) pic->Init(1);

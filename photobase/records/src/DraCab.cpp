@@ -164,7 +164,7 @@ CDraft* CDraBCab::CreateDra(const char* title)
 
 CDraft* CDraBCab::AddDraft(const char* source)
 {
-    CDraft* d = CreateDra(rec::FileName(source));
+    CDraft* d = CreateDra(rec::ShownName(source));
     if (!d) return NULL;
     d->Init();
     int r = d->GetOpenCount() > 0 ? d->AddDraft(source) : -1;

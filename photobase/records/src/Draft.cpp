@@ -174,7 +174,7 @@ int CDraft::AddDraft(const char* source) { return AddDraft(source, CImageDll().E
 
 int CDraft::AddDraft(const char* source, int type)
 {
-    CString jpn = rec::FileName(source);
+    CString jpn = rec::ShownName(source);
     CString src = source ? source : "", dest;
     DWORD serial = 0;
     UINT drive = 0;

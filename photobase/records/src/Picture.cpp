@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include <windows.h>
+
 #include <win/displayname.h>
 
 #include "Cabinet.h"
@@ -303,7 +304,7 @@ int CPicture::AddPicture(const char* path, int type)
     try {
         // The file's own name, not the short alias that reaches a name code
         // page 932 cannot hold.
-        CString name = win::DisplayNameOf(path).c_str();
+        CString name = rec::ShownName(path);
         CString jpn = rec::BaseName(name);
         rec::ConvStd(jpn);
         jpn += rec::ExtName(name);
@@ -321,6 +322,23 @@ int CPicture::AddPicture(const char* path, int type)
         rec::DeleteDataFile(dest);
         return 0;
     }
+}
+
+CString CPicture::RenamedFileNote(const char* path)
+{
+    std::string changes = win::DisplayNameChanges(path);
+    if (changes.empty()) return CString();
+    return rec::ShownName(path) + "（" + changes.c_str() + "）";
+}
+
+CString CPicture::RenamedFilesText(const CStringArray& notes)
+{
+    if (notes.GetSize() == 0) return CString();
+    CString text = "次の名前には、シフトJIS（JIS X 0208）で表せない文字があるため、"
+                   "その文字を近い文字に置き換えて登録しました。\n";
+    for (INT_PTR i = 0; i < notes.GetSize() && i < 20; i++) text += "\n" + notes[i];
+    if (notes.GetSize() > 20) text += "\n...";
+    return text;
 }
 
 int CPicture::LarkspanFile(CString& dest, CString& src, long number, unsigned long& serial, unsigned int& driveType)

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
+
+#include <win/displayname.h>
 
 #include "DBRecord.h"
 #include "FileFuncs.h"
@@ -26,6 +29,13 @@ CString ExtName(const char* path)
 }
 
 CString FileName(const char* path) { return BaseName(path) + ExtName(path); }
+
+CString ShownName(const char* path)
+{
+    // A name without its folder cannot be looked up: it is the name itself.
+    if (!path || (!strchr(path, '\\') && !strchr(path, '/'))) return FileName(path);
+    return win::DisplayNameOf(path).c_str();
+}
 
 CString FolderOf(const char* path)
 {

@@ -22,6 +22,10 @@ CString BaseName(const char* path);
 CString ExtName(const char* path);
 CString FileName(const char* path);
 CString FolderOf(const char* path);
+// The name of a file with its extension as the user knows it: a short alias
+// that reached a name code page 932 cannot hold gives that name with the
+// closest letters code page 932 has (win/displayname.h).
+CString ShownName(const char* path);
 
 // Volume labels "[serial][drive type]" of stored files.
 CString MakeLabel(DWORD serial, UINT driveType);

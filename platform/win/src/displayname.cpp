@@ -1,6 +1,7 @@
 // The name of a file as the user knows it (win/displayname.h).
 #include "win/displayname.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "win/codepage.h"
@@ -40,9 +41,19 @@ std::string Nearest(char16_t c) {
   return TwoLetters(c);
 }
 
-}  // namespace
+// One changed character as the user is told it: "U+00E9→e".
+void NoteChange(std::string* changes, char32_t c, const std::string& to) {
+  if (!changes) return;
+  char code[16];
+  snprintf(code, sizeof code, "U+%04X", (unsigned)c);
+  if (!changes->empty()) *changes += "、";
+  *changes += code;
+  *changes += "→";
+  *changes += to;
+}
 
-std::string NearestCp932(const std::string& utf8) {
+// The name with its closest letters, and what was changed.
+std::string Closest(const std::string& utf8, std::string* changes) {
   std::string direct = FromUtf8(utf8);
   if (ToUtf8(direct) == utf8) return direct;
   std::u16string wide = Utf8ToUtf16(utf8);
@@ -50,23 +61,29 @@ std::string NearestCp932(const std::string& utf8) {
   for (size_t i = 0; i < wide.size(); ++i) {
     char16_t c = wide[i];
     if (c >= 0xD800 && c <= 0xDBFF) {  // beyond the first plane: no code page 932 letter
-      if (i + 1 < wide.size()) ++i;
+      char32_t full = c;
+      if (i + 1 < wide.size()) full = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
       out += '_';
+      NoteChange(changes, full, "_");
       continue;
     }
     std::string one = FromUtf16(&c, 1);
-    if (!one.empty() && (one != "?" || c == u'?'))
+    if (!one.empty() && (one != "?" || c == u'?')) {
       out += one;
-    else
-      out += Nearest(c);
+    } else {
+      std::string near = Nearest(c);
+      out += near;
+      NoteChange(changes, c, near);
+    }
   }
   return out;
 }
 
-std::string DisplayNameOf(const char* winPath) {
-  if (!winPath || !*winPath) return std::string();
-  // The path's last name as written.
-  std::string written;
+// The last name of a path as written and, when it is an alias, the UTF-8
+// name it stands for; false when it is no alias.
+bool AliasedName(const char* winPath, std::string& written, std::string& real) {
+  written.clear();
+  if (!winPath || !*winPath) return false;
   const size_t len = std::strlen(winPath);
   ForEachPathName(winPath, len, 0, [&](const std::string& name) {
     written = name;
@@ -74,13 +91,27 @@ std::string DisplayNameOf(const char* winPath) {
   });
   // Only an alias stands for another name ("~" and a number in it).
   std::string linux;
-  if (written.find('~') == std::string::npos || !ToLinuxPath(winPath, linux)) return written;
+  if (written.find('~') == std::string::npos || !ToLinuxPath(winPath, linux)) return false;
   size_t slash = linux.find_last_of('/');
-  std::string real = slash == std::string::npos ? linux : linux.substr(slash + 1);
+  real = slash == std::string::npos ? linux : linux.substr(slash + 1);
   // The mapping keeps a name it found nothing for as written; a name code
   // page 932 holds needs no alias, and is the name itself.
-  if (real.empty() || FromUtf8(real) == written || ToUtf8(FromUtf8(real)) == real) return written;
-  return NearestCp932(real);
+  return !real.empty() && FromUtf8(real) != written && ToUtf8(FromUtf8(real)) != real;
+}
+
+}  // namespace
+
+std::string NearestCp932(const std::string& utf8) { return Closest(utf8, nullptr); }
+
+std::string DisplayNameOf(const char* winPath) {
+  std::string written, real;
+  return AliasedName(winPath, written, real) ? Closest(real, nullptr) : written;
+}
+
+std::string DisplayNameChanges(const char* winPath) {
+  std::string written, real, changes;
+  if (AliasedName(winPath, written, real)) Closest(real, &changes);
+  return changes;
 }
 
 }  // namespace win

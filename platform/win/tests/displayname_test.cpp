@@ -20,10 +20,11 @@ TEST(DisplayName, GivesTheOwnNameOfAnAliasedFile) {
   WIN32_FIND_DATA fd;
   HANDLE h = FindFirstFile((folder + "\\*").c_str(), &fd);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  std::multiset<std::string> listed, shown;
+  std::multiset<std::string> listed, shown, changes;
   do {
     listed.insert(fd.cFileName);
     shown.insert(win::DisplayNameOf((folder + "\\" + fd.cFileName).c_str()));
+    changes.insert(win::DisplayNameChanges((folder + "\\" + fd.cFileName).c_str()));
   } while (FindNextFile(h, &fd));
   FindClose(h);
   // The listing gives aliases for the two names code page 932 cannot hold...
@@ -35,6 +36,8 @@ TEST(DisplayName, GivesTheOwnNameOfAnAliasedFile) {
   EXPECT_EQ(2, aliases);
   // ...and their own names come back; other names stay as they are.
   EXPECT_EQ((std::multiset<std::string>{"cafe.jpg", "Strasse.JPG", "写真.jpg", "CA36AF~1.JPG.txt"}), shown);
+  // What had to change is told character by character; kept names tell nothing.
+  EXPECT_EQ((std::multiset<std::string>{"U+00E9→e", "U+00DF→ss", "", ""}), changes);
   // A name that names nothing is given back as written.
   EXPECT_EQ("NONE~1.JPG", win::DisplayNameOf((folder + "\\NONE~1.JPG").c_str()));
 

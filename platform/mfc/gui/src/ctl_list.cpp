@@ -631,13 +631,20 @@ QWidget* NewCombo(CWnd::Impl* w, QWidget* parent) {
   if (QLineEdit* e = b->lineEdit()) {
     QObject::connect(e, &QLineEdit::textEdited, e, [w, proc, e](const QString& t) {
       if (proc->guard || !ImplOf(w->Handle())) return;
-      if (proc->limit && AS(t).size() > proc->limit) {
-        QString cut = t;
+      // As in an edit control: a character without a code page 932 form,
+      // typed or pasted, is refused with a beep.
+      bool rejected = false;
+      QString cut = KeepCp932(t, rejected);
+      if (proc->limit)
         while (!cut.isEmpty() && AS(cut).size() > proc->limit) cut.chop(1);
+      if (cut != t) {
+        int at = e->cursorPosition() - (int)(t.size() - cut.size());
         proc->guard = true;
         e->setText(cut);
+        e->setCursorPosition(std::max(0, std::min(at, (int)cut.size())));
         proc->guard = false;
       }
+      if (rejected) ::MessageBeep(MB_OK);
       HWND h = w->Handle();
       NotifyCommand(w, CBN_EDITUPDATE);
       if (ImplOf(h)) NotifyCommand(w, CBN_EDITCHANGE);

@@ -28,6 +28,22 @@
 
 namespace afxq {
 
+QString KeepCp932(const QString& typed, bool& rejected) {
+  QString held;
+  for (int i = 0; i < typed.size(); ++i) {
+    int n = typed[i].isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+    QString one = typed.mid(i, n);
+    i += n - 1;
+    BOOL lost = FALSE;
+    ::WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(one.utf16()), (int)one.size(), nullptr, 0, nullptr, &lost);
+    if (lost)
+      rejected = true;
+    else
+      held += one;
+  }
+  return held;
+}
+
 // An edit or a combo box asks its parent for its colours as it paints
 // (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC while read-only or disabled, which
 // the parent may reflect to the control): a solid brush other than the
@@ -813,25 +829,9 @@ class EditProc : public ControlProc {
         else rejected = true;
       fixed = d;
     }
-    {
-      // The program reads the text in code page 932: a character without a
-      // form there (an emoji, a rare kanji) is refused with a beep as it is
-      // typed or pasted, so that it never comes out as a '?' nobody typed.
-      QString held;
-      for (int i = 0; i < fixed.size(); ++i) {
-        int n = fixed[i].isHighSurrogate() && i + 1 < fixed.size() ? 2 : 1;
-        QString one = fixed.mid(i, n);
-        i += n - 1;
-        BOOL lost = FALSE;
-        ::WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(one.utf16()), (int)one.size(), nullptr, 0, nullptr,
-                              &lost);
-        if (lost)
-          rejected = true;
-        else
-          held += one;
-      }
-      fixed = held;
-    }
+    // The program reads the text in code page 932: a character without a
+    // form there is refused with a beep as it is typed or pasted.
+    fixed = KeepCp932(fixed, rejected);
     if (w->style & ES_UPPERCASE) fixed = fixed.toUpper();
     if (w->style & ES_LOWERCASE) fixed = fixed.toLower();
     QString rest = prev.left(pre) + prev.mid(prev.size() - suf);

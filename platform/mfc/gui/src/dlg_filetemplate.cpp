@@ -11,13 +11,7 @@
 
 namespace {
 
-// A chosen file as the program sees it: a name that code page 932 cannot
-// hold is given by its short alias, which the file functions take for it.
-std::string ChosenPath(const QString& f) {
-  std::string utf8 = f.toStdString();
-  std::string cp = win::FromUtf8(utf8);
-  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
-}
+using afxq::ChosenPath;
 
 // The template's resources: the module the caller named, else the chain.
 HINSTANCE TemplateModule(const OPENFILENAME& ofn) { return ofn.hInstance; }
@@ -118,7 +112,8 @@ BOOL CFileDialog::AskWithTemplate() {
   files->setGeometry(0, 0, listWidth, 480);
   SetWindowPos(nullptr, listWidth, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   QObject::connect(files, &QFileDialog::currentChanged, files, [this](const QString& path) {
-    ReportFileNameChange(afxq::AS(path));
+    // The chosen file as the program names it (an alias, never a '?').
+    ReportFileNameChange(ChosenPath(path));
   });
   QObject::connect(files, &QFileDialog::directoryEntered, files, [this](const QString&) { OnFolderChange(); });
   QEventLoop loop;
@@ -127,7 +122,18 @@ BOOL CFileDialog::AskWithTemplate() {
   host.ShowWindow(SW_SHOW);
   files->show();
   OnInitDone();
-  loop.exec();
+  for (;;) {
+    loop.exec();
+    QString refused;
+    if (files->result() == QDialog::Accepted)
+      for (const QString& f : files->selectedFiles())
+        if (!afxq::NameableFile(f)) refused = f;
+    if (refused.isEmpty()) break;
+    // A new name the program cannot hold is refused, and asked again.
+    ::MessageBox(host.m_hWnd, afxq::UnnameableFileText(refused).c_str(),
+                 m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "名前を付けて保存", MB_OK | MB_ICONEXCLAMATION);
+    files->show();
+  }
   if (owner) owner->EnableWindow(TRUE);
   BOOL ok = files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty();
   std::vector<std::string> paths;

@@ -19,15 +19,12 @@
 
 #include <sys/stat.h>
 
+#include <win/displayname.h>
+
 namespace {
 
-// A chosen file as the program sees it: a name that code page 932 cannot
-// hold is given by its short alias, which the file functions take for it.
-std::string ChosenPath(const QString& f) {
-  std::string utf8 = f.toStdString();
-  std::string cp = win::FromUtf8(utf8);
-  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
-}
+using afxq::ChosenPath;
+using afxq::NameableFile;
 
 DWORD g_commDlgError = 0;
 
@@ -179,7 +176,17 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
       for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
   });
-  if (dlg.exec() != QDialog::Accepted) return false;
+  for (;;) {
+    if (dlg.exec() != QDialog::Accepted) return false;
+    QString refused;
+    for (const QString& f : dlg.selectedFiles())
+      if (!NameableFile(f)) refused = f;
+    if (refused.isEmpty()) break;
+    // Refused as the edit controls refuse such a character, and asked again.
+    std::string text = afxq::UnnameableFileText(refused);
+    ::MessageBox(ofn->hwndOwner, text.c_str(), ofn->lpstrTitle ? ofn->lpstrTitle : "名前を付けて保存",
+                 MB_OK | MB_ICONEXCLAMATION);
+  }
   for (const QString& f : dlg.selectedFiles()) paths.push_back(ChosenPath(f));
   ofn->nFilterIndex = (DWORD)std::max(1, (int)filters.indexOf(dlg.selectedNameFilter()) + 1);
   return !paths.empty();
@@ -232,6 +239,24 @@ void LogFontFromQt(const QFont& f, LOGFONT& lf) {
 }  // namespace
 
 namespace afxq {
+
+std::string ChosenPath(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string cp = win::FromUtf8(utf8);
+  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
+}
+
+bool NameableFile(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string name = utf8.substr(utf8.find_last_of('/') + 1);
+  struct stat st;
+  return win::ToUtf8(win::FromUtf8(name)) == name || stat(utf8.c_str(), &st) == 0;
+}
+
+std::string UnnameableFileText(const QString& f) {
+  return "ファイル名「" + win::NearestCp932(f.section('/', -1).toStdString()) +
+         "」には、シフトJIS（JIS X 0208）で表せない文字があります。\n別の名前を指定してください。";
+}
 
 QString FileFilterEntry(const std::string& name, const std::string& patterns) {
   QString pats = Q(patterns.c_str()).replace(';', ' ').simplified();

@@ -32,6 +32,20 @@ inline QString Q(LPCTSTR s) { return s ? QString::fromStdString(win::ToUtf8(s)) 
 inline QString Q(LPCTSTR s, int n) { return s ? QString::fromStdString(win::ToUtf8(std::string(s, (size_t)n))) : QString(); }
 inline CString A(const QString& q) { return CString(win::FromUtf8(q.toStdString()).c_str()); }
 inline std::string AS(const QString& q) { return win::FromUtf8(q.toStdString()); }
+// The text the user put into a control with every character that code page
+// 932 has no form for (an emoji, a rare kanji) taken out, so that it never
+// comes out as a '?' nobody typed; rejected tells whether one was.
+QString KeepCp932(const QString& typed, bool& rejected);
+// A file chosen in a file dialog as the program sees it: a name that code
+// page 932 cannot hold is given by its short alias, which the file
+// functions take for it.
+std::string ChosenPath(const QString& file);
+// Whether the program can name a chosen file: a name code page 932 holds,
+// or an existing file, which its alias names. A new name with a character
+// outside the code page would come out with a '?' nobody typed.
+bool NameableFile(const QString& file);
+// The message that refuses such a name, asking for another.
+std::string UnnameableFileText(const QString& file);
 // One entry of a file dialog's type list: the description as the program
 // wrote it, followed by its patterns in brackets (which the dialog reads)
 // unless the description already ends with them, as "XML Files (*.xml)" does.

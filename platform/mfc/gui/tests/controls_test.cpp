@@ -926,6 +926,21 @@ TEST_F(Controls, DropDownComboEditNotifiesAndLimits) {
   EXPECT_STREQ((LPCTSTR)s, "abc");
 }
 
+// The edit of a combo box refuses what an edit control refuses: a character
+// without a code page 932 form, typed or pasted, never read back as '?';
+// the rest of the typing stays, with the caret after it.
+TEST_F(Controls, DropDownComboEditRefusesCharactersWithoutACodePageForm) {
+  CComboBox cb;
+  ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 200), &host, 713));
+  QWidget* edit = W(&cb)->focusProxy() ? W(&cb)->focusProxy() : W(&cb);
+  for (QChar c : QString::fromUtf8(u8"a\U0001F600b\u2603c")) Key(edit, Qt::Key_unknown, QString(c));
+  Key(edit, Qt::Key_unknown, QString::fromUtf8(u8"\U0001F600"));  // pasted in one piece
+  Key(edit, Qt::Key_unknown, QString::fromUtf8(u8"護岸"));
+  CString s;
+  cb.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "abc護岸");
+}
+
 // A click on the next field while a combo box's list is open closes the
 // list and lands in that field: the typing after it goes there, not into
 // the combo box.

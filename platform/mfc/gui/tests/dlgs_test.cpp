@@ -104,6 +104,41 @@ TEST(FileDialog, NameOutsideTheCodePageComesBackAsItsAlias) {
   EXPECT_EQ(std::string(buf, got), "accent");
 }
 
+// The dialog itself: a new name with a character code page 932 lacks (an
+// emoji) is refused with a message naming it and the dialog asks again; the
+// program never gets a path with a '?' nobody typed.
+TEST(FileDialog, ANewNameOutsideTheCodePageIsRefusedAndAskedAgain) {
+  const std::string dir = TempDir() + "/save_dialog";
+  mkdir(dir.c_str(), 0755);
+  ASSERT_TRUE(AfxWinInit());
+  QTimer timer;
+  int asked = 0;
+  std::unique_ptr<AfxTestHook> after;  // answers the refusal instead of a person
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files || !files->isVisible()) return;
+    if (++asked == 1) {
+      files->selectFile(QString::fromStdString(dir + u8"/写真\U0001F600.xml"));
+      after = std::make_unique<AfxTestHook>();
+      static_cast<QDialog*>(files)->accept();
+    } else {
+      timer.stop();
+      files->reject();
+    }
+  });
+  timer.start(20);
+  CFileDialog dlg(FALSE, "xml", nullptr, OFN_HIDEREADONLY, "XML|*.xml||");
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(asked, 2);
+  ASSERT_NE(after, nullptr);
+  ASSERT_EQ(after->Shown().size(), 1u);
+  EXPECT_NE(after->Shown()[0].text.find("ファイル名「写真_.xml」には、シフトJIS（JIS X 0208）で表せない文字があります。"),
+            std::string::npos)
+      << after->Shown()[0].text;
+  after.reset();
+}
+
 // The dialog itself: its list of file types reads as the program wrote the
 // descriptions, the patterns added only where a description lacks them.
 TEST(FileDialog, TypeListShowsEachDescriptionOnce) {

@@ -7,9 +7,14 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtGui/QFileSystemModel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QSizeGrip>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -128,7 +133,7 @@ namespace {
 // A file dialog with a child template that follows the selected file.
 class NamedFileDialog : public CFileDialog {
  public:
-  NamedFileDialog() : CFileDialog(TRUE, "txt", nullptr, OFN_HIDEREADONLY, "テキスト|*.txt||") {
+  explicit NamedFileDialog(BOOL open = TRUE) : CFileDialog(open, "txt", nullptr, OFN_HIDEREADONLY, "テキスト|*.txt||") {
     m_ofn.Flags |= OFN_ENABLETEMPLATE;
     m_ofn.hInstance = AfxGetResourceHandle();
     m_ofn.lpTemplateName = MAKEINTRESOURCE(101);
@@ -172,6 +177,87 @@ TEST(TemplateFileDialog, TheChildSeesTheSelectedFileName) {
   NamedFileDialog again;
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   EXPECT_TRUE(again.changes.empty());
+}
+
+// The dialog itself (no hook): a file whose name code page 932 cannot hold
+// is told to the child template by the alias that opens it, never with a
+// '?' for the character the code page lacks.
+TEST(TemplateFileDialog, AFileNamedOutsideTheCodePageIsToldByItsAlias) {
+  char tmpl[] = "/tmp/tmpl_dialogXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string real = std::string(tmpl) + u8"/café.txt";
+  FILE* f = fopen(real.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  QTimer timer;
+  NamedFileDialog dlg;
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* files = qobject_cast<QFileDialog*>(w);
+      if (!files || !files->isVisible()) continue;
+      // The folder's list is read in the background: the file is picked
+      // again until the child has heard of it.
+      if (ticks++ == 0) files->setDirectory(QString::fromUtf8(tmpl));
+      files->selectFile(QString::fromStdString(real));
+      // As a click on the file in the list does.
+      if (auto* list = files->findChild<QListView*>("listView"))
+        if (auto* model = qobject_cast<QFileSystemModel*>(list->model())) {
+          QModelIndex at = model->index(QString::fromStdString(real));
+          if (at.isValid() && list->rootIndex() == at.parent()) list->setCurrentIndex(at);
+        }
+      if (!dlg.changes.empty() || ticks > 100) {
+        timer.stop();
+        files->reject();
+      }
+      return;
+    }
+  });
+  timer.start(20);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ASSERT_FALSE(dlg.changes.empty());
+  const std::string told = dlg.changes.back();
+  EXPECT_EQ(told.find('?'), std::string::npos) << told;
+  EXPECT_NE(told.find('~'), std::string::npos) << told;
+  remove(real.c_str());
+  rmdir(tmpl);
+}
+
+// The same dialog saving: a new name with a character code page 932 lacks
+// is refused with a message naming it, and the dialog asks again.
+TEST(TemplateFileDialog, ANewNameOutsideTheCodePageIsRefusedAndAskedAgain) {
+  char tmpl[] = "/tmp/tmpl_saveXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  QTimer timer;
+  NamedFileDialog dlg(FALSE);
+  int shown = 0;
+  bool visible = false;
+  std::unique_ptr<AfxTestHook> after;  // answers the refusal instead of a person
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QFileDialog* files = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) files = f;
+    bool now = files != nullptr;
+    if (now && !visible && ++shown == 1) {
+      files->setDirectory(QString::fromUtf8(tmpl));
+      files->selectFile(QString::fromStdString(std::string(tmpl) + u8"/写真\U0001F600.txt"));
+      after = std::make_unique<AfxTestHook>();
+      static_cast<QDialog*>(files)->accept();
+      now = false;
+    } else if (now && !visible) {
+      timer.stop();
+      files->reject();
+    }
+    visible = now;
+  });
+  timer.start(20);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(shown, 2);
+  ASSERT_NE(after, nullptr);
+  ASSERT_EQ(after->Shown().size(), 1u);
+  EXPECT_NE(after->Shown()[0].text.find("写真_.txt"), std::string::npos) << after->Shown()[0].text;
+  after.reset();
+  rmdir(tmpl);
 }
 
 TEST(WindowPlacement, ARoundTripKeepsPlaceAndState) {

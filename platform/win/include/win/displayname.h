@@ -18,6 +18,11 @@ namespace win {
 // an alias that names nothing, is given back as it is.
 std::string DisplayNameOf(const char* winPath);
 
+// What DisplayNameOf changed of the entry's own name, so that the user can
+// be told: each character code page 932 lacks with what took its place
+// ("U+00E9→e", several joined by "、"); empty when the name is kept whole.
+std::string DisplayNameChanges(const char* winPath);
+
 // A UTF-8 name in code page 932, characters that code page lacks by their
 // closest letters.
 std::string NearestCp932(const std::string& utf8);
