@@ -248,12 +248,14 @@ BEGIN
     RETURN NEW;
 END $f$)SQL",
     // The sessions whose client rows show the box (p_box) or have the
-    // construction open (p_box NULL), whatever the writer may read.
+    // construction open (p_box NULL), whatever the writer may read. Its
+    // body is read when first called, as the trash question's.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_viewers(p_con integer, p_box integer) RETURNS SETOF text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
-    SELECT user_id FROM public.usertable WHERE COALESCE(user_subno, 0) = 0
-        AND (CASE WHEN p_box IS NULL THEN con_recno = p_con ELSE cab_recno = p_box END)
-$f$)SQL",
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    RETURN QUERY SELECT user_id::text FROM public.usertable WHERE COALESCE(user_subno, 0) = 0
+        AND (CASE WHEN p_box IS NULL THEN con_recno = p_con ELSE cab_recno = p_box END);
+END $f$)SQL",
     // The login of a running session of another program among them, or
     // NULL. A client row of a program that ended holds nothing.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_viewer(p_con integer, p_box integer) RETURNS name
