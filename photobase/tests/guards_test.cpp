@@ -173,6 +173,16 @@ protected:
 
 TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
 {
+    // The secret went as a bound value of a statement prepared on the
+    // server: the second connection's last statement, as the server shows
+    // it to every session of the login, is the registration without its
+    // value or the driver's release of that prepared statement, never the
+    // registration with the secret written into it.
+    const int second = m_second->GetDialect().OwnSession(m_second->m_hdbc).spid;
+    const std::string last = Psql(m_a, "SELECT CASE WHEN (query LIKE '%lane_register($1)%' OR query LIKE 'DEALLOCATE %') "
+                                       "AND query !~ '[0-9a-f]{16}' THEN 'registered, secret bound' ELSE query END "
+                                       "FROM pg_stat_activity WHERE pid = " + std::to_string(second));
+    EXPECT_NE(last.find("registered, secret bound"), std::string::npos) << last;
     const std::string a = m_a.name;
     struct Case {
         const Login* who;
