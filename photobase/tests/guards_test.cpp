@@ -141,11 +141,13 @@ protected:
         TwoLogins::TearDown();
     }
 
-    // A connection of this process as the programs open theirs.
-    std::unique_ptr<CDatabase> OpenAsProgram(const Login& who)
+    // A connection of this process as the programs open theirs, with more
+    // driver settings where given.
+    std::unique_ptr<CDatabase> OpenAsProgram(const Login& who, const std::string& settings = "")
     {
         auto db = std::make_unique<CDatabase>();
-        const std::string connect = dbms_testing::PgConnect(m_db->Name(), who.name, who.password) + ";APP=PhotoDesk";
+        const std::string connect =
+            dbms_testing::PgConnect(m_db->Name(), who.name, who.password) + settings + ";APP=PhotoDesk";
         EXPECT_TRUE(db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
         return db;
     }
@@ -157,7 +159,9 @@ protected:
     void StartHolder()
     {
         m_holder = OpenAsProgram(m_a);
-        m_second = OpenAsProgram(m_a);
+        // The second as a data source may set the driver: one that writes
+        // bound values into the statement text.
+        m_second = OpenAsProgram(m_a, ";UseServerSidePrepare=0");
         SQLHDBC dbc = m_holder->m_hdbc;
         dbms::Session s = m_holder->GetDialect().OwnSession(dbc);
         m_id = "[" + std::to_string(s.spid) + "][" + s.loginTime + "]";

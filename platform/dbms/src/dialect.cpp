@@ -480,15 +480,28 @@ public:
     // the holding program change a row it holds). A database in read-only
     // state (a backup runs) takes no registration; the program learns that
     // state right after connecting.
+    // The secret goes as a value bound to a statement the server prepares:
+    // a driver set to prepare statements itself writes bound values into
+    // the statement text, which the server shows to every session of the
+    // login and logs with a failure. A driver that cannot be told so gets
+    // no registration (the session still writes what it holds itself).
     static void RegisterProcess(SQLHDBC dbc)
     {
         if (QueryValue(dbc, "SELECT to_regprocedure('public.lane_register(text)')").value_or("").empty()) return;
+        const SQLINTEGER kServerSidePrepare = 65540;   // the PostgreSQL driver's connection attribute
+        SQLULEN onServer = 0;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, kServerSidePrepare, &onServer, 0, nullptr)) ||
+            (!onServer && !SQL_SUCCEEDED(SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)1, 0))))
+            return;
         try {
             Stmt st(dbc);
             st.Query("SELECT public.lane_register(?)", {ProcessSecret()});
         } catch (const Error& e) {
+            if (!onServer) SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)0, 0);
             if (e.diag.state != "25006") throw;
+            return;
         }
+        if (!onServer) SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)0, 0);
     }
     void OnDisconnect(SQLHDBC dbc) override
     {
