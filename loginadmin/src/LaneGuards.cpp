@@ -8,6 +8,19 @@
 
 namespace {
 
+// The process registry: every connection of a program registers its
+// process's secret, made at its start and known to nobody else, against
+// its server session. The rows lie in a schema of their own that no login
+// but its owner may use (the logins' table rights cover the public schema
+// whole), so they are written and read only through the functions below.
+const char* const kRegistry[] = {
+    "CREATE SCHEMA IF NOT EXISTS lane_private",
+    "REVOKE ALL ON SCHEMA lane_private FROM PUBLIC",
+    "CREATE TABLE IF NOT EXISTS lane_private.process (pid integer PRIMARY KEY, started timestamptz NOT NULL, "
+    "login name NOT NULL, secret bytea NOT NULL)",
+    "REVOKE ALL ON lane_private.process FROM PUBLIC",
+};
+
 // The functions behind the guards. Each has a fixed search path; the guards
 // themselves run with the writer's rights (current_user is whoever's rights
 // the statement uses), and only the box question runs with the owner's, so
@@ -65,6 +78,59 @@ BEGIN
               AND ((l.classid::bigint << 32) | l.objid::bigint) = v_key
             LIMIT 1);
 END $f$)SQL",
+    // A session registers its process: the server keeps the secret's hash
+    // against the session (its process number and start), and forgets the
+    // sessions that have ended. Only the session itself writes its row.
+    // A session may name a start that is not its own: its row then matches
+    // no question the guards ask.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_enrol(p_secret text, p_started timestamptz) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF p_secret IS NULL OR length(p_secret) < 32 OR p_started IS NULL THEN
+        RAISE EXCEPTION 'a process registers with a secret of at least 32 characters' USING ERRCODE = '22023';
+    END IF;
+    DELETE FROM lane_private.process WHERE pid = pg_backend_pid()
+        OR pid NOT IN (SELECT a.pid FROM pg_stat_activity a WHERE a.pid IS NOT NULL);
+    INSERT INTO lane_private.process (pid, started, login, secret)
+        VALUES (pg_backend_pid(), p_started, session_user, sha256(convert_to(p_secret, 'UTF8')));
+END $f$)SQL",
+    // What a program's connection calls: its own start is read with its own
+    // rights (the session list shows a login its own sessions whole).
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_register(p_secret text) RETURNS void
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT public.lane_enrol(p_secret, (SELECT backend_start FROM pg_stat_activity WHERE pid = pg_backend_pid()))
+$f$)SQL",
+    // Whether the session p_pid (started at p_started) and the caller's own
+    // (started at p_mine) registered the same secret under the caller's
+    // login: two connections of one process.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_same_process(p_pid integer, p_started timestamptz,
+                                                    p_mine timestamptz) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT EXISTS (SELECT 1 FROM lane_private.process h JOIN lane_private.process m
+                   ON m.secret = h.secret AND m.login = h.login
+                   WHERE h.pid = p_pid AND h.started = p_started
+                     AND m.pid = pg_backend_pid() AND m.started = p_mine AND m.login = session_user)
+$f$)SQL",
+    // Whether a running session of the caller's login (an id as
+    // lane_session_login takes it) is the caller's own program: the calling
+    // session itself, or a session registered with the same process secret.
+    // Everything else a client tells the server about itself (program name,
+    // address, its client row) can be told alike by any other client of the
+    // login, so it does not count. The starts are read with the caller's
+    // rights, which show a login's own sessions whole.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_mine(p_id text) RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    parts text[] := regexp_match(p_id, '^\[([0-9]{1,9})\]\[([^]]*)\]$');
+    v_process integer;
+BEGIN
+    IF parts IS NULL THEN RETURN false; END IF;
+    v_process := parts[1]::integer;
+    IF v_process = pg_backend_pid() THEN RETURN true; END IF;
+    RETURN public.lane_same_process(v_process,
+        (SELECT backend_start FROM pg_stat_activity WHERE pid = v_process),
+        (SELECT backend_start FROM pg_stat_activity WHERE pid = pg_backend_pid()));
+END $f$)SQL",
     // Whether a box is the trash box of a construction (the unsorted boxes'
     // trash needs no rights, as the programs treat it). Its body is read
     // when first called: a database may get its guards before its boxes.
@@ -97,30 +163,30 @@ BEGIN
     END IF;
     IF TG_OP <> 'INSERT' THEN
         holder := public.lane_session_login(OLD.user_id);
-        theirs := holder IS NOT NULL AND holder <> session_user;
+        theirs := holder IS NOT NULL AND (holder <> session_user OR NOT public.lane_mine(OLD.user_id));
     END IF;
     IF TG_OP = 'DELETE' THEN
         IF theirs THEN
-            RAISE EXCEPTION 'the row belongs to a running session of another login (%)', holder
+            RAISE EXCEPTION 'the row belongs to a running session of another program (login %)', holder
                 USING ERRCODE = '42501';
         END IF;
         RETURN OLD;
     END IF;
-    -- Another login's live row keeps its session, name, construction and
-    -- box; its flags and message take the requests and answers of the
+    -- Another program's live row keeps its session, name, construction
+    -- and box; its flags and message take the requests and answers of the
     -- edit right.
     IF theirs AND (NEW.user_id IS DISTINCT FROM OLD.user_id OR NEW.user_subno IS DISTINCT FROM OLD.user_subno
                    OR NEW.user_name IS DISTINCT FROM OLD.user_name OR NEW.con_recno IS DISTINCT FROM OLD.con_recno
                    OR NEW.cab_recno IS DISTINCT FROM OLD.cab_recno) THEN
-        RAISE EXCEPTION 'the row belongs to a running session of another login (%)', holder
+        RAISE EXCEPTION 'the row belongs to a running session of another program (login %)', holder
             USING ERRCODE = '42501';
     END IF;
-    -- A client row is written for a session of the writer's own login,
-    -- under that login's name.
+    -- A client row is written for a session of the writer's own program,
+    -- under its login's name.
     IF COALESCE(NEW.user_subno, 0) = 0 AND (TG_OP = 'INSERT' OR NEW.user_id IS DISTINCT FROM OLD.user_id
             OR NEW.user_subno IS DISTINCT FROM OLD.user_subno OR NEW.user_name IS DISTINCT FROM OLD.user_name) THEN
-        IF public.lane_session_login(NEW.user_id) IS DISTINCT FROM session_user THEN
-            RAISE EXCEPTION 'a client row names a running session of the login that writes it'
+        IF public.lane_session_login(NEW.user_id) IS DISTINCT FROM session_user OR NOT public.lane_mine(NEW.user_id) THEN
+            RAISE EXCEPTION 'a client row names a running session of the program that writes it'
                 USING ERRCODE = '42501';
         END IF;
         IF NEW.user_name IS NOT NULL AND NEW.user_name <> session_user::text
@@ -138,9 +204,10 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
     SELECT CASE lower(p_table) WHEN 'picture' THEN '写真' WHEN 'cabinet' THEN '写真箱' WHEN 'construction' THEN '工事'
         WHEN 'album' THEN 'アルバム' WHEN 'draft' THEN '参考図' WHEN 'draftcab' THEN '参考図箱' ELSE 'データ' END
 $f$)SQL",
-    // A held record: while its holder mark names a running session of
-    // another login, that login alone changes or deletes it, as the
-    // programs refuse everyone else anything but reading it. The columns
+    // A held record: while its holder mark names a running session, that
+    // session's program alone changes or deletes it, as the programs refuse
+    // everyone else anything but reading it: other logins, and other
+    // clients of the holder's own login (its other programs, psql). The columns
     // named as the trigger's arguments are shared by everyone who works on
     // the box or construction (the order of a box, the counters of who has
     // it open, the changed-since-backup mark) and stay writable. The mark
@@ -157,7 +224,7 @@ BEGIN
     END IF;
     IF COALESCE(OLD.db_connect, '') <> '' THEN
         holder := public.lane_session_login(OLD.db_connect);
-        IF holder IS NOT NULL AND holder <> session_user THEN
+        IF holder IS NOT NULL AND (holder <> session_user OR NOT public.lane_mine(OLD.db_connect)) THEN
             IF TG_OP = 'DELETE' THEN
                 IF lower(TG_TABLE_NAME) = 'picture' THEN
                     RAISE EXCEPTION 'ユーザ『%』さんが写真編集中ため移動できません。', holder USING ERRCODE = '42501';
@@ -173,29 +240,37 @@ BEGIN
     END IF;
     IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;
     IF NEW.db_connect IS DISTINCT FROM OLD.db_connect AND COALESCE(NEW.db_connect, '') <> ''
-       AND public.lane_session_login(NEW.db_connect) IS DISTINCT FROM session_user THEN
-        RAISE EXCEPTION 'a holder mark names a running session of the login that writes it'
+       AND (public.lane_session_login(NEW.db_connect) IS DISTINCT FROM session_user
+            OR NOT public.lane_mine(NEW.db_connect)) THEN
+        RAISE EXCEPTION 'a holder mark names a running session of the program that writes it'
             USING ERRCODE = '42501';
     END IF;
     RETURN NEW;
 END $f$)SQL",
-    // The login of a running session of another login whose client row
-    // shows the box (p_box) or has the construction open (p_box NULL), or
+    // The sessions whose client rows show the box (p_box) or have the
+    // construction open (p_box NULL), whatever the writer may read. Its
+    // body is read when first called, as the trash question's.
+    R"SQL(CREATE OR REPLACE FUNCTION public.lane_viewers(p_con integer, p_box integer) RETURNS SETOF text
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    RETURN QUERY SELECT user_id::text FROM public.usertable WHERE COALESCE(user_subno, 0) = 0
+        AND (CASE WHEN p_box IS NULL THEN con_recno = p_con ELSE cab_recno = p_box END);
+END $f$)SQL",
+    // The login of a running session of another program among them, or
     // NULL. A client row of a program that ended holds nothing.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_viewer(p_con integer, p_box integer) RETURNS name
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
-    r record;
+    id text;
     who name;
 BEGIN
-    FOR r IN SELECT user_id FROM public.usertable WHERE COALESCE(user_subno, 0) = 0
-             AND (CASE WHEN p_box IS NULL THEN con_recno = p_con ELSE cab_recno = p_box END) LOOP
-        who := public.lane_session_login(r.user_id);
-        IF who IS NOT NULL AND who <> session_user THEN RETURN who; END IF;
+    FOR id IN SELECT public.lane_viewers(p_con, p_box) LOOP
+        who := public.lane_session_login(id);
+        IF who IS NOT NULL AND (who <> session_user OR NOT public.lane_mine(id)) THEN RETURN who; END IF;
     END LOOP;
     RETURN NULL;
 END $f$)SQL",
-    // A box another login shows, and a construction another login has
+    // A box another program shows, and a construction another program has
     // open, are not deleted under its eyes.
     R"SQL(CREATE OR REPLACE FUNCTION public.lane_open() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
@@ -239,6 +314,9 @@ const char* const kSignatures[] = {
     "public.lane_free(oid)",         "public.lane_session_key(integer, text)",
     "public.lane_session_login(text)", "public.lane_is_trash(integer)",
     "public.lane_noun(name)",        "public.lane_viewer(integer, integer)",
+    "public.lane_viewers(integer, integer)", "public.lane_enrol(text, timestamptz)",
+    "public.lane_register(text)",    "public.lane_same_process(integer, timestamptz, timestamptz)",
+    "public.lane_mine(text)",
 };
 
 struct Guard {
@@ -277,6 +355,7 @@ int InstallLaneGuards(CDatabase* db, CString* why)
     try {
         dbms::Stmt st(dbc);
         st.Exec("BEGIN");
+        for (const char* r : kRegistry) st.Exec(r);
         for (const char* f : kFunctions) st.Exec(f);
         for (const char* s : kSignatures) st.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + s + " TO PUBLIC");
         auto exists = [&](const std::string& table) {

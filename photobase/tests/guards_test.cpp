@@ -1,8 +1,8 @@
 // Two user logins on the PostgreSQL test server. What a user's login may
 // change on the server outside the programs, tried with psql: the rows
-// another login's running program holds, shows or has open are refused with
-// the programs' own words; everything else, and the holding login itself,
-// goes through. And clients of both logins adding photos when the server
+// another running program holds, shows or has open (of another login, or of
+// the same login) are refused with the programs' own words; everything else,
+// and the holding program itself, goes through. And clients of both logins adding photos when the server
 // ends their sessions or restarts: each ends in words at once, and what it
 // stored stays.
 #include <gtest/gtest.h>
@@ -136,19 +136,34 @@ protected:
     }
     void TearDown() override
     {
+        m_second.reset();
         m_holder.reset();
         TwoLogins::TearDown();
     }
 
-    // The holder's program as the guards know it: a session of its login
-    // that knows its id (and so holds its presence lock), its client row on
-    // box 10 of construction 1, and its mark on photo 100.
+    // A connection of this process as the programs open theirs, with more
+    // driver settings where given.
+    std::unique_ptr<CDatabase> OpenAsProgram(const Login& who, const std::string& settings = "")
+    {
+        auto db = std::make_unique<CDatabase>();
+        const std::string connect =
+            dbms_testing::PgConnect(m_db->Name(), who.name, who.password) + settings + ";APP=PhotoDesk";
+        EXPECT_TRUE(db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+        return db;
+    }
+
+    // The holder's program as the guards know it: this process, connected
+    // as the programs connect, knowing its session's id (and so holding its
+    // presence lock), with its client row on box 10 of construction 1 and
+    // its mark on photo 100; and a second connection of the same process.
     void StartHolder()
     {
-        m_holder = std::make_unique<dbms::Connection>();
-        m_holder->Open(dbms_testing::PgConnect(m_db->Name(), m_a.name, m_a.password));
-        SQLHDBC dbc = m_holder->Handle();
-        dbms::Session s = dbms::Dialect::For(dbc).OwnSession(dbc);
+        m_holder = OpenAsProgram(m_a);
+        // The second as a data source may set the driver: one that writes
+        // bound values into the statement text.
+        m_second = OpenAsProgram(m_a, ";UseServerSidePrepare=0");
+        SQLHDBC dbc = m_holder->m_hdbc;
+        dbms::Session s = m_holder->GetDialect().OwnSession(dbc);
         m_id = "[" + std::to_string(s.spid) + "][" + s.loginTime + "]";
         dbms::Stmt st(dbc);
         st.Exec("INSERT INTO usertable (user_id, user_subno, user_name, con_recno, cab_recno) VALUES (?, 0, ?, 1, 10)",
@@ -156,12 +171,22 @@ protected:
         st.Exec("UPDATE picture SET db_connect = ? WHERE pic_recno = 100", {m_id});
     }
 
-    std::unique_ptr<dbms::Connection> m_holder;
+    std::unique_ptr<CDatabase> m_holder, m_second;
     std::string m_id;
 };
 
 TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
 {
+    // The secret went as a bound value of a statement prepared on the
+    // server: the second connection's last statement, as the server shows
+    // it to every session of the login, is the registration without its
+    // value or the driver's release of that prepared statement, never the
+    // registration with the secret written into it.
+    const int second = m_second->GetDialect().OwnSession(m_second->m_hdbc).spid;
+    const std::string last = Psql(m_a, "SELECT CASE WHEN (query LIKE '%lane_register($1)%' OR query LIKE 'DEALLOCATE %') "
+                                       "AND query !~ '[0-9a-f]{16}' THEN 'registered, secret bound' ELSE query END "
+                                       "FROM pg_stat_activity WHERE pid = " + std::to_string(second));
+    EXPECT_NE(last.find("registered, secret bound"), std::string::npos) << last;
     const std::string a = m_a.name;
     struct Case {
         const Login* who;
@@ -187,13 +212,40 @@ TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
         {&m_b, "UPDATE picture SET \"写真タイトル\" = '橋脚' WHERE pic_recno = 101", "UPDATE 1"},
         {&m_b, "UPDATE cabinet SET cab_name = 'x' WHERE cab_recno = 11", "UPDATE 1"},
         {&m_b, "DELETE FROM construction WHERE con_recno = 2", "DELETE 1"},
-        // The holding login itself.
-        {&m_a, "UPDATE picture SET \"写真タイトル\" = '橋台' WHERE pic_recno = 100", "UPDATE 1"},
+        // The holder's own login from another client: refused alike, however
+        // that client names itself or whatever secret it makes up, and it
+        // can neither read nor write the registry.
+        {&m_a, "UPDATE picture SET \"写真タイトル\" = '橋台' WHERE pic_recno = 100",
+         "選択の写真はユーザ『" + a + "』さんが編集中のため、参照以外の編集操作はできません。"},
+        {&m_a, "DELETE FROM picture WHERE pic_recno = 100", "ユーザ『" + a + "』さんが写真編集中ため移動できません。"},
+        {&m_a, "SET application_name = 'PhotoDesk@HOSTA'; SELECT public.lane_register(md5('a') || md5('b')); "
+               "UPDATE picture SET db_connect = NULL WHERE pic_recno = 100",
+         "選択の写真はユーザ『" + a + "』さんが編集中のため、参照以外の編集操作はできません。"},
+        {&m_a, "UPDATE picture SET db_connect = '" + m_id + "' WHERE pic_recno = 101",
+         "a holder mark names a running session of the program that writes it"},
+        {&m_a, "DELETE FROM cabinet WHERE cab_recno = 10", "選択の写真箱は他のユーザがアクセス中のため削除できません。"},
+        {&m_a, "DELETE FROM construction WHERE con_recno = 1",
+         "選択された工事は 『 " + a + " 』さんが使用中のため削除できません。"},
+        {&m_a, "UPDATE usertable SET cab_recno = 11 WHERE user_id = '" + m_id + "'",
+         "the row belongs to a running session of another program"},
+        {&m_a, "SELECT count(*) FROM lane_private.process", "permission denied for schema lane_private"},
+        {&m_a, "DELETE FROM lane_private.process", "permission denied for schema lane_private"},
+        {&m_a, "UPDATE picture SET \"写真タイトル\" = '橋脚' WHERE pic_recno = 101", "UPDATE 1"},
     };
     for (const Case& c : cases) {
         std::string told = Psql(*c.who, c.sql);
         EXPECT_NE(told.find(c.answer), std::string::npos) << c.who->name << ": " << c.sql << "\n" << told;
     }
+    // The holding program itself, through either of its connections.
+    for (CDatabase* db : {m_holder.get(), m_second.get()}) {
+        const int con = db == m_holder.get() ? 3 : 1;
+        EXPECT_NO_THROW(dbms::Stmt(db->m_hdbc).Exec("UPDATE picture SET con_recno = ? WHERE pic_recno = 100", {con}));
+        EXPECT_EQ(dbms_testing::ClientQuery(*m_db, "SELECT con_recno FROM picture WHERE pic_recno = 100"),
+                  std::vector<std::string>{std::to_string(con)});
+    }
+    EXPECT_EQ(dbms_testing::ClientQuery(*m_db, "SELECT count(*) FROM lane_private.process p JOIN pg_stat_activity a "
+                                               "USING (pid) WHERE a.usename = '" + m_a.name + "'"),
+              std::vector<std::string>{"2"});
     // Nothing refused changed: psql reads the rows as the server holds them.
     EXPECT_EQ(dbms_testing::ClientQuery(*m_db, "SELECT count(*) FROM picture WHERE pic_recno = 100 AND cab_recno = 10 "
                                                "AND db_connect IS NOT NULL"),
@@ -205,6 +257,7 @@ TEST_F(ServerGuards, RefuseWhatTheProgramsRefuseWithTheirWords)
 
     // The holder's program ends without clearing anything: its rows hold
     // nothing any more.
+    m_second.reset();
     m_holder.reset();
     for (int i = 0; i < 100 && dbms_testing::ClientQuery(*m_db, "SELECT count(*) FROM pg_stat_activity WHERE usename = '" +
                                                                     m_a.name + "'") != std::vector<std::string>{"0"};

@@ -6,6 +6,7 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -405,6 +406,35 @@ private:
 
 // ------------------------------------------------------------ PostgreSQL
 
+// This process's secret: random, made when the process first connects (a
+// forked child makes its own), kept in memory only and never written
+// anywhere but as the bound value of the registration.
+std::string ProcessSecret()
+{
+    static std::mutex lock;
+    static pid_t owner = 0;
+    static std::string secret;
+    std::lock_guard<std::mutex> g(lock);
+    if (owner != getpid() || secret.empty()) {
+        unsigned char bytes[32];
+        size_t got = 0;
+        while (got < sizeof bytes) {
+            ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw Error(SQL_ERROR, Diag{"HY000", 0, "no random bytes for the process secret"});
+            got += (size_t)n;
+        }
+        static const char kHex[] = "0123456789abcdef";
+        secret.clear();
+        for (unsigned char b : bytes) {
+            secret += kHex[b >> 4];
+            secret += kHex[b & 15];
+        }
+        owner = getpid();
+    }
+    return secret;
+}
+
 // The server's own session list (pg_stat_activity). The application name
 // carries the program and the client's computer, "program@host".
 class PostgresDialect : public Dialect {
@@ -439,9 +469,39 @@ public:
             m_known.erase(dbc);
         }
         Session s = OwnSession(dbc);
+        RegisterProcess(dbc);
         // What a session is never changes while it lasts: it is asked once.
         std::lock_guard<std::mutex> g(m_lock);
         if (s.spid) m_known[dbc] = s;
+    }
+    // Every connection of a program registers its process, where the
+    // database has the registry: the server then tells this program's
+    // sessions from other clients of the same login (its guards let only
+    // the holding program change a row it holds). A database in read-only
+    // state (a backup runs) takes no registration; the program learns that
+    // state right after connecting.
+    // The secret goes as a value bound to a statement the server prepares:
+    // a driver set to prepare statements itself writes bound values into
+    // the statement text, which the server shows to every session of the
+    // login and logs with a failure. A driver that cannot be told so gets
+    // no registration (the session still writes what it holds itself).
+    static void RegisterProcess(SQLHDBC dbc)
+    {
+        if (QueryValue(dbc, "SELECT to_regprocedure('public.lane_register(text)')").value_or("").empty()) return;
+        const SQLINTEGER kServerSidePrepare = 65540;   // the PostgreSQL driver's connection attribute
+        SQLULEN onServer = 0;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, kServerSidePrepare, &onServer, 0, nullptr)) ||
+            (!onServer && !SQL_SUCCEEDED(SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)1, 0))))
+            return;
+        try {
+            Stmt st(dbc);
+            st.Query("SELECT public.lane_register(?)", {ProcessSecret()});
+        } catch (const Error& e) {
+            if (!onServer) SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)0, 0);
+            if (e.diag.state != "25006") throw;
+            return;
+        }
+        if (!onServer) SQLSetConnectAttr(dbc, kServerSidePrepare, (SQLPOINTER)0, 0);
     }
     void OnDisconnect(SQLHDBC dbc) override
     {
