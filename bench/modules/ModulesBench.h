@@ -41,6 +41,10 @@ double OwnProcessorTime();
 double ChildProcessorTime();
 void ReportProcessor(const char* what, double ours, const char* reference, double ref);
 
+// With MODULES_BENCH_PERF_CTL naming the control fifo of a perf record
+// started disabled, turns the recording on or off around a timed step.
+void Profile(bool on, char step);
+
 // The photo database of a benchmark with its construction 1 of the applied
 // standard (the name the database stores) and its cabinets. False when it
 // cannot be made.

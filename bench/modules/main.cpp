@@ -260,6 +260,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
         tree.Take();
         return IDCANCEL;
       });
+    if (session == 1) modbench::Profile(true, 'a');
     begin.Take();
     double t0 = begin.wall;
     auto* app = new CDocDeskApp;
@@ -304,6 +305,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
     }
     delete app;
     ended.Take();
+    if (session == 1) modbench::Profile(false, 'a');
     took = ended.wall - t0;
     cpu = ended.cpu - begin.cpu;
     sync();
@@ -385,12 +387,14 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
     CNodeList added(0);
     TitleClock clock;
+    modbench::Profile(true, 'b');
     double c0 = modbench::OwnProcessorTime();
     double t0 = Now();
     doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), TitleTick, reinterpret_cast<long>(&clock), &added,
                        0, 0);
     double addTime = Now() - t0;
     double addCpu = modbench::OwnProcessorTime() - c0;
+    modbench::Profile(false, 'b');
     sync();
     printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
     if (clock.first >= 0)

@@ -63,7 +63,7 @@ double ChildProcessorTime() { return Seconds(RUSAGE_CHILDREN); }
 // "perf record --control fifo:..." started disabled (-D -1), only the timed
 // steps are recorded; of them, when MODULES_BENCH_STEPS is set, only the
 // steps it names (the delivery that an import alone needs is not).
-static void Profile(bool on, char step) {
+void Profile(bool on, char step) {
   const char* ctl = getenv("MODULES_BENCH_PERF_CTL");
   if (!ctl || !*ctl) return;
   const char* steps = getenv("MODULES_BENCH_STEPS");

@@ -11,8 +11,9 @@
 //  - the viewer with a delivery's photo XML.
 // Each is started once to warm the caches and then BENCH_RUNS times (5 unless
 // set); the median of each is printed with its ratio to the bare start (goal:
-// within 10 x), and the median time from exec of each start-up step the
-// program reports through the SUITE_STARTUP_TRACE file.
+// within 5 x), the median processor time each had used by its last step
+// beside the bare program's, and the median time from exec of each start-up
+// step the program reports through the SUITE_STARTUP_TRACE file.
 //
 // When a program is idle is asked from outside: once its main window carries
 // the program's mark (the last step of its start; for the viewer, which has
@@ -67,10 +68,15 @@ namespace {
 const int kRuns = bench::EnvInt("BENCH_RUNS", 5);
 const int kRows = bench::EnvInt("BENCH_ROWS", 1000);
 const int kBoxes = 20;
+// Each program is to start within this many times the bare program's start.
+const double kGoal = 5.0;
 const int kFiles = 40;
 const char kConstruction[] = "Start bench";
 const char kOptions[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/OPTIONS";
 const double kPrompt = 0.010, kQuiet = 0.060;
+// The key of a start's figures that holds its processor time up to its last
+// step, apart from the steps.
+const char kCpu[] = "=processor";
 
 // The folder of this program, which is the suite's program folder.
 std::string ProgramFolder() {
@@ -261,9 +267,15 @@ double OneStart(const Program& p, std::map<std::string, double>* steps) {
     fprintf(stderr, "%s: marked at %.3f s, painted and idle at %.3f s\n", p.label.c_str(), marked, idle);
     steps->clear();
     std::ifstream in(trace);
-    std::string step;
-    double at = 0;
-    while (in >> step >> at) (*steps)[step] = at - t0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string step;
+      double at = 0, cpu = -1;
+      if (!(fields >> step >> at)) continue;
+      (*steps)[step] = at - t0;
+      // The processor time the program had used by its last step.
+      if (fields >> cpu) (*steps)[kCpu] = cpu;
+    }
     (*steps)["marked"] = marked;
     (*steps)["idle"] = idle;
   }
@@ -309,12 +321,20 @@ std::string List(const std::vector<double>& v) {
   return s;
 }
 
+// The median processor time of the starts up to the program's last step;
+// -1 when the program did not report it.
+double Processor(const Figures& f) {
+  auto it = f.steps.find(kCpu);
+  return it == f.steps.end() || it->second.size() != f.starts.size() ? -1 : Median(it->second);
+}
+
 }  // namespace
 
 // The steps in the order they came, each its median from exec.
 std::string Steps(const Figures& f) {
   std::vector<std::pair<double, std::string>> order;
-  for (const auto& s : f.steps) order.push_back({Median(s.second), s.first});
+  for (const auto& s : f.steps)
+    if (s.first != kCpu) order.push_back({Median(s.second), s.first});
   std::sort(order.begin(), order.end());
   std::string out;
   char buf[64];
@@ -410,10 +430,15 @@ int main() {
       ShowLog();
       printf("a start failed (the program ended, or never became idle): the figures are not valid\n");
     } else {
-      printf("%-40s %8.3f s   (%s)\n", bare.label.c_str(), bareStart, List(bareFigures.starts).c_str());
+      const double bareCpu = Processor(bareFigures);
+      printf("%-40s %8.3f s   (%s), processor time %.3f s\n", bare.label.c_str(), bareStart,
+             List(bareFigures.starts).c_str(), bareCpu);
       printf("    steps: %s\n", Steps(bareFigures).c_str());
       for (size_t i = 0; i < programs.size(); ++i) {
-        bench::Ratio(programs[i].label.c_str(), medians[i], "bare", bareStart, 10.0);
+        bench::Ratio(programs[i].label.c_str(), medians[i], "bare", bareStart, kGoal);
+        const double cpu = Processor(figures[i]);
+        if (cpu > 0 && bareCpu > 0)
+          printf("    processor time to its last step: %.3f s, bare %.3f s, ratio %.2f\n", cpu, bareCpu, cpu / bareCpu);
         printf("    starts: %s\n    steps: %s\n", List(figures[i].starts).c_str(), Steps(figures[i]).c_str());
       }
       printf("%-40s %8.3f s   (%s)\n", "photo program, splash minimum 2 s", withSplash,
