@@ -52,8 +52,10 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
                        const char* standard, const char* name);
 
 // Writes `count` files DOCnnn.pdf into `src` and the paths into `paths`;
-// then times cp of them into `copy`. The seconds of cp (best of the
-// reference runs); `cpu`, when given, the least processor time of a run.
+// then times mkdir of `count` folders in `copy` and cp of the files into
+// it, as the add-titles command makes a folder for each title and copies
+// its file. The seconds of mkdir and cp (best of the reference runs);
+// `cpu`, when given, the least processor time of a run.
 double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths,
                       double* cpu = nullptr);
 

@@ -1,7 +1,8 @@
 // Start of the suite's programs as a user sees it: from starting the process
 // to its main window painted and idle with its work open, on the local
 // database and the offscreen display, beside a bare widgets program of ours
-// started the same way in the same run:
+// started the same way in the same run, with and without a line of Japanese
+// text in its window:
 //  - the photo management program reopening the last construction (opened
 //    once from its command line, "/e:<business> /c:<construction>"), with
 //    the start-up picture's minimum at 0 and, as a second line, at its
@@ -391,6 +392,8 @@ int main() {
            "(after one to warm the caches); steps in seconds from exec\n",
            kRuns);
     const Program bare{"bare widgets program", {folder + "/bench_startup_bare"}, "BareWindow", "Start bench"};
+    const Program bareText{"bare program with Japanese text", {folder + "/bench_startup_bare", "text"}, "BareWindow",
+                           "Start bench"};
     const std::vector<Program> programs = {
         {"photo program, last construction", {folder + "/PhotoDesk"}, "HolloDatabase", kConstruction},
         {"album program, construction", {folder + "/FolioForge", "/" + std::to_string(con)}, "DorozOdadu", "新規アルバム"},
@@ -406,6 +409,10 @@ int main() {
     ok = OneStart(bare, &ignored) >= 0;
     double bareStart = ok ? Measure(bare, &bareFigures) : -1;
     ok = bareStart >= 0;
+    Figures textFigures;
+    ok = ok && OneStart(bareText, &ignored) >= 0;
+    double textStart = ok ? Measure(bareText, &textFigures) : -1;
+    ok = textStart >= 0;
     // The photo program's first start opens the construction from its
     // command line; it is then the last one, which a plain start reopens.
     Program first = programs[0];
@@ -434,11 +441,19 @@ int main() {
       printf("%-40s %8.3f s   (%s), processor time %.3f s\n", bare.label.c_str(), bareStart,
              List(bareFigures.starts).c_str(), bareCpu);
       printf("    steps: %s\n", Steps(bareFigures).c_str());
+      printf("%-40s %8.3f s   (%s), processor time %.3f s\n", bareText.label.c_str(), textStart,
+             List(textFigures.starts).c_str(), Processor(textFigures));
+      const double textCpu = Processor(textFigures);
       for (size_t i = 0; i < programs.size(); ++i) {
-        bench::Ratio(programs[i].label.c_str(), medians[i], "bare", bareStart, kGoal);
+        // The goal is against the bare window showing Japanese text: every
+        // window of the suite shows some, and finding and loading its fonts
+        // is the toolkit's work, the same for any program that shows it.
+        bench::Ratio(programs[i].label.c_str(), medians[i], "bare+text", textStart, kGoal);
         const double cpu = Processor(figures[i]);
-        if (cpu > 0 && bareCpu > 0)
-          printf("    processor time to its last step: %.3f s, bare %.3f s, ratio %.2f\n", cpu, bareCpu, cpu / bareCpu);
+        printf("    ratio to the bare window without text %.2f; processor time to its last step: %.3f s, ratio %.2f "
+               "to the bare window with text, %.2f without\n",
+               bareStart > 0 ? medians[i] / bareStart : 0, cpu, textCpu > 0 ? cpu / textCpu : 0,
+               bareCpu > 0 ? cpu / bareCpu : 0);
         printf("    starts: %s\n    steps: %s\n", List(figures[i].starts).c_str(), Steps(figures[i]).c_str());
       }
       printf("%-40s %8.3f s   (%s)\n", "photo program, splash minimum 2 s", withSplash,
