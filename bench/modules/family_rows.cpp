@@ -295,9 +295,11 @@ bool RunRow(const Row& row, int titles, int perTitle, const fs::path& root) {
     double cpTime = MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources);
     const fs::path binderFolder = data / "documents" / "Dlv00001" / b.folder;
     std::set<std::string> before = Folders(binderFolder);
+    Profile(true, 'b');
     t0 = Now();
     int added = pBinder ? AddTitles(row, doc.get(), pBinder, b.kind, sources) : 0;
     double addTime = Now() - t0;
+    Profile(false, 'b');
     sync();
     printf("(b) %d of %d titles added\n", added, kAddedTitles);
     ok = ok && added == kAddedTitles;
