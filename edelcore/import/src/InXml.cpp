@@ -386,7 +386,10 @@ BOOL CInXml::CopyDelivered(const CString& strRoot, const CString& strFolder, con
   // the way, its real path and a plain name give the file's real path, and
   // the file itself is looked at without following a link. A name not found
   // as written (another spelling of its case) is resolved from the root.
+  // (A DEL in the name, which the plain-name test lets by, is left to the
+  // whole resolution, which refuses it.)
   (void)dir;
+  if (strchr(strName, 0x7F)) return CopyInside(strRoot, strFolder + "\\" + strName, strDest);
   const std::string& real = DeliveredFolder(strRoot, strFolder);
   if (real.empty()) return FALSE;
   std::string src = real + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName));
