@@ -41,6 +41,10 @@ double OwnProcessorTime();
 double ChildProcessorTime();
 void ReportProcessor(const char* what, double ours, const char* reference, double ref);
 
+// With MODULES_BENCH_PERF_CTL naming the control fifo of a perf record
+// started disabled, turns the recording on or off around a timed step.
+void Profile(bool on, char step);
+
 // The photo database of a benchmark with its construction 1 of the applied
 // standard (the name the database stores) and its cabinets. False when it
 // cannot be made.
@@ -48,8 +52,10 @@ bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, con
                        const char* standard, const char* name);
 
 // Writes `count` files DOCnnn.pdf into `src` and the paths into `paths`;
-// then times cp of them into `copy`. The seconds of cp (best of the
-// reference runs); `cpu`, when given, the least processor time of a run.
+// then times mkdir of `count` folders in `copy` and cp of the files into
+// it, as the add-titles command makes a folder for each title and copies
+// its file. The seconds of mkdir and cp (best of the reference runs);
+// `cpu`, when given, the least processor time of a run.
 double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths,
                       double* cpu = nullptr);
 

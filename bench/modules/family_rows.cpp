@@ -286,7 +286,8 @@ bool RunRow(const Row& row, int titles, int perTitle, const fs::path& root) {
     ok = ok && opened && version == "6";
     Report("(o) first open with the conversion", openTime, "xmllint, zip, xmllint --encode of the tree", tools, 2.0);
 
-    // (b) One add-titles command, beside cp of the same files.
+    // (b) One add-titles command, beside mkdir of as many folders and cp of
+    // the same files.
     std::vector<TitleBinder> binders = TitleBinders(row);
     const TitleBinder& b = binders.front();
     CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), b.kind);
@@ -294,13 +295,15 @@ bool RunRow(const Row& row, int titles, int perTitle, const fs::path& root) {
     double cpTime = MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources);
     const fs::path binderFolder = data / "documents" / "Dlv00001" / b.folder;
     std::set<std::string> before = Folders(binderFolder);
+    Profile(true, 'b');
     t0 = Now();
     int added = pBinder ? AddTitles(row, doc.get(), pBinder, b.kind, sources) : 0;
     double addTime = Now() - t0;
+    Profile(false, 'b');
     sync();
     printf("(b) %d of %d titles added\n", added, kAddedTitles);
     ok = ok && added == kAddedTitles;
-    Report("(b) add-titles command of 900 files", addTime, "cp", cpTime, 2.0);
+    Report("(b) add-titles command of 900 files", addTime, "mkdir and cp", cpTime, 1.5);
     // The delivery is of the construction as it was opened: the document is
     // not saved and the added titles' folders go.
     for (const std::string& name : Folders(binderFolder))

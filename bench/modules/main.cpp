@@ -7,7 +7,8 @@
 //       against xmllint --noout, zip and xmllint --encode Shift_JIS of the
 //       data tree file;
 //   (b) 900 files added as titles of the other documents by one add-titles
-//       command of the document, against cp of the same files;
+//       command of the document, against mkdir of as many folders and cp
+//       of the same files;
 //   (c) a completion-documents delivery through the photo delivery library
 //       (planning and writing), against cp -r of the documents folder;
 //   (d) that delivery read into a new construction through the library's
@@ -247,7 +248,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
   // The first session leaves the program's settings (window and column
   // sizes) behind; the second is timed.
   bool ok = false;
-  double took = -1, cpu = 0;
+  double took = -1, cpu = 0, paced = 0, pacedCpu = 0;
   int treeItems = 0;
   for (int session = 0; session < 2; ++session) {
     auto before = fs::last_write_time(dlv);
@@ -260,6 +261,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
         tree.Take();
         return IDCANCEL;
       });
+    if (session == 1) modbench::Profile(true, 'a');
     begin.Take();
     double t0 = begin.wall;
     auto* app = new CDocDeskApp;
@@ -304,6 +306,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
     }
     delete app;
     ended.Take();
+    if (session == 1) modbench::Profile(false, 'a');
     took = ended.wall - t0;
     cpu = ended.cpu - begin.cpu;
     sync();
@@ -313,10 +316,19 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
            ok ? "" : "  (the construction did not open, save and close)");
     if (painted >= 0) PrintParts(begin, tree, started, shown, shut, ended, treeItems);
     if (!ok) return false;
+    // The binder tree is built paced, an item at a time with a pause
+    // between them, as the program shows it growing: that part is the
+    // program's own pacing, timed apart from the rest.
+    paced = tree.wall >= 0 ? started.wall - tree.wall : 0;
+    pacedCpu = tree.wall >= 0 ? started.cpu - tree.cpu : 0;
   }
-  Report("(a) document program: open, save and close", took, "xmllint, zip, xmllint --encode", ref, 2.0);
-  modbench::ReportProcessor("(a) document program: open, save and close", cpu, "xmllint, zip, xmllint --encode",
-                            refCpu);
+  printf("(a) document program: open, save and close: %.2f s, of it the paced binder tree %.2f s; xmllint, zip, "
+         "xmllint --encode: %.2f s; ratio %.2f with the paced tree\n",
+         took, paced, ref, ref > 0 ? took / ref : 0);
+  Report("(a) document program: open, save and close apart from the paced tree", took - paced,
+         "xmllint, zip, xmllint --encode", ref, 1.5);
+  modbench::ReportProcessor("(a) document program: open, save and close apart from the paced tree", cpu - pacedCpu,
+                            "xmllint, zip, xmllint --encode", refCpu);
   return ok;
 }
 
@@ -364,8 +376,8 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
   for (int i = 0; Step('a') && i < opens; ++i) ok = OpenSaveClose(root, data) && ok;
 
   // (b) One add-titles command of the document: 900 files, each a new title
-  // of the other documents with its original file, beside cp of the same
-  // files.
+  // (a folder of its own) of the other documents with its original file,
+  // beside mkdir of as many folders and cp of the same files.
   if (Step('b')) {
     CStringArray sources;
     double cpCpu = 0;
@@ -385,12 +397,14 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
     CNodeList added(0);
     TitleClock clock;
+    modbench::Profile(true, 'b');
     double c0 = modbench::OwnProcessorTime();
     double t0 = Now();
     doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), TitleTick, reinterpret_cast<long>(&clock), &added,
                        0, 0);
     double addTime = Now() - t0;
     double addCpu = modbench::OwnProcessorTime() - c0;
+    modbench::Profile(false, 'b');
     sync();
     printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
     if (clock.first >= 0)
@@ -399,8 +413,8 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
              clock.first - t0, clock.last - clock.first,
              kAddedTitles > 1 ? 1e6 * (clock.last - clock.first) / (kAddedTitles - 1) : 0, t0 + addTime - clock.last);
     ok = ok && added.GetCount() == kAddedTitles;
-    Report("(b) add-titles command of 900 files", addTime, "cp", cpTime, 2.0);
-    modbench::ReportProcessor("(b) add-titles command of 900 files", addCpu, "cp", cpCpu);
+    Report("(b) add-titles command of 900 files", addTime, "mkdir and cp", cpTime, 1.5);
+    modbench::ReportProcessor("(b) add-titles command of 900 files", addCpu, "mkdir and cp", cpCpu);
     added.RemoveAll(0);
     // The benchmark's delivery is of the construction as it was made.
     fs::remove_all(data / "documents" / "Dlv00001" / "OTHRS");

@@ -63,7 +63,7 @@ double ChildProcessorTime() { return Seconds(RUSAGE_CHILDREN); }
 // "perf record --control fifo:..." started disabled (-D -1), only the timed
 // steps are recorded; of them, when MODULES_BENCH_STEPS is set, only the
 // steps it names (the delivery that an import alone needs is not).
-static void Profile(bool on, char step) {
+void Profile(bool on, char step) {
   const char* ctl = getenv("MODULES_BENCH_PERF_CTL");
   if (!ctl || !*ctl) return;
   const char* steps = getenv("MODULES_BENCH_STEPS");
@@ -98,16 +98,20 @@ double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStr
   fs::create_directories(src);
   fs::create_directories(copy);
   std::string block(kFileSize, 'd');
-  std::vector<std::string> cp = {"/bin/cp"};
+  std::vector<std::string> cp = {"/bin/cp"}, mkdir = {"/bin/mkdir"};
   for (int i = 0; i < count; ++i) {
     char name[32];
     snprintf(name, sizeof name, "DOC%03d.pdf", i + 1);
     WriteFile((src / name).string(), block, i);
     paths.Add(win::ToWindowsPath((src / name).string()).c_str());
     cp.push_back((src / name).string());
+    snprintf(name, sizeof name, "%05d", i + 1);
+    mkdir.push_back((copy / name).string());
   }
   cp.push_back(copy.string());
-  // cp swings with the machine's load: the best of three runs.
+  // cp swings with the machine's load: the best of three runs. Every title
+  // the command adds gets a folder of its own, so the reference makes as
+  // many folders (one mkdir) beside copying the files (one cp).
   double best = -1;
   for (int run = 0; run < kReferenceRuns; ++run) {
     fs::remove_all(copy);
@@ -115,6 +119,7 @@ double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStr
     sync();
     double c0 = ChildProcessorTime();
     double t0 = Now();
+    bench::Run(mkdir);
     bench::Run(cp);
     double took = Now() - t0;
     double used = ChildProcessorTime() - c0;

@@ -5,8 +5,11 @@
 #include <ipc/ipc.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMetaObject>
 #include <QWidget>
+
+#include <cstring>
 
 #include <StartupTrace.h>
 
@@ -16,6 +19,13 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle("Start bench");
   window.resize(800, 600);
+  // With the argument "text" the window shows a line of Japanese text, as
+  // every window of the suite does: the fonts it needs are found and loaded.
+  QLabel* label = nullptr;
+  if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
+    label = new QLabel(QString::fromUtf8(u8"開始計測 写真管理"), &window);
+    label->move(10, 10);
+  }
   window.show();
   StartupStep("window");
   ipc::Listen([&app](const ipc::Message& m) -> int64_t {

@@ -1,7 +1,8 @@
 // Start of the suite's programs as a user sees it: from starting the process
 // to its main window painted and idle with its work open, on the local
 // database and the offscreen display, beside a bare widgets program of ours
-// started the same way in the same run:
+// started the same way in the same run, with and without a line of Japanese
+// text in its window:
 //  - the photo management program reopening the last construction (opened
 //    once from its command line, "/e:<business> /c:<construction>"), with
 //    the start-up picture's minimum at 0 and, as a second line, at its
@@ -11,8 +12,9 @@
 //  - the viewer with a delivery's photo XML.
 // Each is started once to warm the caches and then BENCH_RUNS times (5 unless
 // set); the median of each is printed with its ratio to the bare start (goal:
-// within 10 x), and the median time from exec of each start-up step the
-// program reports through the SUITE_STARTUP_TRACE file.
+// within 5 x), the median processor time each had used by its last step
+// beside the bare program's, and the median time from exec of each start-up
+// step the program reports through the SUITE_STARTUP_TRACE file.
 //
 // When a program is idle is asked from outside: once its main window carries
 // the program's mark (the last step of its start; for the viewer, which has
@@ -67,10 +69,15 @@ namespace {
 const int kRuns = bench::EnvInt("BENCH_RUNS", 5);
 const int kRows = bench::EnvInt("BENCH_ROWS", 1000);
 const int kBoxes = 20;
+// Each program is to start within this many times the bare program's start.
+const double kGoal = 5.0;
 const int kFiles = 40;
 const char kConstruction[] = "Start bench";
 const char kOptions[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/OPTIONS";
 const double kPrompt = 0.010, kQuiet = 0.060;
+// The key of a start's figures that holds its processor time up to its last
+// step, apart from the steps.
+const char kCpu[] = "=processor";
 
 // The folder of this program, which is the suite's program folder.
 std::string ProgramFolder() {
@@ -261,9 +268,15 @@ double OneStart(const Program& p, std::map<std::string, double>* steps) {
     fprintf(stderr, "%s: marked at %.3f s, painted and idle at %.3f s\n", p.label.c_str(), marked, idle);
     steps->clear();
     std::ifstream in(trace);
-    std::string step;
-    double at = 0;
-    while (in >> step >> at) (*steps)[step] = at - t0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string step;
+      double at = 0, cpu = -1;
+      if (!(fields >> step >> at)) continue;
+      (*steps)[step] = at - t0;
+      // The processor time the program had used by its last step.
+      if (fields >> cpu) (*steps)[kCpu] = cpu;
+    }
     (*steps)["marked"] = marked;
     (*steps)["idle"] = idle;
   }
@@ -309,12 +322,20 @@ std::string List(const std::vector<double>& v) {
   return s;
 }
 
+// The median processor time of the starts up to the program's last step;
+// -1 when the program did not report it.
+double Processor(const Figures& f) {
+  auto it = f.steps.find(kCpu);
+  return it == f.steps.end() || it->second.size() != f.starts.size() ? -1 : Median(it->second);
+}
+
 }  // namespace
 
 // The steps in the order they came, each its median from exec.
 std::string Steps(const Figures& f) {
   std::vector<std::pair<double, std::string>> order;
-  for (const auto& s : f.steps) order.push_back({Median(s.second), s.first});
+  for (const auto& s : f.steps)
+    if (s.first != kCpu) order.push_back({Median(s.second), s.first});
   std::sort(order.begin(), order.end());
   std::string out;
   char buf[64];
@@ -371,6 +392,8 @@ int main() {
            "(after one to warm the caches); steps in seconds from exec\n",
            kRuns);
     const Program bare{"bare widgets program", {folder + "/bench_startup_bare"}, "BareWindow", "Start bench"};
+    const Program bareText{"bare program with Japanese text", {folder + "/bench_startup_bare", "text"}, "BareWindow",
+                           "Start bench"};
     const std::vector<Program> programs = {
         {"photo program, last construction", {folder + "/PhotoDesk"}, "HolloDatabase", kConstruction},
         {"album program, construction", {folder + "/FolioForge", "/" + std::to_string(con)}, "DorozOdadu", "新規アルバム"},
@@ -386,6 +409,10 @@ int main() {
     ok = OneStart(bare, &ignored) >= 0;
     double bareStart = ok ? Measure(bare, &bareFigures) : -1;
     ok = bareStart >= 0;
+    Figures textFigures;
+    ok = ok && OneStart(bareText, &ignored) >= 0;
+    double textStart = ok ? Measure(bareText, &textFigures) : -1;
+    ok = textStart >= 0;
     // The photo program's first start opens the construction from its
     // command line; it is then the last one, which a plain start reopens.
     Program first = programs[0];
@@ -410,10 +437,23 @@ int main() {
       ShowLog();
       printf("a start failed (the program ended, or never became idle): the figures are not valid\n");
     } else {
-      printf("%-40s %8.3f s   (%s)\n", bare.label.c_str(), bareStart, List(bareFigures.starts).c_str());
+      const double bareCpu = Processor(bareFigures);
+      printf("%-40s %8.3f s   (%s), processor time %.3f s\n", bare.label.c_str(), bareStart,
+             List(bareFigures.starts).c_str(), bareCpu);
       printf("    steps: %s\n", Steps(bareFigures).c_str());
+      printf("%-40s %8.3f s   (%s), processor time %.3f s\n", bareText.label.c_str(), textStart,
+             List(textFigures.starts).c_str(), Processor(textFigures));
+      const double textCpu = Processor(textFigures);
       for (size_t i = 0; i < programs.size(); ++i) {
-        bench::Ratio(programs[i].label.c_str(), medians[i], "bare", bareStart, 10.0);
+        // The goal is against the bare window showing Japanese text: every
+        // window of the suite shows some, and finding and loading its fonts
+        // is the toolkit's work, the same for any program that shows it.
+        bench::Ratio(programs[i].label.c_str(), medians[i], "bare+text", textStart, kGoal);
+        const double cpu = Processor(figures[i]);
+        printf("    ratio to the bare window without text %.2f; processor time to its last step: %.3f s, ratio %.2f "
+               "to the bare window with text, %.2f without\n",
+               bareStart > 0 ? medians[i] / bareStart : 0, cpu, textCpu > 0 ? cpu / textCpu : 0,
+               bareCpu > 0 ? cpu / bareCpu : 0);
         printf("    starts: %s\n    steps: %s\n", List(figures[i].starts).c_str(), Steps(figures[i]).c_str());
       }
       printf("%-40s %8.3f s   (%s)\n", "photo program, splash minimum 2 s", withSplash,

@@ -4,7 +4,8 @@
 // page of its 1,000-photo box is shown in the large display mode (two by two,
 // pictures the size of the pane) and in the medium one (the thumbnail size
 // nearest an eighth of the photo), beside `djpeg -scale 1/8` of the same
-// files. The ratios are printed, by wall clock and by processor time.
+// files. The ratios are printed, by wall clock and by processor time; the
+// opening's goal is 1.5 x xmllint by processor time.
 // Arguments: "open" or "thumbs" runs that part alone.
 #include <afxtesthook.h>
 #include <afxwin.h>
@@ -225,11 +226,15 @@ int main(int argc, char** argv) {
       if (!Run({"/usr/bin/djpeg", "-scale", "1/8", "-outfile", "/dev/null", f})) failed = true;
   });
 
-  auto line = [](const char* what, const Timing& ours, const char* tool, const Timing& theirs) {
-    std::printf("%-38s %8.1f ms   %-28s %8.1f ms   ratio %.2f (processor time %.2f)\n", what, ours.wall * 1e3, tool,
+  auto line = [](const char* what, const Timing& ours, const char* tool, const Timing& theirs, double goal = 0) {
+    std::printf("%-38s %8.1f ms   %-28s %8.1f ms   ratio %.2f (processor time %.2f)", what, ours.wall * 1e3, tool,
                 theirs.wall * 1e3, ours.wall / theirs.wall, ours.cpu / theirs.cpu);
+    if (goal > 0) std::printf("  (goal <= %.1f)%s", goal, ours.cpu / theirs.cpu <= goal ? "" : "  MISSED");
+    std::printf("\n");
   };
-  if (only != "thumbs") line("open delivery + box tree:", open, "xmllint --noout (2 files):", xmllint);
+  // The viewer parses the same files and adds its own layer (the records,
+  // the box tree) over the parse.
+  if (only != "thumbs") line("open delivery + box tree:", open, "xmllint --noout (2 files):", xmllint, 1.5);
   if (only != "open") {
     std::string l =
         "large thumbnails (" + std::to_string(largeSize) + " px), " + std::to_string(largePages) + " pages:";

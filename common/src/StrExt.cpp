@@ -38,18 +38,35 @@ const WORD kFullKana[63] = {
 
 inline bool IsLead(uchar c) { return IsSjisLead(c); }
 
+// The single-byte forms of the full-width codes of the two tables, by code:
+// every one of them lies in 0x8100..0x83FF. Looked up for each double-byte
+// character of a text, so not searched.
+struct SingleByteForms {
+  static constexpr WORD kFirst = 0x8100, kLast = 0x83FF;
+  uchar ascii[kLast - kFirst + 1] = {};
+  uchar kana[kLast - kFirst + 1] = {};
+  SingleByteForms() {
+    for (int i = 0; i < 95; i++) ascii[kFullAscii[i] - kFirst] = uchar(0x20 + i);
+    for (int i = 0; i < 63; i++) kana[kFullKana[i] - kFirst] = uchar(0xA1 + i);
+  }
+};
+const SingleByteForms& Forms() {
+  static const SingleByteForms forms;
+  return forms;
+}
+
 // Single-byte form of a full-width ASCII code, or 0.
 int AsciiOf(WORD code) {
-  for (int i = 0; i < 95; i++)
-    if (kFullAscii[i] == code) return 0x20 + i;
-  return 0;
+  return code >= SingleByteForms::kFirst && code <= SingleByteForms::kLast
+             ? Forms().ascii[code - SingleByteForms::kFirst]
+             : 0;
 }
 
 // Half-width kana byte of a full-width katakana code, or 0.
 int KanaOf(WORD code) {
-  for (int i = 0; i < 63; i++)
-    if (kFullKana[i] == code) return 0xA1 + i;
-  return 0;
+  return code >= SingleByteForms::kFirst && code <= SingleByteForms::kLast
+             ? Forms().kana[code - SingleByteForms::kFirst]
+             : 0;
 }
 
 void Put(std::string& out, WORD code) {

@@ -185,10 +185,22 @@ int CXmlElementGroup::AddValue(LPCTSTR element, LPCTSTR text, int rep) {
   CXmlItemTable& items = GetItems();
   int a = items.FindOrAdd(element);
   if (rep > 0) items.Set(a, rep, element);
-  CString converted = XmlYoyaku::XmlStr2Yoyaku(text ? text : "");
-  CStrExt::ConvStdString(converted);
-  GetValues().Set(a, rep, CStrExt::StrMbcToMbbAlnum(converted));
+  GetValues().Set(a, rep, StoredValue(text));
   return 1;
+}
+
+CString CXmlElementGroup::StoredValue(LPCTSTR text) {
+  // Most values (numbers, dates, file names) are plain ASCII without an
+  // entity: the conversions below leave such a text as it is, but for the
+  // white space they trim at its end.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+  size_t n = 0, kept = 0;
+  for (; p[n] && p[n] < 0x80 && p[n] != '&'; ++n)
+    if (p[n] != ' ' && (p[n] < '\t' || p[n] > '\r')) kept = n + 1;
+  if (!p[n]) return CString(text ? text : "", (int)kept);
+  CString converted = XmlYoyaku::XmlStr2Yoyaku(text);
+  CStrExt::ConvStdString(converted);
+  return CStrExt::StrMbcToMbbAlnum(converted);
 }
 
 const char* const kSubGroupKinds[3] = {"工種-工法型式", "住所情報", "水系-路線情報"};
@@ -283,7 +295,13 @@ int CPhotoRecord::ReadDtdFile(CDtdSource& src, LPCTSTR element) {
 
 int CPhotoRecord::UpdateClass() {
   CViewerModel& m = Model();
-  int item = GetItems().FindByResource(IDS_PHOTO_CLASS);
+  // The item's name from the resources, read once for every photo.
+  static const CString name = [] {
+    CString text;
+    text.LoadString(IDS_PHOTO_CLASS);
+    return text;
+  }();
+  int item = name.IsEmpty() ? -1 : GetItems().Find(name);
   if (item < 0) {
     m_nClass = m.LastClassIndex();
     return 1;

@@ -73,6 +73,10 @@ class CXmlElementGroup {
   virtual int ReadDtdText(CDtdSource& src, LPCTSTR element);
   virtual int ReadDtdFile(CDtdSource& src, LPCTSTR element);
   int AddValue(LPCTSTR element, LPCTSTR text, int rep);
+  // A value as the group stores it: entities decoded, the standard forms of
+  // the characters, full-width letters and digits made half-width, white
+  // space at the end trimmed.
+  static CString StoredValue(LPCTSTR text);
 
  protected:
   int ReadDtd(CDtdSource& src, LPCTSTR element, bool file);

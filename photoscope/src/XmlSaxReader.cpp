@@ -138,6 +138,13 @@ const CString& At(const std::vector<CString>& v, size_t k) {
 
 int Use(int& counter) { return counter++; }
 
+// Whether a text is the literal: its length is looked at first, which
+// rules out nearly every name of the many an element is held against.
+template <size_t N>
+bool Is(const CString& s, const char (&literal)[N]) {
+  return s.GetLength() == static_cast<int>(N - 1) && std::memcmp(static_cast<LPCTSTR>(s), literal, N - 1) == 0;
+}
+
 bool IsSubGroupKind(const CString& s) {
   for (const char* k : kSubGroupKinds)
     if (s == k) return true;
@@ -154,56 +161,56 @@ void OnPhotoElement(const std::vector<CString>& anc, const CString& element, con
   if (depth <= 1) return;
   CViewerModel& m = Model();
   const CString &s1 = At(anc, 1), &s2 = At(anc, 2);
-  if (s1 == "基礎情報") {
+  if (Is(s1, "基礎情報")) {
     m.basic.AddValue(element, text, 0);
     return;
   }
-  if (s1 == "ソフトウェア情報") {
+  if (Is(s1, "ソフトウェア情報")) {
     m.software.AddValue(element, text, 0);
     return;
   }
-  if (s1 == "工事情報") {
+  if (Is(s1, "工事情報")) {
     m.construction.AddValue(element, text, 0);
     return;
   }
-  if (s1 != "写真情報") return;
-  if (element == "シリアル番号") {
+  if (!Is(s1, "写真情報")) return;
+  if (Is(element, "シリアル番号")) {
     m.NewPhotoRecord((int)m.photos.size());
     for (int& c : m.counters) c = 0;
   }
   // Values before the first シリアル番号 belong to no photo.
   if (m.photos.empty()) return;
   CPhotoRecord* photo = m.photos.back().get();
-  if (depth == 2 || s2 != "付加情報") {
-    if (element == "工種区分予備") {
+  if (depth == 2 || !Is(s2, "付加情報")) {
+    if (Is(element, "工種区分予備")) {
       std::vector<CString> fields;
       SplitFields(text, fields);
       for (const CString& f : fields) photo->AddValue(element, f, Use(m.counters[0]));
     } else {
       int rep = 0;
-      if (element == "撮影情報予備") rep = Use(m.counters[1]);
-      else if (element == "施工管理値予備") rep = Use(m.counters[2]);
-      else if (element == "写真情報予備") rep = Use(m.counters[3]);
+      if (Is(element, "撮影情報予備")) rep = Use(m.counters[1]);
+      else if (Is(element, "施工管理値予備")) rep = Use(m.counters[2]);
+      else if (Is(element, "写真情報予備")) rep = Use(m.counters[3]);
       photo->AddValue(element, text, rep);
     }
     // The lists below hold the values as stored, so that they compare equal
     // to the photos' own values.
     auto stored = [&] { return photo->GetValues().TextAt(m.photoItems.Find(element)); };
-    if (element == "写真区分") {
+    if (Is(element, "写真区分")) {
       bool known = false;
       CString value = stored();
       for (int i = 0; i < m.classValues.GetSize() && !known; ++i) known = m.classValues[i] == value;
       if (!known) m.classValues.Add(value);
       photo->UpdateClass();
-    } else if (element == "撮影箇所") {
+    } else if (Is(element, "撮影箇所")) {
       if (m.locations.GetSize() == 0) m.locations.Add("");
       bool known = false;
       CString value = stored();
       for (int i = 0; i < m.locations.GetSize() && !known; ++i) known = m.locations[i] == value;
       if (!known) m.locations.Add(value);
-    } else if (element == "代表写真") {
+    } else if (Is(element, "代表写真")) {
       m.representativeLabel = "代表写真";
-    } else if (element == "参考図1" || element == "参考図2" || element == "参考図3") {
+    } else if (Is(element, "参考図1") || Is(element, "参考図2") || Is(element, "参考図3")) {
       CDrawingRecord* d = photo->NewDrawing();
       CString decoded = dra2file(text);
       d->AddValue("参考図ファイル名", decoded, 0);
@@ -212,10 +219,10 @@ void OnPhotoElement(const std::vector<CString>& anc, const CString& element, con
     return;
   }
   // Inside 付加情報: one drawing each, started by its 参考図ファイル名.
-  if (element == "参考図ファイル名") photo->NewDrawing();
+  if (Is(element, "参考図ファイル名")) photo->NewDrawing();
   if (photo->m_drawings.empty()) return;
   CDrawingRecord* d = photo->m_drawings.back().get();
-  int rep = element == "付加情報予備" ? Use(m.counters[4]) : 0;
+  int rep = Is(element, "付加情報予備") ? Use(m.counters[4]) : 0;
   d->AddValue(element, text, rep);
 }
 

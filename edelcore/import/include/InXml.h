@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -179,6 +180,12 @@ class CInXml {
   // Copies the open source (a Linux path, not followed when a link) to the
   // target; *pMissing tells that the source was not found under that name.
   BOOL CopyInLinux(const std::string& src, const CString& strDest, bool* pMissing);
+
+  // The real Linux path of a delivered folder below strRoot with no link on
+  // the way (empty when it is not one), remembered for the files that follow.
+  const std::string& DeliveredFolder(const CString& strRoot, const CString& strFolder);
+  CString m_strSourceRoot;
+  std::unordered_map<std::string, std::string> m_sourceDirs;
 
   mutable CString m_strConKey;    // the construction folder m_conRoot maps
   mutable std::string m_conRoot;  // its Linux path

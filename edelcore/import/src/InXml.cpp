@@ -15,6 +15,8 @@
 #include <win/pathnames.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +101,10 @@ bool CopyPending(const PendingCopy& c) {
 class CInXml::CopyQueue {
  public:
   CopyQueue() {
-    unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    // Two threads keep up with the importer making the files; each further
+    // one saved little time and cost processor time, the kernel's copies
+    // contending for its page allocation.
+    unsigned threads = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
     for (unsigned i = 0; i < threads; ++i) {
       try {
         m_workers.emplace_back([this] { Work(); });
@@ -352,13 +357,49 @@ std::string CInXml::SourceDir(const CString& strRoot, const CString& strFolder) 
   return win::ToLinuxPath(strFolder);
 }
 
+const std::string& CInXml::DeliveredFolder(const CString& strRoot, const CString& strFolder) {
+  if (m_strSourceRoot != strRoot) {
+    m_sourceDirs.clear();
+    m_strSourceRoot = strRoot;
+  }
+  std::string key(static_cast<LPCTSTR>(strFolder));
+  auto it = m_sourceDirs.find(key);
+  if (it != m_sourceDirs.end()) return it->second;
+  std::string real;
+  if (strFolder == strRoot) {
+    std::string root = win::ToLinuxPath(strRoot);
+    char buf[PATH_MAX];
+    if (!root.empty() && realpath(root.c_str(), buf)) real = buf;
+  } else if (!InsideFolder(strRoot, strFolder) ||
+             win::ResolveFolderInside(strRoot, strFolder, real) != win::InsideFault::None) {
+    real.clear();
+  }
+  return m_sourceDirs.emplace(std::move(key), std::move(real)).first->second;
+}
+
 BOOL CInXml::CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir,
                            const CString& strName, const CString& strDest) {
   if (!IsPlainEntryName(strName)) return FALSE;
   // The folder's Linux path only tells that it was found; the file is
-  // resolved by its name from the root, as every delivered path is.
+  // resolved by its name from the root, as every delivered path is. A
+  // folder of many files is resolved once: below the root with no link on
+  // the way, its real path and a plain name give the file's real path, and
+  // the file itself is looked at without following a link. A name not found
+  // as written (another spelling of its case) is resolved from the root.
+  // (A DEL in the name, which the plain-name test lets by, is left to the
+  // whole resolution, which refuses it.)
   (void)dir;
-  return CopyInside(strRoot, strFolder + "\\" + strName, strDest);
+  if (strchr(strName, 0x7F)) return CopyInside(strRoot, strFolder + "\\" + strName, strDest);
+  const std::string& real = DeliveredFolder(strRoot, strFolder);
+  if (real.empty()) return FALSE;
+  std::string src = real + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName));
+  struct stat st;
+  if (lstat(src.c_str(), &st) != 0) {
+    if (errno != ENOENT) return FALSE;
+    return CopyInside(strRoot, strFolder + "\\" + strName, strDest);
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > win::kMaxDataFileBytes) return FALSE;
+  return CopyInLinux(src, strDest, nullptr);
 }
 
 BOOL CInXml::CopyInside(const CString& strRoot, const CString& strSrc, const CString& strDest) {
@@ -415,8 +456,10 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
 
 void CInXml::CopyInRuns(bool bOn) {
   FinishCopies();
-  // A new import starts with no failure of an earlier one.
+  // A new import starts with no failure of an earlier one, and looks at its
+  // folders afresh.
   if (bOn) m_strCopyFailed.Empty();
+  m_sourceDirs.clear();
   m_bRuns = bOn;
 }
 

@@ -227,7 +227,7 @@ TEST_F(ImportTest, CraftedNamesAreRefusedAndNothingIsWrittenOutside) {
   } cases[] = {
       {"../escape.txt", 0}, {"..\\escape.txt", 0}, {"/etc/hostname", 0}, {"C:\\x.txt", 0},
       {"sub\\ok.txt", 0},   {"..", 0},            {"link.txt", 0},      {"q'\"&amp;.txt", 1},
-      {"ok.txt", 1},
+      {"ok.txt", 1},        {"OK.TXT", 1},  // another spelling of its case finds the file
   };
   std::string body = "<meetdata><打合せ簿情報>";
   for (const auto& c : cases)
@@ -254,7 +254,7 @@ TEST_F(ImportTest, CraftedNamesAreRefusedAndNothingIsWrittenOutside) {
   int files = 0;
   for (auto& e : fs::recursive_directory_iterator(data_))
     if (!e.is_directory()) ++files;
-  EXPECT_EQ(2, files);
+  EXPECT_EQ(3, files);
 
   // A folder of the delivery that is a link is not read through.
   fs::rename(dlv_ + "/MEET/ORG", dlv_ + "/realorg");
