@@ -290,6 +290,81 @@ int DeliveryInputCheck(CQvDBMainDoc* doc)
     return r;
 }
 
+// What the check before a completion-documents delivery found, one line
+// per item as the document window shows it: the binder, the record by its
+// number in the binder's list and its title, the item and what is wrong.
+CString FindingLine(const CString& row)
+{
+    CStringArray f;
+    int start = 0;
+    for (int i = 0; i < 6; ++i) {
+        int tab = row.Find('\t', start);
+        f.Add(tab < 0 ? row.Mid(start) : row.Mid(start, tab - start));
+        start = tab < 0 ? row.GetLength() : tab + 1;
+    }
+    CString line = "・" + f[0];
+    int number = atoi(f[1]);
+    if (number > 0) {
+        CString record;
+        if (f[2].IsEmpty())
+            record.Format(" %d件目（名称なし）", number);
+        else
+            record.Format(" %d件目「%s」", number, (LPCTSTR)f[2]);
+        line += record;
+    }
+    if (!f[3].IsEmpty()) line += " の " + f[3];
+    line += "：" + f[4];
+    return line;
+}
+
+const int kShownFindings = 12;
+
+}  // namespace
+
+// The completion documents' check before their delivery: the standard
+// module's check runs on the data the delivery writes, and what it finds is
+// listed. 1 goes on, 0 stops, 2 stops and opens the document management
+// program on the findings.
+int CQvDBMainDoc::DocumentsCheck(CConstruction* con)
+{
+    int check = XmlLibChecks(con);
+    if (check == -1)
+        return AfxMessageBox("工事完成図書ファイルが作成されていません。\nこのまま実行してもよろしいですか？",
+                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (check < -1) return 0;
+    CStringArray rows;
+    int found = XmlLibInputCheck(con, &rows);
+    // Checked now and nothing found: the flag of an earlier check is moot.
+    if (found == 0) return 1;
+    CString text;
+    if (found > 0) {
+        text = "工事完成図書ファイルに未入力または入力誤りの項目があります。\n\n";
+        for (int i = 0; i < found && i < kShownFindings; ++i) text += FindingLine(rows[i]) + "\n";
+        if (found > kShownFindings) {
+            CString more;
+            more.Format("ほか %d 件\n", found - kShownFindings);
+            text += more;
+        }
+        text += "\nこのまま出力すると、発注者の電子納品チェックで不合格になります。\n"
+                "「完成図書」で図書管理ツールを起動すると、入力チェックの結果から該当する項目を表示できます。\n"
+                "作業を継続しますか？";
+    } else if (check == 0) {
+        // The module cannot check for us: its flag is all there is.
+        text = "工事完成図書ファイルの入力チェックが実行されていません。\n"
+               "図書管理ツールを起動して未入力チェックをおこなってください。\n作業を継続しますか？";
+    } else if (check == 1) {
+        text = "工事完成図書ファイルに未入力または入力誤りの項目があります。作業を継続しますか？";
+    } else {
+        return 1;
+    }
+    int answer =
+        Ask3(text, "図書管理ツールの入力チェック", MB_ICONINFORMATION, "OK(&O)", "キャンセル(&C)", "完成図書(&E)");
+    if (answer == IDYES) return 1;
+    return answer == IDCANCEL ? 2 : 0;
+}
+
+namespace {
+
 // The export itself; anything but a written delivery is reported.
 void Export(CConstruction* con, int kind, CArray<long, long&>& list)
 {
@@ -341,23 +416,10 @@ void CQvDBMainDoc::RunDeliveryExport(int nKind)
 
     if (nKind == 0) {
         // The completion documents first.
-        int check = XmlLibChecks(con);
-        if (check == -1) {
-            if (AfxMessageBox("工事完成図書ファイルが作成されていません。\nこのまま実行してもよろしいですか？",
-                              MB_YESNO | MB_ICONQUESTION) != IDYES)
-                return;
-        } else if (check == 0 || check == 1) {
-            const char* text = check == 0 ? "工事完成図書ファイルの入力チェックが実行されていません。\n"
-                                            "図書管理ツールを起動して未入力チェックをおこなってください。\n作業を継続しますか？"
-                                          : "工事完成図書ファイルに未入力または入力誤りの項目があります。作業を継続しますか？";
-            int answer = Ask3(text, "図書管理ツールの入力チェック", MB_ICONINFORMATION, "OK(&O)", "キャンセル(&C)",
-                              "完成図書(&E)");
-            if (answer == IDNO) return;
-            if (answer == IDCANCEL) {
-                StartDocDesk();
-                return;
-            }
-        } else if (check < -1) {
+        int check = DocumentsCheck(con);
+        if (check == 0) return;
+        if (check == 2) {
+            StartDocDesk(1);
             return;
         }
     }
