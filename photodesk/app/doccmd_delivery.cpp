@@ -322,9 +322,14 @@ const int kShownFindings = 12;
 }  // namespace
 
 // The completion documents' check before their delivery: the standard
-// module's check runs on the data the delivery writes, and what it finds is
-// listed. 1 goes on, 0 stops, 2 stops and opens the document management
-// program on the findings.
+// module's check runs on the construction's stored documents, those the
+// delivery writes, and what it finds is listed by binder, record and item.
+// Where it ran, its result takes the place of the document program's flag
+// (which says only whether that program's check was run), so a drawing
+// without its reference point is named and never told as "not run". OK
+// goes on with an incomplete delivery, as the flag's question let it; the
+// question says that the owner's check will refuse it. 1 goes on, 0 stops,
+// 2 stops and opens the document management program on the findings.
 int CQvDBMainDoc::DocumentsCheck(CConstruction* con)
 {
     int check = XmlLibChecks(con);

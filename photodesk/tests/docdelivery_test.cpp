@@ -57,15 +57,8 @@ class DocumentsDelivery : public kittest::EndToEnd {
   // The module's empty tree with what `plant` adds, as the construction's
   // data tree file.
   void Documents(const std::function<void(CNodeOb*)>& plant) {
-    using PFN_Empty = CNodeOb* (*)();
-    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
-    ASSERT_NE(nullptr, empty);
-    std::unique_ptr<CNodeOb> pTree(empty());
+    std::unique_ptr<CNodeOb> pTree = EmptyTree("6");
     ASSERT_TRUE(pTree);
-    CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
-    ASSERT_TRUE(version);
-    version->DelAllChild(1);
-    version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
     plant(pTree.get());
     fs::create_directories(Con(m_con));
     ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(m_con)), 0));
