@@ -290,35 +290,6 @@ int DeliveryInputCheck(CQvDBMainDoc* doc)
     return r;
 }
 
-// What the check before a completion-documents delivery found, one line
-// per item as the document window shows it: the binder, the record by its
-// number in the binder's list and its title, the item and what is wrong.
-CString FindingLine(const CString& row)
-{
-    CStringArray f;
-    int start = 0;
-    for (int i = 0; i < 6; ++i) {
-        int tab = row.Find('\t', start);
-        f.Add(tab < 0 ? row.Mid(start) : row.Mid(start, tab - start));
-        start = tab < 0 ? row.GetLength() : tab + 1;
-    }
-    CString line = "・" + f[0];
-    int number = atoi(f[1]);
-    if (number > 0) {
-        CString record;
-        if (f[2].IsEmpty())
-            record.Format(" %d件目（名称なし）", number);
-        else
-            record.Format(" %d件目「%s」", number, (LPCTSTR)f[2]);
-        line += record;
-    }
-    if (!f[3].IsEmpty()) line += " の " + f[3];
-    line += "：" + f[4];
-    return line;
-}
-
-const int kShownFindings = 12;
-
 }  // namespace
 
 // The completion documents' check before their delivery: the standard
@@ -337,21 +308,12 @@ int CQvDBMainDoc::DocumentsCheck(CConstruction* con)
         return AfxMessageBox("工事完成図書ファイルが作成されていません。\nこのまま実行してもよろしいですか？",
                              MB_YESNO | MB_ICONQUESTION) == IDYES;
     if (check < -1) return 0;
-    CStringArray rows;
-    int found = XmlLibInputCheck(con, &rows);
+    CString text;
+    int found = XmlLibInputCheckText(con, &text);
     // Checked now and nothing found: the flag of an earlier check is moot.
     if (found == 0) return 1;
-    CString text;
     if (found > 0) {
-        text = "工事完成図書ファイルに未入力または入力誤りの項目があります。\n\n";
-        for (int i = 0; i < found && i < kShownFindings; ++i) text += FindingLine(rows[i]) + "\n";
-        if (found > kShownFindings) {
-            CString more;
-            more.Format("ほか %d 件\n", found - kShownFindings);
-            text += more;
-        }
-        text += "\nこのまま出力すると、発注者の電子納品チェックで不合格になります。\n"
-                "「完成図書」で図書管理ツールを起動すると、入力チェックの結果から該当する項目を表示できます。\n"
+        text += "\n「完成図書」で図書管理ツールを起動すると、入力チェックの結果から該当する項目を表示できます。\n"
                 "作業を継続しますか？";
     } else if (check == 0) {
         // The module cannot check for us: its flag is all there is.

@@ -32,6 +32,11 @@ PHOTOEXPORT_API int XmlLibChecks(CConstruction* con);
 // none). The number of rows; -1 without document data, -2 without a module
 // for the standard, -3 when the module has no check of its own.
 PHOTOEXPORT_API int XmlLibInputCheck(CConstruction* con, CStringArray* rows);
+// The same check as a question's text: what is missing, a line each (at
+// most twelve, the rest counted), and that the owner's check would refuse
+// the delivery. The number of rows, or XmlLibInputCheck's negative answer
+// (the text is then left alone).
+PHOTOEXPORT_API int XmlLibInputCheckText(CConstruction* con, CString* text);
 // Reads a delivery (kind 0 PHOTO.XML, 1 the index file with the documents)
 // into a construction of the business; *construction is -1 for a new one and
 // holds the construction written on return. 1 on success.
@@ -42,4 +47,5 @@ typedef int (*PFN_XmlExp)(CConstruction*, int, CArray<long, long&>*);
 typedef int (*PFN_XmlExpChecks)(CConstruction*, CArray<long, long&>*);
 typedef int (*PFN_XmlLibChecks)(CConstruction*);
 typedef int (*PFN_XmlLibInputCheck)(CConstruction*, CStringArray*);
+typedef int (*PFN_XmlLibInputCheckText)(CConstruction*, CString*);
 typedef int (*PFN_XmlImp)(CEnterprise*, long*, int, int, int);

@@ -39,6 +39,55 @@ CString FindingRow(const CString& where, int number, const CString& title, const
 
 }  // namespace pe
 
+namespace {
+
+// One row as the question lists it: the binder, the record by its number in
+// the binder's list and its title, the item and what is wrong.
+CString FindingLine(const CString& row)
+{
+    CStringArray f;
+    int start = 0;
+    for (int i = 0; i < 6; ++i) {
+        int tab = row.Find('\t', start);
+        f.Add(tab < 0 ? row.Mid(start) : row.Mid(start, tab - start));
+        start = tab < 0 ? row.GetLength() : tab + 1;
+    }
+    CString line = "・" + f[0];
+    int number = atoi(f[1]);
+    if (number > 0) {
+        CString record;
+        if (f[2].IsEmpty())
+            record.Format(" %d件目（名称なし）", number);
+        else
+            record.Format(" %d件目「%s」", number, (LPCTSTR)f[2]);
+        line += record;
+    }
+    if (!f[3].IsEmpty()) line += " の " + f[3];
+    line += "：" + f[4];
+    return line;
+}
+
+// The rows a question lists; the others are counted.
+const int kShownFindings = 12;
+
+}  // namespace
+
+extern "C" int XmlLibInputCheckText(CConstruction* con, CString* text)
+{
+    CStringArray rows;
+    int found = XmlLibInputCheck(con, &rows);
+    if (found <= 0 || !text) return found;
+    *text = "工事完成図書ファイルに未入力または入力誤りの項目があります。\n\n";
+    for (int i = 0; i < found && i < kShownFindings; ++i) *text += FindingLine(rows[i]) + "\n";
+    if (found > kShownFindings) {
+        CString more;
+        more.Format("ほか %d 件\n", found - kShownFindings);
+        *text += more;
+    }
+    *text += "\nこのまま出力すると、発注者の電子納品チェックで不合格になります。";
+    return found;
+}
+
 extern "C" int XmlLibInputCheck(CConstruction* con, CStringArray* rows)
 {
     if (!con || !rows) return -2;
