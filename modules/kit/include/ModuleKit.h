@@ -179,8 +179,9 @@ int GetUnInpChkFlg(ModuleJobs& j);
 int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames);
 // The missing-input check of the open output job's construction, over its
 // data tree as stored (the tree the document window checks and shows; the
-// writer's prepared copy has lost the empty elements and the attributes a
-// check reads): one row per finding, as the document window names it (see
+// writer's prepared copy has dropped its empty elements, a blanked title
+// among them, and the check would pass over that record): one row per
+// finding, as the document window names it (see
 // OutCheckRow); the number of rows, -1 without an output job.
 int OutInputCheck(const ModuleDesc& d, ModuleJobs& j, CStringArray* pRows);
 // One row of OutInputCheck: the binder as the tree shows it, the record's
