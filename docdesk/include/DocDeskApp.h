@@ -32,6 +32,7 @@ struct CommandLine {
   bool hasCriterion = false;   // a "k:" switch
   CString criterion;
   bool noLogin = false;        // a "d" switch
+  bool inputCheck = false;     // an "n" switch: the window opens on the input check's findings
 };
 CommandLine ParseCommandLine(const char* line);
 
@@ -200,6 +201,8 @@ class CDocDeskApp : public CWinApp {
   CString m_strEnterName;
   int m_bKeepPhotoWindows;
   int m_bAskLogin;
+  // The first window runs the input check and shows its first finding.
+  int m_bStartInputCheck = 0;
   CFile* m_pLockFile;            // owned
   int m_bDBInit;                 // the photo database connection was opened by us
 

@@ -70,6 +70,9 @@ CommandLine ParseCommandLine(const char* line) {
       case 'd':
         cmd.noLogin = true;
         break;
+      case 'n':
+        cmd.inputCheck = true;
+        break;
       default:
         break;
     }
@@ -118,6 +121,7 @@ void CDocDeskApp::ReadCommandLine(const char* line) {
   }
   if (cmd.hasCriterion) m_strCriterion = cmd.criterion;
   if (cmd.noLogin) m_bAskLogin = 0;
+  if (cmd.inputCheck) m_bStartInputCheck = 1;
 }
 
 void CDocDeskApp::OnAppAbout() {

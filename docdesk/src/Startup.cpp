@@ -28,6 +28,7 @@
 
 #include "DocDeskApp.h"
 #include "DocManager.h"
+#include "MainFrameBase.h"
 
 namespace {
 
@@ -369,7 +370,18 @@ BOOL CDocDeskApp::SelectModule() {
 BOOL CDocDeskApp::OpenFirstDocument() {
   OnFileNew();
   auto* pManager = dynamic_cast<CNxDocManager*>(m_pDocManager);
-  return pManager && pManager->GetThreadCount() > 0 ? TRUE : FALSE;
+  if (!pManager || pManager->GetThreadCount() == 0) return FALSE;
+  // Started to mend what a delivery found: the window, once up, runs the
+  // input check and shows the first finding's record.
+  if (m_bStartInputCheck) {
+    CSingleLock lock(&pManager->m_csList, TRUE);
+    if (!pManager->m_ThreadList.IsEmpty()) {
+      auto* pThread = static_cast<CDocTempThread*>(pManager->m_ThreadList.GetHead());
+      if (pThread->m_pMainWnd && pThread->m_pMainWnd->GetSafeHwnd())
+        pThread->m_pMainWnd->PostMessage(CMainFrameBase::WM_START_INPUTCHECK);
+    }
+  }
+  return TRUE;
 }
 
 void CDocDeskApp::RestartProgram() {

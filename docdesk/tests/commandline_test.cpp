@@ -12,6 +12,7 @@ struct Case {
   bool hasCode;
   const char* code;
   bool noLogin;
+  bool inputCheck = false;
 };
 
 TEST(CommandLine, ReadsSwitchesInEitherForm) {
@@ -33,6 +34,8 @@ TEST(CommandLine, ReadsSwitchesInEitherForm) {
       {"-x:1 -c:9", true, 9, false, "", false},                    // other switches skipped
       {"-c:1 -c:2", true, 2, false, "", false},                    // the last one counts
       {"-k:", false, 0, true, "", false},
+      {"-c:4 -k:TERRAK -n", true, 4, true, "TERRAK", false, true},  // opened on the input check
+      {"/N -D", false, 0, false, "", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -42,6 +45,7 @@ TEST(CommandLine, ReadsSwitchesInEitherForm) {
     EXPECT_EQ(cmd.hasCriterion, c.hasCode);
     EXPECT_STREQ((LPCTSTR)cmd.criterion, c.code);
     EXPECT_EQ(cmd.noLogin, c.noLogin);
+    EXPECT_EQ(cmd.inputCheck, c.inputCheck);
   }
 }
 

@@ -316,7 +316,9 @@ class DocumentDay : public ApiTest {
     m_dayHook = std::make_unique<AfxTestHook>();
   }
 
-  void TearDown() override {
+  // The program ended as a person ends it: its windows closed, then the
+  // process's end.
+  static void EndProgram() {
     if (theApp.m_pDocManager) {
       for (int i = Threads() - 1; i >= 0; --i)
         if (CWnd* f = Frame(i)) f->PostMessage(WM_CLOSE);
@@ -331,6 +333,10 @@ class DocumentDay : public ApiTest {
     while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     theApp.m_bDBInit = 0;
+  }
+
+  void TearDown() override {
+    EndProgram();
     m_dayHook.reset();
     ApiTest::TearDown();
     std::error_code ec;
@@ -369,8 +375,8 @@ class DocumentDay : public ApiTest {
   // The program started as the photo program starts it: the construction's
   // number and standard on its command line. The first start's option
   // sheet is closed by its OK button.
-  void Start(long con, const char* standard) {
-    std::string cmd = "-c:" + std::to_string(con) + " -k:" + standard;
+  void Start(long con, const char* standard, const char* more = "") {
+    std::string cmd = "-c:" + std::to_string(con) + " -k:" + standard + more;
     m_cmd.assign(cmd.begin(), cmd.end());
     m_cmd.push_back('\0');
     theApp.m_lConNumber = 0;
@@ -380,6 +386,7 @@ class DocumentDay : public ApiTest {
     theApp.m_nSelDLL = -1;
     theApp.m_bLockedByOther = 0;
     theApp.m_bAskLogin = 1;
+    theApp.m_bStartInputCheck = 0;
     theApp.m_lpCmdLine = m_cmd.data();
     m_dayHook->AnswerPropertySheet([](CWnd* sheet) { return AfxTestHook::Click(sheet, IDOK); });
     ASSERT_TRUE(theApp.InitInstance()) << Shown();
@@ -805,6 +812,53 @@ TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
   EXPECT_EQ(found->GetItemText(meeting, 2), "meet01") << rows;
   EXPECT_EQ(found->GetItemText(meeting, 4), "打合せ簿種類") << rows;
   REQUIRE_OR_PENDING(expected == 1, "lists", "the drawing's file name could not be built from its empty lists");
+}
+
+// The program as the photo program's completion-documents delivery starts
+// it when its question about missing items is answered with 完成図書: a
+// meeting record filed with its kind (a required item) left unchosen, the
+// program ended, then started with the delivery's switch. The window opens
+// on the required-items check's findings, which name the record and the
+// item, with the record selected in its binder's list.
+TEST_P(DocumentDay, DeliveryQuestionOpensTheWindowOnTheMissingItem) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("打合せ簿", m_files / "meet01.pdf"));
+  Frame()->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  // Written with the required item empty.
+  ASSERT_EQ(XPath(TreeFile(21), u8"string(//打合せ簿情報/打合せ簿名称)"), "meet01");
+  ASSERT_EQ(XPath(TreeFile(21), u8"string(//打合せ簿情報/打合せ簿種類)"), "");
+  EndProgram();
+
+  m_dayHook->Clear();
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK", " -n"));
+  HWND h = nullptr;
+  PumpUntil([&] { return (h = FindShown(Frame()->GetSafeHwnd(), IDC_EDEL_NOINPCHK_LIST)) != nullptr; }, 5000);
+  ASSERT_NE(h, nullptr) << "the findings list is not shown\n" << Shown();
+  Pump();
+  EXPECT_TRUE(Painted(h));
+  auto* found = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+  std::string rows;
+  int line = -1;
+  for (int i = 0; i < found->GetItemCount(); ++i) {
+    for (int c = 0; c < 6; ++c) rows += Utf8(found->GetItemText(i, c)) + " | ";
+    rows += "\n";
+    if (found->GetItemText(i, 2) == "meet01" && found->GetItemText(i, 4) == "打合せ簿種類") line = i;
+  }
+  EXPECT_GE(line, 0) << "no finding names meet01 and 打合せ簿種類:\n" << rows;
+  // The first finding's record is the selected row of the shown list.
+  CTreeCtrl* tree = BinderTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(win::ToUtf8((LPCTSTR)tree->GetItemText(tree->GetSelectedItem())).rfind(u8"打合せ簿", 0), 0u)
+      << win::ToUtf8((LPCTSTR)tree->GetItemText(tree->GetSelectedItem()));
+  CListCtrl* titles = TitleList();
+  ASSERT_NE(titles, nullptr);
+  int selected = titles->GetNextItem(-1, LVNI_SELECTED);
+  ASSERT_GE(selected, 0) << "no record is selected";
+  bool named = false;
+  for (int c = 0; c < 4; ++c) named = named || titles->GetItemText(selected, c) == "meet01";
+  EXPECT_TRUE(named) << "the selected row is not meet01";
+  EXPECT_TRUE(Painted(titles->GetSafeHwnd()));
 }
 
 // The plan's file description (shown as the file's name at first) edited as

@@ -193,6 +193,8 @@
 
  private:
   void RunDeliveryExport(int nKind);
+  int DocumentsCheck(CConstruction* con);
   void OutputPictures(int nMode);
   int ImportInto(int nWhich);
-  void StartDocDesk();
+  // bInputCheck: the program opens on the input check's findings.
+  void StartDocDesk(int bInputCheck = 0);

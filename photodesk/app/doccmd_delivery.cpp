@@ -290,6 +290,48 @@ int DeliveryInputCheck(CQvDBMainDoc* doc)
     return r;
 }
 
+}  // namespace
+
+// The completion documents' check before their delivery: the standard
+// module's check runs on the construction's stored documents, those the
+// delivery writes, and what it finds is listed by binder, record and item.
+// Where it ran, its result takes the place of the document program's flag
+// (which says only whether that program's check was run), so a drawing
+// without its reference point is named and never told as "not run". OK
+// goes on with an incomplete delivery, as the flag's question let it; the
+// question says that the owner's check will refuse it. 1 goes on, 0 stops,
+// 2 stops and opens the document management program on the findings.
+int CQvDBMainDoc::DocumentsCheck(CConstruction* con)
+{
+    int check = XmlLibChecks(con);
+    if (check == -1)
+        return AfxMessageBox("工事完成図書ファイルが作成されていません。\nこのまま実行してもよろしいですか？",
+                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (check < -1) return 0;
+    CString text;
+    int found = XmlLibInputCheckText(con, &text);
+    // Checked now and nothing found: the flag of an earlier check is moot.
+    if (found == 0) return 1;
+    if (found > 0) {
+        text += "\n「完成図書」で図書管理ツールを起動すると、入力チェックの結果から該当する項目を表示できます。\n"
+                "作業を継続しますか？";
+    } else if (check == 0) {
+        // The module cannot check for us: its flag is all there is.
+        text = "工事完成図書ファイルの入力チェックが実行されていません。\n"
+               "図書管理ツールを起動して未入力チェックをおこなってください。\n作業を継続しますか？";
+    } else if (check == 1) {
+        text = "工事完成図書ファイルに未入力または入力誤りの項目があります。作業を継続しますか？";
+    } else {
+        return 1;
+    }
+    int answer =
+        Ask3(text, "図書管理ツールの入力チェック", MB_ICONINFORMATION, "OK(&O)", "キャンセル(&C)", "完成図書(&E)");
+    if (answer == IDYES) return 1;
+    return answer == IDCANCEL ? 2 : 0;
+}
+
+namespace {
+
 // The export itself; anything but a written delivery is reported.
 void Export(CConstruction* con, int kind, CArray<long, long&>& list)
 {
@@ -341,23 +383,10 @@ void CQvDBMainDoc::RunDeliveryExport(int nKind)
 
     if (nKind == 0) {
         // The completion documents first.
-        int check = XmlLibChecks(con);
-        if (check == -1) {
-            if (AfxMessageBox("工事完成図書ファイルが作成されていません。\nこのまま実行してもよろしいですか？",
-                              MB_YESNO | MB_ICONQUESTION) != IDYES)
-                return;
-        } else if (check == 0 || check == 1) {
-            const char* text = check == 0 ? "工事完成図書ファイルの入力チェックが実行されていません。\n"
-                                            "図書管理ツールを起動して未入力チェックをおこなってください。\n作業を継続しますか？"
-                                          : "工事完成図書ファイルに未入力または入力誤りの項目があります。作業を継続しますか？";
-            int answer = Ask3(text, "図書管理ツールの入力チェック", MB_ICONINFORMATION, "OK(&O)", "キャンセル(&C)",
-                              "完成図書(&E)");
-            if (answer == IDNO) return;
-            if (answer == IDCANCEL) {
-                StartDocDesk();
-                return;
-            }
-        } else if (check < -1) {
+        int check = DocumentsCheck(con);
+        if (check == 0) return;
+        if (check == 2) {
+            StartDocDesk(1);
             return;
         }
     }

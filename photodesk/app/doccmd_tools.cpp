@@ -33,7 +33,7 @@ void CQvDBMainDoc::OnSecondWindow()
     pdprog::StartProgram("PhotoDesk", {"-e:" + Number(m_nEnt), "-c:" + Number(m_nCon)}, AfxGetMainWnd());
 }
 
-void CQvDBMainDoc::StartDocDesk()
+void CQvDBMainDoc::StartDocDesk(int bInputCheck)
 {
     CConstruction* con = GetConstruction();
     if (!con) return;
@@ -43,7 +43,9 @@ void CQvDBMainDoc::StartDocDesk()
     CDlgOpenCon::IsValidDlvLockFile((int)con->ID(), holder, sizeof holder);
     m_nDocDeskCon = (int)con->ID();
     // The standard code travels as one argument, whatever it holds.
-    pdprog::StartProgram("DocDesk.exe", {"-c:" + Number(con->ID()), "-k:" + code}, AfxGetMainWnd());
+    std::vector<CString> args = {"-c:" + Number(con->ID()), "-k:" + code};
+    if (bInputCheck) args.push_back("-n");
+    pdprog::StartProgram("DocDesk.exe", args, AfxGetMainWnd());
 }
 
 // "図書管理ツールの起動(&D)..."

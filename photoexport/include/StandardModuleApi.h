@@ -22,6 +22,13 @@ typedef int (*PFN_DLLCreateDTD)(CFile* file, const char* kind);
 // (a null array is left alone).
 typedef int (*PFN_DLLSubFolderName)(CStringArray* names, CStringArray* jpNames);
 typedef int (*PFN_DLLGetUnInpChkFlg)();
+// The module's missing-input check over the open output data, the data the
+// delivery writes: one row per finding, "binder<TAB>record number<TAB>record
+// title<TAB>item<TAB>message<TAB>binder data name" (the binder as the
+// document window's tree names it, the number as its list numbers the
+// record, 0 for the binder itself); the number of rows, -1 without output
+// data.
+typedef int (*PFN_DLLOutInputCheck)(CStringArray* rows);
 // The standard number whose folder set a completion-documents delivery of
 // the module is laid out in, where it is not the construction's own (a
 // later edition delivering in an earlier owner's layout).

@@ -173,6 +173,7 @@ int CXmlOutModule::Load(const char* file)
     DLLCreateIndexXML = GetProcAddress(module, "DLLCreateIndexXML");
     DLLCreateIndexDTD = GetProcAddress(module, "DLLCreateIndexDTD");
     DLLGetUnInpChkFlg = Proc<PFN_DLLGetUnInpChkFlg>(module, "DLLGetUnInpChkFlg");
+    DLLOutInputCheck = Proc<PFN_DLLOutInputCheck>(module, "DLLOutInputCheck");
     DLLDeliveryStandard = Proc<PFN_DLLDeliveryStandard>(module, "DLLDeliveryStandard");
     DLLCreatePhotoJhXml = GetProcAddress(module, "DLLCreatePhotoJhXml");
     DLLCreatePhotoJhDtd = GetProcAddress(module, "DLLCreatePhotoJhDtd");
@@ -196,6 +197,7 @@ void CXmlOutModule::Unload()
     DLLCreateIndexXML = NULL;
     DLLCreateIndexDTD = NULL;
     DLLGetUnInpChkFlg = NULL;
+    DLLOutInputCheck = NULL;
     DLLDeliveryStandard = NULL;
     DLLCreatePhotoJhXml = NULL;
     DLLCreatePhotoJhDtd = NULL;
@@ -296,6 +298,13 @@ int CXmlOutModuleSet::GetUnInpChkFlg()
 {
     CXmlOutModule* cur = Current();
     return cur && cur->DLLGetUnInpChkFlg ? cur->DLLGetUnInpChkFlg() : 0;
+}
+
+int CXmlOutModuleSet::OutInputCheck(CStringArray* rows)
+{
+    CXmlOutModule* cur = Current();
+    if (!cur || !cur->DLLOutInputCheck) return -3;
+    return cur->DLLOutInputCheck(rows);
 }
 
 int CXmlOutModuleSet::GetSubFolderName(int, CStringArray* names)

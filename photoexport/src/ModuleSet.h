@@ -35,6 +35,7 @@ public:
     FARPROC DLLCreateIndexXML;
     FARPROC DLLCreateIndexDTD;
     PFN_DLLGetUnInpChkFlg DLLGetUnInpChkFlg;
+    PFN_DLLOutInputCheck DLLOutInputCheck;
     PFN_DLLDeliveryStandard DLLDeliveryStandard;
     FARPROC DLLCreatePhotoJhXml;
     FARPROC DLLCreatePhotoJhDtd;
@@ -105,6 +106,9 @@ public:
     int CreateXml(CFile* file, const char* kind);
     int CreateDtd(CFile* file, const char* kind);
     int GetUnInpChkFlg();
+    // The selected module's check of its output data into rows; -1 without
+    // output data, -3 when the module has no such check.
+    int OutInputCheck(CStringArray* rows);
     int GetSubFolderName(int number, CStringArray* names);
     int WriteIndexXml(CFile* file, int media, int total, const int* folderOn = NULL,
                       const CStringArray* subFolders = NULL);

@@ -27,6 +27,7 @@ typedef int (*PFN_DtBackUp)(CConstruction*, int, long);
 typedef int (*PFN_DtRestore)(CDBSystem*, long*, long*);
 typedef int (*PFN_XmlExp)(CConstruction*, int, CArray<long, long&>*);
 typedef int (*PFN_XmlLibChecks)(CConstruction*);
+typedef int (*PFN_XmlLibInputCheckText)(CConstruction*, CString*);
 typedef int (*PFN_XmlImp)(CEnterprise*, long*, void*, int, int);
 typedef int (*PFN_DLLOldToNewCriterionEx)(const char*, const char*, const char*, const char*);
 
@@ -651,8 +652,20 @@ void CDlgOpenCon::ExportLibrary(CEnterprise* pEnt, CConstruction* con)
     }
     if (checks < -1) return;
     if (checks == -1 && sfdlg::Message(IDS_SF_LIB_NONE, MB_YESNO) != IDYES) return;
-    if (checks == 0 && sfdlg::Message(IDS_SF_LIB_NOTCHECKED, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
-    if (checks == 1 && sfdlg::Message(IDS_SF_LIB_MISSING, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+    // The documents' own check, run now on what the delivery writes: what
+    // it finds is listed. Only a library or module without that check
+    // leaves the question to the flag of the document program's check.
+    int found = -3;
+    CString text;
+    if (checks >= 0) {
+        Plugin lib("photoexport.DLL", "XmlLibInputCheckText");
+        if (lib) found = lib.Get<PFN_XmlLibInputCheckText>()(con, &text);
+    }
+    if (found > 0 && AfxMessageBox(text + "\n作業を継続しますか？", MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+    if (found < 0) {
+        if (checks == 0 && sfdlg::Message(IDS_SF_LIB_NOTCHECKED, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+        if (checks == 1 && sfdlg::Message(IDS_SF_LIB_MISSING, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+    }
     CArray<long, long&> list;
     if (con->GetEnterKbn() == 7) {
         if (sfdlg::Message(IDS_SF_ASK_NOINP_EIZEN, MB_YESNO) == IDYES && XmlExpChecks(pEnt, con, 0) != 1) return;

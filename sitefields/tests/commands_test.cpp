@@ -3,6 +3,7 @@
 // businesses and the data folder move's checks.
 #include "dlgenv.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "DBSystem.h"
@@ -26,7 +27,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* v : {"SF_STANDIN_DtRestore", "SF_STANDIN_XmlImp", "SF_STANDIN_XmlLibChecks"}) unsetenv(v);
+        for (const char* v : {"SF_STANDIN_DtRestore", "SF_STANDIN_XmlImp", "SF_STANDIN_XmlLibChecks",
+                              "SF_STANDIN_XmlLibInputCheckText"})
+            unsetenv(v);
         SiteDbTest::TearDown();
     }
     // Runs the list, selects the construction and gives the commands; the
@@ -231,15 +234,28 @@ TEST_P(CommandTest, BackupRestoreAndImportGoThroughTheirLibraries)
 
 TEST_P(CommandTest, CompletionDocumentExportAsksByTheChecksResult)
 {
+    // found: what the documents' own check gives ("<count>:<text>"), null
+    // for a library without that check.
     struct Case {
         const char* checks;
         int answer;
         bool exported;
-    } cases[] = {{"-1", IDNO, false}, {"-1", IDYES, true}, {"0", IDCANCEL, false}, {"1", IDOK, true}, {"-2", 0, false}};
+        const char* found;
+    } cases[] = {{"-1", IDNO, false, nullptr}, {"-1", IDYES, true, nullptr}, {"0", IDCANCEL, false, nullptr},
+                 {"1", IDOK, true, nullptr},   {"-2", 0, false, nullptr},
+                 // Findings take the place of the flag's question, in its words.
+                 {"0", IDCANCEL, false, "1:・打合せ簿 1件目（名称なし） の 打合せ簿名称：未入力"},
+                 {"0", IDOK, true, "1:・打合せ簿 1件目（名称なし） の 打合せ簿名称：未入力"},
+                 // Checked now and nothing found: nothing is asked.
+                 {"0", 0, true, "0"}};
     for (const Case& c : cases) {
         sftest::ClearStandinLog();
         m_hook->Clear();
         setenv("SF_STANDIN_XmlLibChecks", c.checks, 1);
+        if (c.found)
+            setenv("SF_STANDIN_XmlLibInputCheckText", c.found, 1);
+        else
+            unsetenv("SF_STANDIN_XmlLibInputCheckText");
         if (c.answer) m_hook->AnswerMessageBox(c.answer);
         m_hook->AnswerDialog(1046, IDOK);
         m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
@@ -248,8 +264,13 @@ TEST_P(CommandTest, CompletionDocumentExportAsksByTheChecksResult)
         auto log = StandinLog();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ("XmlLibChecks " + std::to_string(m_con), log[0]);
-        EXPECT_EQ(c.exported, log.size() == 2 && log[1] == "XmlExp " + std::to_string(m_con) + " 0 0")
-            << c.checks << " " << ShownText();
+        std::string exp = "XmlExp " + std::to_string(m_con) + " 0 0";
+        EXPECT_EQ(c.exported, std::find(log.begin(), log.end(), exp) != log.end()) << c.checks << " " << ShownText();
+        if (c.found && atoi(c.found) > 0) {
+            EXPECT_TRUE(Shown("打合せ簿 1件目（名称なし） の 打合せ簿名称")) << ShownText();
+            EXPECT_FALSE(Shown("実行されていません")) << ShownText();
+        }
+        if (c.found && atoi(c.found) == 0) EXPECT_FALSE(Shown("工事完成図書ファイル")) << ShownText();
         EXPECT_EQ("0", Access());
     }
 }

@@ -88,6 +88,17 @@ STANDIN_API int XmlLibChecks(CConstruction* con)
     return Result("XmlLibChecks", NULL, 2);
 }
 
+// "<count>:<text>"; without a script the library has no such check (-3).
+STANDIN_API int XmlLibInputCheckText(CConstruction* con, CString* text)
+{
+    CString line, more;
+    line.Format("XmlLibInputCheckText %ld", con ? con->ID() : -1L);
+    Log(line);
+    int r = Result("XmlLibInputCheckText", &more, -3);
+    if (r > 0 && text) *text = more;
+    return r;
+}
+
 // A scripted name makes a construction of that name in the business, as a
 // partly finished import leaves one.
 STANDIN_API int XmlImp(CEnterprise* ent, long* con, void*, int kind, int)

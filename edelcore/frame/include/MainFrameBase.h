@@ -273,6 +273,10 @@ class CMainFrameBase : public CFrameWnd {
     WM_DATE_MODIFIED = 0x483,
     WM_ACTIVE_EXPLAIN = 0x48D,
     WM_SHOW_EXPLAIN = 0x48E,
+    // Posted by the program started on the input check: the check runs as
+    // its command runs it and the first finding is shown, as a
+    // double-click on its line shows it.
+    WM_START_INPUTCHECK = 0x490,
   };
 
  protected:
@@ -281,6 +285,7 @@ class CMainFrameBase : public CFrameWnd {
   afx_msg LRESULT OnOpenAssistDlg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnActiveExplain(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowExplain(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartInputCheck(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
   afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);

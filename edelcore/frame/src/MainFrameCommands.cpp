@@ -20,6 +20,7 @@
 #include "widgets/PathDelim.h"
 #include "NewFileDataDlg.h"
 #include "NoInpChk.h"
+#include "NoInpChkPage.h"
 #include "NodeOb.h"
 #include "PathFunc.h"
 #include "ShellErrors.h"
@@ -36,6 +37,7 @@ BEGIN_MESSAGE_MAP(CMainFrameBase, CFrameWnd)
   ON_WM_SIZING()
   ON_WM_WINDOWPOSCHANGING()
   ON_MESSAGE(CMainFrameBase::WM_OPEN_ASSIST_DLG, OnOpenAssistDlg)
+  ON_MESSAGE(CMainFrameBase::WM_START_INPUTCHECK, OnStartInputCheck)
   ON_MESSAGE(CMainFrameBase::WM_EDIT_MODIFIED, OnDocModified)
   ON_MESSAGE(CMainFrameBase::WM_COMBO_MODIFIED, OnDocModified)
   ON_MESSAGE(CMainFrameBase::WM_DATE_MODIFIED, OnDocModified)
@@ -502,6 +504,13 @@ void CMainFrameBase::OnNoinputCheck() {
     pDoc->SetInpChkFlg(2);
   }
 }
+LRESULT CMainFrameBase::OnStartInputCheck(WPARAM, LPARAM) {
+  OnNoinputCheck();
+  if (m_pNoInpList && m_pNoInpList->GetSize() > 0)
+    SendMessage(WM_NOINPCHK_SELECT, reinterpret_cast<WPARAM>(m_pNoInpList->GetObjectA(0)), 0);
+  return 0;
+}
+
 void CMainFrameBase::OnUpdateNoinputCheck(CCmdUI* pCmdUI) {
   CBaseDoc* pDoc = GetDoc();
   pCmdUI->Enable(pDoc && pDoc->GetHyoudaiAllCnt() > 0);

@@ -21,6 +21,7 @@
 class CFile;
 class CInXml;
 class CNodeOb;
+class CNoInpList;
 class CNxSingleDocTemplate;
 
 namespace modkit {
@@ -104,6 +105,10 @@ struct ModuleDesc {
   CNodeOb* (*loadCheckTree)(const CString& strFolder);
   CInXml* (*newImporter)(long lConNum, const CString& strFolder);
   const void* anchor;  // an address inside the module (its own instance)
+  // The family's missing-input check over a data tree (the node holding
+  // 完成図書データ) against the check tree, as the document window's input
+  // check runs it; null: the common check.
+  void (*inputCheck)(CNodeOb* pData, CNodeOb* pChkTree, CNoInpList* pList) = nullptr;
 };
 
 // The module-global jobs: one output and one input job at a time.
@@ -117,6 +122,7 @@ struct ModuleJobs {
   CNodeOb* pOutTree = nullptr;
   CNodeOb* pOutChkTree = nullptr;
   OutJobWriter* pWriter = nullptr;
+  CString strOutDlv;         // the data tree file the output job was read from
   CInXml* pImporter = nullptr;
   CFile* pInLock = nullptr;  // the construction's lock, held by the input job
   CString strInDlv;          // the construction's data tree file
@@ -171,6 +177,19 @@ int CreateXML(ModuleJobs& j, CFile* f, const char* kind);
 int CreateDTD(ModuleJobs& j, CFile* f, const char* kind);
 int GetUnInpChkFlg(ModuleJobs& j);
 int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames);
+// The missing-input check of the open output job's construction, over its
+// data tree as stored (the tree the document window checks and shows; the
+// writer's prepared copy has dropped its empty elements, a blanked title
+// among them, and the check would pass over that record): one row per
+// finding, as the document window names it (see
+// OutCheckRow); the number of rows, -1 without an output job.
+int OutInputCheck(const ModuleDesc& d, ModuleJobs& j, CStringArray* pRows);
+// One row of OutInputCheck: the binder as the tree shows it, the record's
+// number in the binder's list (1-based; 0 for a finding on the binder
+// itself), the record's title, the item, the message and the binder's data
+// name, joined by tabs.
+CString OutCheckRow(const CString& strBinder, int nNumber, const CString& strTitle, const CString& strItem,
+                    const CString& strMessage, const CString& strDataName);
 int InitInXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum);
 void ExitInXmlData(ModuleJobs& j);
 int ChkStructure(ModuleJobs& j, CString strFolder);
@@ -240,9 +259,12 @@ CString ModuleVersion(const ModuleDesc& d);
     return modkit::SubFolderName(J, n, j);                                     \
   }
 
+#define MODULE_ENTRY_DLLOutInputCheck(D, J) \
+  MODULE_KIT_EXPORT int DLLOutInputCheck(CStringArray* p) { return modkit::OutInputCheck(D, J, p); }
+
 #define MODULE_ENTRY(name, D, J) MODULE_ENTRY_##name(D, J)
 
-// The 22 entries every standard module exports.
+// The 23 entries every standard module exports.
 #define MODULE_STANDARD_ENTRIES(D, J)                                                                     \
   MODULE_ENTRY(DLLDocTemplate, D, J)                                                                      \
   MODULE_ENTRY(GetCriterion, D, J)                                                                        \
@@ -260,6 +282,7 @@ CString ModuleVersion(const ModuleDesc& d);
   MODULE_ENTRY(DLLCreateXML, D, J)                                                                        \
   MODULE_ENTRY(DLLCreateDTD, D, J)                                                                        \
   MODULE_ENTRY(DLLGetUnInpChkFlg, D, J)                                                                   \
+  MODULE_ENTRY(DLLOutInputCheck, D, J)                                                                    \
   MODULE_ENTRY(DLLInitInXmlData, D, J)                                                                    \
   MODULE_ENTRY(DLLExitInXmlData, D, J)                                                                    \
   MODULE_ENTRY(DLLChkStructure, D, J)                                                                     \

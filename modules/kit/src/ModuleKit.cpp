@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -24,6 +25,7 @@
 #include "InXml.h"
 #include "KeyPath.h"
 #include "MainFrameBase.h"
+#include "NoInpChk.h"
 #include "NodeOb.h"
 #include "NxSingleDocTemplate.h"
 #include "PathFunc.h"
@@ -280,6 +282,9 @@ int InitOutXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
   CString strFolder = DataFolder();
   if (strFolder.IsEmpty()) return 0;
   std::lock_guard<std::mutex> lock(g_keptMutex);
+  CString strDlv;
+  strDlv.Format("%s\\documents\\Dlv%05ld\\Dlv%05ld.dlv", static_cast<LPCTSTR>(strFolder), lConNum, lConNum);
+  j.strOutDlv = strDlv;
   if (g_kept.Fits(d, j, strFolder, lConNum)) {
     j.pOutTree = g_kept.pTree;
     j.pOutChkTree = g_kept.pChkTree;
@@ -287,8 +292,6 @@ int InitOutXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
     return 1;
   }
   if (g_kept.pJobs == &j) g_kept.Free();
-  CString strDlv;
-  strDlv.Format("%s\\documents\\Dlv%05ld\\Dlv%05ld.dlv", static_cast<LPCTSTR>(strFolder), lConNum, lConNum);
   j.pOutChkTree = d.loadCheckTree(strFolder);
   if (j.pOutChkTree && IsFile(strDlv)) j.pOutTree = LoadFile(strDlv);
   if (!j.pOutTree) {
@@ -334,6 +337,81 @@ int CreateDTD(ModuleJobs& j, CFile* f, const char* kind) {
 // Without an output job nothing was checked: -1, which the delivery
 // library takes as a failed check, never 0 ("nothing missing").
 int GetUnInpChkFlg(ModuleJobs& j) { return j.pWriter ? j.pWriter->GetUnInpChkFlg() : -1; }
+
+// ---- The check before a delivery ------------------------------------------------------
+
+namespace {
+
+CString AttOf(const CNodeOb* pNode, const char* pszName) {
+  CString strValue;
+  if (pNode) pNode->GetAttValue(CString(pszName), &strValue);
+  return strValue;
+}
+
+// The binder or folder as the binder tree shows it: a folder by the text
+// of its Japanese name, anything else by its element name.
+CString TreeName(CNodeOb* pKind) {
+  static const char* const kFolderNames[][2] = {
+      {"sub_folder", "その他サブフォルダ日本語名"}, {"org_folder", "org_jpname"}, {"othrs_folder", "othrs_jpname"}};
+  if (!pKind) return CString();
+  CString strName = pKind->EleName();
+  CString strKind = AttOf(pKind, "data_name");
+  for (const auto& f : kFolderNames)
+    if (strKind == f[0]) pKind->GetChildText(CString(f[1]), &strName);
+  return strName;
+}
+
+// The record's place among the records of its kind in its binder, as the
+// binder's list numbers them (1-based).
+int RecordNumber(CNodeOb* pRecord) {
+  CNodeOb* pParent = pRecord ? pRecord->GetParentPtr() : nullptr;
+  if (!pParent) return 0;
+  int n = 0;
+  for (int i = 0; i < pParent->GetChildCnt(); ++i) {
+    CNodeOb* pChild = pParent->GetChild(i);
+    if (pChild->EleName() == pRecord->EleName()) ++n;
+    if (pChild == pRecord) return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CString OutCheckRow(const CString& strBinder, int nNumber, const CString& strTitle, const CString& strItem,
+                    const CString& strMessage, const CString& strDataName) {
+  CString strRow;
+  strRow.Format("%s\t%d\t%s\t%s\t%s\t%s", static_cast<LPCTSTR>(strBinder), nNumber, static_cast<LPCTSTR>(strTitle),
+                static_cast<LPCTSTR>(strItem), static_cast<LPCTSTR>(strMessage), static_cast<LPCTSTR>(strDataName));
+  return strRow;
+}
+
+int OutInputCheck(const ModuleDesc& d, ModuleJobs& j, CStringArray* pRows) {
+  if (!j.pWriter || !j.pOutChkTree || !pRows) return -1;
+  std::unique_ptr<CNodeOb> pStored(IsFile(j.strOutDlv) ? LoadFile(j.strOutDlv) : nullptr);
+  if (!pStored) return -1;
+  // The node the document window's check starts from.
+  CNodeOb* pData = pStored->GetChild("完成図書データ") ? pStored.get() : pStored->GetChild("dlvdata");
+  if (!pData) return -1;
+  CNoInpList findings;
+  if (d.inputCheck)
+    d.inputCheck(pData, j.pOutChkTree, &findings);
+  else
+    CNoInpChk(pData, j.pOutChkTree).Start(&findings);
+  for (int i = 0; i < findings.GetSize(); ++i) {
+    const NOINPCHK_DATA* pRec = findings.GetObjectA(i);
+    if (!pRec) continue;
+    // The record is the highest node of the finding below its binder.
+    CNodeOb* pRecord = nullptr;
+    for (CNodeOb* p : pRec->pNode)
+      if (p) pRecord = p;
+    CNodeOb* pItem = pRec->pNode[0];
+    const bool bOnBinder = !pRecord || pRecord == pRec->pDataNode;
+    pRows->Add(OutCheckRow(TreeName(pRec->pDataNode), bOnBinder ? 0 : RecordNumber(pRecord), CString(pRec->szDataName),
+                           pItem && !bOnBinder ? pItem->EleName() : CString(), CString(pRec->szMessage),
+                           AttOf(pRec->pDataNode, "data_name")));
+  }
+  return findings.GetSize();
+}
 int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames) {
   return j.pWriter ? j.pWriter->GetSubFolderName(pNames, pJpNames) : 0;
 }

@@ -73,7 +73,10 @@ int ConvertForOutput(const MechModule& module, CNodeOb* pRoot, CString strDataPa
 int CNoInpChkMech::Start(CNoInpList* pList) {
   if (!m_pDefRoot || !m_pDataRoot || !pList) return 0;
   pList->RemoveAll(0);
+  // The document's tree has dlvdata below its root; a tree read from its
+  // file for a delivery starts at dlvdata.
   CNodeOb* pBinders = m_pDataRoot->GetChildByPath("dlvdata\\完成図書データ");
+  if (!pBinders) pBinders = m_pDataRoot->GetChild("完成図書データ");
   if (!pBinders) return 0;
   for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
     CNodeOb* pBinder = pBinders->GetChild(i);

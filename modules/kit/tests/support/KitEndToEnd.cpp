@@ -281,6 +281,17 @@ int EndToEnd::Import(const std::string& folder, long& target,
   return XmlImp(db->Enterprise(), &target, 0, 1, 1);
 }
 
+std::unique_ptr<CNodeOb> EndToEnd::EmptyTree(const char* dlvVersion) {
+  using PFN_Empty = CNodeOb* (*)();
+  auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+  std::unique_ptr<CNodeOb> pTree(empty ? empty() : nullptr);
+  CNodeOb* version = pTree ? pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version") : nullptr;
+  if (!version) return nullptr;
+  version->DelAllChild(1);
+  version->AddChild(CString(dlvVersion), static_cast<UINT>(CNodeOb::NODE_TEXT));
+  return pTree;
+}
+
 std::string EndToEnd::Shown() {
   std::string all;
   for (const auto& r : hook.Shown()) all += pet::Utf8(r.text) + "\n";

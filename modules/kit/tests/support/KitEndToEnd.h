@@ -81,6 +81,9 @@ class EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
   std::string Shown();
   bool WasShown(const char* text);
 
+  // The module's empty data tree with the data layout version given.
+  std::unique_ptr<CNodeOb> EmptyTree(const char* dlvVersion);
+
   // Crafted copies of the delivery in `out` read into `target` (which
   // already holds it): the first text of `element` in the binder XML
   // `xmlFile` (relative to the delivery) replaced by a name leading outside

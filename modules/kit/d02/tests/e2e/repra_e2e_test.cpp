@@ -26,6 +26,7 @@
 #include "KitEndToEnd.h"
 #include "KitTestSupport.h"
 #include "NodeOb.h"
+#include "PhotoExport.h"
 #include "WriteXml.h"
 #include "fixture.h"
 
@@ -64,8 +65,9 @@ class RepraEndToEnd : public kittest::EndToEnd {
 
   // A new construction's tree as the module makes it (layout 2; the output
   // job converts it), with one item in every binder: a main file and two
-  // originals in the item's folder.
-  void Plant(long con) {
+  // originals in the item's folder. `blanked`: the kind whose document has
+  // no 資料名称 text.
+  void Plant(long con, const char* blanked = nullptr) {
     using PFN_Empty = CNodeOb* (*)();
     auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
     ASSERT_NE(nullptr, empty);
@@ -86,7 +88,8 @@ class RepraEndToEnd : public kittest::EndToEnd {
         Add(pItem, "電子成果物の有無", "1");
       } else {
         Add(pItem, "資料大分類", k.element);
-        Add(pItem, "資料名称", (folder + " main").c_str());
+        const bool blank = blanked && std::string(blanked) == k.element;
+        Add(pItem, "資料名称", blank ? "" : (folder + " main").c_str());
         Add(pItem, "資料作成日", "2026-04-15");
       }
       Add(pItem, "file_path", Rel(con, folder + "\\main.pdf").c_str());
@@ -159,6 +162,32 @@ TEST_P(RepraEndToEnd, DeliveryIsValidNamedAndReadsBackIntoAnotherConstruction) {
 // Crafted deliveries into a construction that has documents: original-file
 // names that lead out of the delivery are left out while the rest comes in;
 // a delivery without its index DTD is refused and keeps the documents.
+// The library's check before a completion-documents delivery, on a tree
+// of the module's first layout (which the output job converts): the one
+// document whose 資料名称 was blanked is named by its binder, its place in
+// the list and the item.
+TEST_P(RepraEndToEnd, CheckBeforeADeliveryNamesTheBlankedDocument) {
+  long source = db->Construction(kRepraStandard, u8"改修点検");
+  int n = 0;
+  const repra::RepraKind* kinds = repra::Kinds(&n);
+  const repra::RepraKind* k = nullptr;
+  for (int i = 0; i < n && !k; ++i)
+    if (!kinds[i].drawing) k = &kinds[i];
+  ASSERT_TRUE(k);
+  ASSERT_NO_FATAL_FAILURE(Plant(source, k->element));
+
+  CStringArray rows;
+  ASSERT_GT(XmlLibInputCheck(db->Open(source), &rows), 0) << Shown();
+  const CString blanked = CString(k->element) + "\t1\t\t資料名称\t";
+  std::string all;
+  int named = 0;
+  for (int i = 0; i < rows.GetSize(); ++i) {
+    all += Utf8(std::string(rows[i])) + "\n";
+    if (rows[i].Find(blanked) == 0) ++named;
+  }
+  EXPECT_EQ(1, named) << all;
+}
+
 TEST_P(RepraEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
   long source = db->Construction(kRepraStandard, u8"細工工事");
   Plant(source);

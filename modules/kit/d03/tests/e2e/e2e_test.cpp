@@ -143,15 +143,8 @@ class D03EndToEnd : public kittest::EndToEnd {
   // The empty tree of the module at the current layout as the data tree
   // file of a construction.
   void Empty(long con) {
-    using PFN_Empty = CNodeOb* (*)();
-    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
-    ASSERT_NE(nullptr, empty);
-    std::unique_ptr<CNodeOb> pTree(empty());
+    std::unique_ptr<CNodeOb> pTree = EmptyTree("6");
     ASSERT_TRUE(pTree);
-    CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
-    ASSERT_TRUE(version);
-    version->DelAllChild(1);
-    version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
     fs::create_directories(Con(con));
     ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
   }
@@ -159,15 +152,8 @@ class D03EndToEnd : public kittest::EndToEnd {
   // A construction at the current layout with items in every binder, the
   // facility documents among them.
   void Plant(long con) {
-    using PFN_Empty = CNodeOb* (*)();
-    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
-    ASSERT_NE(nullptr, empty);
-    std::unique_ptr<CNodeOb> pTree(empty());
+    std::unique_ptr<CNodeOb> pTree = EmptyTree("6");
     ASSERT_TRUE(pTree);
-    CNodeOb* version = pTree->GetChildByPath("dlvdata\\manage_info\\dlv_version");
-    ASSERT_TRUE(version);
-    version->DelAllChild(1);
-    version->AddChild(CString("6"), static_cast<UINT>(CNodeOb::NODE_TEXT));
 
     Drawing(Binder(pTree.get(), "drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
     Drawing(Binder(pTree.get(), "drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");

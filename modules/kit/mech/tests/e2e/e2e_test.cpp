@@ -299,6 +299,40 @@ TEST_P(MechEndToEnd, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
 // lead out of the delivery, absolute and drive names and missing files are
 // left out while the rest comes in; a delivery without its index DTD and a
 // construction another program holds are refused and keep the documents.
+// The library's check before a completion-documents delivery: a record
+// of a sub-binder (the second 実施仕様書) whose title was blanked is one
+// row, by the sub-binder the tree shows, the record's place in its list and
+// the item; the record with its title is not.
+TEST_P(MechEndToEnd, CheckBeforeADeliveryNamesTheBlankedRecordOfASubBinder) {
+  long source = NewConstruction(u8"機械点検");
+  ASSERT_NO_FATAL_FAILURE(Plant(source));
+  std::unique_ptr<CNodeOb> pTree(Load(DlvFile(source)));
+  ASSERT_TRUE(pTree);
+  CNodeOb* pSpec = mech::FindKindNode(pTree.get(), "b_spc");
+  ASSERT_TRUE(pSpec);
+  CNodeList records(0);
+  pSpec->GetChildNodes(CString("実施仕様書情報"), &records);
+  ASSERT_EQ(2, records.GetSize());
+  CNodeOb* pTitle = records.GetObjectA(1)->GetChild("資料名");
+  ASSERT_TRUE(pTitle);
+  pTitle->DelAllChild(1);
+  ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(source)), 0));
+
+  CStringArray rows;
+  int n = XmlLibInputCheck(db->Open(source), &rows);
+  ASSERT_GT(n, 0) << Shown();
+  ASSERT_EQ(n, rows.GetSize());
+  const CString blanked = pSpec->EleName() + "\t2\t\t資料名\t";
+  int named = 0;
+  std::string all;
+  for (int i = 0; i < rows.GetSize(); ++i) {
+    all += pet::Utf8(std::string(rows[i])) + "\n";
+    if (rows[i].Find(blanked) == 0) ++named;
+    EXPECT_EQ(-1, rows[i].Find("仕様書その1")) << "a complete record is listed";
+  }
+  EXPECT_EQ(1, named) << all;
+}
+
 TEST_P(MechEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
   long source = NewConstruction(u8"機械細工");
   Plant(source);
