@@ -802,16 +802,23 @@ TEST_P(DocumentDay, RequiredItemsCheckFindsTheOneItemLeftEmpty) {
     for (int c = 0; c < 6; ++c) rows += Utf8(found->GetItemText(i, c)) + " | ";
     rows += "\n";
   }
-  // The drawing's file name stays unbuilt while its lists are empty.
-  int expected = 1;
-  for (int i = 0; i < found->GetItemCount(); ++i)
-    if (found->GetItemText(i, 4) == "図面ファイル名" && listsEmpty) ++expected;
+  // The drawing's file name stays unbuilt while its lists are empty. The
+  // items of the construction information the day never filled are named
+  // as 工事情報's, apart from the binders' records.
+  int expected = 1, unbuilt = 0;
+  for (int i = 0; i < found->GetItemCount(); ++i) {
+    if (found->GetItemText(i, 4) == "図面ファイル名" && listsEmpty) ++expected, ++unbuilt;
+    if (found->GetItemText(i, 3).Left(10) == "工事情報: ") {
+      ++expected;
+      EXPECT_EQ(found->GetItemText(i, 3).Right(20), "が入力されていません") << rows;
+    }
+  }
   ASSERT_EQ(found->GetItemCount(), expected) << rows;
   int meeting = found->GetItemText(0, 1) == "打合せ簿" ? 0 : found->GetItemCount() - 1;
   EXPECT_EQ(found->GetItemText(meeting, 1), "打合せ簿") << rows;
   EXPECT_EQ(found->GetItemText(meeting, 2), "meet01") << rows;
   EXPECT_EQ(found->GetItemText(meeting, 4), "打合せ簿種類") << rows;
-  REQUIRE_OR_PENDING(expected == 1, "lists", "the drawing's file name could not be built from its empty lists");
+  REQUIRE_OR_PENDING(unbuilt == 0, "lists", "the drawing's file name could not be built from its empty lists");
 }
 
 // The program as the photo program's completion-documents delivery starts

@@ -41,6 +41,18 @@ class DocumentsDelivery : public kittest::EndToEnd {
     program.Put("libTerrak.so", program.oldBin + "/libTerrak.so");
     ASSERT_NO_FATAL_FAILURE(Open("terrak", "Terrak"));
     m_con = db->Construction(0, u8"完成図書工事");
+    // The construction holds every item its index asks of it, so that what
+    // the check names is the documents' alone.
+    const char* const info[][2] = {
+        {u8"発注年度", u8"2024"}, {u8"工事番号", u8"20240001"}, {u8"路線水系名等", u8"一級河川○○川"},
+        {u8"住所1", u8"東京都千代田区"}, {u8"工期開始日", u8"20240401"}, {u8"工期終了日", u8"20250331"},
+        {u8"発注者-大分類", u8"国土交通省"}, {u8"発注者-中分類", u8"関東地方整備局"},
+        {u8"発注者-小分類", u8"○○河川事務所"}, {u8"発注者コード", u8"12345678"}, {u8"請負者名", u8"見本建設株式会社"},
+        {u8"工事分野", u8"河川"}, {u8"工事業種", u8"一般土木工事"}, {u8"工種1", u8"護岸工"}, {u8"工法型式1", u8"ブロック積"},
+        {u8"住所コード1", u8"13101"}, {u8"工事内容", u8"護岸工 延長 120m"}, {u8"請負者コード", u8"123456789"},
+        {u8"発注者名称", u8"国土交通省関東地方整備局○○河川事務所"}, {u8"契約金額", u8"12345000"},
+        {u8"CORINSバージョン番号", u8"6.0"}, {u8"測地系", u8"01"}};
+    for (const auto& f : info) db->SetConstructionField(m_con, f[0], f[1]);
     CConstruction* c = db->Open(m_con);
     ASSERT_TRUE(c);
     c->SetTekiyoKijyun("国土交通省(一般土木H16)");

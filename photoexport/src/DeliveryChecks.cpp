@@ -8,6 +8,7 @@
 
 #include "Construction.h"
 #include "DeliveryChecks.h"
+#include "IndexWriter.h"
 #include "ModuleSet.h"
 
 namespace pe {
@@ -20,12 +21,27 @@ int ModuleFindings(CConstruction*, CXmlOutModuleSet& modules, CStringArray& rows
     return modules.OutInputCheck(&rows);
 }
 
+// The items the delivery index requires of the construction information
+// and the construction does not hold.
+int ConstructionInfoFindings(CConstruction* con, CXmlOutModuleSet&, CStringArray& rows)
+{
+    CStringArray missing;
+    ConstructionFindings(con->ID(), missing);
+    const CString prefix = "工事情報: ";
+    for (INT_PTR i = 0; i < missing.GetSize(); ++i) {
+        CString message = missing[i];
+        if (message.Left(prefix.GetLength()) == prefix) message = message.Mid(prefix.GetLength());
+        rows.Add(FindingRow("工事情報", 0, "", "", message, ""));
+    }
+    return (int)missing.GetSize();
+}
+
 }  // namespace
 
 // The sources, in the order their rows are listed. A source gives the
 // number of rows it added, or below 0 when it could not check; the module's
 // check is the first and its failure decides the answer.
-const FindingsSource kDeliveryChecks[] = {ModuleFindings};
+const FindingsSource kDeliveryChecks[] = {ModuleFindings, ConstructionInfoFindings};
 const int kDeliveryCheckCount = sizeof kDeliveryChecks / sizeof kDeliveryChecks[0];
 
 CString FindingRow(const CString& where, int number, const CString& title, const CString& item, const CString& message,
