@@ -247,11 +247,9 @@ void CMechFrame::RunApli(CString strPath) {
   CLeftViewBase* pTree = GetLeftViewBase();
   if (pTree && pTree->GetSelectedItemDataName() == "d_ldr" && ExistsFile(strPath)) {
     int nKind = mech::LedgerKind(m_module, strPath);
-    CBaseDoc* pDoc = GetDoc();
+    auto* pDoc = dynamic_cast<CMechDoc*>(GetDoc());
     if ((nKind == 1 || nKind == 2) && pDoc) {
-      CAssetLedger ledger;
-      ledger.SetDLCriterion(m_module.ledgerCriterion);
-      ledger.DLEdit(pDoc->GetConNum(), strPath, nKind);
+      pDoc->EditLedger(strPath, nKind);
       return;
     }
   }
