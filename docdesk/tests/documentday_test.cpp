@@ -1021,6 +1021,30 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
   EXPECT_EQ(XPath(ledger, u8"string(//機器名称)"), u8"揚水ポンプ");
 }
 
+// A facility ledger filed in the ledger binder (編集 > 標題の追加): its
+// file's page shows the 施設コード the ledger holds in its code box, and no
+// 機器コード box (the ledger index has no place for one); Ctrl+S stores the
+// code with the file's record.
+TEST_P(DocumentDay, LedgerFilePageShowsTheLedgersFacilityCode) {
+  const fs::path ledger = m_files / "facility.xml";
+  ddtest::WriteText(ledger.string(),
+                    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<施設台帳 DTD_version=\"01\"><施設台帳情報>"
+                    "<施設コード>F0777</施設コード></施設台帳情報></施設台帳>\r\n");
+  ASSERT_NO_FATAL_FAILURE(Start(22, "MEKAN16"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("D台帳", ledger));
+  Pump();
+  const int kInstCode = 25221, kDeviceCode = 25159;  // the file page's two code boxes
+  HWND inst = FindShown(Frame()->GetSafeHwnd(), kInstCode);
+  ASSERT_NE(inst, nullptr) << "the ledger's file page shows no 施設コード box\n" << Shown();
+  EXPECT_TRUE(Painted(inst));
+  char text[64] = "";
+  ::GetWindowText(inst, text, sizeof text);
+  EXPECT_STREQ(text, "F0777") << "the box does not show the ledger's facility code";
+  EXPECT_EQ(FindShown(Frame()->GetSafeHwnd(), kDeviceCode), nullptr) << "a 機器コード box on a ledger's file page";
+  ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(Frame()), Qt::Key_S, Qt::ControlModifier));
+  EXPECT_EQ(XPath(TreeFile(22), u8"string(//台帳情報/オリジナルファイル情報/施設コード)"), "F0777");
+}
+
 // Each filed item's page as the window shows it, in both standards: every
 // text inside its control and every control painted where it stands.
 void ExpectFits(const std::vector<std::string>& faults) {
