@@ -757,6 +757,37 @@ TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
   EXPECT_NE(XPath(TreeFile(21), u8"//打合せ簿情報").find("photo02"), std::string::npos);
 }
 
+// The daily management folder shown from the menu in a small window, and
+// the window then made large, lists a long file name whole: its name column
+// is as wide as the name and the file's icon.
+TEST_P(DocumentDay, DailyFolderShowsALongNameWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  Frame()->MoveWindow(0, 0, 640, 480);
+  Pump();
+  fs::path daily = ConFolder(21) / u8"日常管理フォルダ";
+  fs::create_directories(daily);
+  const char* kLong = u8"ポンプ据付協議書_第1回_2026年4月_排水機場整備事業.pdf";
+  fs::copy_file(m_files / "meet01.pdf", daily / kLong);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_V, Qt::Key_U));  // 表示 > 日常管理フォルダ・ウィンドウ
+  const std::string name = win::FromUtf8(kLong);
+  CListCtrl* files = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<HWND> lists;
+    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
+    for (HWND h : lists) {
+      auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+      for (int i = 0; i < l->GetItemCount(); ++i)
+        if (std::string((LPCTSTR)l->GetItemText(i, 0)) == name) files = l;
+    }
+    return files != nullptr;
+  }, 5000)) << "the daily management folder does not list the file";
+  Frame()->MoveWindow(0, 0, 1500, 950);
+  Pump();
+  ASSERT_TRUE(Painted(files->GetSafeHwnd()));
+  EXPECT_GE(files->GetColumnWidth(0), files->GetStringWidth(name.c_str()) + 16)
+      << "the 名前 column cuts the name";
+}
+
 // The required-items check (ツール > 入力チェック) after a plan, an
 // other-document, a meeting record and a drawing were filed: the meeting
 // record's kind is left unchosen on purpose, and that one item is what the
