@@ -764,6 +764,37 @@ TEST_P(DocumentDay, DailyFolderFileIsDraggedIntoABinder) {
   EXPECT_NE(XPath(TreeFile(21), u8"//打合せ簿情報").find("photo02"), std::string::npos);
 }
 
+// The daily management folder shown from the menu in a small window, and
+// the window then made large, lists a long file name whole: its name column
+// is as wide as the name and the file's icon.
+TEST_P(DocumentDay, DailyFolderShowsALongNameWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(21, "TERRAK"));
+  Frame()->MoveWindow(0, 0, 640, 480);
+  Pump();
+  fs::path daily = ConFolder(21) / u8"日常管理フォルダ";
+  fs::create_directories(daily);
+  const char* kLong = u8"ポンプ据付協議書_第1回_2026年4月_排水機場整備事業.pdf";
+  fs::copy_file(m_files / "meet01.pdf", daily / kLong);
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_V, Qt::Key_U));  // 表示 > 日常管理フォルダ・ウィンドウ
+  const std::string name = win::FromUtf8(kLong);
+  CListCtrl* files = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<HWND> lists;
+    FindShownOfWindowClass(Frame()->GetSafeHwnd(), "SysListView32", lists);
+    for (HWND h : lists) {
+      auto* l = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+      for (int i = 0; i < l->GetItemCount(); ++i)
+        if (std::string((LPCTSTR)l->GetItemText(i, 0)) == name) files = l;
+    }
+    return files != nullptr;
+  }, 5000)) << "the daily management folder does not list the file";
+  Frame()->MoveWindow(0, 0, 1500, 950);
+  Pump();
+  ASSERT_TRUE(Painted(files->GetSafeHwnd()));
+  EXPECT_GE(files->GetColumnWidth(0), files->GetStringWidth(name.c_str()) + 16)
+      << "the 名前 column cuts the name";
+}
+
 // The required-items check (ツール > 入力チェック) after a plan, an
 // other-document, a meeting record and a drawing were filed: the meeting
 // record's kind is left unchosen on purpose, and that one item is what the
@@ -1080,6 +1111,30 @@ TEST_P(DocumentDay, EquipmentLedgerIsEditedAndSaved) {
   REQUIRE_OR_PENDING(saved, "open: the kind's items", u8"保存 wrote no ledger file\n" + Shown());
   EXPECT_EQ(Shell("xmllint --noout " + Quote(ledger.string()) + " 2>&1"), "");
   EXPECT_EQ(XPath(ledger, u8"string(//機器名称)"), u8"揚水ポンプ");
+}
+
+// A facility ledger filed in the ledger binder (編集 > 標題の追加): its
+// file's page shows the 施設コード the ledger holds in its code box, and no
+// 機器コード box (the ledger index has no place for one); Ctrl+S stores the
+// code with the file's record.
+TEST_P(DocumentDay, LedgerFilePageShowsTheLedgersFacilityCode) {
+  const fs::path ledger = m_files / "facility.xml";
+  ddtest::WriteText(ledger.string(),
+                    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<施設台帳 DTD_version=\"01\"><施設台帳情報>"
+                    "<施設コード>F0777</施設コード></施設台帳情報></施設台帳>\r\n");
+  ASSERT_NO_FATAL_FAILURE(Start(22, "MEKAN16"));
+  ASSERT_NO_FATAL_FAILURE(AddTitle("D台帳", ledger));
+  Pump();
+  const int kInstCode = 25221, kDeviceCode = 25159;  // the file page's two code boxes
+  HWND inst = FindShown(Frame()->GetSafeHwnd(), kInstCode);
+  ASSERT_NE(inst, nullptr) << "the ledger's file page shows no 施設コード box\n" << Shown();
+  EXPECT_TRUE(Painted(inst));
+  char text[64] = "";
+  ::GetWindowText(inst, text, sizeof text);
+  EXPECT_STREQ(text, "F0777") << "the box does not show the ledger's facility code";
+  EXPECT_EQ(FindShown(Frame()->GetSafeHwnd(), kDeviceCode), nullptr) << "a 機器コード box on a ledger's file page";
+  ASSERT_NO_FATAL_FAILURE(Key(WidgetOf(Frame()), Qt::Key_S, Qt::ControlModifier));
+  EXPECT_EQ(XPath(TreeFile(22), u8"string(//台帳情報/オリジナルファイル情報/施設コード)"), "F0777");
 }
 
 // Each filed item's page as the window shows it, in both standards: every

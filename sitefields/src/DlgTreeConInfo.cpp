@@ -424,14 +424,22 @@ void CDlgTreeConInfo::SetInputInfo(const SITEFIELDSINFO& info)
     // A date written with its hyphens (2026-04-01) is taken and delivered
     // in ten characters, where its table gives the eight of its digits: the
     // help names the ten that are typed.
-    if (info.Type() == SFT_DATE && family >= 8 && family <= 10 && size == 8) size = 10;
+    const bool hyphenDate = info.Type() == SFT_DATE && family >= 8 && family <= 10;
+    if (hyphenDate && size == 8) size = 10;
+    // The example shows the date as it is typed and shown (2024-04-01), not
+    // as the table stores it.
+    CString example = info.Info();
+    if (hyphenDate && !example.IsEmpty()) {
+        CString shown = example;
+        if (info.ConvValue(shown, 0, 1, 0)) example = shown;
+    }
     if (info.Type() == SFT_TEXT) {
         note = (info.Attr() & SFA_ZENKAKU) ? "(英数字は含まず)" : "(英数字は半角のみ)";
         size /= 2;
     }
     CString text;
     text.Format("項目名:  \t%s\n必要度:  \t%s\nﾃﾞｰﾀ表現:\t%s%s\n文字数:  \t%d%s\n記入例:  \n%s", (LPCTSTR)info.View(), rank,
-                rep, note, size, (info.Attr() & SFA_FIXLEN) ? "桁固定" : "", (LPCTSTR)info.Info());
+                rep, note, size, (info.Attr() & SFA_FIXLEN) ? "桁固定" : "", (LPCTSTR)example);
     m_infoPane.SetWindowText(text);
 }
 

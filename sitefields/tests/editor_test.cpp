@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 #include <fstream>
 
@@ -190,6 +191,35 @@ TEST_P(EditorTest, TheConstructionCheckMarksTheRequiredItemsLeftEmpty)
             return AfxTestHook::Click(d, IDOK);
         });
     }
+}
+
+// Under a standard whose dates carry hyphens, a click on the start date's
+// cell shows its help: ten characters, with the example written as it is
+// typed (2024-04-01), not the eight digits the table stores.
+TEST_P(EditorTest, HyphenatedDateHelpCountsAndShowsTheTypedForm)
+{
+    long ent = Business("本社");
+    long con = NewConstruction(ent, "ポンプ設備工事", 8);
+    std::string help;
+    Edit(ent, con, [&](CDlgTreeConInfo* d) {
+        CExGridCtrl* grid = sftest::Grid(d);
+        CRect rc;
+        grid->SetTopRow(Row(d, "工期開始日"));  // scrolled to the row, as with the wheel
+        EXPECT_TRUE(grid->GetCellRect(rc, Row(d, "工期開始日"), 2)) << "the start date's cell is not in view";
+        auto* q = static_cast<QWidget*>(AfxGetQWidget(grid->GetSafeHwnd()));
+        QPoint at(rc.left + 4, rc.CenterPoint().y);
+        QWidget* under = q->childAt(at);
+        if (!under) under = q;
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(q, at));
+        CString text;
+        d->GetDlgItem(1326)->GetWindowText(text);  // the help pane
+        help = (LPCTSTR)text;
+        return IDCANCEL;
+    });
+    EXPECT_NE(std::string::npos, help.find("工期開始日")) << help;
+    EXPECT_NE(std::string::npos, help.find("HYPHEN-MINUS")) << help;
+    EXPECT_NE(std::string::npos, help.find("10")) << help;
+    EXPECT_NE(std::string::npos, help.find("2024-04-01")) << help;
 }
 
 TEST_P(EditorTest, AnUnreadableStoredDateStopsOkAndStays)

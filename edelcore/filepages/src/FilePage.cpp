@@ -186,6 +186,9 @@ void CFilePage::ReSizeCtrl() {
   m_tree.MoveWindow(1, 1, T, H - 2, TRUE);
   m_splitter.MoveWindow(T + 1, 1, 5, H - 2, TRUE);
   m_list.MoveWindow(T + 6, 1, W - T - 7, H - 2, TRUE);
+  // The names were listed while the page may still have been narrow: with
+  // its width the name column can take the longest name now.
+  m_explorer.FitNameColumn();
 }
 
 void CFilePage::DoResize(int nDelta) {

@@ -8,6 +8,8 @@
 #include <afxwin.h>
 #include <afxcoll.h>
 
+#include <vector>
+
 #include "BaseDoc.h"
 #include "MechModule.h"
 #include "ModuleHost.h"
@@ -28,6 +30,20 @@ using modkit::SetHostValuesForTest;
 int LedgerKind(const MechModule& module, const CString& strPath);
 // Asks the ledger library to create a ledger file; its answer (-1 without it).
 int LedgerCreate(const MechModule& module, long lConNum, const CString& strPath, int nKind);
+
+// The codes a ledger file holds, in file order without repeats: its
+// 施設コード and its 機器コード (empty for a file that cannot be read).
+struct LedgerCodes {
+  std::vector<CString> facility;
+  std::vector<CString> device;
+};
+LedgerCodes ReadLedgerCodes(const CString& strPath);
+// Gives a file record of a ledger the ledger's codes, for each code element
+// the record carries (施設コード; 機器コード only where the record has one).
+// A code kind whose codes the record holds already is left alone unless they
+// are the ledger's codes of before (pBefore): those the ledger gave, not
+// ones the user typed. True when the record changed.
+bool FillLedgerCodes(CNodeOb* pRecord, const LedgerCodes& now, const LedgerCodes* pBefore);
 
 // Documents of the module open in the process right now.
 int OpenDocuments(const MechModule& module);
@@ -166,6 +182,11 @@ class CMechDoc : public CBaseDoc {
   CNodeOb* CreateHyodaiNode(CNodeOb* pParent, CString strItemEle, CString strNameSource, int nFolder = -1);
   void AddOtherNode(CNodeOb* pItem);
   int ChkLedgerFile(CNodeOb* pItem, CString strSource);
+  // Opens a ledger file of the document in the ledger library's editor
+  // (kind 1 facility, 2 equipment); the file records of D台帳 that describe
+  // it then take the codes the ledger holds (FillLedgerCodes). The editor's
+  // answer.
+  int EditLedger(const CString& strPath, int nKind);
 
   // Test access to what the host fills.
   void SetHostValues(const MechHostValues& v);

@@ -8,6 +8,7 @@
 
 #include <ApiCursors.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "AssetLedger.h"
@@ -15,6 +16,7 @@
 #include "MechConvert.h"
 #include "MechOption.h"
 #include "NodeOb.h"
+#include "ReadXml.h"
 #include "WriteXml.h"
 
 IMPLEMENT_DYNAMIC(CMechDoc, CBaseDoc)
@@ -39,6 +41,76 @@ int LedgerCreate(const MechModule& module, long lConNum, const CString& strPath,
   CAssetLedger ledger;
   ledger.SetDLCriterion(module.ledgerCriterion);
   return ledger.DLEdit(lConNum, strPath, nKind);
+}
+
+namespace {
+
+void CollectCodes(CNodeOb* p, LedgerCodes& codes) {
+  for (int i = 0; p && i < p->GetChildCnt(); ++i) {
+    CNodeOb* c = p->GetChild(i);
+    if (!c || c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    std::vector<CString>* pList =
+        c->EleName() == "施設コード" ? &codes.facility : c->EleName() == "機器コード" ? &codes.device : nullptr;
+    if (pList) {
+      CString s;
+      c->GetChildText(&s);
+      s.TrimLeft();
+      s.TrimRight();
+      if (!s.IsEmpty() && std::find(pList->begin(), pList->end(), s) == pList->end()) pList->push_back(s);
+      continue;
+    }
+    CollectCodes(c, codes);
+  }
+}
+
+// The non-empty codes of one name that the record holds, and the index of
+// its first element of that name (-1: the record carries none).
+std::vector<CString> HeldCodes(CNodeOb* pRecord, const char* pszName, int& nFirst) {
+  std::vector<CString> held;
+  nFirst = -1;
+  for (int i = 0; i < pRecord->GetChildCnt(); ++i) {
+    CNodeOb* c = pRecord->GetChild(i);
+    if (!c || c->GetNodeType() != CNodeOb::NODE_ELEMENT || c->EleName() != pszName) continue;
+    if (nFirst < 0) nFirst = i;
+    CString s;
+    c->GetChildText(&s);
+    if (!s.IsEmpty()) held.push_back(s);
+  }
+  return held;
+}
+
+bool TakeCodes(CNodeOb* pRecord, const char* pszName, const std::vector<CString>& now,
+               const std::vector<CString>* pBefore) {
+  int nFirst = -1;
+  std::vector<CString> held = HeldCodes(pRecord, pszName, nFirst);
+  if (nFirst < 0 || held == now) return false;
+  // Codes the user typed or chose (複数) are the user's: they stay.
+  if (!held.empty() && (!pBefore || held != *pBefore)) return false;
+  pRecord->DelChildren(CString(pszName), 1);
+  if (now.empty()) {
+    CNodeOb* p = pRecord->AddChild(pszName);
+    pRecord->DelChild(p, 0);
+    pRecord->InsertChild(p, nFirst);
+    return true;
+  }
+  for (size_t k = 0; k < now.size(); ++k) pRecord->InsertChild(CString(pszName), now[k], nFirst + static_cast<int>(k));
+  return true;
+}
+
+}  // namespace
+
+LedgerCodes ReadLedgerCodes(const CString& strPath) {
+  LedgerCodes codes;
+  CReadXml reader;
+  if (!strPath.IsEmpty() && reader.ReadFileSax(strPath, false)) CollectCodes(reader.GetObTree(), codes);
+  return codes;
+}
+
+bool FillLedgerCodes(CNodeOb* pRecord, const LedgerCodes& now, const LedgerCodes* pBefore) {
+  if (!pRecord) return false;
+  bool bFacility = TakeCodes(pRecord, "施設コード", now.facility, pBefore ? &pBefore->facility : nullptr);
+  bool bDevice = TakeCodes(pRecord, "機器コード", now.device, pBefore ? &pBefore->device : nullptr);
+  return bFacility || bDevice;
 }
 
 int OpenDocuments(const MechModule& module) { return modkit::OpenDocuments(&module); }

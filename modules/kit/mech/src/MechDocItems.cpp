@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetLedger.h"
 #include "ItemFiles.h"
 #include "MechDoc.h"
 #include "NodeOb.h"
@@ -124,6 +125,10 @@ CNodeOb* CMechDoc::AddOrgRecord(CNodeOb* pItem, const CString& strPath, int nDev
   pEntry->AddChild("施設コード");
   if (nDevice) pEntry->AddChild("機器コード");
   AddText(pEntry, "file_path", CreateDlvPathName(strPath, pItem, 0));
+  // A ledger's record starts with the codes the ledger holds, so that the
+  // ledger index delivers what the user entered in the ledger; the record's
+  // codes stay editable (the page's edits and 複数).
+  if (pItem->EleName() == kLedgerItem) mech::FillLedgerCodes(pEntry, mech::ReadLedgerCodes(strPath), nullptr);
   return pEntry;
 }
 
@@ -221,6 +226,33 @@ int CMechDoc::ChkLedgerFile(CNodeOb* pItem, CString strSource) {
     return 0;
   }
   return 1;
+}
+
+int CMechDoc::EditLedger(const CString& strPath, int nKind) {
+  mech::LedgerCodes before = mech::ReadLedgerCodes(strPath);
+  CAssetLedger ledger;
+  ledger.SetDLCriterion(m_module.ledgerCriterion);
+  int nResult = ledger.DLEdit(GetConNum(), strPath, nKind);
+  mech::LedgerCodes after = mech::ReadLedgerCodes(strPath);
+  CNodeOb* pBinder = GetTreeData() ? GetDataNode(GetTreeData(), "d_ldr") : nullptr;
+  CNodeList titles(0);
+  if (pBinder) pBinder->GetChildNodes(kLedgerItem, &titles);
+  for (int i = 0; i < titles.GetCount(); ++i) {
+    CNodeList records(0);
+    titles.GetObjectA(i)->GetChildNodes(kOrgFile, &records);
+    bool bChanged = false;
+    for (int k = 0; k < records.GetCount(); ++k) {
+      CNodeOb* pRecord = records.GetObjectA(k);
+      if ((m_strDataPath + "\\" + ChildText(pRecord, "file_path")).CompareNoCase(strPath) != 0) continue;
+      if (mech::FillLedgerCodes(pRecord, after, &before)) bChanged = true;
+    }
+    records.RemoveAll(0);
+    if (!bChanged) continue;
+    DocModified(1);
+    UpdateAllViews(nullptr, HINT_ORGFILES_RELOAD, titles.GetObjectA(i));
+  }
+  titles.RemoveAll(0);
+  return nResult;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "MechDoc.h"
 #include "MechItemViews.h"
 #include "MechOption.h"
+#include "MechOrgFilePages.h"
 #include "MechOutCsv.h"
 #include "MechTreeView.h"
 #include "NoInpChk.h"
@@ -99,9 +100,14 @@ BOOL CMechFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     if (pane == kDrawFile) p = RUNTIME_CLASS(CDrawFileView);
     return p ? p : pEmpty;
   };
-  for (const KindRow& k : kKinds)
+  for (const KindRow& k : kKinds) {
     AddDataView(k.dataName, pList, paneClass(k.input, m_views.input, k.dataName),
                 paneClass(k.orgFile, m_views.orgFile, k.dataName), pContext);
+    // The original-file pane learns its binder before its page is made: the
+    // page's code fields and their definitions are the binder's own (D台帳
+    // has 施設コード only).
+    if (auto* pOrg = DYNAMIC_DOWNCAST(CMechOrgFileView, GetOrgFileView(k.dataName))) pOrg->SetDataName(k.dataName);
+  }
   FinishPanes(g_bUtilityShown != 0);
   return TRUE;
 }
@@ -247,11 +253,9 @@ void CMechFrame::RunApli(CString strPath) {
   CLeftViewBase* pTree = GetLeftViewBase();
   if (pTree && pTree->GetSelectedItemDataName() == "d_ldr" && ExistsFile(strPath)) {
     int nKind = mech::LedgerKind(m_module, strPath);
-    CBaseDoc* pDoc = GetDoc();
+    auto* pDoc = dynamic_cast<CMechDoc*>(GetDoc());
     if ((nKind == 1 || nKind == 2) && pDoc) {
-      CAssetLedger ledger;
-      ledger.SetDLCriterion(m_module.ledgerCriterion);
-      ledger.DLEdit(pDoc->GetConNum(), strPath, nKind);
+      pDoc->EditLedger(strPath, nKind);
       return;
     }
   }

@@ -33,6 +33,7 @@
 #include "NoInpChk.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "RegLayout.h"
 #include "WriteXml.h"
 #include "fullledger.h"
 #include "test_paths.h"
@@ -895,6 +896,111 @@ TEST_P(Mech, LedgerFilesAreCreatedAndAddedByTheirKind) {
   UseLedgerLibrary(false);
   CString strNone;
   EXPECT_EQ(nullptr, doc->CreateHyodaiItem(pBinder, "台帳.xml", "台帳情報", strNone, CString(), 1, 0));
+}
+
+// The editor's answer of a user who fills the ledger and gives it the
+// facility code (and, in an equipment ledger, the device code).
+std::function<int(CDialog*)> SaveLedgerWithCodes(const char* pszFacility, const char* pszDevice = nullptr) {
+  return [=](CDialog* p) {
+    CDLData* pData = static_cast<CDLEditDlg*>(p)->m_pData;
+    pData->SetRelatedNo(1);
+    fullledger::Fill(pData->m_pManage, 1);
+    fullledger::Fill(pData->m_pRelated, 1);
+    std::function<void(CDLItem*)> set = [&](CDLItem* pItem) {
+      if (!pItem) return;
+      if (pItem->m_strName == "施設コード") pItem->m_strValue = pszFacility;
+      if (pszDevice && pItem->m_strName == "機器コード") pItem->m_strValue = pszDevice;
+      if (CDLItemArray* pChildren = pItem->GetChildren())
+        for (INT_PTR i = 0; i < pChildren->GetSize(); ++i) set((*pChildren)[i]);
+    };
+    set(pData->m_pManage);
+    return AfxTestHook::Click(p, IDC_DL_SAVE);
+  };
+}
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    if (pclose(f) != 0) out = "failed: " + out;
+  }
+  return out;
+}
+
+// A ledger's file records take the codes the user entered in the ledger,
+// when they are made and again when the ledger is edited, unless the user
+// typed codes of their own into the record; the delivered ledger index,
+// valid against the installed DTD, carries what the records hold.
+TEST_P(Mech, LedgerCodesFillItsFileRecordsAndReachTheLedgerIndex) {
+  auto doc = DocWith(kAllBinders);
+  CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "d_ldr");
+  CString strFirst, strSecond, strThird;
+  m_hook->AnswerDialog(IDD_DL_FACILITY, SaveLedgerWithCodes("F0123"));
+  CNodeOb* pItem = doc->CreateHyodaiItem(pBinder, "施設台帳.xml", "台帳情報", strFirst, CString(), 1, 0);
+  ASSERT_NE(nullptr, pItem);
+  m_hook->AnswerDialog(IDD_DL_FACILITY, SaveLedgerWithCodes("F0200"));
+  doc->CreateOrgFile(pItem, "施設台帳.xml", strSecond, 1, 0);
+  m_hook->AnswerDialog(IDD_DL_EQUIPMENT, SaveLedgerWithCodes("F0300", "PMSP01MP01DR01"));
+  CNodeOb* pOther = doc->CreateHyodaiItem(pBinder, "機器台帳.xml", "台帳情報", strThird, CString(), 1, 0);
+  ASSERT_NE(nullptr, pOther);
+  CNodeList records(0);
+  ASSERT_EQ(2, pItem->GetChildNodes("オリジナルファイル情報", &records));
+  CNodeOb* pFirst = records.GetObjectA(0);
+  CNodeOb* pSecond = records.GetObjectA(1);
+  records.RemoveAll(0);
+  CNodeOb* pThird = pOther->GetChild("オリジナルファイル情報");
+  EXPECT_STREQ("F0123", TextAt(pFirst, "施設コード"));
+  EXPECT_STREQ("F0200", TextAt(pSecond, "施設コード"));
+  // The equipment ledger's facility; its device code has no place in a
+  // ledger's record.
+  EXPECT_STREQ("F0300", TextAt(pThird, "施設コード"));
+  EXPECT_EQ(nullptr, pThird->GetChild("機器コード"));
+
+  // The user types a code of their own into the second record (as the
+  // page's edit stores it); then both ledgers get new codes in the editor.
+  pSecond->SetChildText(CString("施設コード"), CString("U0999"));
+  m_hook->AnswerDialog(IDD_DL_FACILITY, SaveLedgerWithCodes("F0456"));
+  doc->EditLedger(strFirst, DL_KIND_FACILITY);
+  m_hook->AnswerDialog(IDD_DL_FACILITY, SaveLedgerWithCodes("F0457"));
+  doc->EditLedger(strSecond, DL_KIND_FACILITY);
+  EXPECT_STREQ("F0456", TextAt(pFirst, "施設コード"));
+  EXPECT_STREQ("U0999", TextAt(pSecond, "施設コード"));
+
+  // The delivered ledger index, fitted by the installed check configuration
+  // (the tests' own one leaves the ledgers out).
+  const std::string chk = ProgramDir() + "/MastSet/" + GetParam().prefix + "_xmlchk.cfg";
+  const std::string kept = ReadBytes(chk);
+  struct Restore {
+    std::string path, bytes;
+    ~Restore() { WriteBytes(path, bytes); }
+  } restore{chk, kept};
+  fs::remove(chk);
+  fs::copy_file(TestPath("MECH_BIN_DIR") + "/MastSet/" + GetParam().prefix + "_xmlchk.cfg", chk);
+  fs::create_directories(Con());
+  ASSERT_TRUE(CWriteXml(doc->GetTreeData(), CString()).WriteFile(Win(Con() + "/Dlv00001.dlv"), 0));
+  CString none = "", role = "Picture", key = "Pic", folder = Win(m_dir + "/data") + "\\";
+  RegSetCurDsn(none);
+  RegSetKeys(role, key);
+  RegSetDir(key, folder);
+  auto pInit = reinterpret_cast<int (*)(long)>(::GetProcAddress(m_lib, "DLLInitOutXmlData"));
+  auto pXml = reinterpret_cast<int (*)(CFile*, const char*)>(::GetProcAddress(m_lib, "DLLCreateXML"));
+  auto pExit = reinterpret_cast<void (*)()>(::GetProcAddress(m_lib, "DLLExitOutXmlData"));
+  ASSERT_TRUE(pInit && pXml && pExit);
+  ASSERT_EQ(1, pInit(1));
+  const std::string dlv = m_dir + "/delivery";
+  fs::create_directories(dlv);
+  CFile f;
+  ASSERT_TRUE(f.Open(Win(dlv + "/DL.XML"), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_LT(0, pXml(&f, "d_ldr"));
+  f.Close();
+  pExit();
+  fs::copy_file(TestPath("MECH_BIN_DIR") + "/DTDFiles/" + GetParam().code + "/LDR01.DTD", dlv + "/LDR01.DTD");
+  EXPECT_EQ("", Shell("xmllint --noout --valid --nonet '" + dlv + "/DL.XML' 2>&1"));
+  EXPECT_EQ("F0456 U0999 F0300 ",
+            Shell(u8"xmllint --nonet --xpath '//台帳情報/オリジナルファイル情報/施設コード/text()' '" + dlv +
+                "/DL.XML' | tr '\\n' ' '"));
 }
 
 TEST_P(Mech, ImportedLedgerItemsKeepOnlyLedgersOfTheFirstFilesKind) {
