@@ -31,6 +31,7 @@
 #include "KeyPath.h"
 #include "Picture.h"
 #include "Recset.h"
+#include "RegLayout.h"
 #include "XRegKey.h"
 #include "dbms/dialect.h"
 
@@ -518,6 +519,9 @@ int OpenPic(const char* guid)
 
 namespace {
 bool s_readTransaction = false;   // the run began the local file's read transaction
+// The settings (data folders above all) read once for the whole run: each
+// photo's path is expanded through them.
+std::unique_ptr<CRegReadScope> s_runSettings;
 }
 
 int BeginPicReads()
@@ -526,6 +530,7 @@ int BeginPicReads()
     if (s_ahead.owner.load() != std::thread::id() || !db || !db->IsOpen()) return 0;
     s_ahead.Clear();
     s_ahead.owner = std::this_thread::get_id();
+    s_runSettings = std::make_unique<CRegReadScope>();
     if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 1;
     // Inside a transaction of the caller the BEGIN fails: the run reads
     // within the caller's.
@@ -543,6 +548,7 @@ void EndPicReads()
     if (s_ahead.owner.load() == std::thread::id()) return;
     s_ahead.owner = std::thread::id();
     s_ahead.Clear();
+    s_runSettings.reset();
     if (!s_readTransaction) return;
     s_readTransaction = false;
     CDatabase* db = ApiDb();
