@@ -2,7 +2,7 @@
 // pictures of 4000 x 3000, each photo a row of the photo database with its
 // title text bound to it), on SQLite and on PostgreSQL (SUITE_PG_*):
 //   - printed whole into a PDF at 300 dpi through the album view's printing,
-//     against djpeg of the same 600 files (goal <= 2) and against the photo
+//     against djpeg of the same 600 files (goal <= 1.5) and against the photo
 //     program's photo sheets of the same photos, three to a page (goal
 //     <= 1.5), each measured in the same run;
 //   - without a goal: opening the album (its database refresh included) and
@@ -28,6 +28,7 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "ClientUser.h"
 #include "DBSystem.h"
 #include "PageList.h"
@@ -88,6 +89,7 @@ int PdfPages(const std::string& pdf) {
 
 struct Figures {
   double djpeg = -1, sheets = -1, open = -1, save = -1, print = -1;
+  double djpegCpu = -1, sheetsCpu = -1, printCpu = -1;   // processor time
   int printedPages = -1, openedPages = -1;
   const char* failed = nullptr;
 };
@@ -120,9 +122,10 @@ bool RunAlbum(const std::string& album, long row, const std::string& pdf, Figure
     CPrintInfo info;
     info.m_bDirect = TRUE;
     view->m_printParity = 0;  // every page, not only the odd ones
-    double t0 = bench::Now();
+    double t0 = bench::Now(), c0 = bench::CpuSelf();
     BOOL printed = view->PrintDocument(&info);
     f.print = bench::Now() - t0;
+    f.printCpu = bench::CpuSelf() - c0;
     f.printedPages = PdfPages(pdf);
     if (!printed || f.printedPages != kPages) f.failed = "print";
   }
@@ -217,10 +220,17 @@ int main() {
 
       // The references, right before the album's run on the same load.
       double t0 = bench::Now();
-      for (const std::string& n : native) bench::Run({"/usr/bin/djpeg", "-outfile", "/dev/null", n});
+      f.djpegCpu = bench::CpuOf(
+          [&] {
+            for (const std::string& n : native) bench::Run({"/usr/bin/djpeg", "-outfile", "/dev/null", n});
+          },
+          true);
       f.djpeg = bench::Now() - t0;
       int sheetPhotos = 0, sheetPages = 0;
-      f.sheets = bench::TimePhotoSheets(photos.Construction(), (root / "sheets.pdf").string(), &sheetPhotos, &sheetPages);
+      f.sheetsCpu = bench::CpuOf([&] {
+        f.sheets =
+            bench::TimePhotoSheets(photos.Construction(), (root / "sheets.pdf").string(), &sheetPhotos, &sheetPages);
+      });
       if (f.sheets < 0 || sheetPhotos != count) {
         printf("%s: the photo sheets were not printed whole (%d photos)\n", label, sheetPhotos);
         ok = false;
@@ -239,8 +249,10 @@ int main() {
     db.Close();
 
     std::string what = "album print, " + std::to_string(kPages) + " pages, 300 dpi, " + label;
-    bench::Ratio(what.c_str(), f.print, "djpeg", f.djpeg, 2.0);
+    bench::Ratio(what.c_str(), f.print, "djpeg", f.djpeg, 1.5);
+    bench::CpuLine("album print", f.printCpu, "djpeg", f.djpegCpu);
     bench::Ratio(what.c_str(), f.print, "photo sheets", f.sheets, 1.5);
+    bench::CpuLine("album print", f.printCpu, "sheets", f.sheetsCpu);
     printf("%-40s %8.3f s   (no goal)\n", (std::string("album open + refresh, ") + label).c_str(), f.open);
     printf("%-40s %8.3f s   (no goal)\n", (std::string("album save, ") + label).c_str(), f.save);
   }

@@ -8,12 +8,17 @@
 //     one script;
 //   - without a goal: the clean-up of the album after a tenth of its photos
 //     were deleted from the database.
+// Both sides run BENCH_RUNS times (3 unless set) and their best wall-clock
+// and processor times are shown. The fixture's construction row is bare:
+// the first opening gives it its standard and drawing box, as the program
+// does with such a row, and later runs find them.
 #include <afxtesthook.h>
 #include <afxwin.h>
 
 #include "AlbumOps.h"
 #include "TemplateFile.h"
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "AlbumState.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
@@ -34,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -102,48 +108,79 @@ void AddPhoto(CCardObject* c, int no) {
   c->AddObject(t);
 }
 
-// The album and the template; the two timed runs. Returns the layout time.
-double LayoutRun(double* pCleanUp, const std::function<void()>& deleteTenth) {
+// Each layout runs this many times (BENCH_RUNS, 3 unless set), the best
+// time of each side is shown.
+const int kRuns = bench::EnvInt("BENCH_RUNS", 3);
+
+struct Figures {
+  double wall = -1, cpu = -1;   // the best of the runs
+  void Take(double w, double c) {
+    if (wall < 0 || w < wall) wall = w;
+    if (cpu < 0 || c < cpu) cpu = c;
+  }
+};
+
+// The reference's runs.
+Figures Reference(const std::function<double()>& run) {
+  Figures f;
+  for (int i = 0; i < kRuns; ++i) {
+    double w = 0;
+    double c = bench::CpuOf([&] { w = run(); }, true);
+    f.Take(w, c);
+  }
+  return f;
+}
+
+// The album and the template; the timed runs: the layout on a new album
+// each time, then the clean-up of the last. Returns the layout's figures.
+Figures LayoutRun(double* pCleanUp, const std::function<void()>& deleteTenth) {
   DB3Init();
   GetAlbumState().constructionNo = 1;
-  CQVDoc doc;
-  for (int i = 0; i < kPages; ++i) {
-    doc.Pages().AppendPage(1, 3);
-    for (int k = 0; k < 3; ++k) AddPhoto(doc.Pages().GetCard(i, k), i * 3 + k + 1);
-  }
-  // The automatic layout of the layout dialog: a photo frame and the
-  // photo's title, laid onto every 1 x 3 card (the refresh of the database
-  // data runs inside), then F5.
-  AUTOCARDINFO info;
-  AUTOCARDITEM item;
-  item.name = "写真タイトル";
-  info.Items.Add(item);
-  CAlbumOps ops(&doc);
-  double t0 = Now();
-  if (!ops.ApplyAutoLayout(info, 0, 1, 3, FALSE, TRUE, 0)) fprintf(stderr, "the automatic layout failed\n");
-  ops.RefreshAllPages();
-  double layout = Now() - t0;
-  int bound = 0;
-  for (int i = 0; i < kPages; ++i)
-    for (int k = 0; k < 3; ++k) {
-      CCardObject* c = doc.Pages().GetCard(i, k);
-      for (int n = 0; c && n < c->GetCount(); ++n)
-        if (c->GetObject(n)->GetType() == OBJ_TEXT && ((CCaptionObject*)c->GetObject(n))->m_text.Find("写真タイトル") == 0)
-          ++bound;
+  Figures figures;
+  std::unique_ptr<CQVDoc> doc;
+  for (int run = 0; run < kRuns; ++run) {
+    doc = std::make_unique<CQVDoc>();
+    for (int i = 0; i < kPages; ++i) {
+      doc->Pages().AppendPage(1, 3);
+      for (int k = 0; k < 3; ++k) AddPhoto(doc->Pages().GetCard(i, k), i * 3 + k + 1);
     }
-  if (bound != kPhotos) fprintf(stderr, "%d of %d cards show their photo's title\n", bound, kPhotos);
+    // The automatic layout of the layout dialog: a photo frame and the
+    // photo's title, laid onto every 1 x 3 card (the refresh of the database
+    // data runs inside), then F5.
+    AUTOCARDINFO info;
+    AUTOCARDITEM item;
+    item.name = "写真タイトル";
+    info.Items.Add(item);
+    CAlbumOps ops(doc.get());
+    double t0 = Now(), c0 = bench::CpuSelf();
+    if (!ops.ApplyAutoLayout(info, 0, 1, 3, FALSE, TRUE, 0)) fprintf(stderr, "the automatic layout failed\n");
+    ops.RefreshAllPages();
+    figures.Take(Now() - t0, bench::CpuSelf() - c0);
+    int bound = 0;
+    for (int i = 0; i < kPages; ++i)
+      for (int k = 0; k < 3; ++k) {
+        CCardObject* c = doc->Pages().GetCard(i, k);
+        for (int n = 0; c && n < c->GetCount(); ++n)
+          if (c->GetObject(n)->GetType() == OBJ_TEXT &&
+              ((CCaptionObject*)c->GetObject(n))->m_text.Find("写真タイトル") == 0)
+            ++bound;
+      }
+    if (bound != kPhotos) fprintf(stderr, "%d of %d cards show their photo's title\n", bound, kPhotos);
+  }
 
   deleteTenth();
   AfxTestHook hook;
   hook.AnswerMessageBox(IDYES);
   hook.AnswerMessageBox(IDOK);
   int cards = 0, pages = 0;
-  t0 = Now();
+  CAlbumOps ops(doc.get());
+  double t0 = Now();
   ops.CleanUp(&cards, &pages);
   *pCleanUp = Now() - t0;
   fprintf(stderr, "clean-up deleted %d cards and %d pages\n", cards, pages);
+  doc.reset();
   DB3Exit();
-  return layout;
+  return figures;
 }
 
 void RegisterDataFolder(const fs::path& folder) {
@@ -165,14 +202,15 @@ void Bench(const fs::path& home) {
   RegisterDataFolder(home / "data");
   std::string script = (home / "rows.sql").string();
   std::ofstream(script, std::ios::binary) << Script(dbms::Engine::SQLite);
-  double theirs = bench::Time({"/usr/bin/sqlite3", file, ".read " + script});
+  Figures theirs = Reference([&] { return bench::Time({"/usr/bin/sqlite3", file, ".read " + script}); });
   double cleanUp = 0;
-  double ours = LayoutRun(&cleanUp, [&] {
+  Figures ours = LayoutRun(&cleanUp, [&] {
     CDatabase db;
     db.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
     db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
   });
-  Ratio("auto layout on 600 cards + F5, SQLite", ours, "sqlite3", theirs, 3.0);
+  Ratio("auto layout on 600 cards + F5, SQLite", ours.wall, "sqlite3", theirs.wall, 1.5);
+  bench::CpuLine("auto layout, SQLite", ours.cpu, "sqlite3", theirs.cpu);
   printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, SQLite", cleanUp);
 
   if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
@@ -195,13 +233,14 @@ void Bench(const fs::path& home) {
   CClientUserDlg::s_strPasswd = pw.c_str();
   std::string pgScript = (home / "rows_pg.sql").string();
   std::ofstream(pgScript, std::ios::binary) << Script(dbms::Engine::PostgreSQL);
-  theirs = bench::TimePsql(name, {"-A", "-t", "-f", pgScript}, true);
+  theirs = Reference([&] { return bench::TimePsql(name, {"-A", "-t", "-f", pgScript}, true); });
   ours = LayoutRun(&cleanUp, [&] {
     CDatabase db;
     db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
     db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
   });
-  Ratio("auto layout on 600 cards + F5, PostgreSQL", ours, "psql", theirs, 3.0);
+  Ratio("auto layout on 600 cards + F5, PostgreSQL", ours.wall, "psql", theirs.wall, 1.5);
+  bench::CpuLine("auto layout, PostgreSQL", ours.cpu, "psql", theirs.cpu);
   printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, PostgreSQL", cleanUp);
 }
 

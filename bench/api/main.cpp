@@ -5,12 +5,14 @@
 //   - a walk over 100,000 pictures with the picture cursor, reading each
 //     picture's title, date and expanded path, against the cursor's own
 //     SELECT through sqlite3 (and psql when SUITE_PG_HOST and the other
-//     SUITE_PG_* settings are set).
+//     SUITE_PG_* settings are set), each the best of BENCH_RUNS (3) runs,
+//     with both sides' processor time.
 // BENCH_PHOTOS, BENCH_PHOTO_KB and BENCH_ROWS make the runs smaller.
 #include <afxtesthook.h>
 #include <afxwin.h>
 
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
 #include "ApiLocalDB.h"
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,23 +125,46 @@ void Fill(CDatabase& db, dbms::Engine engine, int rows)
     db.ExecuteSQL(sql);
 }
 
-// The cursor's walk: the number of pictures read.
-long Walk(double& seconds)
+// Each walk and its reference run this many times (BENCH_RUNS, 3 unless
+// set); the best wall-clock and processor times of each are shown.
+const int kRuns = bench::EnvInt("BENCH_RUNS", 3);
+
+// The cursor's walks: the number of pictures read; the best wall-clock and
+// processor seconds.
+long Walk(double& seconds, double& cpu)
 {
-    DB3Init();
-    double t0 = Now();
     long n = 0;
-    char title[256], date[64], path[512];
-    for (int r = StartPic(1, 0); r > 0; r = NextPic()) {
-        GetValueTitle(title, sizeof title);
-        GetValuePic("撮影年月日", date, sizeof date);
-        GetValueSavePath(path, sizeof path);
-        ++n;
+    seconds = cpu = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        DB3Init();
+        double t0 = Now(), c0 = bench::CpuSelf();
+        n = 0;
+        char title[256], date[64], path[512];
+        for (int r = StartPic(1, 0); r > 0; r = NextPic()) {
+            GetValueTitle(title, sizeof title);
+            GetValuePic("撮影年月日", date, sizeof date);
+            GetValueSavePath(path, sizeof path);
+            ++n;
+        }
+        EndPic();
+        const double t = Now() - t0, c = bench::CpuSelf() - c0;
+        if (seconds < 0 || t < seconds) seconds = t;
+        if (cpu < 0 || c < cpu) cpu = c;
+        DB3Exit();
     }
-    EndPic();
-    seconds = Now() - t0;
-    DB3Exit();
     return n;
+}
+
+// The reference's runs: the best wall-clock and processor seconds.
+void Reference(const std::function<double()>& run, double& seconds, double& cpu)
+{
+    seconds = cpu = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        double t = 0;
+        const double c = bench::CpuOf([&] { t = run(); }, true);
+        if (seconds < 0 || t < seconds) seconds = t;
+        if (cpu < 0 || c < cpu) cpu = c;
+    }
 }
 
 // The cursor's own SELECT: every column of a picture but its image, its
@@ -166,12 +192,14 @@ void WalkBenchmark(const fs::path& home)
     CString dsn = "BenchLocal";
     RegSetCurDsn(dsn);
     RegisterDataFolder(home / "data");
-    double ours = 0;
-    long n = Walk(ours);
-    double theirs = bench::Time({"/usr/bin/sqlite3", file, CursorSelect(dbms::Engine::SQLite)});
+    double ours = 0, oursCpu = 0, theirs = 0, theirsCpu = 0;
+    long n = Walk(ours, oursCpu);
+    Reference([&] { return bench::Time({"/usr/bin/sqlite3", file, CursorSelect(dbms::Engine::SQLite)}); }, theirs,
+              theirsCpu);
     char what[64];
     snprintf(what, sizeof what, "picture cursor, SQLite (%ld)", n);
     Ratio(what, ours, "sqlite3", theirs, 3.0);
+    bench::CpuLine("picture cursor, SQLite", oursCpu, "sqlite3", theirsCpu);
 
     if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
         printf("picture cursor, PostgreSQL         skipped: SUITE_PG_HOST is not set\n");
@@ -192,10 +220,12 @@ void WalkBenchmark(const fs::path& home)
     // The workstation's client login, as the login dialog keeps it.
     CClientUserDlg::s_strUser = Env("SUITE_PG_USER");
     CClientUserDlg::s_strPasswd = pw.c_str();
-    n = Walk(ours);
-    theirs = bench::TimePsql(name, {"-A", "-t", "-c", CursorSelect(dbms::Engine::PostgreSQL)}, true);
+    n = Walk(ours, oursCpu);
+    Reference([&] { return bench::TimePsql(name, {"-A", "-t", "-c", CursorSelect(dbms::Engine::PostgreSQL)}, true); },
+              theirs, theirsCpu);
     snprintf(what, sizeof what, "picture cursor, PostgreSQL (%ld)", n);
-    Ratio(what, ours, "psql", theirs, 3.0);
+    Ratio(what, ours, "psql", theirs, 1.5);
+    bench::CpuLine("picture cursor, PostgreSQL", oursCpu, "psql", theirsCpu);
 }
 
 }  // namespace

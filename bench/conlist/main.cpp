@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "ClientUser.h"
 #include "Construction.h"
 #include "DBSchema.h"
@@ -129,6 +130,7 @@ void Fill(Fixture& f, const Engine& e, const fs::path& data)
 // built by choosing them one after another; the two times.
 struct Times {
     double list = 0, summaries = 0;
+    double listCpu = 0, summariesCpu = 0;   // processor time
 };
 
 Times ListAndSummaries(Fixture& f)
@@ -136,20 +138,23 @@ Times ListAndSummaries(Fixture& f)
     AfxTestHook hook;
     Times t;
     int rows = 0, described = 0;
-    double t0 = 0;
+    double t0 = 0, c0 = 0;
     hook.AnswerDialog(1044, [&](CDialog* d) {
         t.list = Now() - t0;
+        t.listCpu = bench::CpuSelf() - c0;
         auto* dlg = static_cast<CDlgOpenCon*>(d);
         rows = dlg->m_listCon.GetItemCount();
-        double t1 = Now();
+        double t1 = Now(), c1 = bench::CpuSelf();
         for (int i = 0; i < kSummaries && i < rows; ++i) {
             dlg->m_listCon.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             if (!dlg->m_strInfo.IsEmpty()) ++described;
         }
         t.summaries = Now() - t1;
+        t.summariesCpu = bench::CpuSelf() - c1;
         return AfxTestHook::Click(d, IDCANCEL);
     });
     t0 = Now();
+    c0 = bench::CpuSelf();
     CDlgOpenCon dlg(f.sys.get(), 0, nullptr);
     long ent = 0, con = 0;
     dlg.ShowSelCon(ent, con);
@@ -186,11 +191,15 @@ void Measure(const Engine& e, const fs::path& dir)
     Fill(f, e, dir / "data");
     Times t = ListAndSummaries(f);
     double list = t.list, summaries = t.summaries;
-    double listScript = Script(e, f, dir, false), summaryScript = Script(e, f, dir, true);
+    double listScript = 0, summaryScript = 0;
+    double listScriptCpu = bench::CpuOf([&] { listScript = Script(e, f, dir, false); }, true);
+    double summaryScriptCpu = bench::CpuOf([&] { summaryScript = Script(e, f, dir, true); }, true);
     printf("%-10s  list of %zu constructions %7.3f s  script %7.3f s  ratio %5.2f\n", e.name, f.cons.size(), list,
            listScript, listScript > 0 ? list / listScript : 0.0);
-    printf("%-10s  %d summaries %7.3f s  script %7.3f s  ratio %5.2f\n", e.name, kSummaries, summaries, summaryScript,
-           summaryScript > 0 ? summaries / summaryScript : 0.0);
+    bench::CpuLine("list", t.listCpu, "script", listScriptCpu);
+    printf("%-10s  %d summaries %7.3f s  script %7.3f s  ratio %5.2f (goal <= 1.5)\n", e.name, kSummaries, summaries,
+           summaryScript, summaryScript > 0 ? summaries / summaryScript : 0.0);
+    bench::CpuLine("summaries", t.summariesCpu, "script", summaryScriptCpu);
     f.sys->Exit();
     f.others.clear();
     f.sys.reset();

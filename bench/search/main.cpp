@@ -3,8 +3,9 @@
 // "実行" until the count is shown and the first page of the result list is
 // filled: a simple search (title contains a text) and a three-row detail
 // search (a LIKE, a date BETWEEN, rows joined by OR). The same query (the
-// count and the first page of 100 rows) runs through the engine's
-// command-line client, and the ratio is printed. Then one field of 10,000
+// columns the window's result holds of every photo found, and the first
+// page of 100 rows) runs through the engine's command-line client, and the
+// ratio is printed, with both sides' processor time. Then one field of 10,000
 // found photos is updated at once (printed, no goal).
 //
 // Each measurement is the best of BENCH_RUNS (3 unless set). PostgreSQL is
@@ -40,6 +41,7 @@
 #include <dbms/odbc.h>
 
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "DocCommands.h"
 #include "PshQuery.h"
 #include "QvDBMainApp.h"
@@ -72,6 +74,8 @@ double RunClient(const std::vector<std::string>& args, const std::vector<std::st
     return bench::Time(args, extraEnv);
 }
 
+// The best of the runs; with the processor time of the best run too, which
+// the run reports through cpu.
 double Best(const std::function<double()>& f)
 {
     double best = -1;
@@ -230,7 +234,7 @@ private:
         int found = 0;
         // The steps of the best run: the search with the reading of the
         // photos found, and the list page filled with its first rows.
-        double best = -1, bestSearch = 0, bestList = 0;
+        double best = -1, bestSearch = 0, bestList = 0, oursCpu = -1;
         double ours = Best([&] {
             sheet->SetActivePage(0);
             set();
@@ -241,11 +245,12 @@ private:
                 return AfxTestHook::Click(dlg, IDOK);
             });
             m_hook->AnswerMessageBox(IDOK);
-            double t0 = Now();
+            double t0 = Now(), c0 = bench::CpuSelf();
             sheet->m_pageQuery.OnExecute();
             double t1 = Now();
             sheet->SetActivePage(2);
-            double t = Now() - t0;
+            double t = Now() - t0, c = bench::CpuSelf() - c0;
+            if (oursCpu < 0 || c < oursCpu) oursCpu = c;
             if (best < 0 || t < best) {
                 best = t;
                 bestSearch = t1 - t0;
@@ -255,13 +260,24 @@ private:
             if (sheet->m_pageList.m_grid.GetRows() < 2) return -1.0;
             return t;
         });
-        std::string sql = "SELECT COUNT(*) FROM PICTURE WHERE " + scope + " AND (" + where +
-                          u8"); SELECT PIC_RECNO, CAB_RECNO, \"写真タイトル\", \"撮影年月日\", \"写真区分\" FROM PICTURE "
-                          "WHERE " +
+        // The window reads, of every photo found, the columns its result
+        // keeps (the result holds them all and counts them), then the first
+        // page: so does the client.
+        std::string sql = u8"SELECT PIC_RECNO, CAB_RECNO, \"写真タイトル\", \"写真ファイル日本語名\" FROM PICTURE WHERE " +
+                          scope + " AND (" + where +
+                          u8") ORDER BY PIC_RECNO; SELECT PIC_RECNO, CAB_RECNO, \"写真タイトル\", \"撮影年月日\", "
+                          u8"\"写真区分\" FROM PICTURE WHERE " +
                           scope + " AND (" + where + ") ORDER BY PIC_RECNO LIMIT 100;";
-        double theirs = Best([&] { return m_e.client(sql); });
-        printf("%-10s  %-14s %6d found  window %7.3f s  command-line client %7.3f s  ratio %6.2f\n", m_e.name, what,
-               found, ours, theirs, theirs > 0 && ours > 0 ? ours / theirs : 0.0);
+        double theirsCpu = -1;
+        double theirs = Best([&] {
+            double t = 0;
+            const double c = bench::CpuOf([&] { t = m_e.client(sql); }, true);
+            if (theirsCpu < 0 || c < theirsCpu) theirsCpu = c;
+            return t;
+        });
+        printf("%-10s  %-14s %6d found  window %7.3f s  command-line client %7.3f s  ratio %6.2f (goal <= 1.5)\n",
+               m_e.name, what, found, ours, theirs, theirs > 0 && ours > 0 ? ours / theirs : 0.0);
+        bench::CpuLine(what, oursCpu, "client", theirsCpu);
         printf("%-10s    steps of the best run: search and reading the photos found %.3f s, list page %.3f s\n", m_e.name,
                bestSearch, bestList);
         fflush(stdout);

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "CsvText.h"
 #include "LeftView.h"
@@ -76,29 +79,42 @@ namespace {
 // Fields that the photo record computes from the photo file.
 bool IsFileField(const CString& name) { return name == "ファイル更新日付" || name == "Exif撮影日付"; }
 
+// The CSV lines of photos read in one statement: the lines one after
+// another, and where each photo's line lies in them.
+struct BulkLines {
+  std::string text;
+  std::unordered_map<long, std::pair<size_t, size_t>> where;   // offset and length
+};
+
 // The plain columns of the photos in one statement over the range of their
-// numbers; false when the statement fails or a value cannot be read.
-bool ReadColumns(CDatabase* db, const std::vector<long>& ids, const CStringArray& names,
-                 std::map<long, std::vector<CString>>& rows) {
+// numbers, as CSV lines; false when the statement fails or a value cannot
+// be read.
+bool ReadColumns(CDatabase* db, const std::vector<long>& ids, const CStringArray& names, BulkLines& lines) {
   if (!db || ids.empty()) return db != nullptr;
-  std::set<long> wanted(ids.begin(), ids.end());
+  const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+  std::unordered_set<long> wanted(ids.begin(), ids.end());
   CString sql = "SELECT PIC_RECNO";
   for (INT_PTR i = 0; i < names.GetSize(); i++) sql += ",[" + names[i] + "]";
   CString range;
-  range.Format(" FROM PICTURE WHERE PIC_RECNO >= %ld AND PIC_RECNO <= %ld", *wanted.begin(), *wanted.rbegin());
+  range.Format(" FROM PICTURE WHERE PIC_RECNO >= %ld AND PIC_RECNO <= %ld", *low, *high);
   sql += range;
   CRecset rs(db);
   rs.SetDefaultType(CRecordset::forwardOnly);
   try {
     if (!rs.Open(sql)) return false;
+    lines.where.reserve(wanted.size());
+    CString value;   // one buffer for every value read
     while (!rs.IsEOF()) {
       int id = 0;
       rs.GetField((short)0, id);
-      if (wanted.count(id)) {
-        std::vector<CString>& values = rows[id];
-        values.resize((size_t)names.GetSize());
-        for (INT_PTR i = 0; i < names.GetSize(); i++)
-          if (rs.GetField((short)(i + 1), values[(size_t)i]) <= 0) return false;
+      if (wanted.count(id) && !lines.where.count(id)) {
+        const size_t start = lines.text.size();
+        for (INT_PTR i = 0; i < names.GetSize(); i++) {
+          if (rs.GetField((short)(i + 1), value) <= 0) return false;
+          csvtext::AppendField(lines.text, value, strlen(value), i == 0);
+        }
+        csvtext::EndLine(lines.text);
+        lines.where.emplace(id, std::make_pair(start, lines.text.size() - start));
       }
       if (rs.MoveNext() != 1) break;
     }
@@ -109,6 +125,40 @@ bool ReadColumns(CDatabase* db, const std::vector<long>& ids, const CStringArray
   }
   return true;
 }
+
+// The file's text gathered and written in large pieces, not a write a
+// line. Flush raises the file's error; what is left when the writer gives
+// up early is still written, without a word, as it was line by line.
+class BufferedOut {
+ public:
+  explicit BufferedOut(CFile& file) : m_file(file) { m_buf.reserve(kPiece + 4096); }
+  ~BufferedOut() {
+    try {
+      Flush();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  void Append(const char* p, size_t n) {
+    m_buf.append(p, n);
+    if (m_buf.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (m_buf.empty()) return;
+    try {
+      m_file.Write(m_buf.data(), (UINT)m_buf.size());
+    } catch (...) {
+      m_buf.clear();
+      throw;
+    }
+    m_buf.clear();
+  }
+
+ private:
+  static constexpr size_t kPiece = 256 * 1024;
+  CFile& m_file;
+  std::string m_buf;
+};
 
 }  // namespace
 
@@ -125,27 +175,28 @@ int WritePictures(CFile& file, CConstruction* con, const std::vector<long>& ids,
     known.Add(items[i]);
     fileFields = fileFields || IsFileField(fldPicture[index].Name());
   }
+  BufferedOut out(file);
   CString header = csvtext::Line(known);
-  file.Write((LPCTSTR)header, header.GetLength());
+  out.Append(header, header.GetLength());
   if (!con) return 0;
   // Plain columns come from one statement; fields computed from the photo
   // file need each photo's record.
-  std::map<long, std::vector<CString>> rows;
-  bool bulk = !fileFields && ReadColumns(con->GetDatabase(), ids, names, rows);
+  BulkLines lines;
+  bool bulk = !fileFields && ReadColumns(con->GetDatabase(), ids, names, lines);
   int n = (int)ids.size();
   if (cancel && cancel->m_progress.GetSafeHwnd()) cancel->m_progress.SetRange32(0, n);
   for (int k = 0; k < n; k++) {
     if (cancel && cancel->IsCancel()) return 0;
-    CStringArray values;
     if (bulk) {
-      auto row = rows.find(ids[k]);
-      if (row == rows.end()) return 0;
-      for (const CString& v : row->second) values.Add(v);
+      auto line = lines.where.find(ids[k]);
+      if (line == lines.where.end()) return 0;
+      out.Append(lines.text.data() + line->second.first, line->second.second);
     } else {
       CPicture* pic = con->GetByIDPic(ids[k], 0);
       if (!pic) return 0;
       pic->Init(0);
       bool ok = true;
+      CStringArray values;
       for (INT_PTR i = 0; i < names.GetSize() && ok; i++) {
         CString value;
         if (pic->GetField(names[i], value) <= 0) ok = false;
@@ -154,15 +205,16 @@ int WritePictures(CFile& file, CConstruction* con, const std::vector<long>& ids,
       pic->Exit();
       delete pic;
       if (!ok) return 0;
+      CString line = csvtext::Line(values);
+      out.Append(line, line.GetLength());
     }
     if (cancel && cancel->GetSafeHwnd()) {
       cancel->m_strMessage.Format("写真情報CSV出力 %d/%d 処理中", k + 1, n);
       cancel->UpdateData(FALSE);
       if (cancel->m_progress.GetSafeHwnd()) cancel->m_progress.SetPos(k + 1);
     }
-    CString line = csvtext::Line(values);
-    file.Write((LPCTSTR)line, line.GetLength());
   }
+  out.Flush();
   return 1;
 }
 

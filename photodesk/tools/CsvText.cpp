@@ -2,6 +2,7 @@
 #include "CsvText.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace csvtext {
 
@@ -30,20 +31,36 @@ bool NeedsGuard(const char* text) {
   return (c == '=' || c == '+' || c == '-' || c == '@') && !IsNumber(text);
 }
 
+void AppendField(std::string& out, const char* text, size_t length, bool first) {
+  if (!first) out += ',';
+  out += '"';
+  if (length && NeedsGuard(text)) out += '\'';
+  // Runs without a quote are copied whole; each quote is doubled.
+  const char* end = text + length;
+  for (const char* p = text; p < end;) {
+    const char* q = static_cast<const char*>(memchr(p, '"', (size_t)(end - p)));
+    if (!q) {
+      out.append(p, (size_t)(end - p));
+      break;
+    }
+    out.append(p, (size_t)(q - p + 1));
+    out += '"';
+    p = q + 1;
+  }
+  out += '"';
+}
+
 CString Field(const char* text) {
-  CString value = text ? text : "";
-  if (NeedsGuard(value)) value = "'" + value;
-  value.Replace("\"", "\"\"");
-  return "\"" + value + "\"";
+  std::string out;
+  AppendField(out, text ? text : "", text ? strlen(text) : 0, true);
+  return CString(out.c_str(), (int)out.size());
 }
 
 CString Line(const CStringArray& fields) {
-  CString line;
-  for (INT_PTR i = 0; i < fields.GetSize(); i++) {
-    if (i) line += ",";
-    line += Field(fields[i]);
-  }
-  return line + "\r\n";
+  std::string out;
+  for (INT_PTR i = 0; i < fields.GetSize(); i++) AppendField(out, fields[i], strlen(fields[i]), i == 0);
+  EndLine(out);
+  return CString(out.c_str(), (int)out.size());
 }
 
 }  // namespace csvtext

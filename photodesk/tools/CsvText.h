@@ -7,6 +7,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+
 namespace csvtext {
 
 bool IsNumber(const char* text);
@@ -15,5 +17,9 @@ bool NeedsGuard(const char* text);
 CString Field(const char* text);
 // One line of quoted fields, CR LF included.
 CString Line(const CStringArray& fields);
+// The same, added to the end of a text: a field after the first of its
+// line gets its "," (first false), a line its CR LF by EndLine.
+void AppendField(std::string& out, const char* text, size_t length, bool first);
+inline void EndLine(std::string& out) { out += "\r\n"; }
 
 }  // namespace csvtext

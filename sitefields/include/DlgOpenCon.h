@@ -4,6 +4,10 @@
 #include "SiteFieldsDlgs.h"
 #include "SizingDlg.h"
 
+#include <memory>
+
+namespace dbms { class Stmt; }
+
 class SITEFIELDS_API CDlgOpenCon : public CSizingDlg {
 public:
     CDlgOpenCon(CDBSystem* pDBSystem, int nUnused = 0, CWnd* pParent = NULL);
@@ -17,8 +21,11 @@ public:
     static int IsValidDlvLockFile(int nCon, char* pszUser, int nSize = 256);
     // The summary of a construction; pszDataFolder is the data folder when
     // the caller has it expanded already.
+    // A caller that asks for many in turn passes its statement of the
+    // summary's read, kept for the connection (made when empty or of
+    // another connection), so that the read is not prepared every time.
     static void GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text,
-                           const char* pszDataFolder = NULL);
+                           const char* pszDataFolder = NULL, std::unique_ptr<dbms::Stmt>* pReuse = NULL);
     static void GetTekiyoInfo(int nIndex, CString& text);
     static int GetPicCount(CConstruction* pCon);
     static int GetAlbCount(CConstruction* pCon);
@@ -55,6 +62,8 @@ public:
     // and the data folder.
     CMap<long, long, CString, LPCTSTR> m_conUsers;
     CString m_strDataFolder;
+    // The summary's read, kept while the list stays as filled.
+    std::unique_ptr<dbms::Stmt> m_infoStmt;
     long m_nSelEnt;
     long m_nSelCon;
     long m_nOpenCon;

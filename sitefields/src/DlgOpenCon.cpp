@@ -340,6 +340,7 @@ void CDlgOpenCon::OnDestroy()
         SaveSettings();
         ::RemoveProp(m_hWnd, kListProp);
     }
+    m_infoStmt.reset();
     CSizingDlg::OnDestroy();
 }
 
@@ -347,6 +348,7 @@ void CDlgOpenCon::OnDestroy()
 
 void CDlgOpenCon::ResetOpenCon()
 {
+    m_infoStmt.reset();   // a tool may have opened the database anew
     m_cmbEnt.ResetContent();
     int row = m_cmbEnt.AddString("（すべての事業）");
     m_cmbEnt.SetItemData(row, (DWORD_PTR)-1);

@@ -164,7 +164,7 @@ void CDlgOpenCon::SetConInfo(long nEnt, long nCon, int)
     m_infoCache.SetAt(nCon, text);
     m_nInfoEnt = nEnt;
     m_nInfoCon = nCon;
-    GetConInfo(m_pDBSystem, nEnt, nCon, *text, m_strDataFolder);
+    GetConInfo(m_pDBSystem, nEnt, nCon, *text, m_strDataFolder, &m_infoStmt);
     ShowInfoText(*text);
 }
 
@@ -177,7 +177,8 @@ void CDlgOpenCon::DropInfo(long nCon)
     }
 }
 
-void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text, const char* pszDataFolder)
+void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text, const char* pszDataFolder,
+                             std::unique_ptr<dbms::Stmt>* pReuse)
 {
     CWaitCursor wait;
     CEnterprise* ent = pDBSystem ? pDBSystem->FindByID((int)nEnt) : NULL;
@@ -196,17 +197,27 @@ void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString
         " FROM CONSTRUCTION C WHERE C.CON_RECNO = ? AND C.ENT_RECNO = ?";
     CString name, standard;
     long trash = 0, photos = 0, albums = 0, drawings = 0;
+    std::unique_ptr<dbms::Stmt> own;
+    std::unique_ptr<dbms::Stmt>& slot = pReuse ? *pReuse : own;
+    if (!slot || slot->Connection() != db->m_hdbc) slot = std::make_unique<dbms::Stmt>(db->m_hdbc);
+    dbms::Stmt& st = *slot;
     try {
-        dbms::Stmt st(db->m_hdbc);
         st.Query((LPCTSTR)db->TranslateSQL(sql.c_str()), {nCon, nEnt});
-        if (!st.Fetch()) return;
-        name = st.Text(1).c_str();
-        standard = st.Text(2).c_str();
-        trash = (long)st.Int(3, 0);
-        photos = (long)st.Int(4, 0);
-        albums = (long)st.Int(5, 0);
-        drawings = (long)st.Int(6, 0);
+        bool found = st.Fetch();
+        if (found) {
+            name = st.Text(1).c_str();
+            standard = st.Text(2).c_str();
+            trash = (long)st.Int(3, 0);
+            photos = (long)st.Int(4, 0);
+            albums = (long)st.Int(5, 0);
+            drawings = (long)st.Int(6, 0);
+        }
+        // The result is let go at once: a kept statement holds no read
+        // open on the database between summaries.
+        st.CloseCursor();
+        if (!found) return;
     } catch (const dbms::Error&) {
+        slot.reset();
         return;
     }
     if (trash == 0) {

@@ -8,6 +8,7 @@
 // each is shown. BENCH_ROWS changes the photo count; BENCH_ENGINE=sqlite or
 // postgresql measures one engine.
 #include "BenchSupport.h"
+#include "CpuTime.h"
 #include "CsvOut.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
@@ -47,6 +48,16 @@ const char* const kFields[] = {"工種", "写真-大分類", "写真タイトル
 
 using bench::Env;
 using bench::Now;
+
+// The lines of a file.
+long Lines(const std::string& path) {
+  long n = 0;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    for (int c; (c = fgetc(f)) != EOF;) n += c == '\n';
+    fclose(f);
+  }
+  return n;
+}
 
 double RunClient(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out) {
   return bench::TimeInto(args, extraEnv, out);
@@ -109,20 +120,28 @@ double WriteOurs(CDatabase& db, const std::string& out) {
 }
 
 void Measure(const char* engine, CDatabase& db, const std::string& dir, const std::function<double(const std::string&)>& client) {
-  double ours = -1, theirs = -1;
+  double ours = -1, theirs = -1, oursCpu = -1, theirsCpu = -1;
   for (int i = 0; i < kRuns; ++i) {
-    double a = WriteOurs(db, dir + "/ours.csv");
+    double a = 0, b = 0;
+    double ac = bench::CpuOf([&] { a = WriteOurs(db, dir + "/ours.csv"); });
     if (a < 0) return;
     if (ours < 0 || a < ours) ours = a;
-    double b = client(dir + "/client.csv");
+    if (oursCpu < 0 || ac < oursCpu) oursCpu = ac;
+    double bc = bench::CpuOf([&] { b = client(dir + "/client.csv"); }, true);
     if (b < 0) {
       theirs = -1;
       break;
     }
     if (theirs < 0 || b < theirs) theirs = b;
+    if (theirsCpu < 0 || bc < theirsCpu) theirsCpu = bc;
   }
-  printf("%-10s  photo CSV %7.3f s (%d photos)  command-line client %7.3f s  ratio %5.2f (goal <= 3)\n", engine, ours,
+  // Ours has a header line; psql writes one, sqlite3 none.
+  const long ourLines = Lines(dir + "/ours.csv"), clientLines = Lines(dir + "/client.csv");
+  if (ourLines != kRows + 1 || clientLines < kRows || clientLines > kRows + 1)
+    printf("%-10s  the CSV has %ld lines, the client's %ld, for %d photos\n", engine, ourLines, clientLines, kRows);
+  printf("%-10s  photo CSV %7.3f s (%d photos)  command-line client %7.3f s  ratio %5.2f (goal <= 1.0)\n", engine, ours,
          kRows, theirs, theirs > 0 ? ours / theirs : 0.0);
+  bench::CpuLine("photo CSV", oursCpu, "client", theirsCpu);
   fflush(stdout);
 }
 

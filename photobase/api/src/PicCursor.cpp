@@ -31,6 +31,7 @@
 #include "KeyPath.h"
 #include "Picture.h"
 #include "Recset.h"
+#include "RegLayout.h"
 #include "XRegKey.h"
 #include "dbms/dialect.h"
 
@@ -352,7 +353,9 @@ void LoadLabels(long construction)
 // read that would otherwise cost more than the row itself.
 struct FolderCache {
     bool active = false;
-    std::map<CString, CString> folders;   // key -> folder with backslash, "" when unset
+    // key -> its mark in a path ("%key%") and its folder with backslash,
+    // "" when unset
+    std::map<CString, std::pair<CString, CString>> folders;
 } s_folders;
 
 void StartFolderCache()
@@ -374,12 +377,13 @@ int ExpandSavePath(CString& path)
     if (key.IsEmpty()) return 0;
     auto it = s_folders.folders.find(key);
     if (it == s_folders.folders.end()) {
-        CString folder = "%" + key + "%";
+        const CString mark = "%" + key + "%";
+        CString folder = mark;
         if (!ExpandKeyPath(folder, NULL)) folder.Empty();
-        it = s_folders.folders.emplace(key, folder).first;
+        it = s_folders.folders.emplace(key, std::make_pair(mark, folder)).first;
     }
-    if (it->second.IsEmpty()) return 0;
-    path.Replace("%" + key + "%", it->second);
+    if (it->second.second.IsEmpty()) return 0;
+    path.Replace(it->second.first, it->second.second);
     return 1;
 }
 
@@ -415,8 +419,17 @@ int ReadDisplay(const CString& name, CString& value)
     }
     if (r > 0 && !value.IsEmpty() &&
         (name.Find("年月日") >= 0 || name.Find("開始日") >= 0 || name.Find("終了日") >= 0 || name.Find("日付") >= 0) &&
-        atoi(value) > 0 && value.GetLength() >= 6)
-        value = value.Left(4) + "-" + value.Mid(4, 2) + "-" + value.Right(2);
+        atoi(value) > 0 && value.GetLength() >= 6) {
+        // yyyy-mm-dd from the first four, the next two and the last two.
+        const int n = value.GetLength();
+        char out[16];
+        memcpy(out, (LPCTSTR)value, 4);
+        out[4] = '-';
+        memcpy(out + 5, (LPCTSTR)value + 4, 2);
+        out[7] = '-';
+        memcpy(out + 8, (LPCTSTR)value + n - 2, 2);
+        value = CString(out, 10);
+    }
     return r;
 }
 
@@ -518,6 +531,9 @@ int OpenPic(const char* guid)
 
 namespace {
 bool s_readTransaction = false;   // the run began the local file's read transaction
+// The settings (data folders above all) read once for the whole run: each
+// photo's path is expanded through them.
+std::unique_ptr<CRegReadScope> s_runSettings;
 }
 
 int BeginPicReads()
@@ -526,6 +542,7 @@ int BeginPicReads()
     if (s_ahead.owner.load() != std::thread::id() || !db || !db->IsOpen()) return 0;
     s_ahead.Clear();
     s_ahead.owner = std::this_thread::get_id();
+    s_runSettings = std::make_unique<CRegReadScope>();
     if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 1;
     // Inside a transaction of the caller the BEGIN fails: the run reads
     // within the caller's.
@@ -543,6 +560,7 @@ void EndPicReads()
     if (s_ahead.owner.load() == std::thread::id()) return;
     s_ahead.owner = std::thread::id();
     s_ahead.Clear();
+    s_runSettings.reset();
     if (!s_readTransaction) return;
     s_readTransaction = false;
     CDatabase* db = ApiDb();

@@ -4,6 +4,7 @@
 #pragma once
 #include <afxdb.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -114,14 +115,18 @@ private:
     void CacheColumns();
 
     // Column names, types and number-column widths of the open result,
-    // kept at open time so that lookups by name stay cheap.
-    std::vector<short> m_colTypes;
-    std::vector<int> m_colWidths;
-    std::vector<std::string> m_colNames;
-    std::unordered_map<std::string_view, int> m_colIndex;   // views into m_colNames
-    std::vector<char> m_colFirst;   // the column is the first of its name
+    // kept at open time so that lookups by name stay cheap. A recordset
+    // opened on a row of another's result of the same table shares them.
+    struct Columns {
+        std::vector<short> types;
+        std::vector<int> widths;
+        std::vector<std::string> names;
+        std::unordered_map<std::string_view, int> index;   // views into names
+        std::vector<char> first;   // the column is the first of its name
+        int sysFlag = -1;
+    };
+    std::shared_ptr<const Columns> m_cols;
     int m_nLastIndex = -1;          // the column found by the last look-up by name
-    int m_nSysFlag;
     BOOL m_bOwnTrans;   // this recordset began the connection's transaction
 };
 

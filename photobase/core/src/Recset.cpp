@@ -47,7 +47,7 @@ const char* const s_markedTables[] = {"CONSTRUCTION", "CABINET", "PICTURE", "ENT
 
 CRecset::CRecset(CDatabase* pDatabase)
     : CRecordset(pDatabase), m_bBound(0), m_bClearBackup(1), m_nDefOptions(0), m_nFieldGetType(0),
-      m_bModified(0), m_bEditing(0), m_bLockingMode(0), m_bInTrans(0), m_nSysFlag(-1), m_bOwnTrans(FALSE)
+      m_bModified(0), m_bEditing(0), m_bLockingMode(0), m_bInTrans(0), m_bOwnTrans(FALSE)
 {
     m_nDefaultType = dynaset;
     m_nFields = 0;
@@ -128,34 +128,40 @@ int CRecset::OpenOnRow(const CRecset& source, long row, const char* sql)
     if (!CRecordset::OpenOnRow(source, row, text, m_nDefaultType, m_nDefOptions)) return 0;
     m_bBound = 1;
     m_bModified = m_bEditing = 0;
-    CacheColumns();
+    // The same columns as the source's (CRecordset::OpenOnRow copies them);
+    // the number-column widths also depend on the table.
+    m_nLastIndex = -1;
+    if (source.m_cols && source.GetTableName() == GetTableName())
+        m_cols = source.m_cols;
+    else
+        CacheColumns();
     return 1;
 }
 
 void CRecset::CacheColumns()
 {
-    m_colTypes.assign(m_nFields, 0);
-    m_colWidths.assign(m_nFields, 0);
-    m_colIndex.clear();
-    m_colNames.assign(m_nFields, std::string());
-    m_nSysFlag = -1;
+    auto c = std::make_shared<Columns>();
+    c->types.assign(m_nFields, 0);
+    c->widths.assign(m_nFields, 0);
+    c->names.assign(m_nFields, std::string());
     for (short i = 0; i < (short)m_nFields; ++i) {
         CODBCFieldInfo info;
         GetODBCFieldInfo(i, info);
-        m_colTypes[i] = info.m_nSQLType;
-        m_colNames[i] = (LPCTSTR)info.m_strName;
+        c->types[i] = info.m_nSQLType;
+        c->names[i] = (LPCTSTR)info.m_strName;
     }
-    m_colFirst.assign(m_nFields, 0);
+    c->first.assign(m_nFields, 0);
     m_nLastIndex = -1;
     for (short i = 0; i < (short)m_nFields; ++i)   // the first of equal names wins
-        m_colFirst[i] = m_colIndex.emplace(std::string_view(m_colNames[i]), i).second ? 1 : 0;
-    auto flag = m_colIndex.find("SYS_FLAG");
-    if (flag != m_colIndex.end()) m_nSysFlag = flag->second;
+        c->first[i] = c->index.emplace(std::string_view(c->names[i]), i).second ? 1 : 0;
+    auto flag = c->index.find("SYS_FLAG");
+    if (flag != c->index.end()) c->sysFlag = flag->second;
     const STRNUMINFO* p = FindStrNumTable(GetTableName());
     for (; p && p->column; ++p) {
-        auto it = m_colIndex.find(p->column);
-        if (it != m_colIndex.end()) m_colWidths[it->second] = p->width;
+        auto it = c->index.find(p->column);
+        if (it != c->index.end()) c->widths[it->second] = p->width;
     }
+    m_cols = std::move(c);
 }
 
 int CRecset::OpenNoImagePic()
@@ -204,13 +210,8 @@ void CRecset::RClose()
     m_bBound = 0;
     m_nFields = 0;
     m_bModified = m_bEditing = 0;
-    m_colTypes.clear();
-    m_colWidths.clear();
-    m_colIndex.clear();
-    m_colNames.clear();
-    m_colFirst.clear();
+    m_cols.reset();
     m_nLastIndex = -1;
-    m_nSysFlag = -1;
 }
 
 long CRecset::GetRecordCount()
@@ -282,8 +283,8 @@ int CRecset::MovePrev()
 
 short CRecset::GetFieldType(short index)
 {
-    if (!IsOpen() || index < 0 || index >= (short)m_colTypes.size()) return 0;
-    return m_colTypes[index];
+    if (!IsOpen() || !m_cols || index < 0 || index >= (short)m_cols->types.size()) return 0;
+    return m_cols->types[index];
 }
 
 short CRecset::GetFieldType(const char* name)
@@ -359,16 +360,17 @@ int CRecset::IsFieldNull(short index)
 
 int CRecset::GetFieldIndex(const char* name)
 {
-    if (!name || !IsOpen()) return -1;
+    if (!name || !IsOpen() || !m_cols) return -1;
+    const Columns& c = *m_cols;
     // Rows are mostly read column after column: the one after the last
     // found is compared first, which is cheaper than hashing the name.
-    size_t next = m_nLastIndex + 1 < (int)m_colNames.size() ? (size_t)(m_nLastIndex + 1) : 0;
-    if (next < m_colNames.size() && m_colFirst[next] && strcmp(m_colNames[next].c_str(), name) == 0) {
+    size_t next = m_nLastIndex + 1 < (int)c.names.size() ? (size_t)(m_nLastIndex + 1) : 0;
+    if (next < c.names.size() && c.first[next] && strcmp(c.names[next].c_str(), name) == 0) {
         m_nLastIndex = (int)next;
         return m_nLastIndex;
     }
-    auto it = m_colIndex.find(std::string_view(name));
-    if (it == m_colIndex.end()) return -1;
+    auto it = c.index.find(std::string_view(name));
+    if (it == c.index.end()) return -1;
     m_nLastIndex = it->second;
     return m_nLastIndex;
 }
@@ -392,7 +394,7 @@ int CRecset::GetFieldValue(short index, void* value)
         // Straight into the caller's string; number columns lose their blanks.
         CString& out = *static_cast<CString*>(value);
         CRecordset::GetFieldValue(index, out);
-        if (index < (short)m_colWidths.size() && m_colWidths[index]) out.TrimLeft(' ');
+        if (m_cols && index < (short)m_cols->widths.size() && m_cols->widths[index]) out.TrimLeft(' ');
     } else {
         return -1;
     }
@@ -562,7 +564,7 @@ int CRecset::SetFieldNull(short index)
 
 void CRecset::ClearBackupFlag(short index)
 {
-    int flag = m_nSysFlag;
+    int flag = m_cols ? m_cols->sysFlag : -1;
     if (flag < 0 || flag == index) return;
     if (!IsBackupMarkedTable(GetTableName())) return;
     CString value;
@@ -574,7 +576,7 @@ void CRecset::ClearBackupFlag(short index)
 
 CString CRecset::GetStrNum(short index, const CString& value)
 {
-    if (index < 0 || index >= (short)m_colWidths.size() || m_colWidths[index] == 0) return value;
+    if (!m_cols || index < 0 || index >= (short)m_cols->widths.size() || m_cols->widths[index] == 0) return value;
     CString s = value;
     s.TrimLeft(' ');
     return s;
@@ -582,8 +584,8 @@ CString CRecset::GetStrNum(short index, const CString& value)
 
 CString CRecset::SetStrNum(short index, const CString& value)
 {
-    if (index < 0 || index >= (short)m_colWidths.size() || m_colWidths[index] == 0) return value;
-    int width = m_colWidths[index];
+    if (!m_cols || index < 0 || index >= (short)m_cols->widths.size() || m_cols->widths[index] == 0) return value;
+    int width = m_cols->widths[index];
     CString s;
     s.Format("%*.*s", width, width, (LPCTSTR)value);
     return s;

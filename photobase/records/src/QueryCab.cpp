@@ -61,12 +61,15 @@ void AddFound(CBCabinet* box, CConstruction* con, CRecset& rs, CDatabase* db)
     rs.GetField("PIC_RECNO", id);
     rs.GetField("CAB_RECNO", cab);
     CPicture* pic = new CPicture(id, con ? con->FindByID(cab) : NULL, db, NULL, 0, NULL);
-    pic->SetName(DisplayName(rs));
-    PICTUREINFO e;
+    const CString name = DisplayName(rs);
+    pic->SetName(name);
+    // Filled in its place: tens of thousands are added in a row.
+    const INT_PTR at = box->m_aryAll.GetSize();
+    box->m_aryAll.SetSize(at + 1);
+    PICTUREINFO& e = box->m_aryAll[at];
     e.lNo = id;
-    e.strTitle = pic->Name();
+    e.strTitle = name;
     e.pPic = pic;
-    box->m_aryAll.Add(e);
     box->m_mapPicture.SetAt(id, pic);
 }
 
@@ -437,6 +440,9 @@ int CQueryCab::GetItemInfo()
     rs.SetDefaultType(CRecordset::forwardOnly);
     try {
         if (!rs.Open("SELECT " + FoundColumns() + " FROM PICTURE")) return 0;
+        // Room for every row read at once.
+        const long rows = rs.GetRecordCount();
+        if (rows > m_aryAll.GetSize()) m_aryAll.SetSize(0, rows);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             if (m_nScope == 2) {
                 int cab = 0;

@@ -101,6 +101,30 @@ TEST_P(ToolsDbTest, PhotoInformationListHasAHeaderAndOneLinePerPhoto) {
   EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\",\"" + std::string((LPCTSTR)exif) + "\"\r\n", ReadAll(out));
 }
 
+// A list longer than the writer's pieces of output comes out whole, a line
+// for each photo in the order asked, each line after the one before.
+TEST_P(ToolsDbTest, ALongPhotoListIsWrittenWholeInTheOrderAsked) {
+  CString kou = PicView("工種");
+  if (kou.IsEmpty()) GTEST_SKIP() << "the photo field table has no work kind";
+  const long n = 3000;
+  const std::string pad(100, 'x');   // about 330 KB of lines in all
+  db.BeginTrans();
+  for (long id = 1; id <= n; id++) Row(id, ("工種" + std::to_string(id) + pad).c_str(), "");
+  db.CommitTrans();
+  std::vector<long> ids;
+  for (long id = n; id >= 1; id--) ids.push_back(id);
+  CStringArray items;
+  items.Add(kou);
+  fs::path out = m_root / "long.csv";
+  CFile file;
+  ASSERT_TRUE(file.Open(win::ToWindowsPath(out.string()).c_str(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_EQ(1, csvout::WritePictures(file, m_con, ids, items, nullptr));
+  file.Close();
+  std::string expected = "\"" + std::string((LPCTSTR)kou) + "\"\r\n";
+  for (long id : ids) expected += "\"工種" + std::to_string(id) + pad + "\"\r\n";
+  EXPECT_EQ(expected, ReadAll(out));
+}
+
 TEST_P(ToolsDbTest, ConstructionListWritesItemAndValue) {
   int name = fldConstruction.FindIndex("工事名称");
   if (name < 0) GTEST_SKIP() << "the construction table has no construction name";

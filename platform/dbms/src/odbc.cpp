@@ -434,6 +434,12 @@ void Stmt::Query(const std::string& sql, const Params& params)
     Exec(sql, params);
 }
 
+void Stmt::CloseCursor()
+{
+    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    m_cols = 0;
+}
+
 bool Stmt::Fetch()
 {
     if (m_cols <= 0) return false;

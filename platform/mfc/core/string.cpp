@@ -407,6 +407,32 @@ CString& CString::MakeReverse() {
 // ---------------------------------------------------------------------------
 // Editing
 
+namespace {
+
+// The first place at or after nStart where sub (nSub bytes, no zero byte)
+// stands in s (n bytes) starting on a character boundary; -1 when none.
+// `boundary` is a character boundary at or before nStart: characters are
+// walked from there. Candidates are found by their first byte.
+int FindOnBoundary(const char* s, int n, const char* sub, size_t nSub, int boundary, int nStart) {
+  int i = boundary;
+  int from = nStart;
+  while (from < n && (size_t)(n - from) >= nSub) {
+    const void* hit = std::memchr(s + from, sub[0], (size_t)(n - from) - nSub + 1);
+    if (!hit) return -1;
+    const int c = (int)((const char*)hit - s);
+    while (i < c) i += mbcs::CharLen(s + i);
+    if (i == c) {
+      if (std::memcmp(s + c, sub, nSub) == 0) return c;
+      from = c + 1;
+    } else {
+      from = i;   // the byte was the second of a character
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int CString::Replace(TCHAR chOld, TCHAR chNew) {
   int nCount = 0;
   if (chOld == chNew) return 0;
@@ -425,23 +451,24 @@ int CString::Replace(TCHAR chOld, TCHAR chNew) {
 int CString::Replace(LPCTSTR lpszOld, LPCTSTR lpszNew) {
   if (lpszOld == NULL || *lpszOld == '\0') return 0;
   if (lpszNew == NULL) lpszNew = "";
-  int nOldLen = (int)std::strlen(lpszOld);
+  const size_t nOldLen = std::strlen(lpszOld);
+  const int n = GetLength();
+  // Most texts hold no match: they are left alone without a copy.
+  int at = FindOnBoundary(m_pchData, n, lpszOld, nOldLen, 0, 0);
+  if (at < 0) return 0;
   std::string out;
+  out.reserve((size_t)n + std::strlen(lpszNew));
   int nCount = 0;
-  int n = GetLength();
   int i = 0;
-  while (i < n) {
-    if (std::strncmp(m_pchData + i, lpszOld, (size_t)nOldLen) == 0) {
-      out += lpszNew;
-      i += nOldLen;
-      nCount++;
-    } else {
-      int c = mbcs::CharLen(m_pchData + i);
-      out.append(m_pchData + i, (size_t)c);
-      i += c;
-    }
+  while (at >= 0) {
+    out.append(m_pchData + i, (size_t)(at - i));
+    out += lpszNew;
+    i = at + (int)nOldLen;
+    nCount++;
+    at = FindOnBoundary(m_pchData, n, lpszOld, nOldLen, i, i);
   }
-  if (nCount > 0) AssignCopy((int)out.size(), out.data());
+  out.append(m_pchData + i, (size_t)(n - i));
+  AssignCopy((int)out.size(), out.data());
   return nCount;
 }
 
@@ -602,11 +629,7 @@ int CString::Find(LPCTSTR lpszSub, int nStart) const {
   if (nStart > n) return -1;
   size_t nSub = std::strlen(lpszSub);
   if (nSub == 0) return nStart;
-  for (int i = 0; i < n;) {
-    if (i >= nStart && std::strncmp(m_pchData + i, lpszSub, nSub) == 0) return i;
-    i += mbcs::CharLen(m_pchData + i);
-  }
-  return -1;
+  return FindOnBoundary(m_pchData, n, lpszSub, nSub, 0, nStart);
 }
 
 int CString::ReverseFind(TCHAR ch) const {

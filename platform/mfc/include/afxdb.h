@@ -242,6 +242,29 @@ class CRecordset : public CObject {
     bool binary = false;
   };
   using Row = std::vector<Cell>;
+  // The columns of the result. Recordsets opened on a row of another's
+  // result share the other's list (a result of a wide table describes
+  // many columns); a change makes a list of this recordset's own.
+  class FieldList {
+   public:
+    size_t size() const { return m_p ? m_p->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Field& operator[](size_t i) const { return (*m_p)[i]; }
+    Field& Edit(size_t i) { return Own()[i]; }
+    void clear() { m_p.reset(); }
+    void resize(size_t n) { Own().resize(n); }
+
+   private:
+    std::vector<Field>& Own()
+    {
+      if (!m_p)
+        m_p = std::make_shared<std::vector<Field>>();
+      else if (m_p.use_count() > 1)
+        m_p = std::make_shared<std::vector<Field>>(*m_p);
+      return *m_p;
+    }
+    std::shared_ptr<std::vector<Field>> m_p;
+  };
 
   // A value of the current row; the bytes are followed by a zero byte.
   struct Value {
@@ -334,7 +357,7 @@ class CRecordset : public CObject {
   CString m_strSQL;          // the statement as run (filter and sort added)
   CString m_strBaseSQL;      // the statement as given
   CString m_strTableName;    // single table of the SELECT, else empty
-  std::vector<Field> m_fields;
+  FieldList m_fields;
   RowStore m_store;
   std::vector<const char*> m_rows;   // in result order; deleted rows are taken out
   long m_nCurrent;

@@ -102,6 +102,9 @@ public:
     long long Int(int col, long long fallback = 0);
     long long RowCount();
     SQLHSTMT Handle() const { return m_stmt; }
+    SQLHDBC Connection() const { return m_dbc; }
+    // Lets the result go (the statement stays prepared for another run).
+    void CloseCursor();
     Diag LastDiag() const { return GetDiag(SQL_HANDLE_STMT, m_stmt); }
 
 private:

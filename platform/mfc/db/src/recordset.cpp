@@ -394,7 +394,7 @@ void CRecordset::ReadResult()
             SQLULEN size = 0;
             SQLDescribeCol(m_hstmt, (SQLUSMALLINT)(c + 1), name, sizeof name, &nameLen, &type, &size, &scale,
                            &nullable);
-            Field& f = m_fields[c];
+            Field& f = m_fields.Edit(c);
             f.info.m_strName = dbms::CanonicalName(dbms::FromUtf8((const char*)name)).c_str();
             f.info.m_nSQLType = type;
             f.info.m_nPrecision = (UDWORD)size;
@@ -441,7 +441,7 @@ void CRecordset::ReadResult()
                 for (size_t c = 0; c < cols; ++c) {
                     const char* decl = sqlite3_column_decltype(nst.st, (int)c);
                     if (decl && *decl) continue;
-                    Field& f = m_fields[c];
+                    Field& f = m_fields.Edit(c);
                     GuessType(sqlite3_column_type(nst.st, (int)c), f.info.m_nSQLType, f.info.m_nPrecision);
                     f.binary = IsBinaryType(f.info.m_nSQLType);
                 }
