@@ -912,15 +912,17 @@ std::string ToWindowsPath(const std::string& linuxPath) {
   }
   // Normalise "." and ".." lexically.
   std::vector<std::string> parts;
-  std::stringstream ss(abs);
-  std::string item;
-  while (std::getline(ss, item, '/')) {
+  for (size_t from = 0; from <= abs.size();) {
+    size_t slash = abs.find('/', from);
+    if (slash == std::string::npos) slash = abs.size();
+    const std::string_view item(abs.data() + from, slash - from);
+    from = slash + 1;
     if (item.empty() || item == ".") continue;
     if (item == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    parts.push_back(item);
+    parts.emplace_back(item);
   }
   std::string norm = "/";
   for (size_t i = 0; i < parts.size(); ++i) norm += (i ? "/" : "") + parts[i];
