@@ -6,6 +6,7 @@
 
 #include <afxwin.h>
 #include <win/pathmap.h>
+#include <win/pathstat.h>
 #include <xml/dtdsearch.h>
 
 #include <memory>
@@ -22,11 +23,11 @@
 namespace {
 CAssetLedgerApp theApp;
 
+// A regular file at the path (names matched without regard to case); the
+// look the mapping takes answers, without a second stat(2).
 bool FileExists(const char* pszPath) {
-  if (!pszPath) return false;
-  std::string linux = win::ToLinuxPath(pszPath);
   struct stat st;
-  return !linux.empty() && stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return pszPath && win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
 }
 
 // The wait cursor only where windows live.

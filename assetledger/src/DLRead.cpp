@@ -9,15 +9,17 @@
 
 #include <sys/stat.h>
 #include <win/pathmap.h>
+#include <win/pathstat.h>
 #include <xml/dtdsearch.h>
 
 using namespace dlnodes;
 
 namespace {
+// A regular file at the path (names matched without regard to case); the
+// look the mapping takes answers, without a second stat(2).
 bool FileExists(const char* pszPath) {
-  std::string linux = win::ToLinuxPath(pszPath);
   struct stat st;
-  return !linux.empty() && stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return pszPath && win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
 }
 }  // namespace
 

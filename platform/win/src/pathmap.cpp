@@ -904,6 +904,19 @@ bool ResolvePath(const char* winPath, std::string& linuxPath) {
   return complete;
 }
 
+bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath) {
+  if (!name || !*name || std::strchr(name, '/') || folder.empty()) return false;
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::string base = folder;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string comp;
+  AppendUtf8(comp, name);
+  if (!AppendMatching(base, comp, true, &st)) return false;
+  linuxPath = std::move(base);
+  return true;
+}
+
 std::string ToWindowsPath(const std::string& linuxPath) {
   std::string abs = linuxPath;
   if (abs.empty() || abs[0] != '/') {

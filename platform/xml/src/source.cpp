@@ -433,8 +433,14 @@ std::string FindBelow(const std::string& folder, const std::string& rel, struct 
   local = folder + "/" + AsWritten(rel);
   if (stat(local.c_str(), st) == 0) return local;
 #if PFXML_HAVE_WIN_PATHS
-  std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
-  if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
+  if (rel.find_first_of("\\/") == std::string::npos) {
+    // One name (no 0x5C byte, not even a trail byte), missing as written:
+    // only the folder's listing is looked in.
+    if (!win::ResolveNameIn(folder, rel.c_str(), local)) return std::string();
+  } else {
+    std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
+    if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
+  }
 #else
   local = folder + "/" + LocalPathFromSuitePath(rel.c_str());
 #endif

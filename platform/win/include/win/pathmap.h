@@ -80,6 +80,11 @@ std::string DisplayPath(const char* winPath);
 // as given.
 bool ResolvePath(const char* winPath, std::string& linuxPath);
 
+// The same lookup for one name (code page 932, no separator) known not to
+// exist as written in an existing folder (a Linux path): the entry it stands
+// for, as ResolvePath would find it, without looking at the whole path again.
+bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath);
+
 // A name (UTF-8) in the form in which that lookup compares names: two names
 // that give the same folded form are one name to the suite.
 std::u16string FoldName(const std::string& utf8);
