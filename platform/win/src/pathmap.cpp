@@ -904,10 +904,12 @@ bool ResolvePath(const char* winPath, std::string& linuxPath) {
   return complete;
 }
 
-bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath) {
+bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath, const struct stat* folderStat) {
   if (!name || !*name || std::strchr(name, '/') || folder.empty()) return false;
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (folderStat) st = *folderStat;
+  else if (stat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return false;
   std::string base = folder;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::string comp;

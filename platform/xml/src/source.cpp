@@ -433,10 +433,11 @@ std::string FindBelow(const std::string& folder, const std::string& rel, struct 
   local = folder + "/" + AsWritten(rel);
   if (stat(local.c_str(), st) == 0) return local;
 #if PFXML_HAVE_WIN_PATHS
-  if (rel.find_first_of("\\/") == std::string::npos) {
-    // One name (no 0x5C byte, not even a trail byte), missing as written:
-    // only the folder's listing is looked in.
-    if (!win::ResolveNameIn(folder, rel.c_str(), local)) return std::string();
+  struct stat dir;
+  if (rel.find_first_of("\\/") == std::string::npos && stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode)) {
+    // One name (no 0x5C byte, not even a trail byte), missing as written in
+    // a folder that exists as written: only its listing is looked in.
+    if (!win::ResolveNameIn(folder, rel.c_str(), local, &dir)) return std::string();
   } else {
     std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
     if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
