@@ -334,7 +334,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
 
 // Its import into an empty construction's drawing binder through the
 // dialog (load and checks, then the import of every item), and the same
-// import called directly.
+// import called directly; best of two rounds, the reference first in the
+// second.
 bool RunImport(Exchange& x, const std::string& outFolder) {
   static const std::string xmllint = bench::Which("xmllint");
   const std::string xml = outFolder + "/DRAWINGS/DRAWINGS.XML";
@@ -342,7 +343,23 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
   double oursCpu = -1, loadCpu = -1, refCpu = -1, directCpu = -1;  // every thread of the process, or the tools
   Phases phases;
   int imported = 0;
+  // The reference, after the import in the first round and before it in
+  // the second: whichever comes first meets a file system that has just
+  // made thousands of files.
+  auto reference = [&](int round) {
+    std::string copy = x.work + "/cpi" + std::to_string(round);
+    fs::remove_all(copy);
+    WriteBack();
+    double children = Cpu(RUSAGE_CHILDREN);
+    double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
+    double r = CopyTree(outFolder + "/DRAWINGS", copy);
+    children = Cpu(RUSAGE_CHILDREN) - children;
+    if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
+    if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
+    x.trash.push_back(copy);
+  };
   for (int round = 0; round < 2; ++round) {
+    if (round % 2) reference(round);
     const int con = 2 + round * 2;
     std::string tree = MakeConstruction(x.data, con, 0);
     std::unique_ptr<CD03Doc> doc = tree.empty() ? nullptr : OpenDocument(x.data, con, tree);
@@ -404,16 +421,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
       }
     }
 
-    std::string copy = x.work + "/cpi" + std::to_string(round);
-    fs::remove_all(copy);
-    WriteBack();
-    double children = Cpu(RUSAGE_CHILDREN);
-    double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
-    double r = CopyTree(outFolder + "/DRAWINGS", copy);
-    children = Cpu(RUSAGE_CHILDREN) - children;
-    if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
-    if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
-    x.trash.push_back(copy);
+    if (round % 2 == 0) reference(round);
   }
   std::printf("data import: %d files in the new construction; load and checks %.3f s, then DataImport with its log "
               "and progress %.3f s\n",
