@@ -6,7 +6,6 @@
 
 #include <afxwin.h>
 #include <win/pathmap.h>
-#include <win/pathstat.h>
 #include <xml/dtdsearch.h>
 
 #include <memory>
@@ -23,12 +22,6 @@
 namespace {
 CAssetLedgerApp theApp;
 
-// A regular file at the path (names matched without regard to case); the
-// look the mapping takes answers, without a second stat(2).
-bool FileExists(const char* pszPath) {
-  struct stat st;
-  return pszPath && win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
-}
 
 // The wait cursor only where windows live.
 struct WaitCursor {
@@ -53,7 +46,7 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   CDLRelatedInfoList facilityList, equipmentList;
   facility.LoadRelatedInfo(&facilityList);
   equipment.LoadRelatedInfo(&equipmentList);
-  if (!pszPath || !FileExists(pszPath)) return 0;
+  if (!pszPath || !CDLCallScope::FileExists(pszPath)) return 0;
   CReadXml reader;
   // The ledger's DTD supplies its fixed version attribute: it is looked for
   // among this standard's ledger DTDs, not another's of the same name.
@@ -170,7 +163,8 @@ int ValidateDLXML(const char* pszPath, char* pszMessage, int nCriterion) {
   GetDLInformation(pszPath, &info, nCriterion);
   std::unique_ptr<CDLData> pData = NewData(info.nKind, nCriterion);
   if (!pData) {
-    if (pszMessage) CopyTextBounded(pszMessage, DL_MESSAGE_SIZE, LedgerString(FileExists(pszPath) ? 1010 : 1014));
+    if (pszMessage)
+      CopyTextBounded(pszMessage, DL_MESSAGE_SIZE, LedgerString(CDLCallScope::FileExists(pszPath) ? 1010 : 1014));
     return 0;
   }
   pData->m_nQuiet = 1;

@@ -25,4 +25,8 @@ class CDLCallScope {
   // open the file is looked at once: later readers of the call borrow the
   // tree the first one was lent.
   static BOOL ReadSetting(CReadXml& reader, const char* pszPath, bool bReport);
+
+  // Whether a regular file is at the path (names matched without regard to
+  // case); while a scope is open, as the call first found it.
+  static BOOL FileExists(const char* pszPath);
 };

@@ -1,9 +1,11 @@
 #include "DLData.h"
 
 #include <afxwin.h>
+#include <sys/stat.h>
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
+#include <win/pathstat.h>
 
 #include <map>
 #include <memory>
@@ -57,8 +59,12 @@ void CopyTextBounded(char* pszBuffer, int nSize, const char* pszText) {
 }
 
 CString LedgerString(UINT nId) {
-  const char* psz = rc::FindString(rc::ThisModule(), nId);
-  return psz ? CString(psz) : CString();
+  // The strings live in this library's own resources, which stay where they
+  // are while it is loaded: each is looked up once per thread.
+  thread_local std::unordered_map<UINT, const char*> found;
+  auto it = found.find(nId);
+  if (it == found.end()) it = found.emplace(nId, rc::FindString(rc::ThisModule(), nId)).first;
+  return it->second ? CString(it->second) : CString();
 }
 
 namespace {
@@ -162,6 +168,8 @@ struct CallFiles {
   std::map<std::string, std::unique_ptr<CReadXml>> files;
   // Settings files looked at in this call, lending their shared trees.
   std::unordered_map<std::string, CReadXml> settings;
+  // Whether a ledger file was there when the call first looked.
+  std::unordered_map<std::string, bool> exists;
 };
 thread_local CallFiles t_call;
 }  // namespace
@@ -172,7 +180,21 @@ CDLCallScope::~CDLCallScope() {
   if (--t_call.nDepth == 0) {
     t_call.files.clear();
     t_call.settings.clear();
+    t_call.exists.clear();
   }
+}
+
+BOOL CDLCallScope::FileExists(const char* pszPath) {
+  if (!pszPath) return FALSE;
+  if (t_call.nDepth > 0) {
+    auto found = t_call.exists.find(pszPath);
+    if (found != t_call.exists.end()) return found->second;
+  }
+  // The look the path's mapping takes answers, without a second stat(2).
+  struct stat st;
+  const bool bExists = win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
+  if (t_call.nDepth > 0) t_call.exists.emplace(pszPath, bExists);
+  return bExists;
 }
 
 BOOL CDLCallScope::ReadSetting(CReadXml& reader, const char* pszPath, bool bReport) {

@@ -9,19 +9,9 @@
 
 #include <sys/stat.h>
 #include <win/pathmap.h>
-#include <win/pathstat.h>
 #include <xml/dtdsearch.h>
 
 using namespace dlnodes;
-
-namespace {
-// A regular file at the path (names matched without regard to case); the
-// look the mapping takes answers, without a second stat(2).
-bool FileExists(const char* pszPath) {
-  struct stat st;
-  return pszPath && win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
-}
-}  // namespace
 
 int CDLData::ReadLedgerFile(const char* pszPath) {
   LoadRelatedInfo(nullptr);
@@ -31,7 +21,7 @@ int CDLData::ReadLedgerFile(const char* pszPath) {
     return 1;
   }
   LoadConstInfo();
-  if (!FileExists(strPath)) {
+  if (!CDLCallScope::FileExists(strPath)) {
     // Recorded, never shown: the editors start a new ledger.
     int nQuiet = m_nQuiet;
     m_nQuiet = 1;
