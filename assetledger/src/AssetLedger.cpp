@@ -22,12 +22,6 @@
 namespace {
 CAssetLedgerApp theApp;
 
-bool FileExists(const char* pszPath) {
-  if (!pszPath) return false;
-  std::string linux = win::ToLinuxPath(pszPath);
-  struct stat st;
-  return !linux.empty() && stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The wait cursor only where windows live.
 struct WaitCursor {
@@ -52,7 +46,7 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   CDLRelatedInfoList facilityList, equipmentList;
   facility.LoadRelatedInfo(&facilityList);
   equipment.LoadRelatedInfo(&equipmentList);
-  if (!pszPath || !FileExists(pszPath)) return 0;
+  if (!pszPath || !CDLCallScope::FileExists(pszPath)) return 0;
   CReadXml reader;
   // The ledger's DTD supplies its fixed version attribute: it is looked for
   // among this standard's ledger DTDs, not another's of the same name.
@@ -169,7 +163,8 @@ int ValidateDLXML(const char* pszPath, char* pszMessage, int nCriterion) {
   GetDLInformation(pszPath, &info, nCriterion);
   std::unique_ptr<CDLData> pData = NewData(info.nKind, nCriterion);
   if (!pData) {
-    if (pszMessage) CopyTextBounded(pszMessage, DL_MESSAGE_SIZE, LedgerString(FileExists(pszPath) ? 1010 : 1014));
+    if (pszMessage)
+      CopyTextBounded(pszMessage, DL_MESSAGE_SIZE, LedgerString(CDLCallScope::FileExists(pszPath) ? 1010 : 1014));
     return 0;
   }
   pData->m_nQuiet = 1;

@@ -1,14 +1,17 @@
 #include "DLData.h"
 
 #include <afxwin.h>
+#include <sys/stat.h>
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
+#include <win/pathstat.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "DLCallScope.h"
 #include "NodeOb.h"
@@ -56,8 +59,12 @@ void CopyTextBounded(char* pszBuffer, int nSize, const char* pszText) {
 }
 
 CString LedgerString(UINT nId) {
-  const char* psz = rc::FindString(rc::ThisModule(), nId);
-  return psz ? CString(psz) : CString();
+  // The strings live in this library's own resources, which stay where they
+  // are while it is loaded: each is looked up once per thread.
+  thread_local std::unordered_map<UINT, const char*> found;
+  auto it = found.find(nId);
+  if (it == found.end()) it = found.emplace(nId, rc::FindString(rc::ThisModule(), nId)).first;
+  return it->second ? CString(it->second) : CString();
 }
 
 namespace {
@@ -159,6 +166,10 @@ namespace {
 struct CallFiles {
   int nDepth = 0;
   std::map<std::string, std::unique_ptr<CReadXml>> files;
+  // Settings files looked at in this call, lending their shared trees.
+  std::unordered_map<std::string, CReadXml> settings;
+  // Whether a ledger file was there when the call first looked.
+  std::unordered_map<std::string, bool> exists;
 };
 thread_local CallFiles t_call;
 }  // namespace
@@ -166,7 +177,39 @@ thread_local CallFiles t_call;
 CDLCallScope::CDLCallScope() { ++t_call.nDepth; }
 
 CDLCallScope::~CDLCallScope() {
-  if (--t_call.nDepth == 0) t_call.files.clear();
+  if (--t_call.nDepth == 0) {
+    t_call.files.clear();
+    t_call.settings.clear();
+    t_call.exists.clear();
+  }
+}
+
+BOOL CDLCallScope::FileExists(const char* pszPath) {
+  if (!pszPath) return FALSE;
+  if (t_call.nDepth > 0) {
+    auto found = t_call.exists.find(pszPath);
+    if (found != t_call.exists.end()) return found->second;
+  }
+  // The look the path's mapping takes answers, without a second stat(2).
+  struct stat st;
+  const bool bExists = win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
+  if (t_call.nDepth > 0) t_call.exists.emplace(pszPath, bExists);
+  return bExists;
+}
+
+BOOL CDLCallScope::ReadSetting(CReadXml& reader, const char* pszPath, bool bReport) {
+  if (!pszPath) return FALSE;
+  if (t_call.nDepth > 0) {
+    auto found = t_call.settings.find(pszPath);
+    if (found != t_call.settings.end()) {
+      reader = found->second;
+      return TRUE;
+    }
+  }
+  if (!reader.ReadFileSaxShared(pszPath, bReport) || !reader.GetObTree()) return FALSE;
+  // Only a shared tree outlives the reader; one it owns is read again.
+  if (t_call.nDepth > 0 && reader.GetSharedTree()) t_call.settings.emplace(pszPath, reader);
+  return TRUE;
 }
 
 BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
@@ -235,14 +278,88 @@ BOOL CDLData::ReadSettingFile(const char* pszRelative, CReadXml& reader, CString
   char szPath[MAX_PATH];
   if (!MakeSettingPath(szPath, pszRelative)) return FALSE;
   if (pstrPath) *pstrPath = szPath;
-  // Read on every call; an unchanged file answers from the tree parsed
-  // last time (see CReadXml::ReadFileSaxShared).
-  if (reader.ReadFileSaxShared(szPath, !m_nQuiet) && reader.GetObTree()) return TRUE;
+  // Looked at on every call (once within it); an unchanged file answers
+  // from the tree parsed last time (see CReadXml::ReadFileSaxShared).
+  if (CDLCallScope::ReadSetting(reader, szPath, !m_nQuiet)) return TRUE;
   CString strMessage;
   strMessage.Format("設定ファイル\n%s\n読み込みに失敗しました。", szPath);
   ShowMessage(strMessage, MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
 }
+
+namespace {
+// What was made of a settings file's tree (the list of known roots, an item
+// tree), kept beside the tree it was made from. While ReadFileSaxShared lends
+// the same tree, the file is unchanged and so is what it gives: a copy of
+// what was made is taken instead of walking the tree again. Per thread, as
+// the lent trees are; bounded like them.
+template <class Made>
+struct MadeFrom {
+  std::shared_ptr<const CNodeOb> tree;
+  Made made;
+};
+constexpr size_t kMaxMade = 256;
+
+template <class Made>
+Made* KeptFor(std::unordered_map<std::string, MadeFrom<Made>>& kept, const std::string& key, const CReadXml& reader) {
+  std::shared_ptr<const CNodeOb> tree = reader.GetSharedTree();
+  if (!tree) return nullptr;
+  auto found = kept.find(key);
+  return found != kept.end() && found->second.tree == tree ? &found->second.made : nullptr;
+}
+
+template <class Made>
+Made& Keep(std::unordered_map<std::string, MadeFrom<Made>>& kept, const std::string& key, const CReadXml& reader) {
+  if (kept.size() >= kMaxMade) kept.clear();
+  MadeFrom<Made>& entry = kept[key];
+  entry.tree = reader.GetSharedTree();
+  entry.made = Made();
+  return entry.made;
+}
+
+// An exact copy of an item tree, every field kept (CDLItem::Clone leaves a
+// group's alias and rank at their defaults, as repeated items want).
+CDLItem* CopyItemTree(CDLItem* pItem) {
+  CDLItem* pCopy;
+  if (CDLItemArray* pChildren = pItem->GetChildren()) {
+    pCopy = new CDLGroupItem;
+    for (INT_PTR i = 0; i < pChildren->GetSize(); ++i) pCopy->AddChild(CopyItemTree((*pChildren)[i]));
+  } else {
+    pCopy = new CDLValueItem;
+  }
+  pCopy->m_strName = pItem->m_strName;
+  pCopy->m_strAlias = pItem->m_strAlias;
+  pCopy->m_strExplanation = pItem->m_strExplanation;
+  pCopy->m_strType = pItem->m_strType;
+  pCopy->m_strMethod = pItem->m_strMethod;
+  pCopy->m_strScale = pItem->m_strScale;
+  pCopy->m_strValue = pItem->m_strValue;
+  pCopy->m_nLength = pItem->m_nLength;
+  pCopy->m_nRank = pItem->m_nRank;
+  pCopy->m_nDisplay = pItem->m_nDisplay;
+  pCopy->m_nRepeat = pItem->m_nRepeat;
+  pCopy->m_nAddition = pItem->m_nAddition;
+  pCopy->m_strPreAttr = pItem->m_strPreAttr;
+  pCopy->m_strPreVal = pItem->m_strPreVal;
+  return pCopy;
+}
+
+// An item tree made from a settings tree (the group and its items).
+struct ItemTree {
+  std::shared_ptr<CDLGroupItem> group;
+};
+std::shared_ptr<CDLGroupItem> OwnedTree(CDLGroupItem* p) {
+  return std::shared_ptr<CDLGroupItem>(p, [](CDLGroupItem* q) { DeleteItemTree(q); });
+}
+thread_local std::unordered_map<std::string, MadeFrom<ItemTree>> t_itemTrees;
+
+// The related entries of a name file, and its highest id.
+struct RelatedEntries {
+  std::vector<DL_RELATEDINFO> entries;
+  int nMax = 1;
+};
+thread_local std::unordered_map<std::string, MadeFrom<RelatedEntries>> t_relatedEntries;
+}  // namespace
 
 BOOL CDLData::LoadManageSetting() {
   CString strRelative;
@@ -252,9 +369,17 @@ BOOL CDLData::LoadManageSetting() {
   CReadXml reader;
   if (!ReadSettingFile(strRelative, reader)) return FALSE;
   DeleteItemTree(m_pManage);
+  const std::string key = std::string(szPath) + "|" + static_cast<const char*>(GetTitle());
+  if (ItemTree* kept = KeptFor(t_itemTrees, key, reader)) {
+    m_pManage = static_cast<CDLGroupItem*>(CopyItemTree(kept->group.get()));
+    return TRUE;
+  }
   m_pManage = new CDLGroupItem;
   m_pManage->m_strName = GetTitle();
-  return LoadItemList(reader.GetObTree(), m_pManage);
+  if (!LoadItemList(reader.GetObTree(), m_pManage)) return FALSE;
+  if (reader.GetSharedTree())
+    Keep(t_itemTrees, key, reader).group = OwnedTree(static_cast<CDLGroupItem*>(CopyItemTree(m_pManage)));
+  return TRUE;
 }
 
 void CDLData::DropRelatedTree() {
@@ -273,15 +398,26 @@ BOOL CDLData::LoadRelatedSetting() {
   // The items of another number never stay: a file without this number's
   // entry leaves no related tree.
   DropRelatedTree();
+  char szNumber[16];
+  snprintf(szNumber, sizeof szNumber, "|%d|", m_nRelatedNo);
+  const std::string key = std::string(szPath) + szNumber + static_cast<const char*>(GetTitle());
+  if (ItemTree* kept = KeptFor(t_itemTrees, key, reader)) {
+    if (kept->group) m_pRelated = static_cast<CDLGroupItem*>(CopyItemTree(kept->group.get()));
+    return TRUE;
+  }
   std::vector<CNodeOb*> children;
   ChildElements(reader.GetObTree(), children);
+  bool bQuietItems = true;  // no message shown: what was made may be kept
   for (CNodeOb* p : children) {
     if (p->EleName() != "relatedinfo" || DecimalValue(Attribute(p, "id")) != m_nRelatedNo) continue;
     m_pRelated = new CDLGroupItem;
     m_pRelated->m_strName = GetTitle();
-    LoadItemList(p, m_pRelated);
+    bQuietItems = LoadItemList(p, m_pRelated);
     break;
   }
+  if (bQuietItems && reader.GetSharedTree())
+    Keep(t_itemTrees, key, reader).group =
+        m_pRelated ? OwnedTree(static_cast<CDLGroupItem*>(CopyItemTree(m_pRelated))) : nullptr;
   return TRUE;
 }
 
@@ -346,23 +482,32 @@ int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
   pList->RemoveAll();
   pList->Add(main);
   CReadXml names;
-  if (!ReadSettingFile(strNames, names)) return 0;
-  CNodeList related(0);
-  names.GetObTree()->GetChildNodes("relatedinfo", &related);
-  if (related.GetCount() == 0) return 0;
-  int nMax = 1;
-  for (int i = 0; i < related.GetCount(); ++i) {
-    CNodeOb* p = related.GetObjectA(i);
-    DL_RELATEDINFO info;
-    info.nId = DecimalValue(Attribute(p, "id"));
-    info.strName = Attribute(p, "name");
-    info.strPreAttr = Attribute(p, "preattr");
-    info.strPreVal = Attribute(p, "preval");
-    pList->Add(info);
-    nMax = std::max(nMax, info.nId);
+  CString strNamesPath;
+  if (!ReadSettingFile(strNames, names, &strNamesPath)) return 0;
+  const std::string key = static_cast<const char*>(strNamesPath);
+  RelatedEntries* pKept = KeptFor(t_relatedEntries, key, names);
+  RelatedEntries made;
+  if (!pKept) {
+    CNodeList related(0);
+    names.GetObTree()->GetChildNodes("relatedinfo", &related);
+    for (int i = 0; i < related.GetCount(); ++i) {
+      CNodeOb* p = related.GetObjectA(i);
+      DL_RELATEDINFO info;
+      info.nId = DecimalValue(Attribute(p, "id"));
+      info.strName = Attribute(p, "name");
+      info.strPreAttr = Attribute(p, "preattr");
+      info.strPreVal = Attribute(p, "preval");
+      made.nMax = std::max(made.nMax, info.nId);
+      made.entries.push_back(std::move(info));
+    }
+    pKept = &made;
+    if (names.GetSharedTree()) pKept = &(Keep(t_relatedEntries, key, names) = std::move(made));
   }
-  m_nMaxRelatedNo = nMax;
-  return related.GetCount();
+  if (pKept->entries.empty()) return 0;
+  pList->SetSize(1 + static_cast<INT_PTR>(pKept->entries.size()), -1);
+  for (size_t i = 0; i < pKept->entries.size(); ++i) (*pList)[static_cast<INT_PTR>(i) + 1] = pKept->entries[i];
+  m_nMaxRelatedNo = pKept->nMax;
+  return static_cast<int>(pKept->entries.size());
 }
 
 CString CDLData::GetDtdName(int nNumber) const {

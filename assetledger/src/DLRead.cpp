@@ -13,14 +13,6 @@
 
 using namespace dlnodes;
 
-namespace {
-bool FileExists(const char* pszPath) {
-  std::string linux = win::ToLinuxPath(pszPath);
-  struct stat st;
-  return !linux.empty() && stat(linux.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-}  // namespace
-
 int CDLData::ReadLedgerFile(const char* pszPath) {
   LoadRelatedInfo(nullptr);
   CString strPath = pszPath ? CString(pszPath) : m_strPath;
@@ -29,7 +21,7 @@ int CDLData::ReadLedgerFile(const char* pszPath) {
     return 1;
   }
   LoadConstInfo();
-  if (!FileExists(strPath)) {
+  if (!CDLCallScope::FileExists(strPath)) {
     // Recorded, never shown: the editors start a new ledger.
     int nQuiet = m_nQuiet;
     m_nQuiet = 1;

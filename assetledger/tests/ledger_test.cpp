@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -471,13 +472,7 @@ TEST_F(LedgerTest, EachCallReadsTheSettingsAgain) {
 // before (so that its time did not change at all).
 TEST_F(LedgerTest, SettingsChangedBetweenCallsTakeEffect) {
   WriteLedger(File("pump.xml"), kFacilityPump);
-  const fs::path names = dir_ / "MastSet" / "MLIT_DL" / "DLI" / "li_indname.xml";
-  const std::string before = ReadBytes(names);
-  // The pump ledger's root named as work type 4 instead of 1.
-  std::string after = before;
-  const size_t at = after.find("id=\"1\"");
-  ASSERT_NE(std::string::npos, at);
-  after[at + 4] = '4';
+  const fs::path dli = dir_ / "MastSet" / "MLIT_DL" / "DLI";
   auto modified = [](const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(0, stat(p.c_str(), &st));
@@ -491,6 +486,24 @@ TEST_F(LedgerTest, SettingsChangedBetweenCallsTakeEffect) {
     DL_INFO info{};
     return GetDLInformation(Path("pump.xml").c_str(), &info, 0) == 1 ? std::string(info.szDtdName) : std::string();
   };
+  auto validate = [&]() {
+    char szMessage[DL_MESSAGE_SIZE] = "";
+    return ValidateDLXML(Path("pump.xml").c_str(), szMessage, 0) == 1 ? std::string("valid") : std::string(szMessage);
+  };
+  // What a call makes of a settings file changes with it: the list of known
+  // roots (the pump ledger's root named as work type 4 instead of 1), and
+  // the item tree (the contractor's name, left empty, made required).
+  struct Setting {
+    fs::path file;
+    const char* from;
+    const char* to;
+    std::function<std::string()> probe;
+    std::string before, after;
+  } settings[] = {
+      {dli / "li_indname.xml", "id=\"1\"", "id=\"4\"", detect, "I001_01.DTD", "I004_01.DTD"},
+      {dli / "li_manage.xml", "length=\"20\" rank=\"3\"", "length=\"20\" rank=\"1\"", validate, "valid",
+       "「請負者名」が入力されていません。"},
+  };
   const timespec yesterday = {std::time(nullptr) - 86400, 100000000};
   struct Case {
     const char* name;
@@ -503,23 +516,33 @@ TEST_F(LedgerTest, SettingsChangedBetweenCallsTakeEffect) {
       {"written again within the same clock tick", false, false, 0},
   };
   AfxTestHook hook;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(names, before);
-    const timespec first = c.settled ? yesterday : modified(names);
-    setModified(names, first);
-    EXPECT_EQ("I001_01.DTD", detect());
-    EXPECT_EQ("I001_01.DTD", detect());
-    if (c.replaced) {
-      WriteBytes(dir_ / "names.new", after);
-      fs::rename(dir_ / "names.new", names);
-    } else {
-      WriteBytes(names, after);
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.file.filename().string());
+    const std::string before = ReadBytes(setting.file);
+    std::string after = before;
+    const size_t at = after.find(setting.from);
+    ASSERT_NE(std::string::npos, at);
+    after.replace(at, strlen(setting.from), setting.to);
+    ASSERT_EQ(before.size(), after.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      WriteBytes(setting.file, before);
+      const timespec first = c.settled ? yesterday : modified(setting.file);
+      setModified(setting.file, first);
+      EXPECT_EQ(setting.before, setting.probe());
+      EXPECT_EQ(setting.before, setting.probe());
+      if (c.replaced) {
+        WriteBytes(dir_ / "settings.new", after);
+        fs::rename(dir_ / "settings.new", setting.file);
+      } else {
+        WriteBytes(setting.file, after);
+      }
+      timespec second = first;
+      if (c.settled) second.tv_nsec = c.nanoseconds;
+      setModified(setting.file, second);
+      EXPECT_EQ(setting.after, setting.probe());
     }
-    timespec second = first;
-    if (c.settled) second.tv_nsec = c.nanoseconds;
-    setModified(names, second);
-    EXPECT_EQ("I004_01.DTD", detect());
+    WriteBytes(setting.file, before);
   }
 }
 

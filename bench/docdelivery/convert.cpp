@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     std::printf("the conversion failed\n");
     return 1;
   }
-  bench::Ratio("conversion LANDOR -> TERRAK (pause 0)", seconds, "xmllint --encode Shift_JIS --output", reference, 2);
+  bench::Ratio("conversion LANDOR -> TERRAK (pause 0)", seconds, "xmllint --encode Shift_JIS --output", reference, 1.5);
   // xmllint is the only program run so far.
   struct rusage children;
   getrusage(RUSAGE_CHILDREN, &children);

@@ -205,6 +205,15 @@ struct Exchange {
   std::string work, data;
   int records = 5000;
   CMainFrameBase* frame = nullptr;
+  // Copies left until the timed steps are done: a file system may pass
+  // over the inodes of files deleted moments before when it makes new ones
+  // (ext4 can, for some time after the deletion), which would charge
+  // thousands of deletions to whichever step comes next.
+  std::vector<std::string> trash;
+  void EmptyTrash() {
+    for (const std::string& folder : trash) fs::remove_all(folder);
+    trash.clear();
+  }
 };
 
 // The data output of every drawing through the dialog, and the same call
@@ -222,10 +231,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
   } split;
   Phases phases;
   int written = 0;
-  // Nothing is deleted between the timed steps: a file system may pass over
-  // the inodes of files deleted moments before when it makes new ones (ext4
-  // can, for some time after the deletion), which would charge thousands of
-  // deletions to whichever step comes next. The copies go at the end.
+  // Nothing is deleted between the timed steps (see Exchange::trash): the
+  // copies go once the import is timed too.
   std::vector<std::string> made;
   auto copyFiles = [&](int round) {
     std::string copy = x.work + "/cp" + std::to_string(round);
@@ -304,7 +311,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     made.push_back(direct_dest);
     if (round % 2 == 0) copyFiles(round);
   }
-  for (const std::string& folder : made) fs::remove_all(folder);
+  x.trash.insert(x.trash.end(), made.begin(), made.end());
   std::printf("data output: %d files in DRAWINGS (the drawings, the XML and its DTD); checks %.3f s, then "
               "DataExport with its log and progress %.3f s\n",
               written, checks, ours - checks);
@@ -327,7 +334,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
 
 // Its import into an empty construction's drawing binder through the
 // dialog (load and checks, then the import of every item), and the same
-// import called directly.
+// import called directly; best of two rounds, the reference first in the
+// second.
 bool RunImport(Exchange& x, const std::string& outFolder) {
   static const std::string xmllint = bench::Which("xmllint");
   const std::string xml = outFolder + "/DRAWINGS/DRAWINGS.XML";
@@ -335,7 +343,23 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
   double oursCpu = -1, loadCpu = -1, refCpu = -1, directCpu = -1;  // every thread of the process, or the tools
   Phases phases;
   int imported = 0;
+  // The reference, after the import in the first round and before it in
+  // the second: whichever comes first meets a file system that has just
+  // made thousands of files.
+  auto reference = [&](int round) {
+    std::string copy = x.work + "/cpi" + std::to_string(round);
+    fs::remove_all(copy);
+    WriteBack();
+    double children = Cpu(RUSAGE_CHILDREN);
+    double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
+    double r = CopyTree(outFolder + "/DRAWINGS", copy);
+    children = Cpu(RUSAGE_CHILDREN) - children;
+    if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
+    if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
+    x.trash.push_back(copy);
+  };
   for (int round = 0; round < 2; ++round) {
+    if (round % 2) reference(round);
     const int con = 2 + round * 2;
     std::string tree = MakeConstruction(x.data, con, 0);
     std::unique_ptr<CD03Doc> doc = tree.empty() ? nullptr : OpenDocument(x.data, con, tree);
@@ -397,21 +421,12 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
       }
     }
 
-    std::string copy = x.work + "/cpi" + std::to_string(round);
-    fs::remove_all(copy);
-    WriteBack();
-    double children = Cpu(RUSAGE_CHILDREN);
-    double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
-    double r = CopyTree(outFolder + "/DRAWINGS", copy);
-    children = Cpu(RUSAGE_CHILDREN) - children;
-    if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
-    if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
-    fs::remove_all(copy);
+    if (round % 2 == 0) reference(round);
   }
   std::printf("data import: %d files in the new construction; load and checks %.3f s, then DataImport with its log "
               "and progress %.3f s\n",
               imported, load, ours - load);
-  bench::Ratio("data import through its dialog", ours, "xmllint --noout + cp -r", ref, 2.0);
+  bench::Ratio("data import through its dialog", ours, "xmllint --noout + cp -r", ref, 1.5);
   if (direct > 0) {
     std::printf("  the dialog against the direct reading and DataImport (%.3f s): %.2f x\n", direct, ours / direct);
     std::printf("  direct: the XML read %.3f s; DataImport: the items prepared %.3f s, the files %.3f s, the binder "
@@ -532,6 +547,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (step('o') || step('i')) ok = RunOutput(x, *doc, out);
   if (step('i')) ok = RunImport(x, out) && ok;
+  x.EmptyTrash();
   if (step('d')) RunDailyListing(x);
 
   AfxGetApp()->m_pMainWnd = nullptr;

@@ -8,7 +8,7 @@
 // and find(1) lists the same files with their sizes and times. Prints each
 // time, the share of its steps (the building dialog alone; the records and
 // rows made on selecting the binder, the timer's fill) and the ratios
-// (goal: at most 2 x).
+// (goal: at most 1.5 x).
 //
 //   docframe_bench [work folder]
 #include <afxwin.h>
@@ -16,6 +16,7 @@
 #include <shellapi.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -294,6 +295,16 @@ void CollectTree(CTreeCtrl& t, HTREEITEM h, int parent, std::vector<std::pair<in
   }
 }
 
+// With DOCFRAME_BENCH_MARKS set, the start and end of the large binder's
+// fill on the monotonic clock, to cut a profile taken with "perf record -k
+// CLOCK_MONOTONIC" to it ("perf report --time a,b").
+void Mark(const char* phase) {
+  if (!std::getenv("DOCFRAME_BENCH_MARKS")) return;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "mark %s %ld.%06ld\n", phase, static_cast<long>(now.tv_sec), now.tv_nsec / 1000);
+}
+
 // Builds and opens the frame on the document; null on failure.
 CBenchFrame* OpenFrame(CFrameBenchDoc* pDoc) {
   CCreateContext ctx;
@@ -381,11 +392,19 @@ int main(int argc, char** argv) {
   pFrame->StartProcess();
   paced = bench::Now() - paced;
   // The start left the first binder's views to paint; that is not the
-  // tree's work. DOCFRAME_TREE_RUNS builds the tree that many times (for a
-  // profile); the first build is the one compared.
+  // tree's work. A build takes milliseconds, which a loaded machine varies
+  // by as much: the best of three builds is compared with the best of three
+  // fills of Qt's tree. DOCFRAME_TREE_RUNS builds the tree that many times
+  // more (for a profile).
   ServePending();
-  double treeCpu = 0;
-  double tree = TreeBuild(pTree, 0, &treeCpu);
+  const int kTreeRounds = 3;
+  double treeCpu = -1, tree = -1;
+  for (int i = 0; i < kTreeRounds; ++i) {
+    double cpu = 0, took = TreeBuild(pTree, 0, &cpu);
+    if (took >= 0 && (tree < 0 || took < tree)) tree = took;
+    if (took >= 0 && (treeCpu < 0 || cpu < treeCpu)) treeCpu = cpu;
+    ServePending();
+  }
   const int treeRuns = bench::EnvInt("DOCFRAME_TREE_RUNS", 1);
   double repeated = 0, repeatedCpu = 0;
   for (int i = 1; i < treeRuns; ++i) {
@@ -408,6 +427,7 @@ int main(int argc, char** argv) {
   CDataListViewBase* pList = pFrame->GetDataListView(kData[kLarge]);
   CListCtrl* l = pList ? pList->GetListCtrl() : nullptr;
   if (!l) return std::printf("no list\n"), 1;
+  Mark("fill");
   double start = bench::Now(), cpuStart = Cpu();
   t.SelectItem(hLarge);
   double selected = bench::Now() - start;
@@ -423,6 +443,7 @@ int main(int argc, char** argv) {
   double full = PumpUntil([&] { return RowFilled(l, l->GetItemCount() - 1); });
   if (full >= 0) full = bench::Now() - start;
   double cpuFull = Cpu() - cpuStart;
+  Mark("fill");
   int rows = l->GetItemCount(), cols = l->GetHeaderCtrl() ? l->GetHeaderCtrl()->GetItemCount() : 0;
   std::printf("list: %d rows, %d columns, %d rows on the first page\n", rows, cols, l->GetCountPerPage());
   std::vector<QString> cells;
@@ -437,13 +458,23 @@ int main(int argc, char** argv) {
   // Qt's widgets with the same items and rows, at the same size, once the
   // document window's own work has been served.
   ServePending();
-  double qtTree, qtTable, qtTreeCpu, cpuTable = 0;
-  {
+  double qtTree = -1, qtTable, qtTreeCpu = -1, cpuTable = 0;
+  for (int round = 0; round < kTreeRounds; ++round) {
+    // Set up as the document window's tree control is: one column without
+    // a header, rows of one height, labels shown whole, the column fitted
+    // once to its widest shown label after the fill (the tree control
+    // scrolls sideways as the native one does; Qt's stretched last column
+    // would do none of that work).
     QTreeWidget w;
+    w.setHeaderHidden(true);
+    w.setColumnCount(1);
+    w.header()->setStretchLastSection(false);
+    w.header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    w.setUniformRowHeights(true);
     w.resize(1280, 1024);
     w.show();
     QApplication::processEvents();
-    qtTreeCpu = ProcessorTime();
+    double c = ProcessorTime();
     double s = bench::Now();
     std::vector<QTreeWidgetItem*> made;
     made.reserve(items.size());
@@ -453,9 +484,12 @@ int main(int argc, char** argv) {
       made.push_back(item);
     }
     for (int i = 0; i < w.topLevelItemCount(); ++i) w.topLevelItem(i)->setExpanded(true);
+    w.resizeColumnToContents(0);
     QApplication::processEvents();
-    qtTree = bench::Now() - s;
-    qtTreeCpu = ProcessorTime() - qtTreeCpu;
+    s = bench::Now() - s;
+    c = ProcessorTime() - c;
+    if (qtTree < 0 || s < qtTree) qtTree = s;
+    if (qtTreeCpu < 0 || c < qtTreeCpu) qtTreeCpu = c;
   }
   {
     QTableWidget w;
@@ -503,7 +537,7 @@ int main(int argc, char** argv) {
   inserted = bench::Now() - inserted;
 
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
-  bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
+  bench::Ratio("binder tree (CreateTree, no pause, best of 3)", tree, "QTreeWidget", qtTree, 1.5);
   std::printf("  (of which the building dialog alone, opened and closed %.3f s)\n", dialog);
   std::printf("  (processor time: binder tree %.3f s, QTreeWidget %.3f s, %.2f x)\n", treeCpu, qtTreeCpu,
               qtTreeCpu > 0 ? treeCpu / qtTreeCpu : 0.0);
@@ -513,7 +547,7 @@ int main(int argc, char** argv) {
   std::printf("first page of the large binder, every column   %8.1f ms\n", firstPage * 1000);
   std::printf("  (selecting it %.1f ms, of which the list's records read and rows inserted %.1f ms)\n",
               selected * 1000, pFrame->m_listSec * 1000);
-  bench::Ratio("large binder, every row filled", full, "table+find", qtTable + found, 2);
+  bench::Ratio("large binder, every row filled", full, "table+find", qtTable + found, 1.5);
   std::printf("  (the timer's fill after the first page %.3f s: %d passes %.3f s, the loop and painting between them"
               " the rest)\n",
               full - firstPage, nPasses, passes);

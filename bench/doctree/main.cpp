@@ -1,8 +1,9 @@
 // A construction's data tree of 20,000 items over every binder (about
 // 30 MB) and 1,000 files of about 200 KB: times the document's open (with
 // and without the day's backup), Save and adding the files as meeting
-// records, against xmllint, zip and cp on the same data. Prints each time
-// and its ratio to the goal, and where the time of adding the files goes.
+// records, against xmllint, zip and mkdir + cp on the same data. Prints each
+// time and its ratio to the goal, and where the time of adding the files
+// goes.
 //
 //   doctree_bench [items] [work folder] [all|add]
 //
@@ -133,7 +134,7 @@ double Cpu(int who) {
 
 void Ratio(const char* what, double ours, double theirs, double goal) {
   double r = theirs > 0 ? ours / theirs : 0;
-  std::printf("%-44s %8.3f s  vs %8.3f s  ratio %5.2f  (goal <= %.0f x) %s\n", what, ours, theirs, r, goal,
+  std::printf("%-44s %8.3f s  vs %8.3f s  ratio %5.2f  (goal <= %.1f x) %s\n", what, ours, theirs, r, goal,
               theirs <= 0 ? "n/a" : r <= goal ? "ok" : "OVER");
 }
 
@@ -196,7 +197,8 @@ int main(int argc, char** argv) {
     Ratio("Save", save, lintEncode, 1);
   }
 
-  // 1,000 files of about 200 KB added as meeting records, against cp.
+  // 1,000 files of about 200 KB added as meeting records, against mkdir of
+  // a folder per record and cp.
   const int kFiles = 1000;
   std::string src = folder + "/src";
   std::filesystem::create_directories(src);
@@ -233,11 +235,21 @@ int main(int argc, char** argv) {
       std::string dest = folder + "/cpdest" + std::to_string(r) + "/";
       std::filesystem::create_directories(dest);
       cp.back() = dest;
+      // Each record gets a folder of its own, as the adding makes one per
+      // title: the reference makes the same 1,000 folders with one mkdir.
+      std::vector<std::string> mkdirs = {"mkdir"};
+      for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d", i + 1);
+        mkdirs.push_back(dest + name);
+      }
       // Each timed copy starts with nothing left to write back from the step
       // before, which would otherwise land on whichever step comes next.
       sync();
       double children = Cpu(RUSAGE_CHILDREN);
-      double t1 = TimeProgram(cp);
+      double t0 = TimeProgram(mkdirs);
+      double t1 = t0 < 0 ? -1 : TimeProgram(cp);
+      if (t1 >= 0) t1 += t0;
       children = Cpu(RUSAGE_CHILDREN) - children;
       if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
       if (t1 >= 0 && (cpCpu < 0 || children < cpCpu)) cpCpu = children;
@@ -263,8 +275,8 @@ int main(int argc, char** argv) {
   }
   for (const std::string& dest : cpDests) std::filesystem::remove_all(dest);
   std::printf("meeting records added: %d of %d (best of %d rounds)\n", nAdded, kFiles, kRounds);
-  Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
-  std::printf("  processor time: adding %.3f s, cp %.3f s, ratio %.2f\n", addCpu, cpCpu,
+  Ratio("adding 1,000 files as meeting records", add, cpTime, 1.5);
+  std::printf("  processor time: adding %.3f s, mkdir + cp %.3f s, ratio %.2f\n", addCpu, cpCpu,
               cpCpu > 0 ? addCpu / cpCpu : 0);
 
   // Where the adding's time goes, each part timed on its own: a folder per
@@ -282,8 +294,9 @@ int main(int argc, char** argv) {
     t = Clock::now();
     for (int i = 0; i < paths.GetSize(); ++i) doc.GetOrgFileVersion(paths[i], strType);
     double types = Seconds(t);
-    double rest = add - folders - types - cpTime;
-    std::printf("  of which: folders %.3f s, file type names %.3f s, copies (cp) %.3f s, records and checks %.3f s\n",
+    double rest = add - types - cpTime;
+    std::printf("  of which: folders %.3f s (measured apart), file type names %.3f s, folders and copies (mkdir + cp)"
+                " %.3f s, records and checks %.3f s\n",
                 folders, types, cpTime, rest > 0 ? rest : 0.0);
   }
 

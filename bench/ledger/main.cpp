@@ -1,17 +1,17 @@
 // 1,000 ledgers made from the installed settings (every work type and
 // individual kind of both standards, every item filled). Times kind
 // detection plus validation of each (every call looks at the settings
-// files again; an unchanged one answers from the tree parsed before, as an
-// unchanged DTD from its grammar) against xmllint validating the same
-// files, and prints the ratio (goal: at most 3), with what the steps of the
+// files again, once within the call; an unchanged one answers from the tree
+// parsed before, and from what was made of that tree, as an unchanged DTD
+// from its grammar) against xmllint validating the same
+// files, and prints the ratio (goal: at most 1.5), with what the steps of the
 // two calls cost measured apart. Also prints, without a goal, the import
 // of all files (and what its safe write costs) and the opening of the
 // editor on the largest ledger.
 //
-// The XML driver writes two lines per parse to standard output, as its
-// callers' console programs show them; the benchmark sends those to
-// /dev/null (as a program without a console has them) and prints its report
-// on the standard output it was given. LEDGER_BENCH_CHATTER=1 keeps them.
+// The XML driver writes its two lines per parse (the path, the result
+// code) only when debugging output is asked for (NX_DEBUG_OUTPUT); what a
+// parse does about them now, the look at that setting, is measured apart.
 //
 //   ledger_bench [ledgers] [work folder]
 #include <afxtesthook.h>
@@ -21,7 +21,6 @@
 #include <win/savefile.h>
 #include <xml/dtdsearch.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,18 +138,7 @@ int SaveAgain(const Ledger& l) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // The report on the standard output given; the driver's lines elsewhere.
   FILE* out = stdout;
-  if (!getenv("LEDGER_BENCH_CHATTER")) {
-    fflush(stdout);
-    out = fdopen(dup(STDOUT_FILENO), "w");
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (!out || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
-      fprintf(stderr, "cannot redirect the standard output\n");
-      return 1;
-    }
-    close(null);
-  }
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
   const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("ledger-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
@@ -228,13 +216,11 @@ int main(int argc, char** argv) {
       missing += ExistPath(file.c_str(), 0) != 1;
     }
   const double lookup = Seconds(t);
-  // The driver's two console lines per parse, where standard output goes.
+  // The driver's console lines: written only with NX_DEBUG_OUTPUT set, so
+  // what each parse does about them is the look at that setting.
   t = Clock::now();
-  for (size_t i = 0; i < lookups; ++i) {
-    std::printf("\nParsing document: %s\n", ledgers[i % ledgers.size()].path.c_str());
-    std::printf("\nParse result code: %08x\n\n", 0u);
-  }
-  std::fflush(stdout);
+  size_t traced = 0;
+  for (size_t i = 0; i < lookups; ++i) traced += getenv("NX_DEBUG_OUTPUT") != nullptr;
   const double chatter = Seconds(t);
   Mark("steps");
 
@@ -269,10 +255,10 @@ int main(int argc, char** argv) {
   fprintf(out, "    path look-ups before the reads %.3f s (%zu files%s)\n", lookup, lookups,
           missing ? ", some not found" : "");
   fprintf(out, "    the driver's console lines     %.3f s (%s)\n", chatter,
-          getenv("LEDGER_BENCH_CHATTER") ? "to the standard output" : "to /dev/null");
+          traced ? "written: NX_DEBUG_OUTPUT is set" : "none without NX_DEBUG_OUTPUT: the look at it");
   fprintf(out, "xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
          lintFailures ? " (reported invalid files)" : "");
-  fprintf(out, "ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
+  fprintf(out, "ratio: %.2f x, of processor time %.2f x (goal <= 1.5 x)\n", lint > 0 ? library / lint : 0.0,
          lintCpu > 0 ? libraryCpu / lintCpu : 0.0);
   fflush(out);
 

@@ -151,6 +151,10 @@ class CReadXml {
   // would leave its time as it was. The look-up is made where the path led
   // last time.
   int ReadFileSaxShared(const char* pszPath, bool bReport = true);
+  // The tree ReadFileSaxShared lent, null when the tree is not a lent one.
+  // The same pointer as last time means the same unchanged file: a caller
+  // may keep what it made of the tree beside it.
+  std::shared_ptr<const CNodeOb> GetSharedTree() const { return m_pShared; }
   int ReadFileDom(const char* pszPath);
   // Where the last failed read stopped (0 when unknown), why, and the file
   // that was missing or refused when it was not the document itself (the

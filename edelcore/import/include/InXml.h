@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <win/pathinside.h>
+
 #include "BaseDoc.h"  // DLVPROGRESSPROC
 
 class CNodeOb;
@@ -199,4 +201,9 @@ class CInXml {
   bool m_bRuns = false;
   std::unique_ptr<CopyQueue> m_queue;
   CString m_strCopyFailed;  // the first delivered file whose contents failed
+  // The files copied from one root are resolved inside it by one resolver:
+  // the root, and the real path of each folder below it, are looked up
+  // once while this importer goes through the root's files.
+  CString m_strResolverRoot;
+  std::unique_ptr<win::InsideResolver> m_pResolver;
 };

@@ -406,9 +406,12 @@ BOOL CInXml::CopyInside(const CString& strRoot, const CString& strSrc, const CSt
   // Only a regular file below the root, reached through no link: a FIFO or
   // a device is looked at, never opened.
   std::string src;
-  if (!InsideFolder(strRoot, strSrc) ||
-      win::ResolveFileInside(strRoot, strSrc, src, win::kMaxDataFileBytes) != win::InsideFault::None)
-    return FALSE;
+  if (!InsideFolder(strRoot, strSrc)) return FALSE;
+  if (!m_pResolver || m_strResolverRoot != strRoot) {
+    m_pResolver = std::make_unique<win::InsideResolver>(strRoot);
+    m_strResolverRoot = strRoot;
+  }
+  if (m_pResolver->ResolveFile(strSrc, src, win::kMaxDataFileBytes) != win::InsideFault::None) return FALSE;
   return CopyInLinux(src, strDest, nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <afx.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -688,11 +689,19 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
     Empty();
     return;
   }
-  std::string fmt = win::MsvcFormatToPosix(lpszFormat);
+  // Only the sizes and conversions of the MSVC forms (I64, I32, l, S, C)
+  // read differently: a format without those letters is its own POSIX
+  // form, and is not copied for each call.
+  std::string converted;
+  const char* fmt = lpszFormat;
+  if (std::strpbrk(lpszFormat, "IlSC")) {
+    converted = win::MsvcFormatToPosix(lpszFormat);
+    fmt = converted.c_str();
+  }
   char small[256];
   va_list args;
   va_copy(args, argList);
-  int n = vsnprintf(small, sizeof small, fmt.c_str(), args);
+  int n = vsnprintf(small, sizeof small, fmt, args);
   va_end(args);
   if (n < 0) {
     Empty();
@@ -704,7 +713,7 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
   }
   std::vector<char> big((size_t)n + 1);
   va_copy(args, argList);
-  vsnprintf(big.data(), big.size(), fmt.c_str(), args);
+  vsnprintf(big.data(), big.size(), fmt, args);
   va_end(args);
   AssignCopy(n, big.data());
 }

@@ -904,6 +904,21 @@ bool ResolvePath(const char* winPath, std::string& linuxPath) {
   return complete;
 }
 
+bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath, const struct stat* folderStat) {
+  if (!name || !*name || std::strchr(name, '/') || folder.empty()) return false;
+  struct stat st;
+  if (folderStat) st = *folderStat;
+  else if (stat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return false;
+  std::string base = folder;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string comp;
+  AppendUtf8(comp, name);
+  if (!AppendMatching(base, comp, true, &st)) return false;
+  linuxPath = std::move(base);
+  return true;
+}
+
 std::string ToWindowsPath(const std::string& linuxPath) {
   std::string abs = linuxPath;
   if (abs.empty() || abs[0] != '/') {
@@ -912,15 +927,17 @@ std::string ToWindowsPath(const std::string& linuxPath) {
   }
   // Normalise "." and ".." lexically.
   std::vector<std::string> parts;
-  std::stringstream ss(abs);
-  std::string item;
-  while (std::getline(ss, item, '/')) {
+  for (size_t from = 0; from <= abs.size();) {
+    size_t slash = abs.find('/', from);
+    if (slash == std::string::npos) slash = abs.size();
+    const std::string_view item(abs.data() + from, slash - from);
+    from = slash + 1;
     if (item.empty() || item == ".") continue;
     if (item == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    parts.push_back(item);
+    parts.emplace_back(item);
   }
   std::string norm = "/";
   for (size_t i = 0; i < parts.size(); ++i) norm += (i ? "/" : "") + parts[i];

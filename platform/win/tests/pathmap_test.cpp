@@ -110,6 +110,16 @@ TEST_F(WinDrives, CaseInsensitiveLookup) {
   char longName[MAX_PATH];
   EXPECT_GT(GetLongPathName("p:\\site\\写真表\\IMG01.JPG", longName, MAX_PATH), 0u);
   EXPECT_STREQ(longName, "P:\\Site\\写真表\\Img01.JPG");
+  // One name looked for in a folder's listing gives what the whole path's
+  // lookup gives; nothing for a missing name or folder.
+  const std::string folder = photos + u8"/Site/写真表";
+  EXPECT_TRUE(win::ResolveNameIn(folder, "IMG01.jpg", linux));
+  EXPECT_EQ(linux, folder + "/Img01.JPG");
+  EXPECT_TRUE(win::ResolveNameIn(folder + "/", "img01.JPG", linux));
+  EXPECT_EQ(linux, folder + "/Img01.JPG");
+  EXPECT_FALSE(win::ResolveNameIn(folder, "img02.jpg", linux));
+  EXPECT_FALSE(win::ResolveNameIn(photos + "/missing", "img01.jpg", linux));
+  EXPECT_FALSE(win::ResolveNameIn(photos, "site/img01.jpg", linux));
 }
 
 // StatPath answers as ToLinuxPath and stat(2) together: the name as written

@@ -420,29 +420,39 @@ std::string ProgramFolder() {
 #endif
 }
 
-bool IsRegularFile(const std::string& path, struct stat* st) {
-  return !path.empty() && stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
-}
-
 // The existing file or folder rel (CP932, "\"-separated) below folder
 // (UTF-8), names matched without regard to case; empty when there is none.
 // A relative CP932 name ("\"-separated) as written, in UTF-8 with "/".
 std::string AsWritten(const std::string& rel) { return Utf16ToUtf8Path(Cp932ToUtf16(rel)); }
 
-std::string FindBelow(const std::string& folder, const std::string& rel) {
+// Its stat(2) in *st.
+std::string FindBelow(const std::string& folder, const std::string& rel, struct stat* st) {
   std::string local;
-  struct stat st;
   // A name that exists as written is the one the case-insensitive look-up
   // gives too: one look-up.
   local = folder + "/" + AsWritten(rel);
-  if (stat(local.c_str(), &st) == 0) return local;
+  if (stat(local.c_str(), st) == 0) return local;
 #if PFXML_HAVE_WIN_PATHS
-  std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
-  if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
+  struct stat dir;
+  if (rel.find_first_of("\\/") == std::string::npos && stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode)) {
+    // One name (no 0x5C byte, not even a trail byte), missing as written in
+    // a folder that exists as written: only its listing is looked in.
+    if (!win::ResolveNameIn(folder, rel.c_str(), local, &dir)) return std::string();
+  } else {
+    std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
+    if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
+  }
 #else
   local = folder + "/" + LocalPathFromSuitePath(rel.c_str());
 #endif
-  return stat(local.c_str(), &st) == 0 ? local : std::string();
+  return stat(local.c_str(), st) == 0 ? local : std::string();
+}
+
+// The regular file rel below folder, as FindBelow finds it; its stat(2) in
+// *st.
+std::string FileBelow(const std::string& folder, const std::string& rel, struct stat* st) {
+  std::string path = FindBelow(folder, rel, st);
+  return !path.empty() && S_ISREG(st->st_mode) ? path : std::string();
 }
 
 // The DTD name of a DOCTYPE as a relative CP932 path ("\"-separated) and its
@@ -492,27 +502,27 @@ thread_local const std::vector<std::string>* t_searchFolders = nullptr;
 // program's DTD set: directly, in one of its sub-folders (one per delivery
 // standard) or one level below those (a standard's DTDs of one kind of
 // document, such as its ledgers), each level in name order.
-std::string FindDtd(const std::string& folder, const std::u16string& id) {
+// Its stat(2) in *st.
+std::string FindDtd(const std::string& folder, const std::u16string& id, struct stat* st) {
   std::string rel, file;
   if (!RelativeDtdName(id, rel, file)) return std::string();
-  struct stat st;
   if (!folder.empty()) {
-    std::string path = FindBelow(folder, rel);
-    if (IsRegularFile(path, &st)) return path;
+    std::string path = FileBelow(folder, rel, st);
+    if (!path.empty()) return path;
   }
   if (t_searchFolders)
     for (const std::string& preferred : *t_searchFolders) {
-      std::string path = FindBelow(preferred, file);
-      if (IsRegularFile(path, &st)) return path;
+      std::string path = FileBelow(preferred, file, st);
+      if (!path.empty()) return path;
     }
-  std::string set = FindBelow(ProgramFolder(), "DTDFiles");
+  std::string set = FindBelow(ProgramFolder(), "DTDFiles", st);
   if (set.empty()) return std::string();
   std::vector<std::string> level = {set};
   for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
     std::vector<std::string> below;
     for (const std::string& dir : level) {
-      std::string path = FindBelow(dir, file);
-      if (IsRegularFile(path, &st)) return path;
+      std::string path = FileBelow(dir, file, st);
+      if (!path.empty()) return path;
       if (depth < 2) {
         std::vector<std::string> subs = SubFolders(dir);
         below.insert(below.end(), subs.begin(), subs.end());
@@ -826,9 +836,9 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   if (!dtdPending_ || id != dtdId_) Stop(kErrParse, "external entity not allowed: " + name, name);
   dtdPending_ = false;
   auto empty = [] { return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmptyId, false); };
-  std::string local = FindDtd(folder_, id);
   struct stat st;
-  if (local.empty() || !IsRegularFile(local, &st)) {
+  std::string local = FindDtd(folder_, id, &st);
+  if (local.empty()) {
     missingDtd_ = name;
     if (validate_) Stop(kErrFileNotFound, "DTD file not found: " + name, name);
     return empty();

@@ -1104,9 +1104,11 @@ class StatusProc : public ControlProc {
   void ShowLabel(size_t i) {
     bool isSimple = i == parts.size();
     labels[i]->setText(Q(isSimple ? simpleText.c_str() : texts[i].c_str()));
-    labels[i]->setFrameStyle((!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
-                             : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
-                                                                      : QFrame::Panel | QFrame::Sunken);
+    const int frame = (!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
+                      : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
+                                                               : QFrame::Panel | QFrame::Sunken;
+    // Set again unchanged, the border lays the label out again.
+    if (labels[i]->frameStyle() != frame) labels[i]->setFrameStyle(frame);
     ShowIcon(i);
   }
   // The pane's icon at its left edge inside the border, over the start of

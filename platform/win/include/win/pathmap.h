@@ -34,6 +34,8 @@
 #pragma once
 #include "win/types.h"
 #include <functional>
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,13 @@ std::string DisplayPath(const char* winPath);
 // linuxPath then holds the mapping of the existing part followed by the rest
 // as given.
 bool ResolvePath(const char* winPath, std::string& linuxPath);
+
+// The same lookup for one name (code page 932, no separator) known not to
+// exist as written in a folder that exists as written (a Linux path): the
+// entry it stands for, as ResolvePath would find it, without looking at the
+// whole path again. folderStat: the folder's stat(2), when the caller has it.
+bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath,
+                   const struct stat* folderStat = nullptr);
 
 // A name (UTF-8) in the form in which that lookup compares names: two names
 // that give the same folded form are one name to the suite.
