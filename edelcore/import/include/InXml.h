@@ -132,9 +132,6 @@ class CInXml {
   // The entries the last import left out (their file missing, refused or
   // not copied), one line each; null for a reader that keeps no list.
   virtual const CStringArray* LeftOutList() const { return nullptr; }
-  // Why a delivered XML could not be read, in the words Unreadable holds
-  // (strShown is the name the user is told).
-  static CString UnreadableText(const CReadXml& reader, const CString& strPath, const CString& strShown);
 
   // ---- Members, in their order --------------------------------------------
   CNodeOb* m_pChkTree;    // the standard's check tree; owned when m_nOwnChkTree

@@ -441,40 +441,6 @@ CNodeOb* CInXml::GetDataNode(CNodeOb* pTree, CString strDataName) {
   return nullptr;
 }
 
-namespace {
-
-// An error text that can be shown as it is (the parser's words are plain
-// ASCII; anything else is left out rather than shown garbled).
-bool IsPlainAscii(const CString& s) {
-  for (int i = 0; i < s.GetLength(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80 || static_cast<unsigned char>(s[i]) < 0x20) return false;
-  return !s.IsEmpty();
-}
-
-}  // namespace
-
-CString CInXml::UnreadableText(const CReadXml& reader, const CString& strPath, const CString& strShown) {
-  // A code Shift_JIS leaves unassigned is named where it stands, as the
-  // photo import names it.
-  CString strCode = CReadXml::UnassignedCodeIn(strPath);
-  if (!strCode.IsEmpty()) return strCode;
-  CString strText;
-  if (!reader.GetErrorFile().IsEmpty()) {
-    CString strDtd = reader.GetErrorFile();
-    strDtd = strDtd.Mid(std::max(strDtd.ReverseFind('\\'), strDtd.ReverseFind('/')) + 1);
-    strText.Format("「%s」：DTD「%s」が見つからないか、読み込めません。", static_cast<LPCTSTR>(strShown),
-                   static_cast<LPCTSTR>(strDtd));
-    return strText;
-  }
-  if (reader.GetErrorLine() > 0)
-    strText.Format("「%s」 %d 行目：XMLファイルの形式が正しくありません。", static_cast<LPCTSTR>(strShown),
-                   reader.GetErrorLine());
-  else
-    strText.Format("「%s」：XMLファイルの形式が正しくありません。", static_cast<LPCTSTR>(strShown));
-  if (IsPlainAscii(reader.GetErrorText())) strText += "（" + reader.GetErrorText() + "）";
-  return strText;
-}
-
 int CInXml::ReadDelivered(CReadXml& reader, const CString& strXml) {
   if (reader.ReadFileSax(strXml, false) && reader.GetObTree()) return 1;
   // Named as the delivery holds it: the path below the delivered folder.
@@ -483,7 +449,7 @@ int CInXml::ReadDelivered(CReadXml& reader, const CString& strXml) {
   if (!strRoot.IsEmpty() && strShown.GetLength() > strRoot.GetLength() + 1 &&
       strShown.Left(strRoot.GetLength()).CompareNoCase(strRoot) == 0)
     strShown = strShown.Mid(strRoot.GetLength() + 1);
-  m_unreadable.Add(UnreadableText(reader, strXml, strShown));
+  m_unreadable.Add(reader.FailureText(strXml, strShown));
   return 0;
 }
 
