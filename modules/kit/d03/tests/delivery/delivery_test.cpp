@@ -605,24 +605,12 @@ TEST_F(D03Delivery, AnUnreadableBinderFileStopsTheImportAndIsNamed) {
            "</打合せ簿名称>\r\n<オリジナルファイル情報>\r\n<打合せ簿オリジナルファイル名>GOOD.PDF"
            "</打合せ簿オリジナルファイル名>\r\n</オリジナルファイル情報>\r\n</打合せ簿情報>\r\n</meetdata>\r\n";
   };
-  auto import = [&](AfxTestHook& hook) {
-    modkit::ModuleJobs in;
-    EXPECT_EQ(1, modkit::InitInXmlData(DescOf(d03::kVoltra16), in, 6));
-    EXPECT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
-    EXPECT_EQ(1, modkit::CreateDir(in));
-    hook.AnswerMessageBox(IDOK);
-    int r = modkit::ImportStart(in, Win(dlv), nullptr, 0);
-    modkit::ExitInXmlData(in);
-    return r;
-  };
+  std::vector<std::string> shown;
   // The construction holds the documents of a first delivery.
   fs::remove_all(Con(6));
   deliver(goodDrawings, meetNamed("協議一"));
-  {
-    AfxTestHook hook;
-    ASSERT_EQ(1, import(hook));
-    EXPECT_TRUE(hook.Shown().empty());
-  }
+  ASSERT_EQ(1, ImportWithMessages(DescOf(d03::kVoltra16), 6, dlv, &shown));
+  EXPECT_TRUE(shown.empty());
   const std::string before = ReadBytes(Con(6) + "/Dlv00006.dlv");
   ASSERT_NE(std::string::npos, before.find("協議一"));
 
@@ -639,10 +627,9 @@ TEST_F(D03Delivery, AnUnreadableBinderFileStopsTheImportAndIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     deliver(c.drawings, c.meet);
-    AfxTestHook hook;
-    EXPECT_EQ(0, import(hook));
-    ASSERT_EQ(1u, hook.Shown().size());
-    const std::string& text = hook.Shown()[0].text;
+    EXPECT_EQ(0, ImportWithMessages(DescOf(d03::kVoltra16), 6, dlv, &shown));
+    ASSERT_EQ(1u, shown.size());
+    const std::string& text = shown[0];
     EXPECT_NE(std::string::npos, text.find("完成図書は何も取り込んでいません。")) << text;
     for (const std::string& t : c.told) EXPECT_NE(std::string::npos, text.find(t)) << text;
     EXPECT_EQ(before, ReadBytes(Con(6) + "/Dlv00006.dlv"));

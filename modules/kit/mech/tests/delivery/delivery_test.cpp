@@ -471,17 +471,11 @@ TEST_F(MechDelivery, FailedOrRefusedImportKeepsTheOldDocuments) {
       fs::remove_all(bad);
       fs::copy(dlv, bad, fs::copy_options::recursive);
       WriteBytes(bad + "/" + b.file, b.bytes);
-      AfxTestHook hook;
-      hook.AnswerMessageBox(IDOK);
-      modkit::ModuleJobs in;
-      ASSERT_EQ(1, modkit::InitInXmlData(g_desc, in, 6));
-      ASSERT_EQ(1, modkit::ChkStructure(in, Win(bad)));
-      ASSERT_EQ(1, modkit::CreateDir(in));
-      EXPECT_EQ(0, modkit::ImportStart(in, Win(bad), nullptr, 0));
-      modkit::ExitInXmlData(in);
-      ASSERT_EQ(1u, hook.Shown().size());
-      EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(b.told)) << hook.Shown()[0].text;
-      EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("完成図書は何も取り込んでいません。"));
+      std::vector<std::string> shown;
+      EXPECT_EQ(0, ImportWithMessages(g_desc, 6, bad, &shown));
+      ASSERT_EQ(1u, shown.size());
+      EXPECT_NE(std::string::npos, shown[0].find(b.told)) << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("完成図書は何も取り込んでいません。"));
       EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
       EXPECT_EQ("s1", ReadBytes(Con(6) + "/B_SPC/00000/spec1.pdf"));
     }
