@@ -3,6 +3,8 @@
 #pragma once
 #include <afx.h>
 
+#include <string>
+
 class CStdFile : public CStdioFile {
 public:
   CStdFile();
@@ -10,13 +12,24 @@ public:
 
   // The next record: ends at a carriage return (a following line feed is
   // consumed with it) or after an XML closing tag. 0 at the end of the file.
+  // A UTF-16 character that code page 932 lacks stops the reading there
+  // (ReadString gives 0, as at the end): no stand-in such as "?" is read.
   BOOL ReadString(CString& rString) override;
   using CStdioFile::ReadString;
   void SeekToBegin();
+  // Whether the reading stopped at such a character, and where, for the
+  // user: the file, the line and the character; empty when it did not.
+  BOOL Failed() const { return !m_failure.IsEmpty(); }
+  const CString& FailureText() const { return m_failure; }
 
 protected:
   BOOL Gather(CString& record);
   BOOL FillBlock();
+  // The state of a reading from the file's start.
+  void StartOver();
+  // Converts UTF-16 bytes to code page 932 into m_text; FALSE (and
+  // m_failure set) at a character the code page lacks.
+  BOOL Utf16ToAnsi(const char* bytes, int count);
 
   CString m_record;          // the last record read
   const char* m_pending;     // rest of the record still to hand out
@@ -26,6 +39,10 @@ protected:
   char* m_readPos;           // null when the block is used up
   char* m_blockEnd;
   int m_endFlag;
+  std::string m_text;        // the last UTF-16 block, converted
+  char16_t m_carry = 0;      // a high surrogate whose pair is in the next block
+  int m_line = 1;            // the line the conversion has reached
+  CString m_failure;
 };
 
 class CStdMemFile : public CMemFile {

@@ -19,38 +19,59 @@ void CStdFile::SeekToBegin() {
   CFile::SeekToBegin();
 }
 
-// Converts a UTF-16 block in place to code page 932, up to its first zero
-// character. Characters that cannot be converted become '?', so the text
-// around them is kept.
-static int Utf16BlockToAnsi(char* block, int bytes) {
-  int units = bytes / 2;
+void CStdFile::StartOver() {
+  m_readPos = nullptr;
+  m_endFlag = 0;
+  m_encoding = 0;
+  m_carry = 0;
+  m_line = 1;
+  m_failure.Empty();
+}
+
+BOOL CStdFile::Utf16ToAnsi(const char* bytes, int count) {
   std::u16string wide;
-  for (int i = 0; i < units; i++) {
-    char16_t c = char16_t(BYTE(block[2 * i]) | (BYTE(block[2 * i + 1]) << 8));
+  if (m_carry) wide += m_carry;
+  m_carry = 0;
+  for (int i = 0; i + 1 < count; i += 2) {
+    char16_t c = char16_t(BYTE(bytes[i]) | (BYTE(bytes[i + 1]) << 8));
     if (c == 0) break;
     wide += c;
   }
-  std::string out;
+  // A pair cut by the block's end is joined with the next block.
+  if (!m_endFlag && !wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) {
+    m_carry = wide.back();
+    wide.pop_back();
+  }
+  m_text.clear();
   for (size_t i = 0; i < wide.size(); i++) {
     int n = 1;
     if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) n = 2;
     char buf[8];
     BOOL usedDefault = FALSE;
-    int len = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&wide[i]), n, buf, sizeof buf, "?", &usedDefault);
-    if (len <= 0) {
-      buf[0] = '?';
-      len = 1;
+    int len = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&wide[i]), n, buf, sizeof buf, nullptr, &usedDefault);
+    if (len <= 0 || usedDefault) {
+      // Read on with a stand-in, the text would come back with a "?" the
+      // file never held: the reading stops here and says where.
+      unsigned code = n == 2 ? 0x10000u + ((unsigned(wide[i]) - 0xD800u) << 10) + (unsigned(wide[i + 1]) - 0xDC00u)
+                             : unsigned(wide[i]);
+      m_failure.Format("「%s」 %d 行目：文字 U+%04X は Shift_JIS にないため読み込めません。",
+                       static_cast<LPCTSTR>(GetFileName()), m_line, code);
+      return FALSE;
     }
-    out.append(buf, size_t(len));
+    if (wide[i] == u'\n') ++m_line;
+    m_text.append(buf, size_t(len));
     i += size_t(n - 1);
   }
-  // Each UTF-16 unit gives at most two bytes, so the text fits the block.
-  memcpy(block, out.data(), out.size());
-  return int(out.size());
+  return TRUE;
 }
 
 BOOL CStdFile::FillBlock() {
   memset(m_block, 0, sizeof m_block);
+  m_readPos = nullptr;
+  if (Failed()) {
+    m_endFlag = 1;
+    return FALSE;
+  }
   UINT n = CFile::Read(m_block, 1024);
   if (n < 1024) m_endFlag = 1;
   char* start = m_block;
@@ -65,8 +86,13 @@ BOOL CStdFile::FillBlock() {
     }
   }
   if (m_encoding == 2) {
-    len = Utf16BlockToAnsi(start, len);
-    start[len] = '\0';
+    // The text before a character that could not be converted is read;
+    // nothing after it.
+    if (!Utf16ToAnsi(start, len)) m_endFlag = 1;
+    if (m_text.empty()) return FALSE;
+    m_readPos = &m_text[0];
+    m_blockEnd = m_readPos + m_text.size();
+    return TRUE;
   }
   m_readPos = start;
   m_blockEnd = start + len;
@@ -76,13 +102,20 @@ BOOL CStdFile::FillBlock() {
 
 BOOL CStdFile::Gather(CString& record) {
   std::string r;
+  bool cut = false;  // the text ended at a character that could not be read
   for (;;) {
     if (!m_readPos || m_readPos >= m_blockEnd) {
       m_readPos = nullptr;
-      if (m_endFlag) break;
+      if (m_endFlag) {
+        cut = Failed();
+        break;
+      }
       FillBlock();
       if (!m_readPos) {
-        if (m_endFlag) break;
+        if (m_endFlag) {
+          cut = Failed();
+          break;
+        }
         continue;
       }
     }
@@ -99,17 +132,14 @@ BOOL CStdFile::Gather(CString& record) {
     r += c;
     m_readPos++;
   }
-  if (r.empty()) return FALSE;
+  // A record cut by a character that could not be read is not handed out.
+  if (r.empty() || cut) return FALSE;
   record = r.c_str();
   return TRUE;
 }
 
 BOOL CStdFile::ReadString(CString& rString) {
-  if (!m_pending && CFile::GetPosition() == 0) {
-    m_readPos = nullptr;
-    m_endFlag = 0;
-    m_encoding = 0;
-  }
+  if (!m_pending && CFile::GetPosition() == 0) StartOver();
   if (!m_pending) {
     CString rec;
     if (!Gather(rec)) return FALSE;

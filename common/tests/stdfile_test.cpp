@@ -87,15 +87,57 @@ TEST_F(StdFileTest, InvalidBytesKeepTheValidRecords) {
   using V = std::vector<std::string>;
   // A lone lead byte and bytes that are no CP932 at all.
   EXPECT_EQ((V{"ok1", "\x81", "\xFF\xFD", "ok2"}), Records("ok1\r\n\x81\r\n\xFF\xFD\r\nok2\r\n"));
-  // An unpaired surrogate in UTF-16 becomes one replacement character.
-  std::string u = Utf16(u"a\r\n");
-  u += '\0';
-  u += '\xD8';  // a high surrogate alone
-  u += Utf16(u"b\r\nc").substr(2);
-  std::vector<std::string> recs = Records(u);
-  ASSERT_EQ(3u, recs.size());
-  EXPECT_EQ("a", recs[0]);
-  EXPECT_EQ("c", recs[2]);
+}
+
+// A UTF-16 character that code page 932 lacks stops the reading where it
+// stands and is named; no "?" is read in its place.
+TEST_F(StdFileTest, Utf16CharacterWithoutACodePageFormStopsTheReading) {
+  using V = std::vector<std::string>;
+  std::string lone = Utf16(u"a\r\n");
+  lone += std::string("\x3D\xD8", 2);  // a high surrogate alone
+  lone += Utf16(u"b\r\nc").substr(2);
+  // The pair of an emoji cut by the end of the first block.
+  std::u16string cut(508, u'x');
+  cut += u"\r\n\U0001F600\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    V records;
+    const char* named;  // in the failure text
+  } cases[] = {
+      {"an emoji", Utf16(u"一\r\n題名\U0001F600です\r\n三\r\n"), V{"一"}, "2 行目：文字 U+1F600 は"},
+      {"a letter the code page lacks", Utf16(u"<a>caf\u00E9</a>\r\n"), V{}, "1 行目：文字 U+00E9 は"},
+      {"a lone surrogate", lone, V{"a"}, "2 行目：文字 U+D83D は"},
+      {"a pair across two blocks", Utf16(cut), V{std::string(508, 'x')}, "2 行目：文字 U+1F600 は"},
+      {"nothing wrong", Utf16(u"一\r\n二\r\n"), V{"一", "二"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE* f = fopen(linux_.c_str(), "wb");
+    fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    fclose(f);
+    CStdFile file;
+    ASSERT_TRUE(file.Open(path_.c_str(), CFile::modeRead));
+    V got;
+    CString rec;
+    while (file.ReadString(rec)) got.push_back((LPCTSTR)rec);
+    EXPECT_EQ(c.records, got);
+    for (const std::string& r : got) EXPECT_EQ(std::string::npos, r.find('?'));
+    if (!c.named) {
+      EXPECT_FALSE(file.Failed());
+      continue;
+    }
+    ASSERT_TRUE(file.Failed());
+    std::string text = (LPCTSTR)file.FailureText();
+    EXPECT_NE(std::string::npos, text.find(c.named)) << text;
+    EXPECT_NE(std::string::npos, text.find((LPCTSTR)file.GetFileName())) << text;
+    // Read again from the start: the same stop, and no record past it.
+    file.SeekToBegin();
+    got.clear();
+    while (file.ReadString(rec)) got.push_back((LPCTSTR)rec);
+    EXPECT_EQ(c.records, got);
+    EXPECT_TRUE(file.Failed());
+  }
 }
 
 TEST_F(StdFileTest, RecordsAcrossABlockBoundaryAndRewind) {

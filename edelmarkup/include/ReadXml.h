@@ -172,6 +172,11 @@ class CReadXml {
   // the element that holds the item.
   static CString UnassignedCodeIn(const char* pszPath, const char* pszNameItem = nullptr,
                                   const char* pszNameKind = nullptr);
+  // Why the last read of the file at pszPath failed, in words for the user,
+  // naming the file as pszShown (its name when null): the unassigned code
+  // where it stands (UnassignedCodeIn), else the DTD that was refused, else
+  // the line where the file stops being well-formed, where known.
+  CString FailureText(const char* pszPath, const char* pszShown = nullptr) const;
 
   int m_nFreeTree;
   CNodeOb* m_pObTree;

@@ -466,3 +466,38 @@ CString CReadXml::UnassignedCodeIn(const char* pszPath, const char* pszNameItem,
   }
   return CString();
 }
+
+namespace {
+
+// An error text that can be shown as it is (the parser's words are plain
+// ASCII; anything else is left out rather than shown garbled).
+bool IsPlainAscii(const CString& s) {
+  for (int i = 0; i < s.GetLength(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80 || static_cast<unsigned char>(s[i]) < 0x20) return false;
+  return !s.IsEmpty();
+}
+
+CString NamePart(const CString& path) {
+  return path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1);
+}
+
+}  // namespace
+
+CString CReadXml::FailureText(const char* pszPath, const char* pszShown) const {
+  const CString path = pszPath ? pszPath : "";
+  const CString shown = pszShown && *pszShown ? CString(pszShown) : NamePart(path);
+  // A code Shift_JIS leaves unassigned is named where it stands.
+  CString text = UnassignedCodeIn(path);
+  if (!text.IsEmpty()) return text;
+  if (!m_strErrorFile.IsEmpty()) {
+    text.Format("「%s」：DTD「%s」が見つからないか、読み込めません。", static_cast<LPCTSTR>(shown),
+                static_cast<LPCTSTR>(NamePart(m_strErrorFile)));
+    return text;
+  }
+  if (m_nErrorLine > 0)
+    text.Format("「%s」 %d 行目：XMLファイルの形式が正しくありません。", static_cast<LPCTSTR>(shown), m_nErrorLine);
+  else
+    text.Format("「%s」：XMLファイルの形式が正しくありません。", static_cast<LPCTSTR>(shown));
+  if (IsPlainAscii(m_strErrorText)) text += "（" + m_strErrorText + "）";
+  return text;
+}

@@ -199,6 +199,8 @@ TEST(XmlReaders, UnassignedShiftJisCodesAreRefusedAtTheLine) {
     EXPECT_EQ(nullptr, reader.GetObTree()) << c.what;
     EXPECT_EQ(c.line, reader.GetErrorLine()) << c.what;
     if (c.named) EXPECT_STREQ(c.named, (LPCTSTR)CReadXml::UnassignedCodeIn(path.c_str())) << c.what;
+    // The reader's own words for the user are the same.
+    if (c.named) EXPECT_STREQ(c.named, (LPCTSTR)reader.FailureText(path.c_str())) << c.what;
     CReadXml dom(1);
     EXPECT_EQ(0, dom.ReadFileDom(path.c_str())) << c.what;
   }
@@ -226,6 +228,8 @@ TEST(XmlReaders, MissingDtdIsNamed) {
   EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find("PHOTO99.DTD"));
   EXPECT_EQ(2, reader.GetErrorLine());
   EXPECT_TRUE(capture.Shown().empty());
+  EXPECT_STREQ("「PHOTO.XML」：DTD「PHOTO99.DTD」が見つからないか、読み込めません。",
+               (LPCTSTR)reader.FailureText(path.c_str()));
 
   // The road that does not validate reads the file without it.
   ASSERT_EQ(1, reader.ReadFileSax(path.c_str()));

@@ -5,6 +5,7 @@
 // its text may reach a value, and names that lead out of the folder are not
 // read.
 #include "harness.h"
+#include "quiet_ui.h"
 
 #include <win/pathmap.h>
 
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A PHOTO.XML in UTF-16 with a character the code page lacks is refused
+  // with a message box.
+  fuzz::QuietUi();
   std::string path = fuzz::WriteInput(data, size, "PHOTO/PHOTO.XML");
   std::string winPath = win::ToWindowsPath(path);
   std::string folder = win::ToWindowsPath(fuzz::ScratchDir() + "/PHOTO") + "\\";

@@ -306,7 +306,7 @@ int CXmlImpJob::Prepare()
         AfxMessageBox(pe::Str(IDS_NOREGDATA), MB_OK);
         if (kind == 0) return 0;
     }
-    if (count > 0) pe::ReadDeliveryDtd(textFile, photoFolderPath);
+    if (count > 0 && !pe::ReadDeliveryDtd(textFile, photoFolderPath)) return 0;
     totalCount = count;
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "ImpModel.h"
 
+#include <afxwin.h>
+
 #include <cctype>
 
 #include "PeStrings.h"
@@ -156,17 +158,31 @@ void ImportModel::Reset()
 
 namespace {
 
-void ReadSection(CXmlInfo& info, const CString& path, const char* element)
+// The section's declarations; false (with the reason in *failure) when the
+// file holds a character the code page lacks, whose declarations would be
+// read cut short.
+bool ReadSection(CXmlInfo& info, const CString& path, const char* element, CString* failure)
 {
     CStdFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return true;
     info.ReadDtd(file, element);
+    bool whole = !file.Failed();
+    if (!whole) *failure = file.FailureText();
     file.Close();
+    return whole;
+}
+
+bool Refused(const CString& failure)
+{
+    AfxMessageBox("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n\n" + failure +
+                      "\n何も読み込んでいません。",
+                  MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 }  // namespace
 
-void ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder)
+bool ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder)
 {
     ImportModel& m = Import();
     photoXml.SeekToBegin();
@@ -176,12 +192,14 @@ void ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder)
         dtdName = QuotedText(line);
         break;
     }
+    if (photoXml.Failed()) return Refused(photoXml.FailureText());
+    CString failure;
     // The DTD lies beside PHOTO.XML: a name that leads elsewhere is not read.
     CString dtd;
     if (!dtdName.IsEmpty() && pe::IsPlainName(dtdName)) dtd = CString(photoFolder) + dtdName;
     if (!dtd.IsEmpty()) {
-        ReadSection(m.basic, dtd, "基礎情報");
-        ReadSection(m.soft, dtd, "ソフトウェア情報");
+        if (!ReadSection(m.basic, dtd, "基礎情報", &failure) || !ReadSection(m.soft, dtd, "ソフトウェア情報", &failure))
+            return Refused(failure);
     }
     CString index;
     for (const char* name : {"INDE_C02.DTD", "PHOT_JH1.DTD"}) {
@@ -195,11 +213,12 @@ void ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder)
     }
     if (!index.IsEmpty()) {
         for (const char* section : {"工事件名等", "場所情報", "施設情報", "発注者情報", "請負者情報", "予備"})
-            ReadSection(m.con, index, section);
+            if (!ReadSection(m.con, index, section, &failure)) return Refused(failure);
     } else if (!dtd.IsEmpty()) {
-        ReadSection(m.con, dtd, "工事情報");
+        if (!ReadSection(m.con, dtd, "工事情報", &failure)) return Refused(failure);
     }
-    if (!dtd.IsEmpty()) ReadSection(m.picDtd, dtd, "写真情報");
+    if (!dtd.IsEmpty() && !ReadSection(m.picDtd, dtd, "写真情報", &failure)) return Refused(failure);
+    return true;
 }
 
 }  // namespace pe

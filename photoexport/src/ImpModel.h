@@ -116,6 +116,8 @@ ImportModel& Import();
 // Reads the DTD declarations of a delivery's sections: the DTD that
 // PHOTO.XML names (a plain name in the photo folder) and the index DTD
 // beside the PHOTO folder. The file is PHOTO.XML, read from its start.
-void ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder);
+// False when a file holds a character that code page 932 lacks: the user
+// is told which file, line and character, and nothing is to be read.
+bool ReadDeliveryDtd(CStdFile& photoXml, const char* photoFolder);
 
 }  // namespace pe

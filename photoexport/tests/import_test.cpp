@@ -84,6 +84,56 @@ TEST(ImportModel, DtdDeclarationsGiveTheLeavesInOrder)
     m.Reset();
 }
 
+// A delivery's DTD written in UTF-16 with a character that code page 932
+// lacks is refused, naming the file, the line and the character, rather
+// than read with a "?" in the name.
+TEST(ImportModel, DtdWithACharacterTheCodePageLacksIsRefusedAndNamed)
+{
+    TempFolder dir("nximpdtd16");
+    fs::create_directories(dir.path + "/PHOTO");
+    WriteText(dir.path + "/PHOTO/PHOTO.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                            "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\r\n<photodata/>\r\n");
+    auto utf16 = [](const std::u16string& text) {
+        std::string out = "\xFF\xFE";
+        for (char16_t c : text) {
+            out += char(c & 0xFF);
+            out += char(c >> 8);
+        }
+        return out;
+    };
+    const std::u16string dtd = u"<!ELEMENT photodata (基礎情報)>\r\n<!ELEMENT 基礎情報 (写真フォルダ名)>\r\n";
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool read;
+        const char* told;
+    } cases[] = {
+        {"every character has a form", dtd + u"<!ELEMENT 写真フォルダ名 (#PCDATA)>\r\n", true, nullptr},
+        {"an emoji in a declaration", dtd + u"<!ELEMENT 写真\U0001F600 (#PCDATA)>\r\n", false,
+         u8"「PHOTO05.DTD」 3 行目：文字 U+1F600 は Shift_JIS にないため読み込めません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir.path + "/PHOTO/PHOTO05.DTD", utf16(c.text));
+        pe::ImportModel& m = pe::Import();
+        m.Reset();
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        CStdFile photoXml;
+        ASSERT_TRUE(photoXml.Open(dir.Win("PHOTO/PHOTO.XML").c_str(), CFile::modeRead));
+        EXPECT_EQ(c.read, pe::ReadDeliveryDtd(photoXml, (dir.Win("PHOTO") + "\\").c_str()));
+        if (c.read) {
+            EXPECT_TRUE(hook.Shown().empty());
+            EXPECT_EQ((std::vector<std::string>{u8"写真フォルダ名"}), Names(m.basic.GetNames()));
+        } else {
+            ASSERT_EQ(1u, hook.Shown().size());
+            EXPECT_NE(std::string::npos, Utf8(hook.Shown()[0].text.c_str()).find(c.told)) << Utf8(hook.Shown()[0].text.c_str());
+            for (const std::string& name : Names(m.basic.GetNames())) EXPECT_EQ(std::string::npos, name.find('?'));
+        }
+        m.Reset();
+    }
+}
+
 class Routing : public testing::Test {
 protected:
     void SetUp() override { pe::Import().Reset(); }

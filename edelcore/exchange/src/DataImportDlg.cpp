@@ -469,9 +469,9 @@ UINT CDataImportDlg::LoadAndCheck(LPVOID pParam) {
     delete reader.GetObTree();
     reader.m_pObTree = nullptr;
     pDlg->AppendLog("XMLファイルの読み込みに失敗しました...\n");
-    // A code Shift_JIS leaves unassigned is named where it stands.
-    CString code = CReadXml::UnassignedCodeIn(pDlg->m_strSourcePath);
-    if (!code.IsEmpty()) pDlg->AppendLog(code + "\n");
+    // The file, and where and why it could not be read: an unassigned code
+    // where it stands, else the line where it stops being well-formed.
+    pDlg->AppendLog("%s\n", static_cast<LPCTSTR>(reader.FailureText(pDlg->m_strSourcePath)));
   }
   exchange::PostUi(pDlg, [pDlg, bShow] {
     pDlg->JoinWorker();

@@ -27,6 +27,7 @@
 
 class CNodeOb;
 class CNodeList;
+class CReadXml;
 
 class CInXml {
  public:
@@ -125,6 +126,16 @@ class CInXml {
   void CopyInRuns(bool bOn);
   bool FinishCopies(CString* pFailed = nullptr);
 
+  // The binder files of the delivery that were there but could not be read
+  // (a code Shift_JIS leaves unassigned, a file that is not well-formed, a
+  // DTD it names refused), one line each for the user: the file, and the line, the
+  // record and the item where they are known. A binder read from such a
+  // file would come in empty, so the import that meets one stores nothing.
+  const CStringArray& Unreadable() const { return m_unreadable; }
+  // The entries the last import left out (their file missing, refused or
+  // not copied), one line each; null for a reader that keeps no list.
+  virtual const CStringArray* LeftOutList() const { return nullptr; }
+
   // ---- Members, in their order --------------------------------------------
   CNodeOb* m_pChkTree;    // the standard's check tree; owned when m_nOwnChkTree
   CNodeOb* m_pNewTree;    // the tree a whole-folder import built; owned
@@ -136,6 +147,9 @@ class CInXml {
   int m_nOwnChkTree;
 
  protected:
+  // Reads a binder file of the delivery that is there (the caller has
+  // looked): 1 when read; else 0, and the file is named in Unreadable.
+  int ReadDelivered(CReadXml& reader, const CString& strXml);
   // "{data}\documents\Dlv%05d".
   CString ConstructionFolder() const;
   // Creates the folder with its missing parents and remembers every level
@@ -198,6 +212,7 @@ class CInXml {
 
   std::vector<CString> m_made;    // folders this importer created, in order
   std::vector<CString> m_copied;  // files this importer copied in
+  CStringArray m_unreadable;      // binder files found but not read
   bool m_bRuns = false;
   std::unique_ptr<CopyQueue> m_queue;
   CString m_strCopyFailed;  // the first delivered file whose contents failed

@@ -487,6 +487,18 @@ CNodeOb* CInXml::GetDataNode(CNodeOb* pTree, CString strDataName) {
   return nullptr;
 }
 
+int CInXml::ReadDelivered(CReadXml& reader, const CString& strXml) {
+  if (reader.ReadFileSax(strXml, false) && reader.GetObTree()) return 1;
+  // Named as the delivery holds it: the path below the delivered folder.
+  CString strShown = strXml;
+  CString strRoot = m_strInFolder;
+  if (!strRoot.IsEmpty() && strShown.GetLength() > strRoot.GetLength() + 1 &&
+      strShown.Left(strRoot.GetLength()).CompareNoCase(strRoot) == 0)
+    strShown = strShown.Mid(strRoot.GetLength() + 1);
+  m_unreadable.Add(reader.FailureText(strXml, strShown));
+  return 0;
+}
+
 CNodeOb* CInXml::ReadFileBinder(const char* pszBinder, const char* pszXml, CString strDataName,
                                 DLVPROGRESSPROC pProc, long lParam) {
   CNodeOb* pBinder = NewBinder(pszBinder, strDataName);
@@ -494,8 +506,7 @@ CNodeOb* CInXml::ReadFileBinder(const char* pszBinder, const char* pszXml, CStri
   CString strSrcFolder = m_strInFolder + "\\" + strName;
   CString strXml = strSrcFolder + "\\" + pszXml;
   CReadXml reader;
-  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? reader.ReadFileSax(strXml, false)
-                                                                                      : 0;
+  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? ReadDelivered(reader, strXml) : 0;
   if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, nRead) < 0) {
     m_nCancel = 1;
     delete pBinder;
@@ -581,8 +592,7 @@ CNodeOb* CInXml::ReadHyoudai(const char* pszBinder, const char* pszXml, const ch
   CString strName = Upper(strDataName);
   CString strXml = m_strInFolder + "\\" + strName + "\\" + pszXml;
   CReadXml reader;
-  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? reader.ReadFileSax(strXml, false)
-                                                                                      : 0;
+  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? ReadDelivered(reader, strXml) : 0;
   if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, nRead) < 0) {
     m_nCancel = 1;
     delete pBinder;

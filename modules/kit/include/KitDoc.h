@@ -11,6 +11,7 @@
 #include "BaseDoc.h"
 #include "OutXml.h"
 
+class CInXml;
 class CNodeOb;
 
 namespace modkit {
@@ -32,6 +33,9 @@ class CListWriter : public COutXml {
 
 // One line of a binder operation's report, under the binder's data name.
 void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText);
+// The entries the reader's last import of chosen items left out, one line
+// each to the caller's log (the flag 0: no file came in).
+void ReportLeftOut(const CInXml& reader, DLVPROGRESSPROC pProc, long lUser, const CString& strDataName);
 
 // Writes strFolder\strName through `write`, into a new file beside it that
 // replaces the name once whole: 1 when it wrote something, 0 when the name

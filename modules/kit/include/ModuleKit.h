@@ -196,6 +196,9 @@ int ChkStructure(ModuleJobs& j, CString strFolder);
 int CreateDir(ModuleJobs& j);
 int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUser);
 int DeleteData(ModuleJobs& j);
+// Lines for a message box, one a line; past a screenful the rest are
+// counted ("ほか N 件").
+CString ListOf(const CStringArray& lines);
 
 // The module's own SETTING_FILE resource `id` as bytes; false when the
 // module has none.

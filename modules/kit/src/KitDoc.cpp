@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "InXml.h"
 #include "NodeOb.h"
 #include "WriteXml.h"
 
@@ -49,6 +50,13 @@ const char kNoSetupMessage[] = "図書設定ファイルが存在しません。
 
 void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText) {
   if (pProc) pProc(lUser, strData, strText, 0, 0, 1);
+}
+
+void ReportLeftOut(const CInXml& reader, DLVPROGRESSPROC pProc, long lUser, const CString& strDataName) {
+  const CStringArray* pLeftOut = reader.LeftOutList();
+  if (!pProc || !pLeftOut) return;
+  for (INT_PTR i = 0; i < pLeftOut->GetSize(); ++i)
+    pProc(lUser, strDataName, "取り込めませんでした: " + (*pLeftOut)[i] + "\n", 0, 0, 0);
 }
 
 int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {

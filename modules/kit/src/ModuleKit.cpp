@@ -567,11 +567,37 @@ int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUs
     AfxMessageBox(msg, MB_OK);
     return 0;
   }
+  // A binder file that was there but could not be read would come in as
+  // an empty binder: nothing is taken in, and the user is told which.
+  if (j.pImporter->Unreadable().GetSize() > 0) {
+    AfxMessageBox("次の完成図書のファイルを読み込めませんでした。完成図書は何も取り込んでいません。\n\n" +
+                      ListOf(j.pImporter->Unreadable()),
+                  MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   if (!SwapIn(j, j.pImporter->m_nConNum)) {
     AfxMessageBox("取り込んだデータを工事のフォルダへ移せませんでした。元のデータはそのままです。", MB_OK);
     return 0;
   }
+  // The rest came in; what was left out is named.
+  const CStringArray* pLeftOut = j.pImporter->LeftOutList();
+  if (pLeftOut && pLeftOut->GetSize() > 0)
+    AfxMessageBox("次のファイルは取り込めなかったため、完成図書に入っていません。\n\n" + ListOf(*pLeftOut),
+                  MB_OK | MB_ICONWARNING);
   return 1;
+}
+
+CString ListOf(const CStringArray& lines) {
+  // A box stays on the screen: past a screenful the rest are counted.
+  const INT_PTR kShown = 30;
+  CString strList;
+  for (INT_PTR i = 0; i < lines.GetSize() && i < kShown; ++i) strList += lines[i] + "\n";
+  if (lines.GetSize() > kShown) {
+    CString strMore;
+    strMore.Format("ほか %d 件\n", static_cast<int>(lines.GetSize() - kShown));
+    strList += strMore;
+  }
+  return strList;
 }
 // Takes back only what the import made: the new folder. The construction's
 // documents are never touched here.

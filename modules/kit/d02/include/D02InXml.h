@@ -57,6 +57,7 @@ class CInXmlTreeD02 : public CInXml {
 
   // The entries that the last import left out, one line each ("binder\name").
   const CStringArray& LeftOut() const { return m_leftOut; }
+  const CStringArray* LeftOutList() const override { return &m_leftOut; }
 
   // Passes a callback on and notes what it is told was left out.
   static int Relay(long lParam, CString strTitle, CString strText, int nDone, int nTotal, int nFlag);

@@ -147,6 +147,7 @@ class CInXmlTreeRepra : public CInXml {
                         DLVPROGRESSPROC pProc, long lParam);
 
   const CStringArray& LeftOut() const { return m_leftOut; }
+  const CStringArray* LeftOutList() const override { return &m_leftOut; }
 
  private:
   void Leave(const CString& strBinder, const CString& strName, DLVPROGRESSPROC pProc, long lParam);

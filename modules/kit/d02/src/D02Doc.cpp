@@ -397,6 +397,7 @@ int CD02Doc::DataImport(CString strDataName, CString strFolder, CNodeList* pItem
   CInXmlTreeD02 reader(m_module, m_nConNum, m_strDataPath, m_pXmlChkData);
   reader.Init();
   int nResult = reader.ImportPartData(strDataName, strFolder, m_pTreeData, pItems, pProc, lUser);
+  if (nResult > 0) modkit::ReportLeftOut(reader, pProc, lUser, strDataName);
   if (nResult > 0 && GetLeftViewPtr()) {
     GetLeftViewPtr()->UpdateChildItem(nullptr);
     return 1;

@@ -89,7 +89,7 @@ CNodeOb* CInXmlTreeD02::GetFacilityData(CString strKind, CString strTag, DLVPROG
   CString strXml = strSrc + "\\" + k->xml;
   CReadXml reader;
   int nRead = 0;
-  if (!dir.empty() && PathIsPlainFile(dir, k->xml)) nRead = reader.ReadFileSax(strXml, false);
+  if (!dir.empty() && PathIsPlainFile(dir, k->xml)) nRead = ReadDelivered(reader, strXml);
   if (pProc && pProc(lParam, CString(k->element), CString(), 0, 0, nRead) < 0) {
     m_nCancel = 1;
     delete pBinder;

@@ -140,7 +140,7 @@ CNodeOb* CInXmlTreeD02::GetTechInfoData(DLVPROGRESSPROC pProc, long lParam) {
   CString strName = m_module.techIndexFile;
   std::string dir = RootDir(m_strInFolder);
   CReadXml reader;
-  int nRead = IsPlainFileIn(dir, strName) ? reader.ReadFileSax(m_strInFolder + "\\" + strName, false) : 0;
+  int nRead = IsPlainFileIn(dir, strName) ? ReadDelivered(reader, m_strInFolder + "\\" + strName) : 0;
   if (pProc && pProc(lParam, CString(d02::kTechBinder), CString(), 0, 0, nRead) < 0) {
     m_nCancel = 1;
     delete pBinder;

@@ -311,6 +311,7 @@ int CRepraDoc::DataImport(CString strDataName, CString strFolder, CNodeList* pIt
                           long lUser) {
   CInXmlTreeRepra reader(m_nConNum, m_strDataPath, m_pXmlChkData);
   int nResult = reader.ImportPartData(strDataName, strFolder, m_pTreeData, pItems, pProc, lUser);
+  if (nResult > 0) modkit::ReportLeftOut(reader, pProc, lUser, strDataName);
   if (nResult > 0 && GetLeftViewPtr()) GetLeftViewPtr()->UpdateChildItem(nullptr);
   return nResult;
 }

@@ -370,7 +370,7 @@ CNodeOb* CInXmlTreeRepra::ReadKind(const repra::RepraKind& kind, DLVPROGRESSPROC
   if (!dir.empty()) {
     std::string xml = dir + "/" + kind.xml;
     struct stat st;
-    if (lstat(xml.c_str(), &st) == 0 && S_ISREG(st.st_mode)) nRead = reader.ReadFileSax(strFolder + "\\" + kind.xml, false);
+    if (lstat(xml.c_str(), &st) == 0 && S_ISREG(st.st_mode)) nRead = ReadDelivered(reader, strFolder + "\\" + kind.xml);
   }
   if (pProc && pProc(lParam, CString(kind.element), CString(), 0, 0, nRead) < 0) {
     m_nCancel = 1;

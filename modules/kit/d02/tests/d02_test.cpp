@@ -964,6 +964,40 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     modkit::ExitInXmlData(in);
   }
   EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+  // A binder file that cannot be read would come in as an empty binder:
+  // nothing is taken in, the old documents stay, and the file is named.
+  {
+    struct Bad {
+      std::string file;
+      std::string bytes;
+      std::string told;
+    };
+    std::vector<Bad> bads = {
+        {"MEET/MEET.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<meetdata>\r\n<打合せ簿情報>\r\n",
+         "「MEET\\MEET.XML」 4 行目：XMLファイルの形式が正しくありません"}};
+    if (Tech()) {
+      std::string tech = ReadBytes(dlv + "/" + Module().techIndexFile);
+      size_t at = tech.find("</");
+      ASSERT_NE(std::string::npos, at);
+      at = tech.rfind('>', at);
+      ASSERT_NE(std::string::npos, at);
+      tech.insert(at + 1, "\x85\x40");  // into the first item's text
+      bads.push_back({Module().techIndexFile, tech, "Shift_JIS に割り当てのない文字コード 85 40 があります。"});
+    }
+    for (const Bad& b : bads) {
+      SCOPED_TRACE(b.file);
+      const std::string bad = m_dir + "/unreadable";
+      fs::remove_all(bad);
+      fs::copy(dlv, bad, fs::copy_options::recursive);
+      WriteBytes(bad + "/" + b.file, b.bytes);
+      std::vector<std::string> shown;
+      EXPECT_EQ(0, kittest::ImportWithMessages(Desc(), 6, bad, &shown));
+      ASSERT_EQ(1u, shown.size());
+      EXPECT_NE(std::string::npos, shown[0].find(b.told)) << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("完成図書は何も取り込んでいません。"));
+      EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+    }
+  }
 
   struct Case {
     const char* label;
@@ -987,6 +1021,8 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
 
     std::vector<std::string> calls;
     g_calls = &calls;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
     modkit::ModuleJobs in;
     ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 7)) << c.label;
     ASSERT_EQ(1, modkit::ChkStructure(in, Win(bad))) << c.label;
@@ -998,6 +1034,9 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     EXPECT_EQ(CString("打合せ簿\\") + c.name, pReader->LeftOut()[0]) << c.label;
     modkit::ExitInXmlData(in);
     g_calls = nullptr;
+    // The user is told what was left out.
+    ASSERT_EQ(1u, hook.Shown().size()) << c.label;
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(std::string("打合せ簿\\") + c.name)) << c.label;
     bool named = false;
     for (const std::string& s : calls) named |= s == std::string("打合せ簿|") + c.name + "|0";
     EXPECT_TRUE(named) << c.label;
@@ -1017,6 +1056,8 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
   fs::copy(dlv, specs, fs::copy_options::recursive);
   fs::create_symlink(m_dir + "/secret.pdf", specs + "/DRAWINGS/SPEC/SPEC02.PDF");
   fs::create_directories(specs + "/DRAWINGS/SPEC/SPEC03.PDF");
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
   modkit::ModuleJobs in;
   ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 7));
   ASSERT_EQ(1, modkit::ChkStructure(in, Win(specs)));

@@ -770,6 +770,22 @@ TEST_F(Repra, CraftedDeliveriesKeepTheOldDocuments) {
     modkit::ExitInXmlData(in);
   }
   EXPECT_EQ(oldTree, ReadBytes(DlvFile(6)));
+  // A meetings file cut short would come in as an empty binder: nothing is
+  // taken in, and the file and line are named.
+  {
+    const std::string cut = m_dir + "/cutshort";
+    fs::copy(dlv, cut, fs::copy_options::recursive);
+    std::string meet = ReadBytes(cut + "/MEET/MEET.XML");
+    ASSERT_GT(meet.size(), 200u);
+    WriteBytes(cut + "/MEET/MEET.XML", meet.substr(0, meet.find('<', meet.size() / 2)));  // at a tag
+    std::vector<std::string> shown;
+    EXPECT_EQ(0, kittest::ImportWithMessages(g_desc, 6, cut, &shown));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].find("「MEET\\MEET.XML」 ")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find(" 行目：XMLファイルの形式が正しくありません")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("完成図書は何も取り込んでいません。")) << shown[0];
+  }
+  EXPECT_EQ(oldTree, ReadBytes(DlvFile(6)));
 
   struct Case {
     const char* label;

@@ -66,6 +66,7 @@ class CInXmlTreeD03 : public CInXml {
   // The entries that the last import left out, one line each
   // ("binder\name: reason").
   const CStringArray& LeftOut() const { return m_leftOut; }
+  const CStringArray* LeftOutList() const override { return &m_leftOut; }
 
  private:
   CNodeOb* ReadDrawings(const char* pszBinder, const char* pszXml, CString strDataName, DLVPROGRESSPROC pProc,
@@ -74,6 +75,8 @@ class CInXmlTreeD03 : public CInXml {
   // Names the original-file records whose file did not come along and takes
   // them out of the tree.
   void DropUnstored(CNodeOb* pNode, const CString& strTitle);
+  // A binder file of the delivery, read; null (and named) when it cannot be.
+  CNodeOb* ReadBinderXml(const CString& strPath);
   void LeaveOut(const CString& strTitle, const CString& strName, const CString& strReason);
   // The module's group of the work-type table; null when none.
   CNodeOb* WorkTypeGroup();

@@ -287,6 +287,7 @@ int CD03Doc::DataImport(CString strDataName, CString strFolder, CNodeList* pItem
   if (!pReader) return 0;
   pReader->Init();
   int nResult = pReader->ImportPartData(strDataName, strFolder, m_pTreeData, pItems, pProc, lUser);
+  if (nResult > 0) modkit::ReportLeftOut(*pReader, pProc, lUser, strDataName);
   delete pReader;
   if (nResult > 0 && GetLeftViewPtr()) {
     GetLeftViewPtr()->UpdateChildItem(nullptr);

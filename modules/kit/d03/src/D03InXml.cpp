@@ -118,6 +118,11 @@ CInXmlTreeD03::CInXmlTreeD03(const d03::D03Module& module, int nConNum, CString 
 
 CInXmlTreeD03::~CInXmlTreeD03() { delete m_pConType; }
 
+CNodeOb* CInXmlTreeD03::ReadBinderXml(const CString& strPath) {
+  CReadXml reader(0);
+  return ReadDelivered(reader, strPath) ? reader.GetObTree() : nullptr;
+}
+
 void CInXmlTreeD03::LeaveOut(const CString& strTitle, const CString& strName, const CString& strReason) {
   m_leftOut.Add(strTitle + "\\" + strName + ": " + strReason);
 }
@@ -257,7 +262,7 @@ CNodeOb* CInXmlTreeD03::ReadDrawings(const char* pszBinder, const char* pszXml, 
   CString strUpper = Upper(strDataName);
   CString strSrc = m_strInFolder + "\\" + strUpper;
   std::string dir = IsPlainEntryName(strUpper) ? SourceDir(m_strInFolder, strSrc) : std::string();
-  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, pszXml) ? ReadTree(strSrc + "\\" + pszXml) : nullptr);
+  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, pszXml) ? ReadBinderXml(strSrc + "\\" + pszXml) : nullptr);
   if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, pRoot ? 1 : 0) < 0) {
     m_nCancel = 1;
     delete pBinder;
@@ -388,7 +393,7 @@ CNodeOb* CInXmlTreeD03::ReadOthrs(CString strDataName, DLVPROGRESSPROC pProc, lo
   CNodeOb* pBinder = NewBinder(strTitle, strDataName);
   CString strSrc = m_strInFolder + "\\OTHRS";
   std::string dir = SourceDir(m_strInFolder, strSrc);
-  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, "OTHRS.XML") ? ReadTree(strSrc + "\\OTHRS.XML") : nullptr);
+  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, "OTHRS.XML") ? ReadBinderXml(strSrc + "\\OTHRS.XML") : nullptr);
   if (Tell(pProc, lParam, strTitle, CString(), 0, 0, pRoot ? 1 : 0) < 0) {
     m_nCancel = 1;
     delete pBinder;
@@ -405,7 +410,7 @@ CNodeOb* CInXmlTreeD03::GetFacilityData(CString strDataName, CString strTag, DLV
   CNodeOb* pBinder = NewBinder("設備図書", strDataName);
   CString strSrc = m_strInFolder + "\\FACILITY";
   std::string dir = SourceDir(m_strInFolder, strSrc);
-  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, "FACILITY.XML") ? ReadTree(strSrc + "\\FACILITY.XML") : nullptr);
+  std::unique_ptr<CNodeOb> pRoot(IsPlainFileIn(dir, "FACILITY.XML") ? ReadBinderXml(strSrc + "\\FACILITY.XML") : nullptr);
   CNodeList items(0);
   for (CNodeOb* p : Elements(pRoot.get(), kFacilityItem)) items.AddTail(p);
   // A file that stops the reader is named there; what came in before stays.

@@ -856,6 +856,42 @@ TEST_P(D03, ImportedRecordsGetTheStandardsOwnElementNamesAndEachChangeIsReported
   }
 }
 
+// The data import of chosen records: a file whose name is refused or that
+// is not there is left out, and each one is named in the caller's log.
+TEST_P(D03, ChosenRecordsImportNamesTheFilesLeftOut) {
+  auto doc = DocWith(Binders(GetParam()));
+  const std::string src = m_dir + "/src";
+  fs::create_directories(src + "/ORG");
+  std::ofstream(src + "/ORG/GOOD.PDF") << "good";
+  std::unique_ptr<CNodeOb> loaded(ParseXml(
+      std::string(kXmlHead) +
+      "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号><打合せ簿名称>協議</打合せ簿名称>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>GOOD.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>..\\secret.pdf</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>GONE.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "</打合せ簿情報></meetdata>\r\n"));
+  ASSERT_TRUE(loaded);
+  CNodeList items(0);
+  items.AddTail(loaded->GetChild("打合せ簿情報"));
+  static std::string s_log;
+  s_log.clear();
+  auto log = [](long, CString, CString strText, int, int, int) {
+    s_log += static_cast<LPCTSTR>(strText);
+    return 0;
+  };
+  EXPECT_EQ(1, doc->DataImport("meet", Win(src), &items, log, 0));
+  items.RemoveAll(0);
+  EXPECT_NE(std::string::npos, s_log.find("取り込めませんでした: 打合せ簿\\..\\secret.pdf")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("取り込めませんでした: 打合せ簿\\GONE.PDF")) << s_log;
+  EXPECT_EQ(std::string::npos, s_log.find("取り込めませんでした: 打合せ簿\\GOOD.PDF")) << s_log;
+  CNodeOb* pBinder = doc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
+  ASSERT_TRUE(pBinder);
+  CNodeOb* pLast = pBinder->GetChild(pBinder->GetChildCnt() - 1);
+  int kept = 0;
+  for (int i = 0; i < pLast->GetChildCnt(); ++i) kept += pLast->GetChild(i)->EleName() == "オリジナルファイル情報";
+  EXPECT_EQ(1, kept);
+}
+
 TEST_P(D03, DeletingAMeetingRecordRemovesTheLinksToIt) {
   auto doc = DocWith(
       "<打合せ簿 data_name=\"meet\" item_type=\"binder\">"

@@ -59,6 +59,7 @@ class CInXmlTreeMech : public CInXml {
 
   // The entries that the last import left out, one line each ("name: reason").
   const CStringArray& LeftOut() const { return m_leftOut; }
+  const CStringArray* LeftOutList() const override { return &m_leftOut; }
 
  private:
   // Reports an entry left out; the callback's answer.

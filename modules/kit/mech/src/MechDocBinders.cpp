@@ -370,6 +370,7 @@ int CMechDoc::DataImport(CString strDataName, CString strFolder, CNodeList* pIte
   if (!pReader) return 0;
   pReader->Init();
   int nResult = ImportPartData(pReader, strDataName, strFolder, m_pTreeData, pItems, pProc, lUser);
+  if (nResult > 0) modkit::ReportLeftOut(*pReader, pProc, lUser, strDataName);
   delete pReader;
   if (nResult > 0 && GetLeftViewPtr()) {
     GetLeftViewPtr()->UpdateChildItem(nullptr);

@@ -314,7 +314,7 @@ CNodeOb* CInXmlTreeMech::GetBookDrawData(CString strKind, CString strXml, CStrin
   CString strSrc = FolderOf(strPath);
   std::string dir = SourceDir(m_strInFolder, strSrc);
   CReadXml reader;
-  int nRead = IsPlainFileIn(dir, NamePart(strPath)) ? reader.ReadFileSax(strPath, false) : 0;
+  int nRead = IsPlainFileIn(dir, NamePart(strPath)) ? ReadDelivered(reader, strPath) : 0;
   if (Tell(pProc, lParam, strBinder, CString(), 0, 0, nRead ? 1 : 0) < 0) {
     m_nCancel = 1;
     delete pBinder;
@@ -371,7 +371,7 @@ CNodeOb* CInXmlTreeMech::GetLedgerData(CString strKind, DLVPROGRESSPROC pProc, l
   CString strSrc = FolderOf(strPath);
   std::string dir = SourceDir(m_strInFolder, strSrc);
   CReadXml reader;
-  int nRead = IsPlainFileIn(dir, "DL.XML") ? reader.ReadFileSax(strPath, false) : 0;
+  int nRead = IsPlainFileIn(dir, "DL.XML") ? ReadDelivered(reader, strPath) : 0;
   if (Tell(pProc, lParam, strBinder, CString(), 0, 0, nRead ? 1 : 0) < 0) {
     m_nCancel = 1;
     delete pBinder;
@@ -395,7 +395,7 @@ CNodeOb* CInXmlTreeMech::GetDrawfData(CString strKind, DLVPROGRESSPROC pProc, lo
   CString strPath = strSrc + "\\D_DRAWF.XML";
   std::string dir = SourceDir(m_strInFolder, strSrc);
   CReadXml reader;
-  int nRead = IsPlainFileIn(dir, "D_DRAWF.XML") ? reader.ReadFileSax(strPath, false) : 0;
+  int nRead = IsPlainFileIn(dir, "D_DRAWF.XML") ? ReadDelivered(reader, strPath) : 0;
   if (Tell(pProc, lParam, strBinder, CString(), 0, 0, nRead ? 1 : 0) < 0) {
     m_nCancel = 1;
     delete pBinder;

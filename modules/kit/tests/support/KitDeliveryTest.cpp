@@ -1,5 +1,6 @@
 #include "KitDeliveryTest.h"
 
+#include <afxtesthook.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,21 @@ void ExpectStoredAsDelivered(CNodeOb* pTree, const std::string& dataFolder,
       EXPECT_EQ(it->second, ReadBytes(path)) << name;
   });
   EXPECT_EQ(files.size(), nStored);
+}
+
+int ImportWithMessages(const modkit::ModuleDesc& desc, long nConNum, const std::string& folder,
+                       std::vector<std::string>* pShown) {
+  AfxTestHook hook;
+  for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
+  modkit::ModuleJobs in;
+  int r = modkit::InitInXmlData(desc, in, nConNum);
+  if (r == 1) r = modkit::ChkStructure(in, Win(folder));
+  if (r == 1) r = modkit::CreateDir(in);
+  if (r == 1) r = modkit::ImportStart(in, Win(folder), nullptr, 0);
+  modkit::ExitInXmlData(in);
+  pShown->clear();
+  for (const AfxShownRecord& shown : hook.Shown()) pShown->push_back(shown.text);
+  return r;
 }
 
 }  // namespace kittest

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ModuleKit.h"
 
@@ -23,5 +24,10 @@ void CopyKindFiles(modkit::ModuleJobs& j, const char* kind, const std::string& f
 // is a delivered one, byte for byte, and every delivered file was stored.
 void ExpectStoredAsDelivered(CNodeOb* pTree, const std::string& dataFolder,
                              const std::map<std::string, std::string>& files);
+// Runs the module's input job over the delivered folder into construction
+// nConNum, as the photo delivery library does, and gives its result and the
+// texts of the message boxes it showed (each answered OK).
+int ImportWithMessages(const modkit::ModuleDesc& desc, long nConNum, const std::string& folder,
+                       std::vector<std::string>* pShown);
 
 }  // namespace kittest

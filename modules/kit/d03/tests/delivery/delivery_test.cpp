@@ -545,6 +545,8 @@ TEST_F(D03Delivery, UnsafeOrMissingNamesAreLeftOutAndNamed) {
 
     std::vector<std::string> calls;
     g_calls = &calls;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
     modkit::ModuleJobs in;
     ASSERT_EQ(1, modkit::InitInXmlData(DescOf(d03::kVoltra16), in, 6));
     ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
@@ -554,6 +556,11 @@ TEST_F(D03Delivery, UnsafeOrMissingNamesAreLeftOutAndNamed) {
     ASSERT_TRUE(pReader);
     EXPECT_EQ(2, pReader->LeftOut().GetSize());
     modkit::ExitInXmlData(in);
+    // The user is told both, by binder and name.
+    ASSERT_EQ(1u, hook.Shown().size());
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("取り込めなかったため"));
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(std::string("打合せ簿\\") + name));
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(std::string("発注図面\\") + name));
     g_calls = nullptr;
     bool namedMeet = false, namedDrawing = false;
     for (const std::string& s : calls) {
@@ -572,6 +579,65 @@ TEST_F(D03Delivery, UnsafeOrMissingNamesAreLeftOutAndNamed) {
     EXPECT_TRUE(Binder(pRead.get(), "facility"));  // no FACILITY.XML: an empty binder
     for (auto& e : fs::recursive_directory_iterator(Con(6))) EXPECT_NE("secret.pdf", e.path().filename().string());
   }
+}
+
+// A binder file that is there but cannot be read (not well-formed, a code
+// Shift_JIS leaves unassigned) would come in as an empty
+// binder: the import stores nothing, the construction's documents stay as
+// they were, and the user is told the file and, where known, the line.
+TEST_F(D03Delivery, AnUnreadableBinderFileStopsTheImportAndIsNamed) {
+  const std::string dlv = m_dir + "/unreadable";
+  auto deliver = [&](const std::string& drawings, const std::string& meet) {
+    fs::remove_all(dlv);
+    WriteBytes(dlv + "/INDEX_EC.XML", "<constdata/>");
+    WriteBytes(dlv + "/IND_EC03.DTD", "<!ELEMENT constdata ANY>");
+    WriteBytes(dlv + "/MEET/ORG/GOOD.PDF", "good");
+    WriteBytes(dlv + "/DRAWINGS/GOOD.P21", "good drawing");
+    WriteBytes(dlv + "/DRAWINGS/DRAWINGS.XML", drawings);
+    WriteBytes(dlv + "/MEET/MEET.XML", meet);
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+  const std::string goodDrawings =
+      head + "<drawingdata>\r\n<図面情報>\r\n<図面名>平面図</図面名>\r\n<図面ファイル名>GOOD.P21</図面ファイル名>\r\n"
+             "</図面情報>\r\n</drawingdata>\r\n";
+  auto meetNamed = [&](const std::string& title) {
+    return head + "<meetdata>\r\n<打合せ簿情報>\r\n<シリアル番号>1</シリアル番号>\r\n<打合せ簿名称>" + title +
+           "</打合せ簿名称>\r\n<オリジナルファイル情報>\r\n<打合せ簿オリジナルファイル名>GOOD.PDF"
+           "</打合せ簿オリジナルファイル名>\r\n</オリジナルファイル情報>\r\n</打合せ簿情報>\r\n</meetdata>\r\n";
+  };
+  std::vector<std::string> shown;
+  // The construction holds the documents of a first delivery.
+  fs::remove_all(Con(6));
+  deliver(goodDrawings, meetNamed("協議一"));
+  ASSERT_EQ(1, ImportWithMessages(DescOf(d03::kVoltra16), 6, dlv, &shown));
+  EXPECT_TRUE(shown.empty());
+  const std::string before = ReadBytes(Con(6) + "/Dlv00006.dlv");
+  ASSERT_NE(std::string::npos, before.find("協議一"));
+
+  struct Case {
+    const char* what;
+    std::string drawings, meet;
+    std::vector<std::string> told;  // in the message
+  } cases[] = {
+      {"drawings not well-formed", head + "<drawingdata>\r\n<図面情報>\r\n<図面名>平面図</図面情報>\r\n", meetNamed("協議二"),
+       {"「DRAWINGS\\DRAWINGS.XML」 4 行目：XMLファイルの形式が正しくありません"}},
+      {"a meeting title with an unassigned code", goodDrawings, meetNamed("協議\x85\x40二"),
+       {"「MEET.XML」 5 行目 「打合せ簿情報」 打合せ簿名称：Shift_JIS に割り当てのない文字コード 85 40 があります。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    deliver(c.drawings, c.meet);
+    EXPECT_EQ(0, ImportWithMessages(DescOf(d03::kVoltra16), 6, dlv, &shown));
+    ASSERT_EQ(1u, shown.size());
+    const std::string& text = shown[0];
+    EXPECT_NE(std::string::npos, text.find("完成図書は何も取り込んでいません。")) << text;
+    for (const std::string& t : c.told) EXPECT_NE(std::string::npos, text.find(t)) << text;
+    EXPECT_EQ(before, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+    EXPECT_FALSE(fs::exists(m_dir + "/data/documents/Dlv00006.import"));
+  }
+  // The outside reference agrees that the first file is not well-formed.
+  deliver(cases[0].drawings, cases[0].meet);
+  EXPECT_NE(0, system(("xmllint --noout '" + dlv + "/DRAWINGS/DRAWINGS.XML' 2>/dev/null").c_str()));
 }
 
 // A facility file that cannot be copied is named; the binder keeps the
@@ -604,6 +670,7 @@ TEST_F(D03Delivery, FacilityFileThatFailsIsNamedAndTheBinderKeepsTheRest) {
 
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK, "error : CInXmlApart::ImportMeet");
+    hook.AnswerMessageBox(IDOK);
     modkit::ModuleJobs in;
     ASSERT_EQ(1, modkit::InitInXmlData(DescOf(index), in, 6));
     ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
@@ -614,7 +681,9 @@ TEST_F(D03Delivery, FacilityFileThatFailsIsNamedAndTheBinderKeepsTheRest) {
     ASSERT_EQ(1, pReader->LeftOut().GetSize());
     EXPECT_NE(-1, pReader->LeftOut()[0].Find("FCL02_09.PDF"));
     modkit::ExitInXmlData(in);
-    ASSERT_EQ(1u, hook.Shown().size());
+    // The reader's stop, then the list of what was left out.
+    ASSERT_EQ(2u, hook.Shown().size());
+    EXPECT_NE(std::string::npos, hook.Shown()[1].text.find("設備図書\\FCL02_09.PDF"));
 
     std::unique_ptr<CNodeOb> pRead(Load(Con(6) + "/Dlv00006.dlv"));
     ASSERT_TRUE(pRead);

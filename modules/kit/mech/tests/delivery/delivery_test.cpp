@@ -385,6 +385,8 @@ TEST_F(MechDelivery, UnsafeOrMissingNamesAreLeftOutAndNamed) {
 
     std::vector<std::string> calls;
     g_calls = &calls;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
     modkit::ModuleJobs in;
     ASSERT_EQ(1, modkit::InitInXmlData(g_desc, in, 6)) << c.label;
     ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv))) << c.label;
@@ -394,6 +396,9 @@ TEST_F(MechDelivery, UnsafeOrMissingNamesAreLeftOutAndNamed) {
     ASSERT_TRUE(pReader);
     EXPECT_EQ(2, pReader->LeftOut().GetSize()) << c.label;
     modkit::ExitInXmlData(in);
+    // The user is told what was left out.
+    ASSERT_EQ(1u, hook.Shown().size()) << c.label;
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find(std::string("B実施仕様書\\") + c.name)) << c.label;
     g_calls = nullptr;
     bool named = false;
     for (const std::string& s : calls) named |= s == std::string("B実施仕様書|") + c.name + "|0";
@@ -443,6 +448,37 @@ TEST_F(MechDelivery, FailedOrRefusedImportKeepsTheOldDocuments) {
     EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
     EXPECT_EQ("s1", ReadBytes(Con(6) + "/B_SPC/00000/spec1.pdf"));
     EXPECT_FALSE(fs::exists(Con(6) + "/Dlv00006.lck"));
+  }
+  // A binder file that cannot be read would come in as an empty binder:
+  // nothing is taken in, the old documents stay, and the file is named.
+  {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+    struct Bad {
+      const char* what;
+      const char* file;
+      std::string bytes;
+      const char* told;
+    } bads[] = {
+        {"a book binder cut short", "K_BOOK/B_SPC/BS.XML", head + "<specdata>\r\n<実施仕様書情報>\r\n<資料名>仕様",
+         "「K_BOOK\\B_SPC\\BS.XML」 4 行目：XMLファイルの形式が正しくありません"},
+        {"a drawing name with an unassigned code", "K_DRAW/D_DRAWF/D_DRAWF.XML",
+         head + "<drawingdata>\r\n<図面情報>\r\n<図面名>据\xEB\x40付図</図面名>\r\n</図面情報>\r\n</drawingdata>\r\n",
+         "「D_DRAWF.XML」 4 行目 「図面情報」 図面名：Shift_JIS に割り当てのない文字コード EB 40 があります。"},
+    };
+    for (const Bad& b : bads) {
+      SCOPED_TRACE(b.what);
+      const std::string bad = m_dir + "/bad";
+      fs::remove_all(bad);
+      fs::copy(dlv, bad, fs::copy_options::recursive);
+      WriteBytes(bad + "/" + b.file, b.bytes);
+      std::vector<std::string> shown;
+      EXPECT_EQ(0, ImportWithMessages(g_desc, 6, bad, &shown));
+      ASSERT_EQ(1u, shown.size());
+      EXPECT_NE(std::string::npos, shown[0].find(b.told)) << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("完成図書は何も取り込んでいません。"));
+      EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+      EXPECT_EQ("s1", ReadBytes(Con(6) + "/B_SPC/00000/spec1.pdf"));
+    }
   }
   // Another workstation holds the construction open.
   {
