@@ -329,10 +329,12 @@ int CXmlImpJob::ReadPhotoXml(const CString& path)
 
 namespace {
 
-// The first code that Shift_JIS leaves unassigned in the XML files of a
-// delivery's folder and its sub-folders (the completion documents' files,
-// which the document modules read later, after the photos are written).
-CString UnassignedCodeInDelivery(const CString& folder)
+// Why the first XML file of a delivery's folder and its sub-folders that
+// cannot be read fails (a code Shift_JIS leaves unassigned, or a file that
+// is not well-formed), in words for the user; empty when every one reads.
+// These are the completion documents' files, which the document modules
+// read later, after the photos are written.
+CString UnreadableFileInDelivery(const CString& folder)
 {
     std::string root = win::ToLinuxPath(folder);
     std::error_code ec;
@@ -346,8 +348,16 @@ CString UnassignedCodeInDelivery(const CString& folder)
         std::string ext = it->path().extension().string();
         for (char& c : ext) c = (char)toupper((unsigned char)c);
         if (ext != ".XML" || !it->is_regular_file(ec)) continue;
-        CString code = CReadXml::UnassignedCodeIn(win::ToWindowsPath(it->path().string()).c_str(), "写真ファイル名", "写真");
+        const CString path = win::ToWindowsPath(it->path().string()).c_str();
+        CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
         if (!code.IsEmpty()) return code;
+        CReadXml reader;
+        if (!reader.ReadFileSax(path, false)) {
+            std::error_code rel;
+            CString shown = std::filesystem::relative(it->path(), root, rel).string().c_str();
+            shown.Replace('/', '\\');
+            return reader.FailureText(path, rel ? nullptr : (LPCTSTR)shown);
+        }
     }
     return CString();
 }
@@ -373,10 +383,10 @@ int CXmlImpJob::Main()
             ReadFailed(index);
             return 0;
         }
-        // A document file that holds a code Shift_JIS leaves unassigned
-        // would be read by its module as an empty binder, after the photos
-        // are in: the delivery is refused before anything is read.
-        CString code = UnassignedCodeInDelivery(indexFolder);
+        // A document file that holds a code Shift_JIS leaves unassigned, or
+        // is not well-formed, would be refused by its module after the
+        // photos are in: the delivery is refused before anything is read.
+        CString code = UnreadableFileInDelivery(indexFolder);
         if (!code.IsEmpty()) {
             Box(CString(kReadFailed) + "\n\n" + code + "\n何も読み込んでいません。", MB_OK | MB_ICONWARNING);
             return 0;

@@ -600,6 +600,22 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
                          std::to_string(target) + ")"));
     EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
+
+    // A document file cut short (xmllint agrees it is not well-formed) is
+    // refused as well, before a photo is read.
+    bytes.erase(at);
+    WriteText(document, bytes);
+    EXPECT_NE(0, std::system(("xmllint --noout '" + document + "' >/dev/null 2>&1").c_str()));
+    hook.Clear();
+    hook.AnswerMessageBox(IDOK, "XMLファイルの読込みに失敗しました");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    again = -1;
+    EXPECT_EQ(0, Run(out.Win("INDEX_C.XML"), 1, again, true)) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(fs::path(document).filename().string() + u8"」")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"XMLファイルの形式が正しくありません")) << Shown();
+    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO NOT IN (" + std::to_string(source) + ", " +
+                         std::to_string(target) + ")"));
+    EXPECT_TRUE(ReadText(log).empty()) << ReadText(log);
     fs::remove(log);
 }
 
