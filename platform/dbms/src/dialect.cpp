@@ -778,8 +778,11 @@ std::unordered_map<std::string, std::string>& Names()
 
 Dialect& Dialect::Get(Engine engine)
 {
-    static SQLiteDialect sqlite;
-    static PostgresDialect postgres;
+    // Never destroyed: a connection closed by a program's global object at
+    // exit (after these were first used, so destroyed before it) still ends
+    // its session, and its session row does not outlive the program.
+    static SQLiteDialect& sqlite = *new SQLiteDialect;
+    static PostgresDialect& postgres = *new PostgresDialect;
     return engine == Engine::PostgreSQL ? static_cast<Dialect&>(postgres) : static_cast<Dialect&>(sqlite);
 }
 

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using dbms::Dialect;
 using dbms::Engine;
 using dbms_testing::TestDatabase;
@@ -256,6 +259,44 @@ TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
     std::ifstream f(db.Name(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.find("Kept_in_clear_1"), std::string::npos);
+}
+
+namespace {
+
+// A connection held by an object of namespace scope, as a program's
+// application object holds its database: made before any dialect is first
+// used, so destroyed at exit after them.
+struct ClosedAtExit {
+    dbms::Connection c;
+    ~ClosedAtExit()
+    {
+        if (!c.Handle()) return;
+        Dialect::For(c.Handle()).OnDisconnect(c.Handle());
+        c.Close();
+    }
+} g_closedAtExit;
+
+}  // namespace
+
+// A program that ends normally leaves no session row of its own, also when
+// its connection is closed by a global object as the program exits: a row
+// left would be taken for a live client until its process number is found
+// free, and removed by the next program's start in a write of its own.
+TEST(SQLiteSessions, AConnectionClosedAtProgramExitEndsItsSession)
+{
+    TestDatabase db(Engine::SQLite);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        g_closedAtExit.c.Open(db.Connect());
+        Dialect::For(g_closedAtExit.c.Handle()).OnConnect(g_closedAtExit.c.Handle(), "Norvix", "HOSTA", "alice");
+        exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program did not end normally";
+    EXPECT_EQ(dbms_testing::ClientQuery(db, "SELECT COUNT(*) FROM NX_SESSION WHERE PROGRAM = 'Norvix'"),
+              std::vector<std::string>{"0"});
 }
 
 class DialectTest : public testing::TestWithParam<Engine> {
