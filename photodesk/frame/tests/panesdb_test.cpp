@@ -32,6 +32,7 @@
 #include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "LeftView.h"
+#include "MainFrm.h"
 #include "resource.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
@@ -52,6 +53,9 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
+#include <QtCore/QUrl>
+#include <chrono>
+#include <thread>
 #include "test_paths.h"
 
 using dbms_testing::TestPath;
@@ -911,6 +915,73 @@ TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
   EXPECT_TRUE(files->hasUrls());
   EXPECT_EQ(DROPEFFECT_COPY, drop(files, m_b, MK_LBUTTON)) << Shown();
   EXPECT_EQ("1", count(m_b)) << Shown();
+}
+
+// Photos dropped into the box shown are counted in the frame's status bar
+// shortly after, although the idle pass right after the drop comes within
+// the counting interval and no input follows.
+TEST_P(BoxMenuTest, TheStatusBarCountsDroppedPhotosWithoutAnotherInput) {
+  MainOption.m_bMoveCheck = 0;
+  const int started = QvApp()->m_bStarted;
+  QvApp()->m_bStarted = 1;
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  frame->SetActiveView(m_view, FALSE);
+  m_tree->SelectCab(m_box);
+  // Whether the count pane shows the text as it is painted: the bar painted
+  // again with that text in the pane is unchanged.
+  CStatusBar& bar = frame->m_wndStatusBar;
+  auto pane = [&] {
+    auto* widget = static_cast<QWidget*>(AfxGetQWidget(bar.m_hWnd));
+    return widget ? widget->grab().toImage() : QImage();
+  };
+  auto painted = [&](const char* text) {
+    const QImage now = pane();
+    const CString was = bar.GetPaneText(0);
+    bar.SetPaneText(0, text);
+    const bool same = !now.isNull() && pane() == now;
+    bar.SetPaneText(0, was);
+    return same;
+  };
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  AfxPumpPendingMessages();
+  EXPECT_TRUE(painted("総写真数 2 / 写真箱以下 2")) << (LPCTSTR)bar.GetPaneText(0);
+
+  QMimeData files;
+  QList<QUrl> urls;
+  for (const char* name : {"add1.jpg", "add2.jpg", "add3.jpg"}) {
+    std::string file = DataFile(name).string();
+    exifjpeg::Save(file, exifjpeg::Encode(32, 24, 1));
+    urls << QUrl::fromLocalFile(QString::fromStdString(file));
+  }
+  files.setUrls(urls);
+  COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
+  ASSERT_NE(target, nullptr);
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  CRect rc;
+  ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_box), &rc, TRUE));
+  CPoint at = rc.CenterPoint();
+  t.ClientToScreen(&at);
+  m_tree->ScreenToClient(&at);
+  COleDataObject data;
+  data.AttachMimeData(&files);
+  target->OnDragEnter(m_tree, &data, MK_LBUTTON, at);
+  DROPEFFECT effect = target->OnDragOver(m_tree, &data, MK_LBUTTON, at);
+  ASSERT_NE(DROPEFFECT_NONE, effect);
+  target->OnDrop(m_tree, &data, effect, at);
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  ASSERT_EQ("5", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  // The idle pass after the drop, within the interval of the first count.
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  for (int turn = 0; turn < 150 && bar.GetPaneText(0) != "総写真数 5 / 写真箱以下 5"; turn++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AfxPumpPendingMessages();
+  }
+  EXPECT_TRUE(painted("総写真数 5 / 写真箱以下 5")) << (LPCTSTR)bar.GetPaneText(0);
+  frame->SetActiveView(nullptr, FALSE);
+  frame->DestroyWindow();
+  QvApp()->m_bStarted = started;
 }
 
 // Deleting several photos moves every one of them into the trash (the
