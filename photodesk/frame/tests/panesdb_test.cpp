@@ -594,18 +594,23 @@ class BoxMenuTest : public PanesTest {
     return all;
   }
   std::string Con() const { return std::to_string(m_con); }
+  // The middle of the box's item in the tree, in the box tree view's client
+  // coordinates.
+  CPoint BoxPoint(int box) {
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    CRect rc;
+    EXPECT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    return at;
+  }
   // Drags the list's first row onto the box's tree item with the keys given;
   // the drop is answered by the test hook.
   void DragFirstListRowOnto(int box, DWORD keys) {
     CExGridCtrl& g = m_view->m_grid;
     g.SelectRow(1, 1);
-    CTreeCtrl& t = m_tree->GetTreeCtrl();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
-    CPoint at = rc.CenterPoint();
-    t.ClientToScreen(&at);
-    m_tree->ScreenToClient(&at);
-    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, keys);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), BoxPoint(box), keys);
     CRect cell;
     ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
     NM_EXGRIDVIEW nm;
@@ -623,6 +628,21 @@ class BoxMenuTest : public PanesTest {
     nm.button = MK_LBUTTON;
     nm.y += 3;
     m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  }
+  // Enter, over and drop on the box's item, as the desktop delivers them,
+  // and the tasks the drop started run to their end: the drop's effect.
+  DROPEFFECT DropOnBox(const QMimeData* md, int box, DWORD keys) {
+    COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
+    if (!target) return DROPEFFECT_NONE;
+    const CPoint at = BoxPoint(box);
+    COleDataObject data;
+    data.AttachMimeData(md);
+    target->OnDragEnter(m_tree, &data, keys, at);
+    DROPEFFECT effect = target->OnDragOver(m_tree, &data, keys, at);
+    if (effect != DROPEFFECT_NONE) target->OnDrop(m_tree, &data, effect, at);
+    else target->OnDragLeave(m_tree);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return effect;
   }
   PhotoToolDialogs m_saved{};
   CWnd* m_savedMain = nullptr;
@@ -856,25 +876,8 @@ TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
   MainOption.m_bMoveCheck = 0;
   exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
   Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
-  COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
-  ASSERT_NE(target, nullptr);
-  // Enter, over and drop on the box's item, as the desktop delivers them.
-  auto drop = [&](const QMimeData* md, int box, DWORD keys) {
-    CTreeCtrl& t = m_tree->GetTreeCtrl();
-    CRect rc;
-    EXPECT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
-    CPoint at = rc.CenterPoint();
-    t.ClientToScreen(&at);
-    m_tree->ScreenToClient(&at);
-    COleDataObject data;
-    data.AttachMimeData(md);
-    target->OnDragEnter(m_tree, &data, keys, at);
-    DROPEFFECT effect = target->OnDragOver(m_tree, &data, keys, at);
-    if (effect != DROPEFFECT_NONE) target->OnDrop(m_tree, &data, effect, at);
-    else target->OnDragLeave(m_tree);
-    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
-    return effect;
-  };
+  ASSERT_NE(COleDropTarget::FromWindow(m_tree->GetSafeHwnd()), nullptr);
+  auto drop = [&](const QMimeData* md, int box, DWORD keys) { return DropOnBox(md, box, keys); };
   auto count = [&](int box) { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box)); };
 
   std::string here = (LPCTSTR)DragOriginOfDatabase();
@@ -956,21 +959,7 @@ TEST_P(BoxMenuTest, TheStatusBarCountsDroppedPhotosWithoutAnotherInput) {
     urls << QUrl::fromLocalFile(QString::fromStdString(file));
   }
   files.setUrls(urls);
-  COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
-  ASSERT_NE(target, nullptr);
-  CTreeCtrl& t = m_tree->GetTreeCtrl();
-  CRect rc;
-  ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_box), &rc, TRUE));
-  CPoint at = rc.CenterPoint();
-  t.ClientToScreen(&at);
-  m_tree->ScreenToClient(&at);
-  COleDataObject data;
-  data.AttachMimeData(&files);
-  target->OnDragEnter(m_tree, &data, MK_LBUTTON, at);
-  DROPEFFECT effect = target->OnDragOver(m_tree, &data, MK_LBUTTON, at);
-  ASSERT_NE(DROPEFFECT_NONE, effect);
-  target->OnDrop(m_tree, &data, effect, at);
-  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  ASSERT_NE(DROPEFFECT_NONE, DropOnBox(&files, m_box, MK_LBUTTON));
   ASSERT_EQ("5", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
   // The idle pass after the drop, within the interval of the first count.
   bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
