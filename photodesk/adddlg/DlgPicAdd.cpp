@@ -551,6 +551,9 @@ void CDlgPicAdd::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
     RebuildNameEdit(nm->iItem);
     UpdatePreview();
     UpdateOkButton();
+    // The count follows the selection however it was made (a click, Shift
+    // with the arrows, Ctrl+A), not only the last click.
+    if (!IsDlgButtonChecked(IDC_ADD_BULK)) SetCountText(m_list.GetSelectedCount());
 }
 
 void CDlgPicAdd::RebuildNameEdit(int changedItem)

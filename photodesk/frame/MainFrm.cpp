@@ -74,6 +74,7 @@ enum {
   IDW_NETWORKBAR = 59429,
   TIMER_EDGE_SCROLL = 200,
   TIMER_EXPAND = 201,
+  TIMER_COUNT = 202,  // the photo counts skipped by the last idle pass
 };
 
 const UINT kIndicators[] = {ID_INDICATOR_COUNT, ID_SEPARATOR, ID_INDICATOR_BUSINESS, ID_INDICATOR_SERVER,
@@ -601,7 +602,13 @@ void CMainFrame::OnUpdatePaneCount(CCmdUI* pCmdUI) {
   if (!QvApp() || !QvApp()->m_bStarted) return;
   if (!doc || !doc->m_pCon) return;
   DWORD now = ::GetTickCount();
-  if (m_dwLastCountTick && now - m_dwLastCountTick < framerules::PhotoCountInterval(m_nLastPhotoCount)) return;
+  const DWORD interval = framerules::PhotoCountInterval(m_nLastPhotoCount);
+  if (m_dwLastCountTick && now - m_dwLastCountTick < interval) {
+    // Counted a moment ago: counted again once the interval is over, so that
+    // photos added, moved or deleted meanwhile show without another input.
+    if (!m_bCountPending) m_bCountPending = SetTimer(TIMER_COUNT, interval - (now - m_dwLastCountTick), nullptr) != 0;
+    return;
+  }
   m_dwLastCountTick = now;
   if (doc->m_nCurCab <= 0) {
     pCmdUI->SetText("");
@@ -820,6 +827,11 @@ void CMainFrame::OnTimer(UINT nIDEvent) {
       }
       m_hDragItem = nullptr;
     }
+  } else if (nIDEvent == TIMER_COUNT) {
+    KillTimer(nIDEvent);
+    m_bCountPending = 0;
+    m_dwLastCountTick = 0;  // the interval is over whatever the clock's grain
+    if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.OnUpdateCmdUI(this, FALSE);
   } else if (QvApp()) {
     QvApp()->OnFrameTimer(nIDEvent);
   }

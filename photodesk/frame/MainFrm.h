@@ -125,6 +125,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   HTREEITEM m_hDragItem = nullptr;  // item under the cursor when timer 201 started
   CWnd* m_pDragTree = nullptr;      // its tree control
   DWORD m_dwLastCountTick = 0;
+  int m_bCountPending = 0;    // timer 202 runs for a skipped count
   int m_nLastPhotoCount = 0;  // the construction's photos at the last count
   CString m_strServerName;
   int m_bServerNameRead = 0;

@@ -700,3 +700,54 @@ TEST_F(AddDialogTest, FolderNamesInTheTreeAreShownWhole)
     EXPECT_EQ(name, "level_5");
     EXPECT_GT(ink, 20) << "the selected folder shows no name (its row starts at x " << left << ")";
 }
+
+// A folder is painted with a folder's icon, not a file's blank page: most of
+// its icon is coloured (the page would be white with a grey band).
+TEST_F(AddDialogTest, FoldersArePaintedWithAFolderIcon)
+{
+    MainOption.m_strAddPath = "E:\\DCIM";
+    int coloured = -1, pixels = 0;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        CRect icon;
+        EXPECT_TRUE(d->List().GetItemRect(Find(d, "100CANON"), &icon, LVIR_ICON));
+        QImage shot = Shot(&d->List());
+        coloured = 0;
+        for (int y = icon.top; y < icon.bottom; y++)
+            for (int x = icon.left; x < icon.right; x++) {
+                pixels++;
+                coloured += QColor(shot.pixel(x, y)).hsvSaturation() > 80;
+            }
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    ASSERT_GT(pixels, 0);
+    EXPECT_GT(coloured * 3, pixels) << coloured << " coloured of " << pixels;
+}
+
+// The count button says how many files are selected however they were
+// chosen: a click on the first, then Shift with the down arrow twice.
+TEST_F(AddDialogTest, TheCountFollowsASelectionExtendedByTheKeys)
+{
+    std::string afterClick, afterKeys;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        CRect item;
+        d->List().GetItemRect(Find(d, "IMG_0001.JPG"), &item, LVIR_LABEL);
+        ClickAt(&d->List(), item.CenterPoint());
+        afterClick = AfxTestHook::GetText(d, IDC_ADD_COUNT);
+        QWidget* keys = WidgetOf(&d->List());
+        keys = keys && keys->focusProxy() ? keys->focusProxy() : keys;
+        for (int i = 0; i < 2; i++) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+            QCoreApplication::sendEvent(keys, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::ShiftModifier);
+            QCoreApplication::sendEvent(keys, &release);
+            AfxPumpPendingMessages();
+        }
+        EXPECT_EQ(d->List().GetSelectedCount(), 3u);
+        afterKeys = AfxTestHook::GetText(d, IDC_ADD_COUNT);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(afterClick, "該当件数(1)");
+    EXPECT_EQ(afterKeys, "該当件数(3)");
+}

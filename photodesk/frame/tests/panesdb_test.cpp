@@ -32,6 +32,7 @@
 #include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "LeftView.h"
+#include "MainFrm.h"
 #include "resource.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
@@ -52,6 +53,9 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
+#include <QtCore/QUrl>
+#include <chrono>
+#include <thread>
 #include "test_paths.h"
 
 using dbms_testing::TestPath;
@@ -590,18 +594,23 @@ class BoxMenuTest : public PanesTest {
     return all;
   }
   std::string Con() const { return std::to_string(m_con); }
+  // The middle of the box's item in the tree, in the box tree view's client
+  // coordinates.
+  CPoint BoxPoint(int box) {
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    CRect rc;
+    EXPECT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    return at;
+  }
   // Drags the list's first row onto the box's tree item with the keys given;
   // the drop is answered by the test hook.
   void DragFirstListRowOnto(int box, DWORD keys) {
     CExGridCtrl& g = m_view->m_grid;
     g.SelectRow(1, 1);
-    CTreeCtrl& t = m_tree->GetTreeCtrl();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
-    CPoint at = rc.CenterPoint();
-    t.ClientToScreen(&at);
-    m_tree->ScreenToClient(&at);
-    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, keys);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), BoxPoint(box), keys);
     CRect cell;
     ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
     NM_EXGRIDVIEW nm;
@@ -619,6 +628,21 @@ class BoxMenuTest : public PanesTest {
     nm.button = MK_LBUTTON;
     nm.y += 3;
     m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  }
+  // Enter, over and drop on the box's item, as the desktop delivers them,
+  // and the tasks the drop started run to their end: the drop's effect.
+  DROPEFFECT DropOnBox(const QMimeData* md, int box, DWORD keys) {
+    COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
+    if (!target) return DROPEFFECT_NONE;
+    const CPoint at = BoxPoint(box);
+    COleDataObject data;
+    data.AttachMimeData(md);
+    target->OnDragEnter(m_tree, &data, keys, at);
+    DROPEFFECT effect = target->OnDragOver(m_tree, &data, keys, at);
+    if (effect != DROPEFFECT_NONE) target->OnDrop(m_tree, &data, effect, at);
+    else target->OnDragLeave(m_tree);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return effect;
   }
   PhotoToolDialogs m_saved{};
   CWnd* m_savedMain = nullptr;
@@ -852,25 +876,8 @@ TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
   MainOption.m_bMoveCheck = 0;
   exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
   Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
-  COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
-  ASSERT_NE(target, nullptr);
-  // Enter, over and drop on the box's item, as the desktop delivers them.
-  auto drop = [&](const QMimeData* md, int box, DWORD keys) {
-    CTreeCtrl& t = m_tree->GetTreeCtrl();
-    CRect rc;
-    EXPECT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
-    CPoint at = rc.CenterPoint();
-    t.ClientToScreen(&at);
-    m_tree->ScreenToClient(&at);
-    COleDataObject data;
-    data.AttachMimeData(md);
-    target->OnDragEnter(m_tree, &data, keys, at);
-    DROPEFFECT effect = target->OnDragOver(m_tree, &data, keys, at);
-    if (effect != DROPEFFECT_NONE) target->OnDrop(m_tree, &data, effect, at);
-    else target->OnDragLeave(m_tree);
-    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
-    return effect;
-  };
+  ASSERT_NE(COleDropTarget::FromWindow(m_tree->GetSafeHwnd()), nullptr);
+  auto drop = [&](const QMimeData* md, int box, DWORD keys) { return DropOnBox(md, box, keys); };
   auto count = [&](int box) { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box)); };
 
   std::string here = (LPCTSTR)DragOriginOfDatabase();
@@ -911,6 +918,59 @@ TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
   EXPECT_TRUE(files->hasUrls());
   EXPECT_EQ(DROPEFFECT_COPY, drop(files, m_b, MK_LBUTTON)) << Shown();
   EXPECT_EQ("1", count(m_b)) << Shown();
+}
+
+// Photos dropped into the box shown are counted in the frame's status bar
+// shortly after, although the idle pass right after the drop comes within
+// the counting interval and no input follows.
+TEST_P(BoxMenuTest, TheStatusBarCountsDroppedPhotosWithoutAnotherInput) {
+  MainOption.m_bMoveCheck = 0;
+  const int started = QvApp()->m_bStarted;
+  QvApp()->m_bStarted = 1;
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  frame->SetActiveView(m_view, FALSE);
+  m_tree->SelectCab(m_box);
+  // Whether the count pane shows the text as it is painted: the bar painted
+  // again with that text in the pane is unchanged.
+  CStatusBar& bar = frame->m_wndStatusBar;
+  auto pane = [&] {
+    auto* widget = static_cast<QWidget*>(AfxGetQWidget(bar.m_hWnd));
+    return widget ? widget->grab().toImage() : QImage();
+  };
+  auto painted = [&](const char* text) {
+    const QImage now = pane();
+    const CString was = bar.GetPaneText(0);
+    bar.SetPaneText(0, text);
+    const bool same = !now.isNull() && pane() == now;
+    bar.SetPaneText(0, was);
+    return same;
+  };
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  AfxPumpPendingMessages();
+  EXPECT_TRUE(painted("総写真数 2 / 写真箱以下 2")) << (LPCTSTR)bar.GetPaneText(0);
+
+  QMimeData files;
+  QList<QUrl> urls;
+  for (const char* name : {"add1.jpg", "add2.jpg", "add3.jpg"}) {
+    std::string file = DataFile(name).string();
+    exifjpeg::Save(file, exifjpeg::Encode(32, 24, 1));
+    urls << QUrl::fromLocalFile(QString::fromStdString(file));
+  }
+  files.setUrls(urls);
+  ASSERT_NE(DROPEFFECT_NONE, DropOnBox(&files, m_box, MK_LBUTTON));
+  ASSERT_EQ("5", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  // The idle pass after the drop, within the interval of the first count.
+  bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  for (int turn = 0; turn < 150 && bar.GetPaneText(0) != "総写真数 5 / 写真箱以下 5"; turn++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AfxPumpPendingMessages();
+  }
+  EXPECT_TRUE(painted("総写真数 5 / 写真箱以下 5")) << (LPCTSTR)bar.GetPaneText(0);
+  frame->SetActiveView(nullptr, FALSE);
+  frame->DestroyWindow();
+  QvApp()->m_bStarted = started;
 }
 
 // Deleting several photos moves every one of them into the trash (the

@@ -36,10 +36,20 @@ struct IconList {
 std::mutex g_lock;
 IconList g_lists[2];  // small, large
 
-// A page with a folded corner, tinted by the top-level media type.
+// A page with a folded corner, tinted by the top-level media type; for a
+// folder, a yellow folder with its tab.
 QImage DrawnIcon(const QString& mime, int size) {
   QImage img(size, size, QImage::Format_RGB32);
   img.fill(QColor(255, 0, 255));
+  if (mime == QLatin1String("inode/directory")) {
+    QPainter p(&img);
+    p.setPen(QColor(160, 120, 20));
+    p.setBrush(QColor(240, 200, 80));
+    int top = size / 5, bottom = size - size / 8 - 1;
+    p.drawRect(QRect(QPoint(0, top - size / 8), QPoint(size * 2 / 5, top)));
+    p.drawRect(QRect(QPoint(0, top), QPoint(size - 1, bottom)));
+    return img;
+  }
   QColor tint(128, 128, 128);
   if (mime.startsWith("image/")) tint = QColor(46, 139, 87);
   else if (mime.startsWith("text/")) tint = QColor(65, 105, 225);

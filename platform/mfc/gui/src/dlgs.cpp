@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <win/displayname.h>
 
 namespace {
@@ -27,6 +29,27 @@ using afxq::ChosenPath;
 using afxq::NameableFile;
 
 DWORD g_commDlgError = 0;
+
+// The file list's column titles of the library's file dialog, as the suite's
+// own file lists title them, whatever the session's language: the library's
+// catalogue gives the type and date in other words (or, in an English
+// session, none), and the columns would not match the rest of the programs.
+class FileColumnTitles : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (!context || !source || std::strcmp(context, "QFileSystemModel") != 0) return QString();
+    static const struct {
+      const char* source;
+      const char* title;
+    } kTitles[] = {{"Name", u8"名前"}, {"Size", u8"サイズ"}, {"Type", u8"種類"}, {"Kind", u8"種類"},
+                   {"Date Modified", u8"更新日付"}};
+    for (const auto& t : kTitles)
+      if (std::strcmp(source, t.source) == 0) return QString::fromUtf8(t.title);
+    return QString();
+  }
+};
 
 // Qt's own texts (the file and colour dialogs' buttons, labels and columns)
 // in the user's language: the one LC_ALL, LC_MESSAGES or LANG names, and
@@ -43,13 +66,16 @@ void LoadQtTranslations() {
   QLocale locale(name);
   if (name.isEmpty() || name == "C" || name.startsWith("C.") || name == "POSIX" || locale.language() == QLocale::C)
     locale = QLocale(QLocale::Japanese, QLocale::Japan);
-  if (locale.language() == QLocale::English) return;
-  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  auto* qt = new QTranslator(QCoreApplication::instance());
-  if (qt->load(locale, "qt", "_", dir) || qt->load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_", dir))
-    QCoreApplication::installTranslator(qt);
-  else
-    delete qt;
+  if (locale.language() != QLocale::English) {
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (qt->load(locale, "qt", "_", dir) || qt->load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_", dir))
+      QCoreApplication::installTranslator(qt);
+    else
+      delete qt;
+  }
+  // Installed after the catalogue, so asked before it.
+  QCoreApplication::installTranslator(new FileColumnTitles(QCoreApplication::instance()));
 }
 Q_COREAPP_STARTUP_FUNCTION(LoadQtTranslations)
 // The accept button's label of the file dialog being asked (null: the usual).

@@ -8,6 +8,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QLineEdit>
 #include <win/pathmap.h>
 
@@ -423,3 +425,41 @@ TEST(FileDialog, OpensInTheInitialFolderWithOnlyTheNameInTheNameBox) {
   }
 }
 }  // namespace
+
+namespace {
+// The column titles of the file list of the dialog shown while the script
+// runs, in their order.
+std::vector<std::string> FileColumnTitles() {
+  std::vector<std::string> titles;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files) return;
+    for (QTreeView* view : files->findChildren<QTreeView*>()) {
+      QHeaderView* header = view->header();
+      if (!header || header->count() < 4 || !view->isVisible()) continue;
+      for (int c = 0; c < header->count(); ++c)
+        titles.push_back(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    if (titles.empty()) return;
+    timer.stop();
+    files->reject();
+  });
+  timer.start(20);
+  CFileDialog dlg(TRUE, "jpg", nullptr, OFN_HIDEREADONLY, "画像|*.jpg||");
+  std::string dir = TempDir();
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  dlg.m_ofn.Flags |= OFN_EXPLORER;
+  EXPECT_NE(dlg.DoModal(), IDOK);
+  return titles;
+}
+}  // namespace
+
+// The file list's columns are titled as the suite's own file lists are,
+// whatever the session's language (the library's catalogue says タイプ and
+// 更新日, and an English session loads no catalogue at all).
+TEST(FileDialog, FileListColumnsAreTitledAsTheSuitesOwnLists) {
+  ASSERT_TRUE(AfxWinInit());
+  // (The titles come back in UTF-8.)
+  EXPECT_EQ(FileColumnTitles(), (std::vector<std::string>{u8"名前", u8"サイズ", u8"種類", u8"更新日付"}));
+}
