@@ -274,11 +274,12 @@ BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
         reader = *owned;  // its error
         return FALSE;
       }
-      // Kept only when the file held the same text before and after the
-      // parse: the tree is then that text's.
+      // Kept only when the file is as it was looked at once the parse is
+      // done: a change while it was parsed then shows in its times, or, in
+      // the same tick, leaves other bytes than the kept ones, which the
+      // next call compares.
       std::string dtd = bLooked ? pfxml::LastDtdStamp(before.local) : std::string();
-      LedgerLook after;
-      if (!dtd.empty() && LookAtLedger(pszPath, after) && after == before)
+      if (!dtd.empty() && before.state.Same(pfxml::FileState::Of(before.local)))
         t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
     }
     found = t_call.files.emplace(pszPath, std::move(owned)).first;
