@@ -1,8 +1,9 @@
 // What one call of the library has read. Kind detection and validation read
 // the same settings files and the same ledger more than once within a call;
 // while a scope is open on the thread each file is read (or, for a settings
-// file, looked at) once and its tree lent to every later reader. Nothing outlives the outermost scope, so every
-// call still reads the files afresh.
+// file, looked at) once and its tree lent to every later reader. Beyond the
+// outermost scope only the ledger read last on the thread is kept: the next
+// call is lent its tree only while the file and its DTD hold the same text.
 #pragma once
 
 #include <afx.h>

@@ -6,7 +6,10 @@
 #include <win/module.h>
 #include <win/pathmap.h>
 #include <win/pathstat.h>
+#include <xml/dtdsearch.h>
+#include <xml/filestate.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -165,13 +168,54 @@ void FreeChkStringData() {
 namespace {
 struct CallFiles {
   int nDepth = 0;
-  std::map<std::string, std::unique_ptr<CReadXml>> files;
+  std::map<std::string, std::shared_ptr<CReadXml>> files;
   // Settings files looked at in this call, lending their shared trees.
   std::unordered_map<std::string, CReadXml> settings;
   // Whether a ledger file was there when the call first looked.
   std::unordered_map<std::string, bool> exists;
 };
 thread_local CallFiles t_call;
+
+// What a ledger file held when it was looked at: the file the path led to,
+// its state and its bytes.
+struct LedgerLook {
+  std::string local;
+  pfxml::FileState state;
+  std::string bytes;
+  bool operator==(const LedgerLook& o) const { return local == o.local && state.Same(o.state) && bytes == o.bytes; }
+};
+
+// Looks at the ledger file at the path; false when it cannot be looked at
+// plainly (then it is read every time).
+bool LookAtLedger(const char* pszPath, LedgerLook& look) {
+  struct stat st;
+  if (!win::StatPath(pszPath, st, &look.local) || !S_ISREG(st.st_mode) || st.st_size > (16 << 20)) return false;
+  FILE* f = std::fopen(look.local.c_str(), "rb");
+  if (!f) return false;
+  struct stat opened;
+  bool ok = fstat(fileno(f), &opened) == 0 && pfxml::FileState(st).Same(opened);
+  if (ok) {
+    look.state = pfxml::FileState(opened);
+    look.bytes.resize(static_cast<size_t>(opened.st_size));
+    ok = std::fread(&look.bytes[0], 1, look.bytes.size(), f) == look.bytes.size() && std::fgetc(f) == EOF;
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// The ledger tree read last on this thread, with what its file held and
+// what its DTD was found by: kind detection and validation are separate
+// calls on the same file, and the second one is lent the tree while the
+// file holds the very same text (compared byte for byte, so a file
+// rewritten within one tick of the file system's clock is still read
+// again) and the same DTD would be read, unchanged.
+struct KeptLedger {
+  std::string path;
+  LedgerLook look;
+  std::string dtd;
+  std::shared_ptr<CReadXml> reader;
+};
+thread_local KeptLedger t_lastLedger;
 }  // namespace
 
 CDLCallScope::CDLCallScope() { ++t_call.nDepth; }
@@ -217,10 +261,26 @@ BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
   if (t_call.nDepth == 0) return reader.ReadFileSax(pszPath, bReport) && reader.GetObTree();
   auto found = t_call.files.find(pszPath);
   if (found == t_call.files.end()) {
-    auto owned = std::make_unique<CReadXml>();
-    if (!owned->ReadFileSax(pszPath, bReport) || !owned->GetObTree()) {
-      reader = *owned;  // its error
-      return FALSE;
+    LedgerLook before;
+    const bool bLooked = LookAtLedger(pszPath, before);
+    std::shared_ptr<CReadXml> owned;
+    if (bLooked && t_lastLedger.reader && t_lastLedger.path == pszPath && t_lastLedger.look == before &&
+        pfxml::DtdStampHolds(t_lastLedger.dtd)) {
+      owned = t_lastLedger.reader;
+    } else {
+      t_lastLedger = KeptLedger();
+      owned = std::make_shared<CReadXml>();
+      if (!owned->ReadFileSax(pszPath, bReport) || !owned->GetObTree()) {
+        reader = *owned;  // its error
+        return FALSE;
+      }
+      // Kept only when the file is as it was looked at once the parse is
+      // done: a change while it was parsed then shows in its times, or, in
+      // the same tick, leaves other bytes than the kept ones, which the
+      // next call compares.
+      std::string dtd = bLooked ? pfxml::LastDtdStamp(before.local) : std::string();
+      if (!dtd.empty() && before.state.Same(pfxml::FileState::Of(before.local)))
+        t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
     }
     found = t_call.files.emplace(pszPath, std::move(owned)).first;
   }

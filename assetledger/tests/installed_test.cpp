@@ -5,12 +5,15 @@
 
 #include <win/pathmap.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -78,6 +81,69 @@ TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
         EXPECT_EQ(ValidateDLXML(win::ToWindowsPath(bare.string()).c_str(), bareMessage, criterion), 1) << bareMessage;
       }
     }
+  }
+  fs::remove_all(work);
+}
+
+// Detection and validation are separate calls on the same file, and the
+// second may be lent the tree the first read. A ledger changed between
+// them, or the DTD it is read against, is validated as it now is: the
+// version attribute rewritten in place with the same size (its times set
+// back as they were), or a DTD with another fixed version put beside a
+// ledger that leaves the version to its DTD. Put back, it is valid again.
+TEST(InstalledLedgerData, ChangesBetweenDetectionAndValidationAreSeen) {
+  const fs::path bin = getenv("SUITE_BIN_DIR");
+  const fs::path work = fs::temp_directory_path() / ("ledger-changed-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const fs::path file = work / "main.xml";
+  const std::string path = win::ToWindowsPath(file.string());
+  ASSERT_TRUE(fullledger::Make(DL_KIND_FACILITY, 0, 0, path));
+  const std::string made = ReadAll(file);
+  const std::string version = " DTD_version=\"01\"";
+  std::string bare = made;
+  for (size_t at; (at = bare.find(version)) != std::string::npos;) bare.erase(at, version.size());
+  const std::string dtd = ReadAll(bin / fullledger::DtdFolder(DL_KIND_FACILITY, 0) / "DLI01.DTD");
+  std::string otherDtd = dtd;
+  const size_t fixed = otherDtd.find("#FIXED \"01\"");
+  ASSERT_NE(fixed, std::string::npos);
+  otherDtd.replace(fixed, 11, "#FIXED \"02\"");
+  std::string otherVersion = made;
+  otherVersion.replace(otherVersion.find(version), version.size(), " DTD_version=\"02\"");
+
+  struct Case {
+    const char* name;
+    std::string ledger;  // as detected
+    std::function<void()> change;
+  } cases[] = {
+      {"the ledger rewritten in place", made,
+       [&] {
+         struct stat st {};
+         ASSERT_EQ(stat(file.c_str(), &st), 0);
+         WriteAll(file, otherVersion);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       }},
+      {"another DTD beside the ledger", bare, [&] { WriteAll(work / "DLI01.DTD", otherDtd); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work / "DLI01.DTD");
+    WriteAll(file, c.ledger);
+    auto check = [&](int detected, int valid) {
+      DL_INFO info{};
+      EXPECT_EQ(GetDLInformation(path.c_str(), &info, 0), detected);
+      char message[DL_MESSAGE_SIZE] = {0};
+      EXPECT_EQ(ValidateDLXML(path.c_str(), message, 0), valid) << message;
+    };
+    check(1, 1);
+    DL_INFO info{};
+    EXPECT_EQ(GetDLInformation(path.c_str(), &info, 0), 1);
+    c.change();
+    char message[DL_MESSAGE_SIZE] = {0};
+    EXPECT_EQ(ValidateDLXML(path.c_str(), message, 0), 0);
+    fs::remove(work / "DLI01.DTD");
+    WriteAll(file, c.ledger);
+    check(1, 1);
   }
   fs::remove_all(work);
 }

@@ -3,7 +3,9 @@
 // detection plus validation of each (every call looks at the settings
 // files again, once within the call; an unchanged one answers from the tree
 // parsed before, and from what was made of that tree, as an unchanged DTD
-// from its grammar) against xmllint validating the same
+// from its grammar; validation is lent the ledger tree that detection read
+// while the file holds the same bytes and its DTD is found unchanged)
+// against xmllint validating the same
 // files, and prints the ratio (goal: at most 1.5), with what the steps of the
 // two calls cost measured apart. Also prints, without a goal, the import
 // of all files (and what its safe write costs) and the opening of the

@@ -496,6 +496,8 @@ std::vector<std::string> SubFolders(const std::string& folder) {
 
 // The folders of the innermost DtdSearchScope of this thread.
 thread_local const std::vector<std::string>* t_searchFolders = nullptr;
+// The DTD file the last parse of this thread read, with its state.
+thread_local std::string t_lastDtd;
 
 // The DTD named by the DOCTYPE: in the document's folder, else by its file
 // name in the folders the thread's search scope names, else in the
@@ -541,6 +543,7 @@ const XMLCh kEmptyId[] = u"empty";
 }  // namespace
 
 void GuardedHandler::Prepare(const std::string& folder, bool validate) {
+  t_lastDtd.clear();
   folder_ = folder;
   validate_ = validate;
 }
@@ -838,6 +841,7 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   auto empty = [] { return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmptyId, false); };
   struct stat st;
   std::string local = FindDtd(folder_, id, &st);
+  t_lastDtd = local.empty() ? std::string() : local + "\t" + FileState(st).Stamp();
   if (local.empty()) {
     missingDtd_ = name;
     if (validate_) Stop(kErrFileNotFound, "DTD file not found: " + name, name);
@@ -1129,6 +1133,48 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
 }
 
 }  // namespace detail
+
+
+namespace {
+// A file's or folder's state as text; empty when there is none.
+std::string StateOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? FileState(st).Stamp() : std::string();
+}
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+}  // namespace
+
+std::string LastDtdStamp(const std::string& documentPath) {
+  if (detail::t_lastDtd.empty()) return std::string();
+  const std::string dtd = detail::t_lastDtd.substr(0, detail::t_lastDtd.find('\t'));
+  std::vector<std::string> folders = {FolderOf(documentPath)};
+  if (detail::t_searchFolders) folders.insert(folders.end(), detail::t_searchFolders->begin(), detail::t_searchFolders->end());
+  // The folders looked in before the one that held the DTD, and that one.
+  std::string stamp;
+  for (const std::string& folder : folders) {
+    const std::string state = StateOf(folder);
+    stamp += folder + "\t" + state + "\n";
+    if (state.empty()) return std::string();
+    if (FolderOf(dtd) == folder) return stamp + detail::t_lastDtd + "\n";
+  }
+  return std::string();  // found in the program's DTD set: not told plainly
+}
+
+bool DtdStampHolds(const std::string& stamp) {
+  if (stamp.empty()) return false;
+  size_t from = 0;
+  while (from < stamp.size()) {
+    const size_t end = stamp.find('\n', from);
+    const size_t tab = stamp.find('\t', from);
+    if (end == std::string::npos || tab == std::string::npos || tab > end) return false;
+    if (StateOf(stamp.substr(from, tab - from)) != stamp.substr(tab + 1, end - tab - 1)) return false;
+    from = end + 1;
+  }
+  return true;
+}
 
 DtdSearchScope::DtdSearchScope(std::vector<std::string> folders)
     : folders_(std::move(folders)), outer_(detail::t_searchFolders) {

@@ -25,4 +25,13 @@ class DtdSearchScope {
   const std::vector<std::string>* outer_;
 };
 
+// What the DTD that the last parse of this thread read was found by: the
+// state of the document's folder (documentPath, a POSIX path), of the
+// search scope's folders looked in before the one that held it, and of the
+// DTD file itself, as text; empty when that parse read no DTD or found it
+// in the program's DTD set. While DtdStampHolds, a parse of the same
+// document would read the same DTD, unchanged.
+std::string LastDtdStamp(const std::string& documentPath);
+bool DtdStampHolds(const std::string& stamp);
+
 }  // namespace pfxml
