@@ -349,10 +349,13 @@ CString UnreadableFileInDelivery(const CString& folder)
         for (char& c : ext) c = (char)toupper((unsigned char)c);
         if (ext != ".XML" || !it->is_regular_file(ec)) continue;
         const CString path = win::ToWindowsPath(it->path().string()).c_str();
-        CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
-        if (!code.IsEmpty()) return code;
+        // The reader refuses a code Shift_JIS leaves unassigned itself: the
+        // bytes are scanned for where it stands only once a read failed,
+        // not for each of a delivery's files that read.
         CReadXml reader;
         if (!reader.ReadFileSax(path, false)) {
+            CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
+            if (!code.IsEmpty()) return code;
             std::error_code rel;
             CString shown = std::filesystem::relative(it->path(), root, rel).string().c_str();
             shown.Replace('/', '\\');
