@@ -340,7 +340,11 @@ CString UnreadableFileInDelivery(const CString& folder)
     std::error_code ec;
     if (root.empty() || !std::filesystem::is_directory(root, ec)) return CString();
     auto it = std::filesystem::recursive_directory_iterator(root, std::filesystem::directory_options::none, ec);
-    for (int seen = 0; !ec && it != std::filesystem::recursive_directory_iterator() && seen < 10000; it.increment(ec), ++seen) {
+    // The walk is bounded by the XML files it reads; the documents' own
+    // files (tens of thousands in a large delivery) only pass by.
+    int xmlFiles = 0;
+    for (long seen = 0; !ec && it != std::filesystem::recursive_directory_iterator() && seen < 2000000 && xmlFiles < 10000;
+         it.increment(ec), ++seen) {
         if (it.depth() > 3) {
             it.disable_recursion_pending();
             continue;
@@ -348,6 +352,7 @@ CString UnreadableFileInDelivery(const CString& folder)
         std::string ext = it->path().extension().string();
         for (char& c : ext) c = (char)toupper((unsigned char)c);
         if (ext != ".XML" || !it->is_regular_file(ec)) continue;
+        ++xmlFiles;
         const CString path = win::ToWindowsPath(it->path().string()).c_str();
         // The reader refuses a code Shift_JIS leaves unassigned itself: the
         // bytes are scanned for where it stands only once a read failed,
