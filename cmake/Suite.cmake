@@ -7,6 +7,13 @@ function(suite_target_options target)
     $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=CP932>
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
     $<$<COMPILE_LANGUAGE:CXX>:-Werror=conditionally-supported>)
+  # The files of the folder's imported libraries are noted at its end, where
+  # they are visible, for the order of the loaded objects (below).
+  get_property(noted DIRECTORY PROPERTY _suite_imports_deferred)
+  if(NOT noted)
+    set_property(DIRECTORY PROPERTY _suite_imports_deferred TRUE)
+    cmake_language(DEFER CALL _suite_note_imports)
+  endif()
 endfunction()
 
 # suite_library(NAME <target> [SHARED|STATIC] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...] [PRIVATE_LIBS ...] [QT])
@@ -510,78 +517,189 @@ function(suite_link_bind_own_functions)
   endforeach()
 endfunction()
 
-# 2. Xerces-C and the network stack it brings (curl, TLS, Kerberos, LDAP,
-#    crypto) are bound at load time, and most of their lookups are for their
-#    own symbols; loaded after everything else they walk past a hundred
-#    objects each time. Programs that load the XML layer name those libraries
-#    near the front, so those lookups end early. Only the C and C++ runtime and
-#    the program's Qt libraries come before them: most lookups of every other
-#    object are for those, and they would otherwise walk past the whole stack
-#    first. The same libraries are loaded either way. None of the stack's
-#    symbols is defined by anything loaded before it, so its lookups keep their
-#    results; a name several objects define (the runtime's typeinfo of its own
-#    templates, the math functions libc and libm both export) now binds to the
-#    runtime's copy everywhere, the same object for every caller as before.
-#    A program that loads the XML layer at every start through a plug-in
-#    (target property SUITE_XML_AT_START) names them first as well: loaded
-#    later by the plug-in, each of their lookups would walk the whole
-#    program first, which costs more than loading them with the program.
+# 2. The order of the loaded objects. Each lookup walks them in load order
+#    until one defines the name, so the objects most looked up at a start
+#    should come first. Counted with LD_DEBUG=bindings over the photo
+#    program's start (about 39,000 lookups): Xerces-C and the crypto library
+#    its network stack brings (curl, TLS, Kerberos, LDAP) bind mostly their own
+#    symbols, Qt's libraries each other's, SQLite and exiv2 their own, the
+#    frame library and the libraries of our own classes their data (type
+#    information, class records). Loaded in the linker's order, SQLite, exiv2
+#    and the frame came after fifty to ninety objects, and a start walked
+#    about a million objects; in the order below about half as many.
+#    Every program names, in front of its other libraries, those of the list
+#    it loads anyway (directly or through any library it loads), in the list's
+#    order; the same libraries are loaded either way. The C and C++ runtime
+#    stay first: a name several objects define (the runtime's type
+#    information of its own templates, the math functions libc and libm both
+#    export) binds to the runtime's copy as before, and none of the other
+#    listed libraries defines a name another loaded object defines (checked
+#    with LD_DEBUG=bindings: every lookup of the programs' starts binds to the
+#    same object in either order). A program that loads the XML layer at
+#    every start through a plug-in (target property SUITE_XML_AT_START) names
+#    Xerces-C and its stack as well: loaded later by the plug-in, each of their
+#    lookups would walk the whole program first.
 #    Called once every target exists (end of the top CMakeLists.txt).
-function(suite_link_xml_stack_first)
+set(SUITE_LOOKUP_ORDER
+    libc libstdc++ libm libgcc_s
+    libxerces-c libcrypto libQt6Core libQt6Gui libsqlite3 libmfc libexiv2 libQt6Widgets libgnutls libicuuc
+    libnettle libmfc_core libunistring libSiteFields libdbus-1 libphotobase libLerc libldap libQt6DBus
+    libhogweed libsystemd libharfbuzz libX11 libpng16 libodbc libsodium)
+function(suite_link_lookup_order)
+  find_program(SUITE_LDD ldd)
+  if(NOT SUITE_LDD)
+    return()
+  endif()
+  _suite_note_imports()
   set(xerces "${XercesC_LIBRARY_RELEASE}")
   if(NOT xerces)
     set(xerces "${XercesC_LIBRARY}")
   endif()
-  find_program(SUITE_LDD ldd)
-  if(NOT TARGET pf_xml OR NOT EXISTS "${xerces}" OR NOT SUITE_LDD)
-    return()
-  endif()
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
-  get_target_property(qtcore Qt6::Core LOCATION)
-  _suite_ldd("${xerces}" stack)
-  _suite_ldd("${qtcore}" qtstack)
-  set(runtime "")
-  foreach(name IN ITEMS libc libstdc++ libm libgcc_s)
-    foreach(lib IN LISTS qtstack)
-      get_filename_component(file "${lib}" NAME)
-      string(FIND "${file}" "${name}.so" at)
-      if(at EQUAL 0)
-        list(APPEND runtime "${lib}")
-      endif()
-    endforeach()
-  endforeach()
-  set(front "${xerces}")
-  foreach(lib IN LISTS stack)
-    get_filename_component(name "${lib}" NAME)
-    if(lib IN_LIST qtstack OR name MATCHES "^(ld-linux|libc|libm|libdl|libpthread|librt|libresolv|libstdc\\+\\+|libgcc_s)[.-]")
-      continue()
-    endif()
-    list(APPEND front "${lib}")
-  endforeach()
   _suite_all_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      _suite_links_to(${t} pf_xml reaches)
-      get_target_property(at_start ${t} SUITE_XML_AT_START)
-      if(reaches OR at_start)
-        set(first ${runtime})
-        foreach(qt IN ITEMS Core Gui Widgets)
-          _suite_links_to(${t} Qt6::${qt} uses)
-          if(uses)
-            get_target_property(location Qt6::${qt} LOCATION)
-            list(APPEND first "${location}")
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    _suite_loaded(${t} loaded)
+    get_target_property(at_start ${t} SUITE_XML_AT_START)
+    if(at_start AND EXISTS "${xerces}")
+      _suite_ldd("${xerces}" stack)
+      list(APPEND loaded "${xerces}" ${stack})
+    endif()
+    set(front "")
+    foreach(name IN LISTS SUITE_LOOKUP_ORDER)
+      foreach(item IN LISTS loaded)
+        if(item MATCHES "^\\$<TARGET_FILE:(.*)>$")
+          set(file "lib${CMAKE_MATCH_1}.so")
+          get_target_property(output ${CMAKE_MATCH_1} OUTPUT_NAME)
+          if(output)
+            set(file "lib${output}.so")
           endif()
-        endforeach()
-        target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${first} ${front}
-                            "LINKER:--pop-state")
-      endif()
+        else()
+          get_filename_component(file "${item}" NAME)
+        endif()
+        string(FIND "${file}" "${name}.so" at_so)
+        string(FIND "${file}" "${name}-" at_dash)
+        if(at_so EQUAL 0 OR at_dash EQUAL 0)
+          list(APPEND front "${item}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES front)
+    if(front)
+      target_link_options(${t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${front} "LINKER:--pop-state")
     endif()
   endforeach()
 endfunction()
 
+# The shared objects each imported library of the current folder brings (its
+# file and what ldd lists for it, and the library files of its interface),
+# kept by name for _suite_loaded.
+function(_suite_note_imports)
+  find_program(SUITE_LDD ldd)
+  if(NOT SUITE_LDD)
+    return()
+  endif()
+  get_property(imports DIRECTORY PROPERTY IMPORTED_TARGETS)
+  foreach(t IN LISTS imports)
+    get_property(known GLOBAL PROPERTY "_suite_import_${t}" SET)
+    if(known)
+      continue()
+    endif()
+    set(files "")
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY")
+      get_target_property(location ${t} LOCATION)
+      if(location AND location MATCHES "\\.so")
+        _suite_ldd("${location}" deps)
+        list(APPEND files "${location}" ${deps})
+      endif()
+    endif()
+    get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS links)
+      if(IS_ABSOLUTE "${item}" AND item MATCHES "\\.so" AND EXISTS "${item}")
+        _suite_ldd("${item}" deps)
+        list(APPEND files "${item}" ${deps})
+      elseif(item AND NOT item MATCHES "[$<>]")
+        # Another imported library (Qt's own chain, threads): by name.
+        list(APPEND files "@${item}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set_property(GLOBAL PROPERTY "_suite_import_${t}" "${files}")
+  endforeach()
+endfunction()
+
+# Every shared object TARGET loads: our libraries as $<TARGET_FILE:name>,
+# the others as paths (an imported library, a library file named in a link,
+# and what ldd lists for each). Remembered per target.
+function(_suite_loaded target out)
+  get_property(known GLOBAL PROPERTY "_suite_loaded_${target}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "_suite_loaded_${target}")
+    set(${out} "${result}" PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "_suite_loaded_${target}" "")
+  set(result "")
+  set(links "")
+  get_property(noted GLOBAL PROPERTY "_suite_import_${target}" SET)
+  if(noted)
+    # An imported library noted in its folder: its files, and by name the
+    # imported libraries it brings.
+    get_property(files GLOBAL PROPERTY "_suite_import_${target}")
+    foreach(item IN LISTS files)
+      if(item MATCHES "^@(.*)$")
+        list(APPEND links "${CMAKE_MATCH_1}")
+      else()
+        list(APPEND result "${item}")
+      endif()
+    endforeach()
+  elseif(TARGET ${target})
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+      set_property(GLOBAL PROPERTY "_suite_loaded_${target}" "")
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND result "$<TARGET_FILE:${target}>")
+    endif()
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+    set(links ${direct} ${iface})
+  endif()
+  foreach(item IN LISTS links)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    string(REGEX REPLACE "::@.*$" "" item "${item}")
+    if(NOT item OR item MATCHES "[$<>]")
+      continue()
+    endif()
+    get_property(noted GLOBAL PROPERTY "_suite_import_${item}" SET)
+    if(noted OR TARGET ${item})
+      _suite_loaded(${item} more)
+      list(APPEND result ${more})
+    elseif(IS_ABSOLUTE "${item}" AND item MATCHES "\\.so" AND EXISTS "${item}")
+      _suite_ldd("${item}" deps)
+      list(APPEND result "${item}" ${deps})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set_property(GLOBAL PROPERTY "_suite_loaded_${target}" "${result}")
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # The shared libraries ldd lists for FILE, in load order.
 function(_suite_ldd file out)
+  get_property(known GLOBAL PROPERTY "_suite_ldd_${file}" SET)
+  if(known)
+    get_property(libs GLOBAL PROPERTY "_suite_ldd_${file}")
+    set(${out} "${libs}" PARENT_SCOPE)
+    return()
+  endif()
   execute_process(COMMAND ${SUITE_LDD} ${file} OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_QUIET)
   set(libs "")
   if(rc EQUAL 0)
@@ -591,6 +709,7 @@ function(_suite_ldd file out)
       list(APPEND libs "${path}")
     endforeach()
   endif()
+  set_property(GLOBAL PROPERTY "_suite_ldd_${file}" "${libs}")
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
@@ -602,36 +721,4 @@ function(_suite_all_targets dir out)
     list(APPEND list ${more})
   endforeach()
   set(${out} ${list} PARENT_SCOPE)
-endfunction()
-
-# Whether TARGET links GOAL, directly or through other targets of ours
-# (remembered per target: most programs share most of their libraries).
-function(_suite_links_to target goal out)
-  get_property(known GLOBAL PROPERTY _suite_links_${goal}_${target} SET)
-  if(known)
-    get_property(result GLOBAL PROPERTY _suite_links_${goal}_${target})
-    set(${out} ${result} PARENT_SCOPE)
-    return()
-  endif()
-  set_property(GLOBAL PROPERTY _suite_links_${goal}_${target} FALSE)
-  set(result FALSE)
-  get_target_property(imported ${target} IMPORTED)
-  if(target STREQUAL goal)
-    set(result TRUE)
-  elseif(NOT imported)
-    get_target_property(direct ${target} LINK_LIBRARIES)
-    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
-    foreach(item IN LISTS direct iface)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-      string(REGEX REPLACE "::@.*$" "" item "${item}")
-      if(item AND NOT item MATCHES "[$<>]" AND TARGET ${item})
-        _suite_links_to(${item} ${goal} result)
-        if(result)
-          break()
-        endif()
-      endif()
-    endforeach()
-  endif()
-  set_property(GLOBAL PROPERTY _suite_links_${goal}_${target} ${result})
-  set(${out} ${result} PARENT_SCOPE)
 endfunction()

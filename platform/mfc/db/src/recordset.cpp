@@ -746,6 +746,10 @@ namespace {
 // most kKeptBlocks of them.
 const size_t kStoreBlock = 2 << 20;
 const size_t kKeptBlocks = 24;
+// The first block of a result: most results are a few rows, and a fresh
+// large page costs the kernel a clearing (and at times a compaction) of 2 MB
+// on its first touch, some tenths of a millisecond each.
+const size_t kFirstBlock = 64 << 10;
 
 char* CommonBlockStart(char* block)
 {
@@ -779,7 +783,7 @@ public:
         if (m_large.erase(block.get())) return;
         if (m_free.size() < kKeptBlocks) m_free.push_back(std::move(block));
     }
-    // A block larger than the common size, not to be kept.
+    // A block of another size than the common one, not to be kept.
     void NoteLarge(const char* block)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -829,6 +833,7 @@ char* CRecordset::RowStore::Grow(size_t n)
     // A new block takes the row built so far and n more bytes.
     size_t partial = (size_t)(m_pos - m_row);
     size_t size = std::max(kStoreBlock, partial + n);
+    if (m_blocks.empty() && partial + n <= kFirstBlock) size = kFirstBlock;
     std::unique_ptr<char[]> block;
     char* start;
     if (size == kStoreBlock) {
