@@ -15,6 +15,7 @@
 #include <afxwin.h>
 #include <afxtesthook.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -162,6 +163,24 @@ double Settle(Dlg& dlg) {
 // being written by the step before would slow whichever step comes next.
 void WriteBack() { sync(); }
 
+// Once a step is timed, its copy is written back and its pages are given
+// back to the system: the steps make some ten gigabytes of files, which
+// would otherwise use up the free memory part way through, so that the later
+// steps (and their references) would pay, each by chance of timing, for the
+// system taking back cached pages. The files stay (see Exchange::trash).
+void Release(const std::string& folder) {
+  WriteBack();
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    int fd = open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
 double CopyTree(const std::string& from, const std::string& to) {
   static const std::string cp = bench::Which("cp");
   WriteBack();
@@ -240,6 +259,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
     double children = Cpu(RUSAGE_CHILDREN);
     double r = CopyTree(ConFolder(x.data, 1) + "/DRAWINGS", copy);
     children = Cpu(RUSAGE_CHILDREN) - children;
+    Release(copy);
     if (r >= 0 && (ref < 0 || r < ref)) ref = r;
     if (r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
     made.push_back(copy);
@@ -280,6 +300,8 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       split.others = processCpu - (Cpu(RUSAGE_THREAD) - gui);
     }
     written = CountFiles(dest + "/DRAWINGS");
+    // The last round's output is what the import reads: it stays cached.
+    if (round == 0) Release(dest);
     if (took >= 0 && (ours < 0 || took < ours)) {
       ours = took;
       checks = checked;
@@ -308,6 +330,7 @@ bool RunOutput(Exchange& x, CD03Doc& doc, std::string& outFolder) {
       direct = d;
       phases = ph;
     }
+    Release(direct_dest);
     made.push_back(direct_dest);
     if (round % 2 == 0) copyFiles(round);
   }
@@ -354,6 +377,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     double lint = xmllint.empty() ? -1 : bench::Time({xmllint, "--noout", xml});
     double r = CopyTree(outFolder + "/DRAWINGS", copy);
     children = Cpu(RUSAGE_CHILDREN) - children;
+    Release(copy);
     if (lint >= 0 && r >= 0 && (ref < 0 || lint + r < ref)) ref = lint + r;
     if (lint >= 0 && r >= 0 && (refCpu < 0 || children < refCpu)) refCpu = children;
     x.trash.push_back(copy);
@@ -386,6 +410,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
     WriteBack();
     dlg.DoModal();
     imported = CountFiles(ConFolder(x.data, con) + "/DRAWINGS");
+    Release(ConFolder(x.data, con));
     if (took >= 0 && (ours < 0 || took < ours)) {
       ours = took;
       load = loaded;
@@ -411,6 +436,7 @@ bool RunImport(Exchange& x, const std::string& outFolder) {
         doc2->DataImport("drawings", Win(outFolder + "/DRAWINGS"), &items, RecordPhase, reinterpret_cast<long>(&ph));
         ph.end = bench::Now();
         cpu = Cpu(RUSAGE_SELF) - cpu;
+        Release(ConFolder(x.data, con + 1));
         if (directCpu < 0 || cpu < directCpu) directCpu = cpu;
         double d = ph.end - t;
         if (direct < 0 || d < direct) {

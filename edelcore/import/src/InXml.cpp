@@ -268,6 +268,9 @@ bool CInXml::FreeDestination(CString& strDest) {
   if (path.empty()) return false;
   size_t slash = path.rfind('/');
   if (slash > m_conRoot.size() && m_okDirs.count(path.substr(0, slash))) {
+    // A name the folder's kept listing does not hold in any case is free
+    // (most are, in a folder being filled).
+    if (win::NameSurelyFree(path.substr(0, slash), path.substr(slash + 1))) return true;
     // The file layer's search tries the name as written first, then every
     // other case: not found, there is no link at the end either.
     WIN32_FIND_DATA fd;

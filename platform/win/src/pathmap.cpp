@@ -919,6 +919,14 @@ bool ResolveNameIn(const std::string& folder, const char* name, std::string& lin
   return true;
 }
 
+bool NameSurelyFree(const std::string& folder, const std::string& utf8Name) {
+  if (folder.empty() || utf8Name.empty() || utf8Name.back() == '.' || utf8Name.find('~') != std::string::npos ||
+      utf8Name.find('/') != std::string::npos)
+    return false;
+  bool found = true;
+  return detail::ListedName(folder, utf8Name, found) && !found;
+}
+
 std::string ToWindowsPath(const std::string& linuxPath) {
   std::string abs = linuxPath;
   if (abs.empty() || abs[0] != '/') {

@@ -89,6 +89,15 @@ bool ResolvePath(const char* winPath, std::string& linuxPath);
 bool ResolveNameIn(const std::string& folder, const char* name, std::string& linuxPath,
                    const struct stat* folderStat = nullptr);
 
+// Whether a folder (a Linux path) surely holds no entry of a name (UTF-8, no
+// separator) in any case, from the folder's kept listing, without a lookup
+// of the name itself: a folder being filled with new names answers each
+// from memory. False when that cannot be told so (an entry of the name is
+// there, the folder cannot be read, or the name might stand for a short
+// alias or, ending in a dot, for the name without it): look at the name
+// then.
+bool NameSurelyFree(const std::string& folder, const std::string& utf8Name);
+
 // A name (UTF-8) in the form in which that lookup compares names: two names
 // that give the same folded form are one name to the suite.
 std::u16string FoldName(const std::string& utf8);
