@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "InXml.h"
 #include "NodeOb.h"
@@ -137,7 +138,11 @@ SetupReads::~SetupReads() {
 void SetupReads::Start(const CString& strPath) {
   // The thread is given its own copy of the path, not a shared string.
   std::string path(static_cast<LPCTSTR>(strPath));
-  m_reads.emplace_back(path, std::async(std::launch::async, [path] { return LoadXmlFile(CString(path.c_str())); }));
+  try {
+    m_reads.emplace_back(path, std::async(std::launch::async, [path] { return LoadXmlFile(CString(path.c_str())); }));
+  } catch (const std::system_error&) {
+    // No thread to be had: Take reads the file itself.
+  }
 }
 
 CNodeOb* SetupReads::Take(const CString& strPath, const CString& strCriterion) {

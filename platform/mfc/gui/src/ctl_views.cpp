@@ -690,9 +690,7 @@ class ListViewProc : public ControlProc {
         ex = (ex & ~mask) | ((DWORD)lp & mask);
         tree->setAllColumnsShowFocus(true);
         tree->header()->setSectionsMovable((ex & LVS_EX_HEADERDRAGDROP) != 0);
-        // Set only when it changes: each setting re-polishes the whole view.
-        const QString sheet = (ex & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }" : "";
-        if (tree->styleSheet() != sheet) tree->setStyleSheet(sheet);
+        tree->setStyleSheet((ex & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }" : "");
         if ((ex & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
           for (auto& it : items)
             if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
