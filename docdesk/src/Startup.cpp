@@ -253,10 +253,11 @@ int CDocDeskApp::FindModuleIndex(const CString& strCriterion) const {
 BOOL CDocDeskApp::ChooseConstruction() {
   if (m_lConNumber > 0 && !m_strCriterion.IsEmpty()) {
     if (::OpenCon(m_lConNumber)) {
-      ::CloseCon();
       // The construction's standard is the database's, whatever the
-      // command line said.
+      // command line said: asked of the construction while it is open, not
+      // of a second opening.
       CString strCode = ::GetCriterionName(m_lConNumber);
+      ::CloseCon();
       if (!strCode.IsEmpty()) {
         m_strCriterion = strCode;
         return TRUE;

@@ -7,6 +7,10 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BaseDoc.h"
 #include "OutXml.h"
@@ -62,6 +66,24 @@ int WriteSettingResource(const char* pszModuleFile, const CString& strPath, UINT
 // A set-up tree of the program folder: its root when it names the
 // criterion, else null; an unreadable file is told with the set-up message.
 CNodeOb* LoadSetupTree(const CString& strPath, const CString& strCriterion);
+// Set-up trees read side by side: each file started is parsed on a thread
+// of its own, and Take waits for that file alone, so a document that reads
+// several when it is made waits for the largest, not for their sum.
+class SetupReads {
+ public:
+  SetupReads() = default;
+  SetupReads(const SetupReads&) = delete;
+  SetupReads& operator=(const SetupReads&) = delete;
+  // Waits for the reads not taken and frees their trees.
+  ~SetupReads();
+  void Start(const CString& strPath);
+  // What LoadSetupTree gives for strPath (told on the calling thread); a
+  // path not started is read here.
+  CNodeOb* Take(const CString& strPath, const CString& strCriterion);
+
+ private:
+  std::vector<std::pair<std::string, std::future<CNodeOb*>>> m_reads;
+};
 // The history or candidate list at strPath, first made by writeDefault when
 // no file is there: its root when it names the criterion, else null.
 CNodeOb* LoadListTree(const CString& strPath, const CString& strCriterion, const std::function<void()>& writeDefault);

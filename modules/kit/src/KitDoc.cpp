@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "InXml.h"
 #include "NodeOb.h"
@@ -127,6 +128,34 @@ CNodeOb* LoadSetupTree(const CString& strPath, const CString& strCriterion) {
     return nullptr;
   }
   return OwnTree(pRoot, strCriterion);
+}
+
+SetupReads::~SetupReads() {
+  for (auto& read : m_reads)
+    if (read.second.valid()) delete read.second.get();
+}
+
+void SetupReads::Start(const CString& strPath) {
+  // The thread is given its own copy of the path, not a shared string.
+  std::string path(static_cast<LPCTSTR>(strPath));
+  try {
+    m_reads.emplace_back(path, std::async(std::launch::async, [path] { return LoadXmlFile(CString(path.c_str())); }));
+  } catch (const std::system_error&) {
+    // No thread to be had: Take reads the file itself.
+  }
+}
+
+CNodeOb* SetupReads::Take(const CString& strPath, const CString& strCriterion) {
+  for (auto& read : m_reads) {
+    if (read.first != static_cast<LPCTSTR>(strPath) || !read.second.valid()) continue;
+    CNodeOb* pRoot = read.second.get();
+    if (!pRoot) {
+      AfxMessageBox(kNoSetupMessage, MB_OK);
+      return nullptr;
+    }
+    return OwnTree(pRoot, strCriterion);
+  }
+  return LoadSetupTree(strPath, strCriterion);
 }
 
 CNodeOb* LoadListTree(const CString& strPath, const CString& strCriterion, const std::function<void()>& writeDefault) {

@@ -16,6 +16,9 @@
 
 class CInXml;
 class CMechOption;
+namespace modkit {
+class SetupReads;
+}
 
 // What the document takes over from the program that opens it.
 using MechHostValues = modkit::HostValues;
@@ -200,6 +203,8 @@ class CMechDoc : public CBaseDoc {
   const mech::MechModule& m_module;
   CString m_strSettingPath;
   CString m_strImportFile;
+  // While the document is made: its set-up files, read side by side.
+  modkit::SetupReads* m_pSetupReads = nullptr;
 
   // The save command (Ctrl+S) writes the data tree through the document
   // base's save.

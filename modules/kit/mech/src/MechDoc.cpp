@@ -125,13 +125,23 @@ CMechDoc::CMechDoc(const mech::MechModule& module) : m_module(module) {
   MechHostValues host;
   mech::ReadHostValues(host);
   m_strSettingPath = host.settingPath;
-  LoadListData();
-  LoadCtrlData();
-  LoadExplainData();
-  LoadHistoryData();
-  LoadCandidateData();
-  LoadOutputCSVData();
-  LoadXmlChkData();
+  {
+    // The program folder's set-up files are parsed side by side; each is
+    // taken in its turn below, and what cannot be read is told as before.
+    modkit::SetupReads reads;
+    for (const CString& strFile : {mech::ListFile(m_module), mech::CtrlFile(m_module), mech::ExplainFile(m_module),
+                                   mech::OutputCsvFile(m_module), mech::XmlChkFile(m_module)})
+      reads.Start(GetConfigPathName(strFile));
+    m_pSetupReads = &reads;
+    LoadListData();
+    LoadCtrlData();
+    LoadExplainData();
+    LoadHistoryData();
+    LoadCandidateData();
+    LoadOutputCSVData();
+    LoadXmlChkData();
+    m_pSetupReads = nullptr;
+  }
   Option().LoadOption(GetSettingFilePath(mech::OptionFile(m_module)));
   m_strDataPath = host.dataPath;
   LoadComOption();
@@ -211,7 +221,10 @@ CString CMechDoc::GetSettingFilePath(CString strFileName) {
 
 void CMechDoc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile) {
   (this->*init)();
-  if (CNodeOb* pRoot = modkit::LoadSetupTree(GetConfigPathName(strFile), m_module.criterion)) pTree = pRoot;
+  const CString strPath = GetConfigPathName(strFile);
+  CNodeOb* pRoot = m_pSetupReads ? m_pSetupReads->Take(strPath, m_module.criterion)
+                                 : modkit::LoadSetupTree(strPath, m_module.criterion);
+  if (pRoot) pTree = pRoot;
 }
 
 void CMechDoc::LoadListData() { LoadCfg(m_pListData, &CBaseDoc::InitListData, mech::ListFile(m_module)); }

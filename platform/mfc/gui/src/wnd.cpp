@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <mutex>
 #include <set>
 
@@ -42,8 +43,9 @@ using namespace afxq;
 // Handle table
 
 namespace {
-std::set<CWnd::Impl*>& Live() {
-  static std::set<CWnd::Impl*> s;
+// Looked up on nearly every call that takes a handle: hashed, not ordered.
+std::unordered_set<CWnd::Impl*>& Live() {
+  static std::unordered_set<CWnd::Impl*> s;
   return s;
 }
 std::vector<CWnd::Impl*>& Order() {  // creation order, for z-order/tab order walks
@@ -1790,8 +1792,14 @@ BOOL CWnd::DestroyWindow() {
     if (CWnd::Impl* ci = ImplOf(c)) {
       if (ci->wnd) ci->wnd->DestroyWindow();
     }
-  for (CWnd::Impl* o : AllWindows())
-    if (o->owner == h && o->wnd) o->wnd->DestroyWindow();
+  // Owned windows: the owner is compared before anything is looked up, as
+  // each of a form's many controls is destroyed in turn.
+  std::vector<HWND> owned;
+  for (CWnd::Impl* o : Order())
+    if (o->owner == h) owned.push_back(o->Handle());
+  for (HWND oh : owned)
+    if (CWnd::Impl* o = ImplOf(oh))
+      if (o->wnd) o->wnd->DestroyWindow();
   w = ImplOf(h);
   if (!w) return TRUE;
   if (g_capture == h) g_capture = nullptr;
