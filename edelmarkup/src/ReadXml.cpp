@@ -36,13 +36,13 @@ CNodeOb* CSaxTreeHandler::DetachRoot() {
 
 void CSaxTreeHandler::StartElement(const std::string& localName, const std::string&,
                                    const std::vector<pfxml::SaxAttribute>& attributes) {
-  // Each name and text is made once, in its own exact size, and handed on.
-  CString strName(localName.data(), static_cast<int>(localName.size()));
+  // The names are shared by the nodes (the tree's table of names).
   CNodeOb* pNode = nullptr;
   if (!m_pRoot) {
-    pNode = m_pRoot = m_pCurrent = new CNodeOb(std::move(strName), nullptr);
+    pNode = m_pRoot = m_pCurrent = new CNodeOb(nullptr);
+    pNode->SetEleName(CString(localName.data(), static_cast<int>(localName.size())));
   } else if (m_pCurrent) {
-    pNode = m_pCurrent = m_pCurrent->AddChild(std::move(strName));
+    pNode = m_pCurrent = m_pCurrent->AddElement(localName.data(), localName.size());
   }
   if (!pNode) return;
   // Each attribute as name="value", the value as the parser unescaped it,
