@@ -242,16 +242,17 @@ class CNodeOb : public CObject {
   CNodeOb* AppendChild(CNodeOb* pNode);
 
   // The name (an element's name, a text, an attribute's name="value").
-  // Element names and short attribute texts repeat through a tree: they are
-  // shared, from a table of names kept for the program's life (SharedName),
-  // rather than copied into every node; other texts are the node's own.
+  // Element names repeat through a tree, and so do the attributes a program
+  // adds with AddAttValue: they are shared, from a table of names kept for
+  // the program's life (SharedName), rather than copied into every node;
+  // texts and attributes read are the node's own.
   static const CString* SharedName(const char* p, size_t n);
   void SetName(CString strName, bool bShare);
   void SetShared(const CString* pName);
   void ReleaseName();
-  // A name for an element or attribute node: shared where the table has
-  // room, else copied.
+  // A name shared where the table has room, else copied.
   void InitName(const char* p, size_t n);
+  CNodeOb* NewAtt(CString strText);
 
   // A tree holds millions of nodes, most of them an element with one text
   // below it: the children are held in place rather than in a list of their

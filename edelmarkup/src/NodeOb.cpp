@@ -386,37 +386,42 @@ NameTable& Names() {
   return *t;
 }
 
-// In front of it, the names last found by where their text was: the reader
-// and the programs hand the same name over from the same place again and
-// again (the parser's own copy, a literal), so that most look-ups are a
-// comparison of the text, without hashing it.
-struct RecentName {
-  const char* place = nullptr;
-  const CString* name = nullptr;
-};
-constexpr size_t kRecentNames = 256;
+// In front of it, the names found last, by a quick mix of the length and
+// the first and last bytes (names of a document differ mostly at their
+// ends: "...X座標", "...Y座標", no="1", no="2"): most look-ups are that
+// mix and a comparison of the text, without hashing it whole.
+constexpr size_t kRecentNames = 512;
 
 struct ThreadNames {
   std::unordered_map<std::string_view, const CString*> names;
-  RecentName recent[kRecentNames];
+  const CString* recent[kRecentNames] = {};
 };
 thread_local ThreadNames t_names;
+
+size_t RecentSlot(const char* p, size_t n) {
+  uint64_t head = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+  } else {
+    std::memcpy(&head, p, n);
+  }
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+  return static_cast<size_t>(h >> 40) % kRecentNames;
+}
 
 }  // namespace
 
 const CString* CNodeOb::SharedName(const char* p, size_t n) {
   if (n == 0 || n > kMaxSharedLength) return nullptr;
   ThreadNames& t = t_names;
-  RecentName& r = t.recent[(reinterpret_cast<uintptr_t>(p) >> 3) % kRecentNames];
-  if (r.place == p && static_cast<size_t>(r.name->GetLength()) == n &&
-      std::memcmp(static_cast<LPCTSTR>(*r.name), p, n) == 0)
-    return r.name;
+  const CString*& r = t.recent[RecentSlot(p, n)];
+  if (r && static_cast<size_t>(r->GetLength()) == n && std::memcmp(static_cast<LPCTSTR>(*r), p, n) == 0) return r;
   const std::string_view key(p, n);
   auto& local = t.names;
   auto it = local.find(key);
   if (it != local.end()) {
-    r.place = p;
-    r.name = it->second;
+    r = it->second;
     return it->second;
   }
   const CString* name;
@@ -433,8 +438,7 @@ const CString* CNodeOb::SharedName(const char* p, size_t n) {
     }
   }
   local.emplace(std::string_view(static_cast<LPCTSTR>(*name), n), name);
-  r.place = p;
-  r.name = name;
+  r = name;
   return name;
 }
 
@@ -741,9 +745,17 @@ CNodeOb* CNodeOb::AddAtt(CString strText) {
   if (!m_pAtts) m_pAtts = new CNodeList(1);
   for (CNodeOb* a : m_pAtts->Items())
     if (a->EleName() == strText) return nullptr;
-  CNodeOb* p = new CNodeOb(std::move(strText), this);
+  m_pAtts->Items().push_back(NewAtt(std::move(strText)));
+  return m_pAtts->Items().back();
+}
+
+// An attribute as read or given: its text is its own (a document's values
+// are mostly different from each other, and would only fill the table of
+// shared names).
+CNodeOb* CNodeOb::NewAtt(CString strText) {
+  CNodeOb* p = new CNodeOb(this);
   p->m_nNodeType = NODE_ATTRIBUTE;
-  m_pAtts->Items().push_back(p);
+  p->SetName(std::move(strText), false);
   return p;
 }
 
@@ -768,8 +780,7 @@ void CNodeOb::AddAtts(std::vector<CString>& texts) {
   items.reserve(total);
   for (CString& t : texts) {
     if (seen.count(view(t))) continue;
-    CNodeOb* p = new CNodeOb(std::move(t), this);
-    p->m_nNodeType = NODE_ATTRIBUTE;
+    CNodeOb* p = NewAtt(std::move(t));
     items.push_back(p);
     seen.insert(view(p->EleName()));  // the node's (or the table's) text: it stays where it is
   }
@@ -779,6 +790,8 @@ CNodeOb* CNodeOb::AddAttValue(const char* pszName, const char* pszValue) {
   // A node with attributes may have one of the name to replace.
   if (!pszName || !pszValue || IS_INTRESOURCE(pszName) || IS_INTRESOURCE(pszValue) || (m_pAtts && !m_pAtts->IsEmpty()))
     return AddAtt(CString(pszName), CString(pszValue));
+  // The attributes a program adds by the thousand (numbers of a few
+  // digits) share their texts.
   const size_t nName = std::strlen(pszName), nValue = std::strlen(pszValue);
   if (!nName || !nValue) return nullptr;
   std::string text;
