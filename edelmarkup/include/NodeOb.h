@@ -133,6 +133,7 @@ class CNodeOb : public CObject {
   // Identity and plain fields.
   void SetEleName(CString strName);
   void SetEleName(const char* pszName);
+  void SetEleName(const char* pName, size_t nLen) { InitName(pName, nLen); }
   CString GetEleName(int bWithAtt = 0) const;
   const CString& EleName() const { return m_bShared ? *m_pShared : m_strName; }
   void SetNodeType(UINT nType) { m_nNodeType = static_cast<uint8_t>(nType) & 0x7F; }
@@ -165,6 +166,9 @@ class CNodeOb : public CObject {
   CNodeOb* AddElement(const char* pName, size_t nLen);
   CNodeOb* AddChild(const char* pszName, const char* pszText) { return AddChild(pszName)->AddChild(CString(pszText), static_cast<UINT>(NODE_TEXT)); }
   CNodeOb* AddChild(const char* pszName, UINT nNodeType) { return AddChild(CString(pszName), nNodeType); }
+  // Appends the nodes in their order, as AddChild one by one would, with the
+  // list grown once (the reader hands an element all its children at once).
+  void AdoptChildren(const std::vector<CNodeOb*>& nodes);
   CNodeOb* InsertChild(CNodeOb* pNode, int nIndex);
   CNodeOb* InsertChild(CString strName, CString strText, int nIndex);
 

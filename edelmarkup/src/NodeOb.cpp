@@ -547,6 +547,16 @@ CNodeOb* CNodeOb::AddChild(CString strName, CString strText) {
   return pElement->AddChild(std::move(strText), static_cast<UINT>(NODE_TEXT));
 }
 
+void CNodeOb::AdoptChildren(const std::vector<CNodeOb*>& nodes) {
+  if (nodes.empty()) return;
+  CNodeVec& items = Children()->Items();
+  items.reserve(items.size() + nodes.size());
+  for (CNodeOb* p : nodes) {
+    items.push_back(p);
+    p->m_pParent = this;
+  }
+}
+
 CNodeOb* CNodeOb::InsertChild(CNodeOb* pNode, int nIndex) {
   if (!pNode) return nullptr;
   pNode->m_pParent = this;
