@@ -382,7 +382,7 @@ struct NameTable {
 };
 
 NameTable& Names() {
-  static NameTable* t = new NameTable;  // never destroyed: its names are
+  static NameTable* t = new NameTable;  // never destroyed: nodes hold its names to the end
   return *t;
 }
 
