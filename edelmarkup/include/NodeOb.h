@@ -68,6 +68,12 @@ class CNodeList : public CObject {
   ~CNodeList() override;
   CNodeList(const CNodeList&) = delete;
   CNodeList& operator=(const CNodeList&) = delete;
+  // Every element with attributes has a list of its own: the lists are
+  // placed as the nodes are (see CNodeOb::operator new).
+  static void* operator new(size_t nSize);
+  static void* operator new(size_t, void* p) { return p; }
+  static void operator delete(void* p, size_t nSize);
+  static void operator delete(void*, void*) {}
 
   void SetFreeFlg(int nFreeFlg) { m_items.SetTag(nFreeFlg); }
   int GetFreeFlg() const { return m_items.Tag(); }

@@ -198,6 +198,10 @@ namespace {
 
 constexpr size_t kNodePlace = sizeof(CNodeOb);
 static_assert(kNodePlace % alignof(CNodeOb) == 0, "places follow each other aligned");
+// Attribute lists, one for each element with attributes, are placed the
+// same way, in chunks of their own.
+constexpr size_t kListPlace = sizeof(CNodeList);
+static_assert(kListPlace % alignof(CNodeList) == 0, "places follow each other aligned");
 
 struct FreePlace {
   FreePlace* next;
@@ -242,6 +246,7 @@ struct SharedPlaces {
   std::vector<std::pair<char*, char*>> ends;
 };
 
+template <size_t kPlace>
 SharedPlaces& Shared() {
   // Never destroyed: nodes may still be freed while the program ends.
   static SharedPlaces* s = new SharedPlaces;
@@ -270,6 +275,7 @@ char* MapChunk(size_t size) {
   return reinterpret_cast<char*>(aligned);
 }
 
+template <size_t kPlace>
 struct ThreadPlaces {
   PlaceList spare;
   char* next = nullptr;  // the unused rest of the current chunk
@@ -277,16 +283,16 @@ struct ThreadPlaces {
   size_t chunk = 0;  // size of the last chunk taken
 
   ~ThreadPlaces() {
-    SharedPlaces& shared = Shared();
+    SharedPlaces& shared = Shared<kPlace>();
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.free.Take(spare);
-    if (static_cast<size_t>(end - next) >= kNodePlace) shared.ends.emplace_back(next, end);
+    if (static_cast<size_t>(end - next) >= kPlace) shared.ends.emplace_back(next, end);
     next = end = nullptr;
   }
 
   void* Refill() {
     {
-      SharedPlaces& shared = Shared();
+      SharedPlaces& shared = Shared<kPlace>();
       std::lock_guard<std::mutex> hold(shared.lock);
       if (shared.free.head) {
         spare.Take(shared.free);
@@ -307,29 +313,40 @@ struct ThreadPlaces {
 
   void* Carve() {
     char* p = next;
-    next += kNodePlace;
+    next += kPlace;
     return p;
   }
 
   void HandOver() {
-    SharedPlaces& shared = Shared();
+    SharedPlaces& shared = Shared<kPlace>();
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.free.Take(spare);
   }
 };
 
-thread_local ThreadPlaces t_places;
+template <size_t kPlace>
+thread_local ThreadPlaces<kPlace> t_places;
+
+template <size_t kPlace>
+void* TakePlace() {
+  ThreadPlaces<kPlace>& t = t_places<kPlace>;
+  if (t.spare.head) return t.spare.Pop();
+  if (static_cast<size_t>(t.end - t.next) >= kPlace) return t.Carve();
+  return t.Refill();
+}
+
+template <size_t kPlace>
+void GivePlace(void* p) {
+  ThreadPlaces<kPlace>& t = t_places<kPlace>;
+  t.spare.Push(p);
+  if (t.spare.count >= kHandOver) t.HandOver();
+}
 
 }  // namespace
 
 void* CNodeOb::operator new(size_t nSize) {
 #ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) {
-    ThreadPlaces& t = t_places;
-    if (t.spare.head) return t.spare.Pop();
-    if (static_cast<size_t>(t.end - t.next) >= kNodePlace) return t.Carve();
-    return t.Refill();
-  }
+  if (nSize == kNodePlace) return TakePlace<kNodePlace>();
 #endif
   return ::operator new(nSize);
 }
@@ -337,12 +354,22 @@ void* CNodeOb::operator new(size_t nSize) {
 void CNodeOb::operator delete(void* p, size_t nSize) {
   if (!p) return;
 #ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) {
-    ThreadPlaces& t = t_places;
-    t.spare.Push(p);
-    if (t.spare.count >= kHandOver) t.HandOver();
-    return;
-  }
+  if (nSize == kNodePlace) return GivePlace<kNodePlace>(p);
+#endif
+  ::operator delete(p);
+}
+
+void* CNodeList::operator new(size_t nSize) {
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kListPlace) return TakePlace<kListPlace>();
+#endif
+  return ::operator new(nSize);
+}
+
+void CNodeList::operator delete(void* p, size_t nSize) {
+  if (!p) return;
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kListPlace) return GivePlace<kListPlace>(p);
 #endif
   ::operator delete(p);
 }
