@@ -342,37 +342,31 @@ void GivePlace(void* p) {
   if (t.spare.count >= kHandOver) t.HandOver();
 }
 
+// The placing operators of a class whose objects take kPlace bytes; a
+// larger object of a derived class comes from the heap.
+template <size_t kPlace>
+void* NewPlaced(size_t nSize) {
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kPlace) return TakePlace<kPlace>();
+#endif
+  return ::operator new(nSize);
+}
+
+template <size_t kPlace>
+void DeletePlaced(void* p, size_t nSize) {
+  if (!p) return;
+#ifndef NODEOB_HEAP_ONLY
+  if (nSize == kPlace) return GivePlace<kPlace>(p);
+#endif
+  ::operator delete(p);
+}
+
 }  // namespace
 
-void* CNodeOb::operator new(size_t nSize) {
-#ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) return TakePlace<kNodePlace>();
-#endif
-  return ::operator new(nSize);
-}
-
-void CNodeOb::operator delete(void* p, size_t nSize) {
-  if (!p) return;
-#ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) return GivePlace<kNodePlace>(p);
-#endif
-  ::operator delete(p);
-}
-
-void* CNodeList::operator new(size_t nSize) {
-#ifndef NODEOB_HEAP_ONLY
-  if (nSize == kListPlace) return TakePlace<kListPlace>();
-#endif
-  return ::operator new(nSize);
-}
-
-void CNodeList::operator delete(void* p, size_t nSize) {
-  if (!p) return;
-#ifndef NODEOB_HEAP_ONLY
-  if (nSize == kListPlace) return GivePlace<kListPlace>(p);
-#endif
-  ::operator delete(p);
-}
+void* CNodeOb::operator new(size_t nSize) { return NewPlaced<kNodePlace>(nSize); }
+void CNodeOb::operator delete(void* p, size_t nSize) { DeletePlaced<kNodePlace>(p, nSize); }
+void* CNodeList::operator new(size_t nSize) { return NewPlaced<kListPlace>(nSize); }
+void CNodeList::operator delete(void* p, size_t nSize) { DeletePlaced<kListPlace>(p, nSize); }
 
 CNodeOb::CNodeOb() : m_strName(), m_nNodeType(NODE_ELEMENT), m_bShared(0) {}
 CNodeOb::CNodeOb(CNodeOb* pParent) : m_strName(), m_pParent(pParent), m_nNodeType(NODE_ELEMENT), m_bShared(0) {}
