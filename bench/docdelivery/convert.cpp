@@ -4,7 +4,7 @@
 // against xmllint re-encoding the same file. Prints the time and its ratio
 // to the goal.
 //
-//   docdelivery_convert_bench [items] [work folder]
+//   docdelivery_convert_bench [items] [work folder] [copy of the converted file]
 #include <afxtesthook.h>
 #include <afxwin.h>
 
@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
               cpuLint > 0 ? cpuSeconds / cpuLint : -1.0);
   std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
               done - shown, start + seconds - done);
+
+  // The converted file, kept for comparing the output of two builds.
+  if (argc > 3) std::filesystem::copy_file(file, argv[3], std::filesystem::copy_options::overwrite_existing);
 
   // Where the time goes: the same steps without the dialog, on this thread.
   Generate(file, items);

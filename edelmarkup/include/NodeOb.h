@@ -68,6 +68,12 @@ class CNodeList : public CObject {
   ~CNodeList() override;
   CNodeList(const CNodeList&) = delete;
   CNodeList& operator=(const CNodeList&) = delete;
+  // Every element with attributes has a list of its own: the lists are
+  // placed as the nodes are (see CNodeOb::operator new).
+  static void* operator new(size_t nSize);
+  static void* operator new(size_t, void* p) { return p; }
+  static void operator delete(void* p, size_t nSize);
+  static void operator delete(void*, void*) {}
 
   void SetFreeFlg(int nFreeFlg) { m_items.SetTag(nFreeFlg); }
   int GetFreeFlg() const { return m_items.Tag(); }
@@ -131,10 +137,12 @@ class CNodeOb : public CObject {
   static void operator delete(void*, void*) {}
 
   // Identity and plain fields.
-  void SetEleName(CString strName) { m_strName = std::move(strName); }
+  void SetEleName(CString strName);
+  void SetEleName(const char* pszName);
+  void SetEleName(const char* pName, size_t nLen) { InitName(pName, nLen); }
   CString GetEleName(int bWithAtt = 0) const;
-  const CString& EleName() const { return m_strName; }
-  void SetNodeType(UINT nType) { m_nNodeType = static_cast<uint8_t>(nType); }
+  const CString& EleName() const { return m_bShared ? *m_pShared : m_strName; }
+  void SetNodeType(UINT nType) { m_nNodeType = static_cast<uint8_t>(nType) & 0x7F; }
   UINT GetNodeType() const { return m_nNodeType; }
   void SetType(int n) { m_nType = static_cast<int8_t>(n); }
   int Type() const { return m_nType; }
@@ -158,9 +166,15 @@ class CNodeOb : public CObject {
   CNodeOb* AddChild(CString strName, UINT nNodeType);
   CNodeOb* AddChild(CString strName, CString strText);
   CNodeOb* AddChild(CString strName, XMLELEMENT& element);
-  CNodeOb* AddChild(const char* pszName) { return AddChild(CString(pszName)); }
-  CNodeOb* AddChild(const char* pszName, const char* pszText) { return AddChild(CString(pszName), CString(pszText)); }
+  CNodeOb* AddChild(const char* pszName);
+  // Appends an element of the name nLen bytes long at pName (not
+  // nul-terminated).
+  CNodeOb* AddElement(const char* pName, size_t nLen);
+  CNodeOb* AddChild(const char* pszName, const char* pszText) { return AddChild(pszName)->AddChild(CString(pszText), static_cast<UINT>(NODE_TEXT)); }
   CNodeOb* AddChild(const char* pszName, UINT nNodeType) { return AddChild(CString(pszName), nNodeType); }
+  // Appends the nodes in their order, as AddChild one by one would, with the
+  // list grown once (the reader hands an element all its children at once).
+  void AdoptChildren(const std::vector<CNodeOb*>& nodes);
   CNodeOb* InsertChild(CNodeOb* pNode, int nIndex);
   CNodeOb* InsertChild(CString strName, CString strText, int nIndex);
 
@@ -193,6 +207,8 @@ class CNodeOb : public CObject {
   // Attributes.
   CNodeOb* AddAtt(CString strText);
   CNodeOb* AddAtt(CString strName, CString strValue);
+  // As AddAtt(strName, strValue), without making either string.
+  CNodeOb* AddAttValue(const char* pszName, const char* pszValue);
   // Appends attribute texts in order, as AddAtt one by one would: a text
   // equal to one the node has, or to an earlier one of the list, is left
   // out. Linear in the number of attributes however many the node has (the
@@ -235,11 +251,27 @@ class CNodeOb : public CObject {
   CNodeList* Children();
   CNodeOb* AppendChild(CNodeOb* pNode);
 
+  // The name (an element's name, a text, an attribute's name="value").
+  // Element names repeat through a tree, and so do the attributes a program
+  // adds with AddAttValue: they are shared, from a table of names kept for
+  // the program's life (SharedName), rather than copied into every node;
+  // texts and attributes read are the node's own.
+  static const CString* SharedName(const char* p, size_t n);
+  void SetName(CString strName, bool bShare);
+  void SetShared(const CString* pName);
+  void ReleaseName();
+  // A name shared where the table has room, else copied.
+  void InitName(const char* p, size_t n);
+  CNodeOb* NewAtt(CString strText);
+
   // A tree holds millions of nodes, most of them an element with one text
   // below it: the children are held in place rather than in a list of their
   // own, and the small codes of the element definitions (data type -1 to 3,
   // rank, occurrence 0 to 3, node kind) take a byte each.
-  CString m_strName;
+  union {
+    CString m_strName;         // the node's own name (m_bShared clear)
+    const CString* m_pShared;  // a name of the table (m_bShared set)
+  };
   CNodeOb* m_pParent = nullptr;
   CNodeList m_children{1};
   CNodeList* m_pAtts = nullptr;
@@ -249,5 +281,6 @@ class CNodeOb : public CObject {
   int8_t m_nType = 0;
   int8_t m_nRank = 0;
   int8_t m_nRepeat = 0;
-  uint8_t m_nNodeType = NODE_ELEMENT;
+  uint8_t m_nNodeType : 7;
+  uint8_t m_bShared : 1;
 };

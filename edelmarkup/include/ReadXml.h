@@ -37,6 +37,10 @@ class CSaxTreeHandler : public pfxml::SaxContentHandler {
   CNodeOb* m_pCurrent;
   CString m_strText;
   std::vector<CString> m_atts;  // the attribute texts of the element being started
+  // The children read so far of each open element, by depth (the lists are
+  // kept from one element to the next), and how many elements are open.
+  std::vector<std::vector<CNodeOb*>> m_pending;
+  size_t m_nOpen = 0;
 };
 
 class CSaxParseDriver {

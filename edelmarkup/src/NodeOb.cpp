@@ -198,6 +198,10 @@ namespace {
 
 constexpr size_t kNodePlace = sizeof(CNodeOb);
 static_assert(kNodePlace % alignof(CNodeOb) == 0, "places follow each other aligned");
+// Attribute lists, one for each element with attributes, are placed the
+// same way, in chunks of their own.
+constexpr size_t kListPlace = sizeof(CNodeList);
+static_assert(kListPlace % alignof(CNodeList) == 0, "places follow each other aligned");
 
 struct FreePlace {
   FreePlace* next;
@@ -242,6 +246,7 @@ struct SharedPlaces {
   std::vector<std::pair<char*, char*>> ends;
 };
 
+template <size_t kPlace>
 SharedPlaces& Shared() {
   // Never destroyed: nodes may still be freed while the program ends.
   static SharedPlaces* s = new SharedPlaces;
@@ -270,6 +275,7 @@ char* MapChunk(size_t size) {
   return reinterpret_cast<char*>(aligned);
 }
 
+template <size_t kPlace>
 struct ThreadPlaces {
   PlaceList spare;
   char* next = nullptr;  // the unused rest of the current chunk
@@ -277,16 +283,16 @@ struct ThreadPlaces {
   size_t chunk = 0;  // size of the last chunk taken
 
   ~ThreadPlaces() {
-    SharedPlaces& shared = Shared();
+    SharedPlaces& shared = Shared<kPlace>();
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.free.Take(spare);
-    if (static_cast<size_t>(end - next) >= kNodePlace) shared.ends.emplace_back(next, end);
+    if (static_cast<size_t>(end - next) >= kPlace) shared.ends.emplace_back(next, end);
     next = end = nullptr;
   }
 
   void* Refill() {
     {
-      SharedPlaces& shared = Shared();
+      SharedPlaces& shared = Shared<kPlace>();
       std::lock_guard<std::mutex> hold(shared.lock);
       if (shared.free.head) {
         spare.Take(shared.free);
@@ -307,59 +313,197 @@ struct ThreadPlaces {
 
   void* Carve() {
     char* p = next;
-    next += kNodePlace;
+    next += kPlace;
     return p;
   }
 
   void HandOver() {
-    SharedPlaces& shared = Shared();
+    SharedPlaces& shared = Shared<kPlace>();
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.free.Take(spare);
   }
 };
 
-thread_local ThreadPlaces t_places;
+template <size_t kPlace>
+thread_local ThreadPlaces<kPlace> t_places;
 
-}  // namespace
+template <size_t kPlace>
+void* TakePlace() {
+  ThreadPlaces<kPlace>& t = t_places<kPlace>;
+  if (t.spare.head) return t.spare.Pop();
+  if (static_cast<size_t>(t.end - t.next) >= kPlace) return t.Carve();
+  return t.Refill();
+}
 
-void* CNodeOb::operator new(size_t nSize) {
+template <size_t kPlace>
+void GivePlace(void* p) {
+  ThreadPlaces<kPlace>& t = t_places<kPlace>;
+  t.spare.Push(p);
+  if (t.spare.count >= kHandOver) t.HandOver();
+}
+
+// The placing operators of a class whose objects take kPlace bytes; a
+// larger object of a derived class comes from the heap.
+template <size_t kPlace>
+void* NewPlaced(size_t nSize) {
 #ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) {
-    ThreadPlaces& t = t_places;
-    if (t.spare.head) return t.spare.Pop();
-    if (static_cast<size_t>(t.end - t.next) >= kNodePlace) return t.Carve();
-    return t.Refill();
-  }
+  if (nSize == kPlace) return TakePlace<kPlace>();
 #endif
   return ::operator new(nSize);
 }
 
-void CNodeOb::operator delete(void* p, size_t nSize) {
+template <size_t kPlace>
+void DeletePlaced(void* p, size_t nSize) {
   if (!p) return;
 #ifndef NODEOB_HEAP_ONLY
-  if (nSize == kNodePlace) {
-    ThreadPlaces& t = t_places;
-    t.spare.Push(p);
-    if (t.spare.count >= kHandOver) t.HandOver();
-    return;
-  }
+  if (nSize == kPlace) return GivePlace<kPlace>(p);
 #endif
   ::operator delete(p);
 }
 
-CNodeOb::CNodeOb() = default;
-CNodeOb::CNodeOb(CNodeOb* pParent) : m_pParent(pParent) {}
-CNodeOb::CNodeOb(CString strName, CNodeOb* pParent) : m_strName(std::move(strName)), m_pParent(pParent) {}
+}  // namespace
 
-CNodeOb::~CNodeOb() { delete m_pAtts; }
+void* CNodeOb::operator new(size_t nSize) { return NewPlaced<kNodePlace>(nSize); }
+void CNodeOb::operator delete(void* p, size_t nSize) { DeletePlaced<kNodePlace>(p, nSize); }
+void* CNodeList::operator new(size_t nSize) { return NewPlaced<kListPlace>(nSize); }
+void CNodeList::operator delete(void* p, size_t nSize) { DeletePlaced<kListPlace>(p, nSize); }
+
+CNodeOb::CNodeOb() : m_strName(), m_nNodeType(NODE_ELEMENT), m_bShared(0) {}
+CNodeOb::CNodeOb(CNodeOb* pParent) : m_strName(), m_pParent(pParent), m_nNodeType(NODE_ELEMENT), m_bShared(0) {}
+CNodeOb::CNodeOb(CString strName, CNodeOb* pParent)
+    : m_strName(), m_pParent(pParent), m_nNodeType(NODE_ELEMENT), m_bShared(0) {
+  SetName(std::move(strName), true);
+}
+
+CNodeOb::~CNodeOb() {
+  delete m_pAtts;
+  ReleaseName();
+}
+
+// ---------------------------------------------------------------------------
+// CNodeOb: shared names
+//
+// A tree of a million nodes holds a few hundred different element names:
+// each node copying its name cost a block of the heap per node, to make, to
+// touch and to free. The names are kept once instead, in a table that lives
+// as long as the program (a name handed out is never freed, so a node may
+// outlive any reader or thread). The table takes names up to a length and a
+// count: a document of endless different names gets its further names
+// copied, as before, rather than growing the table without end. Each thread
+// looks names up in its own copy of the table first, without the lock.
+
+namespace {
+
+constexpr size_t kMaxSharedNames = 16384;
+constexpr size_t kMaxSharedLength = 128;
+
+struct NameTable {
+  std::mutex lock;
+  std::unordered_map<std::string_view, const CString*> names;  // keys view the names' own text
+};
+
+NameTable& Names() {
+  static NameTable* t = new NameTable;  // never destroyed: nodes hold its names to the end
+  return *t;
+}
+
+// In front of it, the names found last, by a quick mix of the length and
+// the first and last bytes (names of a document differ mostly at their
+// ends: "...X座標", "...Y座標", no="1", no="2"): most look-ups are that
+// mix and a comparison of the text, without hashing it whole.
+constexpr size_t kRecentNames = 512;
+
+struct ThreadNames {
+  std::unordered_map<std::string_view, const CString*> names;
+  const CString* recent[kRecentNames] = {};
+};
+thread_local ThreadNames t_names;
+
+size_t RecentSlot(const char* p, size_t n) {
+  uint64_t head = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+  } else {
+    std::memcpy(&head, p, n);
+  }
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+  return static_cast<size_t>(h >> 40) % kRecentNames;
+}
+
+}  // namespace
+
+const CString* CNodeOb::SharedName(const char* p, size_t n) {
+  if (n == 0 || n > kMaxSharedLength) return nullptr;
+  ThreadNames& t = t_names;
+  const CString*& r = t.recent[RecentSlot(p, n)];
+  if (r && static_cast<size_t>(r->GetLength()) == n && std::memcmp(static_cast<LPCTSTR>(*r), p, n) == 0) return r;
+  const std::string_view key(p, n);
+  auto& local = t.names;
+  auto it = local.find(key);
+  if (it != local.end()) {
+    r = it->second;
+    return it->second;
+  }
+  const CString* name;
+  {
+    NameTable& table = Names();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto found = table.names.find(key);
+    if (found != table.names.end()) {
+      name = found->second;
+    } else {
+      if (table.names.size() >= kMaxSharedNames) return nullptr;
+      name = new CString(p, static_cast<int>(n));
+      table.names.emplace(std::string_view(static_cast<LPCTSTR>(*name), n), name);
+    }
+  }
+  local.emplace(std::string_view(static_cast<LPCTSTR>(*name), n), name);
+  r = name;
+  return name;
+}
+
+void CNodeOb::ReleaseName() {
+  if (!m_bShared) m_strName.~CString();
+}
+
+void CNodeOb::SetShared(const CString* pName) {
+  ReleaseName();
+  m_pShared = pName;
+  m_bShared = 1;
+}
+
+void CNodeOb::SetName(CString strName, bool bShare) {
+  if (bShare) {
+    if (const CString* p = SharedName(strName, static_cast<size_t>(strName.GetLength()))) return SetShared(p);
+  }
+  if (m_bShared) {
+    new (&m_strName) CString(std::move(strName));
+    m_bShared = 0;
+  } else {
+    m_strName = std::move(strName);
+  }
+}
+
+void CNodeOb::InitName(const char* p, size_t n) {
+  if (const CString* s = SharedName(p, n)) return SetShared(s);
+  SetName(CString(p, static_cast<int>(n)), false);
+}
+
+void CNodeOb::SetEleName(CString strName) { SetName(std::move(strName), m_nNodeType != NODE_TEXT); }
+
+void CNodeOb::SetEleName(const char* pszName) {
+  if (!pszName || IS_INTRESOURCE(pszName) || m_nNodeType == NODE_TEXT) return SetEleName(CString(pszName));
+  InitName(pszName, std::strlen(pszName));
+}
 
 CString CNodeOb::GetEleName(int bWithAtt) const {
-  if (!bWithAtt) return m_strName;
-  CString s = m_strName;
+  if (!bWithAtt) return EleName();
+  CString s = EleName();
   s += ' ';
   if (m_pAtts)
     for (CNodeOb* a : m_pAtts->Items()) {
-      s += a->m_strName;
+      s += a->EleName();
       s += ' ';
     }
   s.TrimRight();
@@ -399,16 +543,39 @@ CNodeOb* CNodeOb::AddChild() { return AppendChild(new CNodeOb(this)); }
 
 CNodeOb* CNodeOb::AddChild(CString strName) { return AppendChild(new CNodeOb(std::move(strName), this)); }
 
+CNodeOb* CNodeOb::AddChild(const char* pszName) {
+  if (!pszName || IS_INTRESOURCE(pszName)) return AddChild(CString(pszName));
+  return AddElement(pszName, std::strlen(pszName));
+}
+
+CNodeOb* CNodeOb::AddElement(const char* pName, size_t nLen) {
+  CNodeOb* p = new CNodeOb(this);
+  p->InitName(pName, nLen);
+  return AppendChild(p);
+}
+
 CNodeOb* CNodeOb::AddChild(CString strName, UINT nNodeType) {
-  CNodeOb* p = AddChild(std::move(strName));
-  p->m_nNodeType = nNodeType;
-  return p;
+  // A text is the node's own; names are shared.
+  CNodeOb* p = new CNodeOb(this);
+  p->SetNodeType(nNodeType);
+  p->SetName(std::move(strName), nNodeType != NODE_TEXT);
+  return AppendChild(p);
 }
 
 CNodeOb* CNodeOb::AddChild(CString strName, CString strText) {
   CNodeOb* pElement = AddChild(std::move(strName));
   if (!pElement) return nullptr;
   return pElement->AddChild(std::move(strText), static_cast<UINT>(NODE_TEXT));
+}
+
+void CNodeOb::AdoptChildren(const std::vector<CNodeOb*>& nodes) {
+  if (nodes.empty()) return;
+  CNodeVec& items = Children()->Items();
+  items.reserve(items.size() + nodes.size());
+  for (CNodeOb* p : nodes) {
+    items.push_back(p);
+    p->m_pParent = this;
+  }
 }
 
 CNodeOb* CNodeOb::InsertChild(CNodeOb* pNode, int nIndex) {
@@ -442,7 +609,7 @@ CNodeOb* CNodeOb::GetChild(int nIndex) const { return m_children.GetObjectA(nInd
 CNodeOb* CNodeOb::GetChild(const char* pszName) const {
   if (!pszName || !*pszName || m_children.IsEmpty()) return nullptr;
   for (CNodeOb* c : m_children.Items())
-    if (c->m_strName == pszName) return c;
+    if (c->EleName() == pszName) return c;
   return nullptr;
 }
 
@@ -451,7 +618,7 @@ int CNodeOb::GetChildNodes(const char* pszName, CNodeList* pList) const {
   pList->RemoveAll(0);
   if (!m_children.IsEmpty())
     for (CNodeOb* c : m_children.Items())
-      if (c->m_strName == pszName) pList->AddTail(c);
+      if (c->EleName() == pszName) pList->AddTail(c);
   return pList->GetSize();
 }
 
@@ -467,7 +634,7 @@ CNodeOb* CNodeOb::GetChildByPath(const char* pszPath) {
     while (*q && *q != '\\') q += IsDBCSLeadByte(static_cast<BYTE>(*q)) && q[1] ? 2 : 1;
     name.assign(p, static_cast<size_t>(q - p));
     if (!pNode) {
-      if (m_strName != name.c_str()) return nullptr;
+      if (EleName() != name.c_str()) return nullptr;
       pNode = this;
     } else if (!(pNode = pNode->GetChild(name.c_str()))) {
       return nullptr;
@@ -495,7 +662,7 @@ int CNodeOb::GetChildNodesByPath(CString strPath, CNodeList* pList) {
   CNodeOb* pFirst = GetChildByPath(strPath);
   if (!pFirst || !pFirst->m_pParent || parts.GetSize() < 2) return 0;
   for (CNodeOb* c : pFirst->m_pParent->m_children.Items())
-    if (c->m_strName == strWanted) pList->AddTail(c);
+    if (c->EleName() == strWanted) pList->AddTail(c);
   return pList->GetSize();
 }
 
@@ -503,7 +670,7 @@ CNodeOb* CNodeOb::AddChildByPath(CString strPath) {
   if (strPath.IsEmpty()) return nullptr;
   CStringArray parts;
   CTokenEx().Split(strPath, "\\", parts);
-  if (parts[0] != m_strName) return nullptr;
+  if (parts[0] != EleName()) return nullptr;
   CNodeOb* pNode = this;
   for (INT_PTR i = 1; i < parts.GetSize(); ++i) {
     bool bLast = (i == parts.GetSize() - 1);
@@ -517,7 +684,7 @@ int CNodeOb::GetChildText(CString* pstrText) const {
   if (!pstrText) return 0;
   pstrText->Empty();
   if (m_children.IsEmpty()) return 0;
-  *pstrText = m_children.Items().front()->m_strName;
+  *pstrText = m_children.Items().front()->EleName();
   return 1;
 }
 
@@ -575,7 +742,7 @@ int CNodeOb::DelChildren(CString strName, int nDestroy) {
   if (strName.IsEmpty() || m_children.IsEmpty()) return 0;
   int nRemoved = 0;
   for (int i = m_children.GetSize() - 1; i >= 0; --i)
-    if (m_children.Items()[static_cast<size_t>(i)]->m_strName == strName) {
+    if (m_children.Items()[static_cast<size_t>(i)]->EleName() == strName) {
       m_children.RemoveAt(i, nDestroy);
       ++nRemoved;
     }
@@ -608,10 +775,18 @@ constexpr size_t kAttScanLimit = 16;
 CNodeOb* CNodeOb::AddAtt(CString strText) {
   if (!m_pAtts) m_pAtts = new CNodeList(1);
   for (CNodeOb* a : m_pAtts->Items())
-    if (a->m_strName == strText) return nullptr;
-  CNodeOb* p = new CNodeOb(std::move(strText), this);
+    if (a->EleName() == strText) return nullptr;
+  m_pAtts->Items().push_back(NewAtt(std::move(strText)));
+  return m_pAtts->Items().back();
+}
+
+// An attribute as read or given: its text is its own (a document's values
+// are mostly different from each other, and would only fill the table of
+// shared names).
+CNodeOb* CNodeOb::NewAtt(CString strText) {
+  CNodeOb* p = new CNodeOb(this);
   p->m_nNodeType = NODE_ATTRIBUTE;
-  m_pAtts->Items().push_back(p);
+  p->SetName(std::move(strText), false);
   return p;
 }
 
@@ -632,15 +807,33 @@ void CNodeOb::AddAtts(std::vector<CString>& texts) {
   };
   std::unordered_set<std::string_view> seen;
   seen.reserve(total);
-  for (CNodeOb* a : items) seen.insert(view(a->m_strName));
+  for (CNodeOb* a : items) seen.insert(view(a->EleName()));
   items.reserve(total);
   for (CString& t : texts) {
     if (seen.count(view(t))) continue;
-    CNodeOb* p = new CNodeOb(std::move(t), this);
-    p->m_nNodeType = NODE_ATTRIBUTE;
+    CNodeOb* p = NewAtt(std::move(t));
     items.push_back(p);
-    seen.insert(view(p->m_strName));  // the node's own text: it stays where it is
+    seen.insert(view(p->EleName()));  // the node's (or the table's) text: it stays where it is
   }
+}
+
+CNodeOb* CNodeOb::AddAttValue(const char* pszName, const char* pszValue) {
+  // A node with attributes may have one of the name to replace.
+  if (!pszName || !pszValue || IS_INTRESOURCE(pszName) || IS_INTRESOURCE(pszValue) || (m_pAtts && !m_pAtts->IsEmpty()))
+    return AddAtt(CString(pszName), CString(pszValue));
+  // The attributes a program adds by the thousand (numbers of a few
+  // digits) share their texts.
+  const size_t nName = std::strlen(pszName), nValue = std::strlen(pszValue);
+  if (!nName || !nValue) return nullptr;
+  std::string text;
+  text.reserve(nName + nValue + 3);
+  text.append(pszName, nName).append("=\"", 2).append(pszValue, nValue).append(1, '"');
+  if (!m_pAtts) m_pAtts = new CNodeList(1);
+  CNodeOb* p = new CNodeOb(this);
+  p->m_nNodeType = NODE_ATTRIBUTE;
+  p->InitName(text.data(), text.size());
+  m_pAtts->Items().push_back(p);
+  return p;
 }
 
 CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
@@ -672,7 +865,7 @@ CNodeOb* CNodeOb::GetAttOb(UINT nIndex) const {
 int CNodeOb::GetAtt(UINT nIndex, CString* pstrText) const {
   CNodeOb* a = GetAttOb(nIndex);
   if (!a || !pstrText) return 0;
-  *pstrText = a->m_strName;
+  *pstrText = a->EleName();
   return 1;
 }
 
@@ -701,17 +894,17 @@ int FindAttIndex(const CNodeList* atts, const CString& name) {
 int CNodeOb::GetAttName(UINT nIndex, CString* pstrName) const {
   CNodeOb* a = GetAttOb(nIndex);
   if (!a || !pstrName) return 0;
-  int eq = FindEquals(a->m_strName);
+  int eq = FindEquals(a->EleName());
   if (eq < 1) return 0;
-  *pstrName = a->m_strName.Left(eq);
+  *pstrName = a->EleName().Left(eq);
   return 1;
 }
 
 int CNodeOb::GetAttValue(UINT nIndex, CString* pstrValue) const {
   CNodeOb* a = GetAttOb(nIndex);
   if (!a || !pstrValue) return 0;
-  int eq = FindEquals(a->m_strName);
-  CString part = eq < 0 ? CString() : a->m_strName.Mid(eq + 1);
+  int eq = FindEquals(a->EleName());
+  CString part = eq < 0 ? CString() : a->EleName().Mid(eq + 1);
   if (part.GetLength() > 2) {
     *pstrValue = part.Mid(1, part.GetLength() - 2);
     return 1;
@@ -778,7 +971,11 @@ int CNodeOb::GetChildNodesAtt(CString strName, CString strValue, CNodeList* pLis
 // Whole-tree operations
 
 CNodeOb* CNodeOb::CreateClon() const {
-  CNodeOb* p = new CNodeOb(m_strName, nullptr);
+  CNodeOb* p = new CNodeOb(nullptr);
+  if (m_bShared)
+    p->SetShared(m_pShared);
+  else
+    p->SetName(m_strName, false);
   p->m_nNodeType = m_nNodeType;
   p->m_nType = m_nType;
   p->m_nSize = m_nSize;
@@ -792,7 +989,7 @@ CNodeOb* CNodeOb::CreateClon() const {
   if (m_pAtts) {
     std::vector<CString> texts;
     texts.reserve(m_pAtts->Items().size());
-    for (CNodeOb* a : m_pAtts->Items()) texts.push_back(a->m_strName);
+    for (CNodeOb* a : m_pAtts->Items()) texts.push_back(a->EleName());
     p->AddAtts(texts);
   }
   return p;
@@ -800,14 +997,14 @@ CNodeOb* CNodeOb::CreateClon() const {
 
 CString CNodeOb::GetXmlNodePath() const {
   CString s;
-  for (const CNodeOb* p = this; p; p = p->m_pParent) s = p->m_strName + "\\" + s;
+  for (const CNodeOb* p = this; p; p = p->m_pParent) s = p->EleName() + "\\" + s;
   return s;
 }
 
 void CNodeOb::SetTextNode(CMapStringToString& map) {
   if (m_children.IsEmpty()) {
     CString strText;
-    if (map.Lookup(m_strName, strText)) AddChild(strText, static_cast<UINT>(NODE_TEXT));
+    if (map.Lookup(EleName(), strText)) AddChild(strText, static_cast<UINT>(NODE_TEXT));
     return;
   }
   // Copy: a text node appended below changes no list being walked here, but

@@ -25,7 +25,13 @@
 
 CSaxTreeHandler::CSaxTreeHandler() : m_pRoot(nullptr), m_pCurrent(nullptr) {}
 
-CSaxTreeHandler::~CSaxTreeHandler() { delete m_pRoot; }
+CSaxTreeHandler::~CSaxTreeHandler() {
+  // After a failed parse, the elements still open hold children not yet
+  // handed to them.
+  for (std::vector<CNodeOb*>& level : m_pending)
+    for (CNodeOb* p : level) delete p;
+  delete m_pRoot;
+}
 
 CNodeOb* CSaxTreeHandler::DetachRoot() {
   CNodeOb* p = m_pRoot;
@@ -36,15 +42,22 @@ CNodeOb* CSaxTreeHandler::DetachRoot() {
 
 void CSaxTreeHandler::StartElement(const std::string& localName, const std::string&,
                                    const std::vector<pfxml::SaxAttribute>& attributes) {
-  // Each name and text is made once, in its own exact size, and handed on.
-  CString strName(localName.data(), static_cast<int>(localName.size()));
+  // The names are shared by the nodes (the tree's table of names). An
+  // element's children are gathered while it is open and handed to it when
+  // it ends, so that its list is made once, in its size.
   CNodeOb* pNode = nullptr;
   if (!m_pRoot) {
-    pNode = m_pRoot = m_pCurrent = new CNodeOb(std::move(strName), nullptr);
+    pNode = m_pRoot = m_pCurrent = new CNodeOb(nullptr);
+    pNode->SetEleName(CString(localName.data(), static_cast<int>(localName.size())));
   } else if (m_pCurrent) {
-    pNode = m_pCurrent = m_pCurrent->AddChild(std::move(strName));
+    pNode = new CNodeOb(m_pCurrent);
+    pNode->SetEleName(localName.data(), localName.size());
+    m_pending[m_nOpen - 1].push_back(pNode);
+    m_pCurrent = pNode;
   }
   if (!pNode) return;
+  if (m_pending.size() <= m_nOpen) m_pending.emplace_back();
+  ++m_nOpen;
   // Each attribute as name="value", the value as the parser unescaped it,
   // handed over in one list: an element of many attributes is read in time
   // linear in their number.
@@ -69,8 +82,18 @@ void CSaxTreeHandler::Characters(const char* text, size_t length) {
 }
 
 void CSaxTreeHandler::EndElement(const std::string&, const std::string&) {
-  if (!m_strText.IsEmpty() && m_pCurrent)
-    m_pCurrent->AddChild(std::move(m_strText), static_cast<UINT>(CNodeOb::NODE_TEXT));
+  if (m_pCurrent && m_nOpen > 0) {
+    std::vector<CNodeOb*>& children = m_pending[m_nOpen - 1];
+    if (!m_strText.IsEmpty()) {
+      CNodeOb* pText = new CNodeOb(m_pCurrent);
+      pText->SetNodeType(CNodeOb::NODE_TEXT);
+      pText->SetEleName(std::move(m_strText));
+      children.push_back(pText);
+    }
+    m_pCurrent->AdoptChildren(children);
+    children.clear();
+    --m_nOpen;
+  }
   m_strText.Empty();
   if (m_pCurrent) m_pCurrent = m_pCurrent->GetParentPtr();
 }

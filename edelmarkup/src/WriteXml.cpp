@@ -36,6 +36,12 @@ class CBufferedFile : public CFile {
     m_data.clear();
   }
   int Cause() const { return m_nCause; }
+  // The buffer itself, for a writer that puts its lines straight into it
+  // (calling Filled after each): the bytes of the lines are copied once.
+  std::string& Buffer() { return m_data; }
+  void Filled() {
+    if (m_data.size() >= kChunk) Flush();
+  }
 
  private:
   static constexpr size_t kChunk = 0x40000;
@@ -270,7 +276,16 @@ template <class Tree>
 class CTreeLines {
  public:
   CTreeLines(CFile* pFile, int bUnicode, int bTab, const Tree& tree)
-      : m_pFile(pFile), m_bUnicode(bUnicode), m_bTab(bTab), m_tree(tree) {}
+      : m_pFile(pFile), m_bUnicode(bUnicode), m_bTab(bTab), m_tree(tree), m_out(m_line) {}
+  // Lines in Shift_JIS go straight into the buffer of the file (which
+  // keeps a failure rather than throwing it).
+  CTreeLines(CBufferedFile* pFile, int bUnicode, int bTab, const Tree& tree)
+      : m_pFile(pFile),
+        m_pBuffered(bUnicode ? nullptr : pFile),
+        m_bUnicode(bUnicode),
+        m_bTab(bTab),
+        m_tree(tree),
+        m_out(bUnicode ? m_line : pFile->Buffer()) {}
 
   void Write(CNodeOb* pNode, int nDepth) {
     for (;;) {
@@ -278,11 +293,12 @@ class CTreeLines {
       if (!pFirst) {
         // An element line; in Shift_JIS mode a file error on it is passed
         // over and writing goes on with the next line.
+        const size_t nLine = m_out.size();
         try {
           if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
             Indent(nDepth);
             TagOpen(pNode);
-            m_line += "/>\r\n";
+            m_out += "/>\r\n";
             Put();
           } else if (CNodeOb* pParent = pNode->GetParentPtr()) {
             Indent(nDepth - 1);
@@ -290,7 +306,7 @@ class CTreeLines {
             Put();
           }
         } catch (CFileException* e) {
-          m_line.clear();
+          m_out.resize(nLine);
           if (m_bUnicode) throw;
           e->Delete();
         }
@@ -303,13 +319,13 @@ class CTreeLines {
       }
       Indent(nDepth);
       TagOpen(pNode);
-      m_line += ">\r\n";
+      m_out += ">\r\n";
       Put();
       m_tree.Each(pNode, [&](CNodeOb* c) { Write(c, nDepth + 1); });
       Indent(nDepth);
-      m_line += "</";
+      m_out += "</";
       Name(pNode);
-      m_line += ">\r\n";
+      m_out += ">\r\n";
       Put();
       return;
     }
@@ -317,32 +333,33 @@ class CTreeLines {
 
  private:
   void Put() {
+    if (m_pBuffered) return m_pBuffered->Filled();
     ::Put(m_pFile, m_line, m_bUnicode);
     m_line.clear();
   }
   void Indent(int nCount) {
-    if (nCount > 0) m_line.append(static_cast<size_t>(nCount), m_bTab ? '\t' : ' ');
+    if (nCount > 0) m_out.append(static_cast<size_t>(nCount), m_bTab ? '\t' : ' ');
   }
   void Name(const CNodeOb* pNode) {
     const CString& s = m_tree.Name(pNode);
-    m_line.append(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
+    m_out.append(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
   }
   // "<name" and the attribute part, as AppendTagOpen.
   void TagOpen(const CNodeOb* pNode) {
-    m_line.push_back('<');
+    m_out.push_back('<');
     Name(pNode);
     const CNodeList* pAtts = m_tree.Atts(pNode);
     if (!pAtts || pAtts->IsEmpty()) return;
-    const size_t nStart = m_line.size();
-    m_line.push_back(' ');
+    const size_t nStart = m_out.size();
+    m_out.push_back(' ');
     for (CNodeOb* a : pAtts->Items()) {
-      AppendAttribute(m_line, a->EleName());
-      m_line.push_back(' ');
+      AppendAttribute(m_out, a->EleName());
+      m_out.push_back(' ');
     }
-    while (m_line.size() > nStart + 1 && (m_line.back() == ' ' || m_line.back() == '\t' || m_line.back() == '\r' ||
-                                          m_line.back() == '\n'))
-      m_line.pop_back();
-    if (m_line.size() == nStart + 1) m_line.pop_back();
+    while (m_out.size() > nStart + 1 && (m_out.back() == ' ' || m_out.back() == '\t' || m_out.back() == '\r' ||
+                                          m_out.back() == '\n'))
+      m_out.pop_back();
+    if (m_out.size() == nStart + 1) m_out.pop_back();
   }
   // The element with its text, as WriteElementText: the text is the text
   // node's GetEleName(1), which ends without white space.
@@ -362,21 +379,23 @@ class CTreeLines {
   void TextLine(const CNodeOb* pElement, LPCTSTR pszText, int n) {
     if (n == 0) {
       TagOpen(pElement);
-      m_line += "/>\r\n";
+      m_out += "/>\r\n";
       return;
     }
     TagOpen(pElement);
-    m_line.push_back('>');
-    AppendEscaped(m_line, pszText, static_cast<size_t>(n));
-    m_line += "</";
+    m_out.push_back('>');
+    AppendEscaped(m_out, pszText, static_cast<size_t>(n));
+    m_out += "</";
     Name(pElement);
-    m_line += ">\r\n";
+    m_out += ">\r\n";
   }
 
   CFile* m_pFile;
+  CBufferedFile* m_pBuffered = nullptr;
   int m_bUnicode, m_bTab;
   const Tree& m_tree;
   std::string m_line;
+  std::string& m_out;  // where lines are put together: m_line, or the file's buffer
 };
 
 // Writes BOM, declaration, DOCTYPE and the tree through one buffer: a write

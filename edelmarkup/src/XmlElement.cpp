@@ -85,7 +85,7 @@ int CNodeOb::SortNode(XMLELEMENT* pElement) {
   for (int d = 0, n = pElement->GetCnt(); d < n; ++d) {
     const char* pszName = pElement->GetAt(d).Name();
     for (size_t i = 0; i < items.size(); ++i)
-      if (!taken[i] && items[i]->m_strName == pszName) {
+      if (!taken[i] && items[i]->EleName() == pszName) {
         taken[i] = true;
         sorted.push_back(items[i]);
       }
@@ -108,7 +108,7 @@ int CNodeOb::RepairTreeNode(XMLELEMENT& element, int& bChanged) {
     if (!m_children.IsEmpty())
       for (size_t i = 0; i < m_children.Items().size(); ++i) {
         CNodeOb* c = m_children.Items()[i];
-        if (c->m_strName == def.Name()) c->RepairTreeNode(def, bChanged);
+        if (c->EleName() == def.Name()) c->RepairTreeNode(def, bChanged);
       }
   }
   if (element.Ary()) SortNode(&element);
@@ -116,7 +116,7 @@ int CNodeOb::RepairTreeNode(XMLELEMENT& element, int& bChanged) {
 }
 
 int CNodeOb::RepairTree(XMLELEMENT& element, int& bChanged) {
-  if (!element.Name() || m_strName != element.Name()) return 0;
+  if (!element.Name() || EleName() != element.Name()) return 0;
   RepairTreeNode(element, bChanged);
   SetXmlElementTree(element);
   return 0;

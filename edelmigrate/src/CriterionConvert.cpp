@@ -1,6 +1,7 @@
 #include "CriterionConvert.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,18 +26,19 @@ const char kDataPath[] = "dlvdata\\完成図書データ";
 // old children are discarded after its conversion, so they are moved, not
 // copied.
 CNodeOb* Copy(CNodeOb* dst, CNodeOb* src, const char* pszName, const char* pszNewName = nullptr) {
-  CString strName = pszNewName ? pszNewName : pszName;
+  const char* pszTaken = pszNewName ? pszNewName : pszName;
   CNodeOb* pFrom = src ? src->GetChild(pszName) : nullptr;
-  if (!pFrom) return dst->AddChild(std::move(strName));
+  if (!pFrom) return dst->AddChild(pszTaken);
   src->DelChild(pFrom, 0);
-  pFrom->SetEleName(std::move(strName));
+  if (pszNewName) pFrom->SetEleName(pszNewName);
   return dst->AddChild(pFrom);
 }
 
 // Moves every child of pItem into a new parentless element, which the
 // caller deletes, and leaves pItem without children.
 CNodeOb* TakeChildren(CNodeOb* pItem) {
-  CNodeOb* pOld = new CNodeOb(pItem->EleName(), nullptr);
+  CNodeOb* pOld = new CNodeOb(nullptr);
+  pOld->SetEleName(static_cast<LPCTSTR>(pItem->EleName()));
   std::vector<CNodeOb*> children;
   for (int i = 0; i < pItem->GetChildCnt(); ++i) children.push_back(pItem->GetChild(i));
   pItem->DelAllChild(0);
@@ -56,12 +58,22 @@ void MoveAll(CNodeOb* dst, CNodeOb* src, const char* pszName) {
   }
 }
 
-CNodeOb* NewElement(const char* pszName) { return new CNodeOb(CString(pszName), nullptr); }
+CNodeOb* NewElement(const char* pszName) {
+  CNodeOb* p = new CNodeOb(nullptr);
+  p->SetEleName(pszName);
+  return p;
+}
 
 CString Number(int n) {
   std::string s = std::to_string(n);
   return CString(s.data(), static_cast<int>(s.size()));
 }
+
+// The digits of n, for the attributes added by the thousand.
+struct Digits {
+  explicit Digits(int n) { std::snprintf(text, sizeof text, "%d", n); }
+  char text[16];
+};
 
 // The element children of a binder: its items.
 void Items(CNodeOb* pBinder, CNodeList& items) {
@@ -205,31 +217,32 @@ void CCriterionConvert::ConvDrawing(CNodeOb* d) {
   Copy(d, c, "図面ファイル作成ソフトウェア名");
   Copy(d, c, "図面尺度", "縮尺");
   Copy(d, c, "図面番号");
-  d->AddChild(CString("対象工種-数値"));
-  d->AddChild(CString("対象工種-概要"));
-  CNodeOb* pKind = d->AddChild(CString("追加図面種類"));
-  pKind->AddChild(CString("追加図面種類-略語"));
-  pKind->AddChild(CString("追加図面種類-概要"));
-  d->AddChild(CString("格納サブフォルダ"));
+  d->AddChild("対象工種-数値");
+  d->AddChild("対象工種-概要");
+  CNodeOb* pKind = d->AddChild("追加図面種類");
+  pKind->AddChild("追加図面種類-略語");
+  pKind->AddChild("追加図面種類-概要");
+  d->AddChild("格納サブフォルダ");
 
   CNodeOb* pOldRef = c->GetChild("基準点情報");
-  CNodeOb* pRef = d->AddChild(CString("基準点情報"));
-  pRef->AddChild(CString("測地系"), CString("00"));
-  CNodeOb* pLatLong = pRef->AddChild(CString("緯度経度"));
+  CNodeOb* pRef = d->AddChild("基準点情報");
+  pRef->AddChild("測地系", "00");
+  CNodeOb* pLatLong = pRef->AddChild("緯度経度");
   Copy(pLatLong, pOldRef, "基準点情報緯度");
   Copy(pLatLong, pOldRef, "基準点情報経度");
-  CNodeOb* pPlane = pRef->AddChild(CString("平面直角座標"));
+  CNodeOb* pPlane = pRef->AddChild("平面直角座標");
   Copy(pPlane, pOldRef, "基準点情報平面直角座標系番号");
   Copy(pPlane, pOldRef, "基準点情報平面直角座標X座標");
   Copy(pPlane, pOldRef, "基準点情報平面直角座標Y座標");
 
   CNodeOb* pOldOther = c->GetChild("その他");
-  CNodeOb* pOther = d->AddChild(CString("その他"));
+  CNodeOb* pOther = d->AddChild("その他");
   for (int n = 1; n <= 10; ++n) {
-    CNodeOb* pLayer = pOther->AddChild(CString("新規レイヤ"));
-    pLayer->AddAtt(CString("no"), Number(n));
-    pLayer->AddChild(CString("新規レイヤ-略語"))->AddAtt(CString("no"), Number(n));
-    pLayer->AddChild(CString("新規レイヤ-概要"))->AddAtt(CString("no"), Number(n));
+    const Digits no(n);
+    CNodeOb* pLayer = pOther->AddChild("新規レイヤ");
+    pLayer->AddAttValue("no", no.text);
+    pLayer->AddChild("新規レイヤ-略語")->AddAttValue("no", no.text);
+    pLayer->AddChild("新規レイヤ-概要")->AddAttValue("no", no.text);
   }
   Copy(pOther, pOldOther, "受注者説明文");
   Copy(pOther, pOldOther, "発注者説明文");
@@ -271,7 +284,7 @@ int CCriterionConvert::ConvDocuments(const char* pszBinder, const char* pszDataN
     CNodeOb* c = TakeChildren(d);
     for (const char* const* pp = ppszFields; *pp; ++pp) {
       if (**pp == '-')
-        d->AddChild(CString(*pp + 1));
+        d->AddChild(*pp + 1);
       else
         Copy(d, c, *pp);
     }
@@ -315,7 +328,7 @@ void CCriterionConvert::ConvOthersItem(CNodeOb* d) {
       else if (p->EleName() == "その他資料オリジナルファイル作成ソフトバージョン情報")
         p->SetEleName("オリジナルファイル作成ソフトバージョン情報");
     }
-    for (int n = 1; n <= 3; ++n) pCopy->AddChild(CString("予備"))->AddAtt(CString("no"), Number(n));
+    for (int n = 1; n <= 3; ++n) pCopy->AddChild("予備")->AddAttValue("no", Digits(n).text);
   }
   CNodeOb* pOther = Copy(d, c, "その他");
   for (int n = 0; n < 3; ++n)

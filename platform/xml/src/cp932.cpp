@@ -194,6 +194,7 @@ const Tables& GetTables() {
 
 namespace detail {
 char16_t DecodeCp932(unsigned code) { return code < 65536 ? GetTables().toUnicode[code] : 0; }
+const char16_t* Cp932ToUnicodeTable() { return GetTables().toUnicode; }
 }  // namespace detail
 
 void Utf16ToCp932(const char16_t* text, size_t length, std::string& out) {

@@ -250,11 +250,18 @@ class DecodingStream : public BinInputStream {
     bool atEnd = got < room - n;
     n += got;
     const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
+    // The table, the line and the column are held here: every byte stored
+    // to toFill could otherwise alias them, and they would be read and
+    // written again for each character.
+    const char16_t* const table = detail::Cp932ToUnicodeTable();
+    int line = src_.line, column = src_.column;
     size_t out = 0;
     for (size_t i = 0; i < n; ++i) {
       unsigned char c = b[i];
       char16_t u;
-      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      if (c < 0x80) {
+        u = c;
+      } else if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
         if (i + 1 >= n) {
           if (!atEnd) {
             // The trail byte is in the next piece.
@@ -262,28 +269,28 @@ class DecodingStream : public BinInputStream {
             carryByte_ = c;
             break;
           }
-          Bad();
+          Bad(line, column);
           u = u'\xFFFD';
         } else {
           unsigned char t = b[i + 1];
           if (t < 0x40 || t == 0x7F || t > 0xFC) {
-            Bad();
+            Bad(line, column);
             u = u'\xFFFD';
           } else {
-            u = detail::DecodeCp932(c * 256u + t);
+            u = table[c * 256u + t];
             // A code that Shift_JIS leaves unassigned is refused as a bad
             // sequence: a stand-in character would be written back as "?".
             if (!u) {
-              Bad();
+              Bad(line, column);
               u = u'\xFFFD';
             }
             ++i;
           }
         }
       } else {
-        u = c < 0x80 ? c : detail::DecodeCp932(c);
-        if (!u && c) {
-          Bad();
+        u = table[c];
+        if (!u) {
+          Bad(line, column);
           u = u'\xFFFD';
         }
       }
@@ -291,23 +298,25 @@ class DecodingStream : public BinInputStream {
       toFill[out++] = static_cast<XMLByte>(u & 0xFF);
       toFill[out++] = static_cast<XMLByte>(u >> 8);
       if (c == '\n') {
-        ++src_.line;
-        src_.column = 1;
+        ++line;
+        column = 1;
       } else {
-        ++src_.column;
+        ++column;
       }
     }
+    src_.line = line;
+    src_.column = column;
     if (prolog) guard->CountPrologReferences(marks);
     pos_ += out;
     return out;
   }
 
  private:
-  void Bad() {
+  void Bad(int line, int column) {
     if (src_.bad) return;
     src_.bad = true;
-    src_.badLine = src_.line;
-    src_.badColumn = src_.column;
+    src_.badLine = line;
+    src_.badColumn = column;
   }
   DocumentSource& src_;
   XMLFilePos pos_ = 0;

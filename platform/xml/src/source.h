@@ -22,6 +22,8 @@ namespace detail {
 void InitXerces();
 // The UTF-16 unit of one code page 932 code (a byte, or lead * 256 + trail); 0 when unmapped.
 char16_t DecodeCp932(unsigned code);
+// The table behind DecodeCp932: 65536 units, by code.
+const char16_t* Cp932ToUnicodeTable();
 
 class GuardedHandler;
 class DtdCache;
