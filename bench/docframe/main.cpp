@@ -120,6 +120,12 @@ class CBenchTree : public CLeftViewBase {
 };
 IMPLEMENT_DYNCREATE(CBenchTree, CLeftViewBase)
 
+double ThreadCpu() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // A list that times its fill passes (the timer's messages).
 class CBenchList : public CDataListViewBase {
   DECLARE_DYNCREATE(CBenchList)
@@ -127,14 +133,16 @@ class CBenchList : public CDataListViewBase {
   using CDataListViewBase::CreateDataList;
   using CDataListViewBase::UpdataViewData;
   double m_fillSec = 0;
+  double m_fillCpu = 0;  // processor time of the passes
   int m_passes = 0;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message != WM_TIMER) return CDataListViewBase::WindowProc(message, wParam, lParam);
-    double t = bench::Now();
+    double t = bench::Now(), c = ThreadCpu();
     LRESULT r = CDataListViewBase::WindowProc(message, wParam, lParam);
     m_fillSec += bench::Now() - t;
+    m_fillCpu += ThreadCpu() - c;
     ++m_passes;
     return r;
   }
@@ -453,6 +461,20 @@ int main(int argc, char** argv) {
   auto* pBenchList = static_cast<CBenchList*>(pList);
   double passes = pBenchList->m_fillSec;
   int nPasses = pBenchList->m_passes;
+  // DOCFRAME_FILL_RUNS selects the large binder that many times more, from
+  // the first binder, each time until every row is filled (for a profile).
+  const int fillRuns = bench::EnvInt("DOCFRAME_FILL_RUNS", 1);
+  double refills = 0, refillsCpu = 0, refillPasses = pBenchList->m_fillCpu;
+  for (int i = 1; i < fillRuns; ++i) {
+    t.SelectItem(t.GetRootItem());
+    ServePending();
+    double s = bench::Now(), c = Cpu();
+    t.SelectItem(hLarge);
+    PumpUntil([&] { return l->GetItemCount() == kFiles && RowFilled(l, l->GetItemCount() - 1); });
+    refills += bench::Now() - s;
+    refillsCpu += Cpu() - c;
+  }
+  refillPasses = pBenchList->m_fillCpu - refillPasses;
 
 
   // Qt's widgets with the same items and rows, at the same size, once the
@@ -554,6 +576,11 @@ int main(int argc, char** argv) {
   std::printf("  (alone: records read %.3f s, rows inserted %.3f s, files' size and time %.3f s, icons by name %.3f s)\n",
               records, inserted, stats, icons);
   std::printf("  (QTableWidget %.3f s, find -printf %.3f s)\n", qtTable, found);
+  if (fillRuns > 1)
+    std::printf("  (large binder filled %d times more: %.1f ms each, processor time %.1f ms each, of which the"
+                " timer's passes %.1f ms)\n",
+                fillRuns - 1, refills * 1000 / (fillRuns - 1), refillsCpu * 1000 / (fillRuns - 1),
+                refillPasses * 1000 / (fillRuns - 1));
   std::printf("  (processor time: every row filled %.3f s, QTableWidget %.3f s + find %.3f s, ratio %.2f)\n", cpuFull,
               cpuTable, cpuFind, cpuTable + cpuFind > 0 ? cpuFull / (cpuTable + cpuFind) : 0.0);
 

@@ -83,18 +83,52 @@ BOOL RemoveEntry(const CString& strPath) {
   return DeleteFile(strPath);
 }
 
+// The two texts a file list shows for each of its files, written without
+// CString::Format (whose format conversion and measuring pass cost more
+// than the stat itself in a list of thousands).
 CString SizeText(long long n) {
-  CString s;
-  s.Format("%lld KB", (n + 1023) / 1024);
-  return s;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld KB", (n + 1023) / 1024);
+  return CString(buf);
+}
+
+// Writes v in at least `width` digits (zeros before), v >= 0.
+char* PutDigits(char* p, int v, int width) {
+  char tmp[12];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n < width) tmp[n++] = '0';
+  while (n) *p++ = tmp[--n];
+  return p;
 }
 
 CString TimeText(time_t mt) {
   struct tm t;
   localtime_r(&mt, &t);
-  CString s;
-  s.Format("%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return s;
+  char buf[64];
+  const int year = t.tm_year + 1900;
+  if (year < 0 || year > 9999) {
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", year, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    return CString(buf);
+  }
+  // "%04d/%02d/%02d %02d:%02d:%02d"; the fields of a struct tm are in range.
+  char* p = PutDigits(buf, year, 4);
+  *p++ = '/';
+  p = PutDigits(p, t.tm_mon + 1, 2);
+  *p++ = '/';
+  p = PutDigits(p, t.tm_mday, 2);
+  *p++ = ' ';
+  p = PutDigits(p, t.tm_hour, 2);
+  *p++ = ':';
+  p = PutDigits(p, t.tm_min, 2);
+  *p++ = ':';
+  p = PutDigits(p, t.tm_sec, 2);
+  *p = 0;
+  return CString(buf);
 }
 
 bool StatOf(const char* pszPath, struct stat& st) {

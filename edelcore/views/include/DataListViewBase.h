@@ -236,7 +236,12 @@ class CDataListViewBase : public CFormView {
   CItemData* CreateItemData(CNodeOb* pNode);
   void UpdateItemData(CItemData* pItem);
   bool ColumnDeferred(int nCol) const;
+  // What a fill pass finds once for all its rows (the frame, the document,
+  // the columns left for the fill).
+  struct FillContext;
+  void MakeFillContext(FillContext& ctx);
   void ReadFileColumns(CItemData* pItem, const char* pszTypeName = nullptr);
+  void ReadFileColumns(CItemData* pItem, const char* pszTypeName, const FillContext& ctx);
   void CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode);
   void UpdataViewData();
   void AddTailViewData(int nCount);
@@ -261,6 +266,7 @@ class CDataListViewBase : public CFormView {
   void UnSelectAllItems();
   void SelectTab(CString strName);
   int FillRow(int nRow);
+  int FillRow(int nRow, const FillContext& ctx);
   BOOL RowShown(CItemData* pItem);
   CRect GetDragDrawLine(CPoint point);
   void SendSelection();

@@ -1,5 +1,6 @@
 #include "DataListViewBase.h"
 
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -538,13 +539,30 @@ bool FileColumn(const COLDATA& col) {
          strcmp(col.data_name, "file_type") == 0;
 }
 
+// The value node of the data path one record's columns read last: the
+// columns of a file's facts (name, size, time, type) share the file's path,
+// which is then looked up once.
+struct ValueLookup {
+  const char* pszPath = nullptr;
+  CNodeOb* pNode = nullptr;
+  CNodeOb* Find(CNodeOb* pRecord, const char* pszDataPath) {
+    if (!pszPath || strcmp(pszPath, pszDataPath) != 0) {
+      pNode = pRecord->GetChildByPath(pszDataPath);
+      pszPath = pszDataPath;
+    }
+    return pNode;
+  }
+};
+
 // A record's value of a column (into the column's slot); false when it
 // has none.
 template <class Convert>
-bool ReadColumn(CItemData* pItem, const COLDATA& col, int nSlot, Convert convert) {
+bool ReadColumn(CItemData* pItem, const COLDATA& col, int nSlot, Convert convert, ValueLookup* pLookup = nullptr) {
   if (nSlot < 0) return false;
   if (pItem->m_values.size() <= static_cast<size_t>(nSlot)) pItem->m_values.resize(nSlot + 1);
-  CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
+  CNodeOb* pValue = nullptr;
+  if (col.data_path[0])
+    pValue = pLookup ? pLookup->Find(pItem->m_pNode, col.data_path) : pItem->m_pNode->GetChildByPath(col.data_path);
   const char* dataName = col.data_name;
   if (pValue) {
     CString text = Text(pValue);
@@ -567,6 +585,26 @@ const CString& SlotText(const CItemData* pItem, int nSlot) {
   return pItem && nSlot >= 0 && static_cast<size_t>(nSlot) < pItem->m_values.size() ? pItem->m_values[nSlot] : empty;
 }
 }  // namespace
+
+// What a fill pass finds once for all the rows it fills.
+struct CDataListViewBase::FillContext {
+  CMainFrameBase* pFrame = nullptr;  // shows the status text
+  CBaseDoc* pDoc = nullptr;          // places the records' files
+  std::vector<int> deferred;         // the columns left for the fill
+  bool bWantType = false;            // a file type column among them
+};
+
+void CDataListViewBase::MakeFillContext(FillContext& ctx) {
+  ctx.pFrame = FrameOf(this);
+  ctx.pDoc = GetDocument();
+  ctx.deferred.clear();
+  ctx.bWantType = false;
+  for (int i = 0; i < m_colList.GetCount(); ++i)
+    if (ColumnDeferred(i)) {
+      ctx.deferred.push_back(i);
+      ctx.bWantType = ctx.bWantType || strcmp(m_colList.At(i)->data_name, "file_type") == 0;
+    }
+}
 
 bool CDataListViewBase::ColumnDeferred(int nCol) const {
   const COLDATA* col = nCol > 0 ? m_colList.At(nCol) : nullptr;
@@ -593,13 +631,19 @@ CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
 // pszTypeName: the shell's type name of the record's file when the row's
 // image asked for it already.
 void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName) {
+  FillContext ctx;
+  MakeFillContext(ctx);
+  ReadFileColumns(pItem, pszTypeName, ctx);
+}
+
+void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName, const FillContext& ctx) {
   if (!pItem || !pItem->m_pNode || !pItem->m_bFileColumnsLeft) return;
   pItem->m_bFileColumnsLeft = 0;
   // The size and the time of a file come from one look-up.
   CString strLooked, strSize, strTime;
   bool bLooked = false;
-  for (int i = 0; i < m_colList.GetCount(); ++i) {
-    if (!ColumnDeferred(i)) continue;
+  ValueLookup lookup;
+  for (int i : ctx.deferred) {
     const COLDATA& col = *m_colList.At(i);
     ReadColumn(pItem, col, m_colList.Slot(i), [&](CString& text, CNodeOb* pValue) {
       bool bSize = strcmp(col.data_name, "file_size") == 0;
@@ -608,7 +652,7 @@ void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeNam
         // The type is the shell's answer by name, which the image asked for.
         text = pszTypeName;
       } else if (bSize || strcmp(col.data_name, "file_date") == 0) {
-        CString full = RecordFilePath(GetDocument(), text);
+        CString full = RecordFilePath(ctx.pDoc, text);
         if (!bLooked || full != strLooked) {
           strSize.Empty();
           strTime.Empty();
@@ -620,7 +664,7 @@ void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeNam
       } else {
         CheckItem(col.data_name, text, pValue);
       }
-    });
+    }, &lookup);
   }
 }
 
@@ -702,14 +746,26 @@ int CDataListViewBase::InsertData(int nRow, CItemData* pItem) {
 }
 
 int CDataListViewBase::FillRow(int nRow) {
+  FillContext ctx;
+  MakeFillContext(ctx);
+  return FillRow(nRow, ctx);
+}
+
+int CDataListViewBase::FillRow(int nRow, const FillContext& ctx) {
   auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow));
   if (!p || p->m_bFilled) return 0;
   int old = m_bUpdating;
   m_bUpdating = 1;
-  if (CMainFrameBase* pFrame = FrameOf(this)) {
-    CString msg;
-    msg.Format("読み込み中(%d/%d)... '%s'", nRow + 1, m_pList->GetItemCount(), (LPCTSTR)m_pList->GetItemText(nRow, 0));
-    edelview::Link().statusText(pFrame, msg);
+  if (ctx.pFrame) {
+    // "読み込み中(%d/%d)... '%s'", put together without a format.
+    char counts[32];
+    std::snprintf(counts, sizeof counts, "%d/%d", nRow + 1, m_pList->GetItemCount());
+    CString msg("読み込み中(");
+    msg += counts;
+    msg += ")... '";
+    msg += m_pList->GetItemText(nRow, 0);
+    msg += "'";
+    edelview::Link().statusText(ctx.pFrame, msg);
   }
   // The row's image: the file's small system icon; titles take image 0.
   // The type's name comes with it when a column left for the fill shows it.
@@ -717,11 +773,9 @@ int CDataListViewBase::FillRow(int nRow) {
   CString strType;
   bool bType = false;
   if (!IsHyoudai()) {
-    CString strFull;
-    GetItemPathName(nRow, strFull);
-    bool bWantType = false;
-    for (int i = 0; p->m_bFileColumnsLeft && !bWantType && i < m_colList.GetCount(); ++i)
-      bWantType = ColumnDeferred(i) && strcmp(m_colList.At(i)->data_name, "file_type") == 0;
+    // The row's full path (GetItemPathName) of the record at hand.
+    CString strFull = RecordFilePath(ctx.pDoc, p->m_strPath);
+    bool bWantType = p->m_bFileColumnsLeft && ctx.bWantType;
     SHFILEINFO sfi = {};
     if (!strFull.IsEmpty() &&
         SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
@@ -733,7 +787,7 @@ int CDataListViewBase::FillRow(int nRow) {
     }
   }
   m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
-  ReadFileColumns(p, bType ? static_cast<const char*>(strType) : nullptr);
+  ReadFileColumns(p, bType ? static_cast<const char*>(strType) : nullptr, ctx);
   for (int i = 1; i < m_colList.GetCount(); ++i) m_pList->SetItemText(nRow, i, SlotText(p, m_colList.Slot(i)));
   p->m_bFilled = 1;
   m_bUpdating = old;
@@ -752,14 +806,16 @@ int CDataListViewBase::FillPass() {
   int n = m_pList->GetItemCount();
   int top = m_pList->GetTopIndex(), page = m_pList->GetCountPerPage();
   int filled = 0;
+  FillContext ctx;
+  MakeFillContext(ctx);
   for (int i = std::max(0, top); i < n && i <= top + page; ++i) {
-    filled |= FillRow(i);
+    filled |= FillRow(i, ctx);
     if (filled && ::GetTickCount() - start > 500) return 1;
   }
   if (filled) return 1;
   start = ::GetTickCount();
   for (int i = 0; i < n; ++i) {
-    filled |= FillRow(i);
+    filled |= FillRow(i, ctx);
     if (filled && ::GetTickCount() - start > 500) return 1;
   }
   if (!filled && pFrame) edelview::Link().eraseStatus(pFrame);

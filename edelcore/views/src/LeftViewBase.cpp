@@ -13,6 +13,7 @@
 #include <edelres/EdelResId.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -504,8 +505,11 @@ void CLeftViewBase::UpdateTreeItemText(HTREEITEM hItem) {
     if (HTREEITEM hChild = m_tree.GetChildItem(h)) UpdateTreeItemText(hChild);
     auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(h));
     if (!ShownInTree(pNode)) continue;  // the construction's own item keeps its name
-    CString strText;
-    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(), CountChildrenOfType(this, pNode, GetChildItemType(pNode)));
+    // "%s [%d]", put together without a format.
+    char count[16];
+    std::snprintf(count, sizeof count, " [%d]", CountChildrenOfType(this, pNode, GetChildItemType(pNode)));
+    CString strText = pNode->EleName();
+    strText += count;
     m_tree.SetItemText(h, strText);
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QTimer>
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QCheckBox>
@@ -1067,6 +1068,20 @@ class StatusProc : public ControlProc {
   std::vector<QLabel*> iconLabels;
   bool simple = false;
   std::string simpleText;
+  // Panes whose new text waits to be shown (see ShowLabelSoon).
+  std::vector<size_t> waiting;
+  bool showQueued = false;
+  // Shows a waiting pane's text before its label paints (a grab paints at
+  // once, before the window's events are served).
+  struct PaintFirst : QObject {
+    StatusProc* proc;
+    explicit PaintFirst(StatusProc* p) : proc(p) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && !proc->waiting.empty()) proc->ShowWaiting();
+      return false;
+    }
+  };
+  std::unique_ptr<PaintFirst> paintFirst;
 
   void Place() {
     CWnd::Impl* par = ImplOf(self->parent);
@@ -1080,6 +1095,8 @@ class StatusProc : public ControlProc {
   void Layout() {
     while (labels.size() < parts.size() + 1) {
       auto* l = new QLabel(box);
+      if (!paintFirst) paintFirst = std::make_unique<PaintFirst>(this);
+      l->installEventFilter(paintFirst.get());
       l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       l->show();
       labels.push_back(l);
@@ -1110,6 +1127,31 @@ class StatusProc : public ControlProc {
     // Set again unchanged, the border lays the label out again.
     if (labels[i]->frameStyle() != frame) labels[i]->setFrameStyle(frame);
     ShowIcon(i);
+  }
+  // A new text is shown at once; those set after it before the window's
+  // events are next served are shown then, once for each pane (as the
+  // native bar paints a changed pane once on its next paint): a progress
+  // text set for each of thousands of rows in one pass converted and laid
+  // out the label every time, and only the last text was ever painted.
+  void ShowLabelSoon(size_t i) {
+    if (showQueued) {
+      if (std::find(waiting.begin(), waiting.end(), i) == waiting.end()) waiting.push_back(i);
+      return;
+    }
+    ShowLabel(i);
+    showQueued = true;
+    HWND h = self->Handle();
+    QTimer::singleShot(0, box, [this, h]() {
+      if (!ImplOf(h)) return;
+      showQueued = false;
+      ShowWaiting();
+    });
+  }
+  void ShowWaiting() {
+    std::vector<size_t> panes;
+    panes.swap(waiting);
+    for (size_t i : panes)
+      if (i < labels.size()) ShowLabel(i);
   }
   // The pane's icon at its left edge inside the border, over the start of
   // its text (a text that leaves room for it begins with blanks).
@@ -1143,7 +1185,7 @@ class StatusProc : public ControlProc {
         }
         // Only the pane's label changes: a progress text set for each of
         // thousands of rows laid every pane out again.
-        if (labels.size() >= parts.size() + 1) ShowLabel(part == 255 ? parts.size() : (size_t)part);
+        if (labels.size() >= parts.size() + 1) ShowLabelSoon(part == 255 ? parts.size() : (size_t)part);
         else Layout();
         return TRUE;
       }

@@ -549,6 +549,19 @@ class ListViewProc : public ControlProc {
     if (first < 0 || first > last) return;
     QAbstractItemModel* model = tree->model();
     int nc = std::max(1, model->columnCount());
+    // A shown list hears only of the changed rows it shows: it reads every
+    // cell from the items when it paints it, and its rows are of one height,
+    // so a row out of sight keeps nothing to refresh. Told of a timer's fill
+    // of thousands of rows, it measured each one against its viewport.
+    if (tree->isVisible()) {
+      QModelIndex top = tree->indexAt(QPoint(0, 0));
+      if (top.isValid()) {
+        QModelIndex bottom = tree->indexAt(QPoint(0, std::max(0, tree->viewport()->height() - 1)));
+        first = std::max(first, top.row());
+        last = std::min(last, bottom.isValid() ? bottom.row() : tree->topLevelItemCount() - 1);
+        if (first > last) return;
+      }
+    }
     guard = true;
     emit model->dataChanged(model->index(first, 0), model->index(last, nc - 1));
     guard = false;

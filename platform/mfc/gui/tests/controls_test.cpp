@@ -1964,6 +1964,24 @@ TEST_F(Controls, BarsDockToTheirParentAndForwardCommands) {
     EXPECT_EQ(sb.GetPaneText(0), "読み込み中");
     sb.SetPaneText(0, "準備完了");
   }
+  {
+    // Texts set one after another (a fill's progress) paint as the last of
+    // them, also when the bar paints before the window's events are served.
+    sb.SetPaneText(0, "読み込み中(3/3)");
+    QCoreApplication::processEvents();
+    const QImage last = W(&sb)->grab().toImage();
+    sb.SetPaneText(0, "準備完了");
+    QCoreApplication::processEvents();
+    ASSERT_NE(W(&sb)->grab().toImage(), last);
+    sb.SetPaneText(0, "読み込み中(1/3)");
+    sb.SetPaneText(0, "読み込み中(2/3)");
+    sb.SetPaneText(0, "読み込み中(3/3)");
+    EXPECT_EQ(W(&sb)->grab().toImage(), last) << "the bar painted an earlier text than its last";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(W(&sb)->grab().toImage(), last);
+    EXPECT_EQ(sb.GetPaneText(0), "読み込み中(3/3)");
+    sb.SetPaneText(0, "準備完了");
+  }
   CRect tr, sr, hr;
   tb.GetWindowRect(&tr);
   sb.GetWindowRect(&sr);
