@@ -146,6 +146,11 @@ class CReadXml {
   // 1 when the file was read; the previous tree is then replaced.
   // bReport as for CXmlSax::LoadFile.
   int ReadFileSax(const char* pszPath, bool bReport = true);
+  // Whether the file reads as ReadFileSax(pszPath, false) would read it,
+  // without building its tree (a check of files that are read for real
+  // later): 1 when it does; after 0, the reason as after a failed
+  // ReadFileSax (FailureText tells it). The tree held is left as it was.
+  int CheckFileSax(const char* pszPath);
   // As ReadFileSax, for a file that is read again and again and seldom
   // changes (settings): while the file stays the same (device, inode, size
   // and modification time to the nanosecond, looked at on every call) the
@@ -199,6 +204,10 @@ class CReadXml {
   // stat and local path in *pStat and *pLocal when given and the file was
   // found by one look-up.
   CNodeOb* ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal);
+  // The file pszPath leads to, for ParseSax and CheckFileSax: false when
+  // there is none to read; local is left empty when the file was found
+  // another way than by one look-up.
+  bool FindFile(const char* pszPath, struct stat& st, std::string& local);
 
   std::shared_ptr<CNodeOb> m_pShared;  // a lent tree (ReadFileSaxShared)
 };

@@ -321,27 +321,33 @@ void CReadXml::TakeError(const Reader& reader) {
   m_strErrorFile = reader.m_strErrorFile;
 }
 
-CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal) {
-  ClearError();
-  if (!pszPath) return nullptr;
+bool CReadXml::FindFile(const char* pszPath, struct stat& st, std::string& local) {
   // The path is mapped to the file once and the parser given the result.
   // Only a plain last name is looked up this way: a name with a wildcard,
   // or one the look-up does not find (a link that leads nowhere), is left
   // to ExistPath and the parser as before.
-  struct stat st;
-  std::string local;
+  local.clear();
+  std::memset(&st, 0, sizeof st);
   const char* pszName = pszPath;
   for (const char* p = pszPath; *p; p += (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) ? 2 : 1)
     if (*p == '\\' || *p == '/' || (*p == ':' && p == pszPath + 1)) pszName = p + 1;
   const bool plain = *pszName && !std::strpbrk(pszName, "*?") && std::strcmp(pszName, ".") != 0 &&
                      std::strcmp(pszName, "..") != 0;
-  if (plain && win::StatPath(pszPath, st, &local)) {
-    if (S_ISDIR(st.st_mode)) return nullptr;
+  if (plain && win::StatPath(pszPath, st, &local)) return !S_ISDIR(st.st_mode);
+  local.clear();
+  std::memset(&st, 0, sizeof st);
+  return ExistPath(pszPath, 0);
+}
+
+CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal) {
+  ClearError();
+  if (!pszPath) return nullptr;
+  struct stat st;
+  std::string local;
+  if (!FindFile(pszPath, st, local)) return nullptr;
+  if (!local.empty()) {
     if (pStat) *pStat = st;
     if (pLocal) *pLocal = local;
-  } else {
-    if (!ExistPath(pszPath, 0)) return nullptr;
-    local.clear();
   }
   auto sax = std::make_unique<CXmlSax>();
   if (!sax->LoadFile(pszPath, local, bReport) || !sax->GetEleOb()) {
@@ -351,6 +357,26 @@ CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pSta
   // The reader object is dropped right away, so its tree is taken over
   // instead of copied.
   return sax->DetachEleOb();
+}
+
+int CReadXml::CheckFileSax(const char* pszPath) {
+  ClearError();
+  if (!pszPath) return 0;
+  struct stat st;
+  std::string local;
+  if (!FindFile(pszPath, st, local)) return 0;
+  // The same parse as the tree's, with a handler that keeps nothing: the
+  // file is refused for the same reasons (not well-formed, a code Shift_JIS
+  // leaves unassigned, a DTD that cannot be read).
+  pfxml::SaxContentHandler none;
+  pfxml::ParseError err;
+  long rc = local.empty() ? pfxml::ParseSaxFile(pszPath, none, &err) : pfxml::ParseSaxLocalFile(local, none, &err);
+  if (rc >= 0) return 1;
+  m_nErrorLine = err.line;
+  m_nErrorColumn = err.column;
+  m_strErrorText = err.message.c_str();
+  m_strErrorFile = err.resource.c_str();
+  return 0;
 }
 
 int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {

@@ -343,3 +343,52 @@ TEST(XmlReaders, ElementOfManyAttributesReadsWholeAndInOrder) {
   testutil::MessageCapture capture;
   EXPECT_EQ(0, reader.ReadFileSax(path.c_str()));
 }
+
+// The check of a file that is read for real later refuses what the read
+// refuses, for the same reason in the same words, shows nothing and keeps
+// the tree the reader holds.
+TEST(XmlReaders, TheCheckRefusesWhatTheReadRefuses) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i) deep += "</a>";
+  WriteBytes(dir + "/secret.txt", "SECRET");
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file
+    int reads;
+  } cases[] = {
+      {"well formed", head + kBody, 1},
+      {"UTF-16", ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + kBody), 1},
+      {"not well formed", head + "<a>\r\n<b>壊れ</a>\r\n", 0},
+      {"unassigned code", head + "<dlv>\r\n\r\n<a>\x85\x40</a>\r\n</dlv>\r\n", 0},
+      {"missing DTD", head + "<!DOCTYPE photodata SYSTEM \"PHOTO99.DTD\">\r\n<photodata/>\r\n", 1},
+      {"external entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a ANY><!ENTITY x SYSTEM \"" + dir +
+                              "/secret.txt\">]>\n<a>&x;</a>",
+       0},
+      {"deep nesting", deep, 0},
+      {"no file", "", 0},
+  };
+  std::string good = dir + "/good.xml";
+  WriteBytes(good, "<a>1</a>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/case.xml";
+    std::remove(path.c_str());
+    if (!c.bytes.empty()) WriteBytes(path, c.bytes);
+    CReadXml read(1), check(1);
+    EXPECT_EQ(c.reads, read.ReadFileSax(path.c_str(), false));
+    ASSERT_EQ(1, check.ReadFileSax(good.c_str()));
+    CNodeOb* held = check.GetObTree();
+    EXPECT_EQ(c.reads, check.CheckFileSax(path.c_str()));
+    EXPECT_EQ(held, check.GetObTree());
+    EXPECT_EQ(read.GetErrorLine(), check.GetErrorLine());
+    EXPECT_EQ(read.GetErrorColumn(), check.GetErrorColumn());
+    EXPECT_STREQ(read.GetErrorText(), check.GetErrorText());
+    EXPECT_STREQ(read.GetErrorFile(), check.GetErrorFile());
+    if (!c.reads) EXPECT_STREQ(read.FailureText(path.c_str()), check.FailureText(path.c_str()));
+  }
+  EXPECT_TRUE(capture.Shown().empty());
+}

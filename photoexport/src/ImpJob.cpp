@@ -356,9 +356,10 @@ CString UnreadableFileInDelivery(const CString& folder)
         const CString path = win::ToWindowsPath(it->path().string()).c_str();
         // The reader refuses a code Shift_JIS leaves unassigned itself: the
         // bytes are scanned for where it stands only once a read failed,
-        // not for each of a delivery's files that read.
+        // not for each of a delivery's files that read. The file is only
+        // checked here (the modules read it for real later): no tree is made.
         CReadXml reader;
-        if (!reader.ReadFileSax(path, false)) {
+        if (!reader.CheckFileSax(path)) {
             CString code = CReadXml::UnassignedCodeIn(path, "写真ファイル名", "写真");
             if (!code.IsEmpty()) return code;
             std::error_code rel;
