@@ -1171,12 +1171,10 @@ HANDLE FindEntries(LPCSTR spec, LPWIN32_FIND_DATA data, bool foldersOnly) {
     }
     // Nor does a name that no entry has in any case: the folder's kept
     // listing answers that, so looking for free names one by one in a
-    // folder being filled does not read the whole folder each time. A name
-    // that might be a short alias ("~") or that ends in a dot (which also
-    // matches the name without it) is left to the full pass.
-    bool listed = true;
-    if (pattern.back() != '.' && pattern.find('~') == std::string::npos &&
-        win::detail::ListedName(dir, name, listed) && !listed) {
+    // folder being filled does not read the whole folder each time (a name
+    // the listing cannot tell, such as a short alias, is left to the full
+    // pass).
+    if (win::NameSurelyFree(dir, name)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
