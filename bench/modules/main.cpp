@@ -222,9 +222,9 @@ void PrintParts(const Mark& begin, const Mark& tree, const Mark& started, const 
 // (a) The document program started on the construction in this process,
 // until its binder tree stands and the list it shows first has its first
 // page filled and painted; then the window closed, which saves the tree.
-// The second of two sessions is timed. Beside it the
-// data tree file read by xmllint, packed by zip and written again in
-// Shift_JIS by xmllint.
+// The better of the second and third of three sessions is timed. Beside it
+// the best of three runs of the tools on the data tree file: read by
+// xmllint, packed by zip and written again in Shift_JIS by xmllint.
 bool OpenSaveClose(const fs::path& root, const fs::path& data) {
   const fs::path dlv = data / "documents" / "Dlv00001" / "Dlv00001.dlv";
   const fs::path work = root / "desk";
@@ -236,21 +236,29 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
     return false;
   }
   sync();
-  double refCpu = modbench::ChildProcessorTime();
-  double ref = bench::TimeTreeTools(dlv.string(), work.string());
-  refCpu = modbench::ChildProcessorTime() - refCpu;
-  if (ref < 0) {
-    fprintf(stderr, "(a) xmllint or zip is missing\n");
-    return false;
+  // A third of a second varies by as much from one try to the next on the
+  // same machine: the tools' best of three is set against the program's
+  // better of its two timed sessions.
+  double ref = -1, refCpu = 0;
+  for (int i = 0; i < 3; ++i) {
+    double c = modbench::ChildProcessorTime();
+    double t = bench::TimeTreeTools(dlv.string(), work.string());
+    c = modbench::ChildProcessorTime() - c;
+    if (t < 0) {
+      fprintf(stderr, "(a) xmllint or zip is missing\n");
+      return false;
+    }
+    if (ref < 0 || t < ref) ref = t, refCpu = c;
   }
   sync();
 
   // The first session leaves the program's settings (window and column
-  // sizes) behind; the second is timed.
+  // sizes) behind; the second and the third are timed.
   bool ok = false;
   double took = -1, cpu = 0, paced = 0, pacedCpu = 0;
   int treeItems = 0;
-  for (int session = 0; session < 2; ++session) {
+  static const char* const kSession[] = {"first", "second", "third"};
+  for (int session = 0; session < 3; ++session) {
     auto before = fs::last_write_time(dlv);
     // The tree-building dialog opens when the document has been read and
     // its window made; the benchmark's hook ends it at once as it ends any
@@ -261,7 +269,7 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
         tree.Take();
         return IDCANCEL;
       });
-    if (session == 1) modbench::Profile(true, 'a');
+    if (session > 0) modbench::Profile(true, 'a');
     begin.Take();
     double t0 = begin.wall;
     auto* app = new CDocDeskApp;
@@ -306,21 +314,26 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
     }
     delete app;
     ended.Take();
-    if (session == 1) modbench::Profile(false, 'a');
-    took = ended.wall - t0;
-    cpu = ended.cpu - begin.cpu;
+    if (session > 0) modbench::Profile(false, 'a');
+    const double sessionTook = ended.wall - t0, sessionCpu = ended.cpu - begin.cpu;
     sync();
     ok = ok && fs::last_write_time(dlv) != before;
     printf("(a) %s session: tree and first list painted %.2f s, saved and closed %.2f s, program ended %.2f s%s\n",
-           session ? "second" : "first", painted, closed - painted, took - closed,
+           kSession[session], painted, closed - painted, sessionTook - closed,
            ok ? "" : "  (the construction did not open, save and close)");
     if (painted >= 0) PrintParts(begin, tree, started, shown, shut, ended, treeItems);
     if (!ok) return false;
     // The binder tree is built paced, an item at a time with a pause
     // between them, as the program shows it growing: that part is the
     // program's own pacing, timed apart from the rest.
-    paced = tree.wall >= 0 ? started.wall - tree.wall : 0;
-    pacedCpu = tree.wall >= 0 ? started.cpu - tree.cpu : 0;
+    const double sessionPaced = tree.wall >= 0 ? started.wall - tree.wall : 0;
+    const double sessionPacedCpu = tree.wall >= 0 ? started.cpu - tree.cpu : 0;
+    if (session > 0 && (took < 0 || sessionTook - sessionPaced < took - paced)) {
+      took = sessionTook;
+      cpu = sessionCpu;
+      paced = sessionPaced;
+      pacedCpu = sessionPacedCpu;
+    }
   }
   printf("(a) document program: open, save and close: %.2f s, of it the paced binder tree %.2f s; xmllint, zip, "
          "xmllint --encode: %.2f s; ratio %.2f with the paced tree\n",

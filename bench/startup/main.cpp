@@ -10,11 +10,17 @@
 //  - the album program with the same construction ("/<construction>"), as
 //    a new album, without the choice of a layout;
 //  - the viewer with a delivery's photo XML.
-// Each is started once to warm the caches and then BENCH_RUNS times (5 unless
-// set); the median of each is printed with its ratio to the bare start (goal:
-// within 5 x), the median processor time each had used by its last step
-// beside the bare program's, and the median time from exec of each start-up
-// step the program reports through the SUITE_STARTUP_TRACE file.
+// Each is started once to warm the caches and then BENCH_RUNS times (11
+// unless set), the programs in turn within each round so that a slower
+// spell of the machine falls on all of them alike; a start of a few tens of
+// milliseconds varies by a third from one process to the next (the same
+// work, done faster or slower), so the median is taken over that many. The
+// median of each is printed with its ratio to the bare start (goal: within
+// 5 x), the median processor time each had used by its last step beside the
+// bare program's, and the median time from exec of each start-up step the
+// program reports through the SUITE_STARTUP_TRACE file. The photo program
+// with its start-up picture's minimum of 2 s is started BENCH_SPLASH_RUNS
+// times (5 unless set).
 //
 // When a program is idle is asked from outside: once its main window carries
 // the program's mark (the last step of its start; for the viewer, which has
@@ -66,7 +72,8 @@ CWinApp theApp("StartBench");
 
 namespace {
 
-const int kRuns = bench::EnvInt("BENCH_RUNS", 5);
+const int kRuns = bench::EnvInt("BENCH_RUNS", 11);
+const int kSplashRuns = bench::EnvInt("BENCH_SPLASH_RUNS", 5);
 const int kRows = bench::EnvInt("BENCH_ROWS", 1000);
 const int kBoxes = 20;
 // Each program is to start within this many times the bare program's start.
@@ -300,15 +307,20 @@ struct Figures {
   std::map<std::string, std::vector<double>> steps;
 };
 
-// The median of the starts; -1 when one failed.
-double Measure(const Program& p, Figures* f) {
+// One start taken into the program's figures; false when it failed.
+bool Take(const Program& p, Figures* f) {
   std::map<std::string, double> steps;
-  for (int r = 0; r < kRuns; ++r) {
-    double t = OneStart(p, &steps);
-    if (t < 0) return -1;
-    f->starts.push_back(t);
-    for (const auto& s : steps) f->steps[s.first].push_back(s.second);
-  }
+  double t = OneStart(p, &steps);
+  if (t < 0) return false;
+  f->starts.push_back(t);
+  for (const auto& s : steps) f->steps[s.first].push_back(s.second);
+  return true;
+}
+
+// The median of `runs` starts; -1 when one failed.
+double Measure(const Program& p, Figures* f, int runs) {
+  for (int r = 0; r < runs; ++r)
+    if (!Take(p, f)) return -1;
   return Median(f->starts);
 }
 
@@ -389,7 +401,7 @@ int main() {
     fixture::Write(delivery, photos);
     fprintf(stderr, "made the construction of %d photos and the delivery in %.1f s\n", kRows, Now() - t0);
     printf("startup bench: exec to the main window painted and idle, local database, offscreen; median of %d starts "
-           "(after one to warm the caches); steps in seconds from exec\n",
+           "each, the programs in turn (after one to warm the caches); steps in seconds from exec\n",
            kRuns);
     const Program bare{"bare widgets program", {folder + "/bench_startup_bare"}, "BareWindow", "Start bench"};
     const Program bareText{"bare program with Japanese text", {folder + "/bench_startup_bare", "text"}, "BareWindow",
@@ -406,30 +418,36 @@ int main() {
     Figures bareFigures;
     std::vector<Figures> figures(programs.size());
     std::vector<double> medians(programs.size(), -1);
-    ok = OneStart(bare, &ignored) >= 0;
-    double bareStart = ok ? Measure(bare, &bareFigures) : -1;
-    ok = bareStart >= 0;
     Figures textFigures;
-    ok = ok && OneStart(bareText, &ignored) >= 0;
-    double textStart = ok ? Measure(bareText, &textFigures) : -1;
-    ok = textStart >= 0;
-    // The photo program's first start opens the construction from its
-    // command line; it is then the last one, which a plain start reopens.
+    // The warming starts. The photo program's first start opens the
+    // construction from its command line; it is then the last one, which a
+    // plain start reopens.
     Program first = programs[0];
     first.args = {first.args[0], "/e:" + std::to_string(ent), "/c:" + std::to_string(con)};
-    ok = ok && OneStart(first, &ignored) >= 0;
+    for (const Program* p : {&bare, &bareText, static_cast<const Program*>(&first)}) {
+      ok = ok && OneStart(*p, &ignored) >= 0;
+      if (!ok) fprintf(stderr, "%s: a start failed\n", p->label.c_str());
+    }
     for (size_t i = 0; ok && i < programs.size(); ++i) {
       ok = OneStart(programs[i], &ignored) >= 0;
-      if (ok) medians[i] = Measure(programs[i], &figures[i]);
-      ok = ok && medians[i] >= 0;
       if (!ok) fprintf(stderr, "%s: a start failed\n", programs[i].label.c_str());
     }
+    // The rounds: each program once in each.
+    for (int r = 0; ok && r < kRuns; ++r) {
+      ok = Take(bare, &bareFigures) && Take(bareText, &textFigures);
+      for (size_t i = 0; ok && i < programs.size(); ++i) {
+        ok = Take(programs[i], &figures[i]);
+        if (!ok) fprintf(stderr, "%s: a start failed\n", programs[i].label.c_str());
+      }
+    }
+    double bareStart = ok ? Median(bareFigures.starts) : -1, textStart = ok ? Median(textFigures.starts) : -1;
+    for (size_t i = 0; ok && i < programs.size(); ++i) medians[i] = Median(figures[i].starts);
     // The photo program again with the start-up picture's usual minimum.
     Figures splashed;
     double withSplash = -1;
     if (ok) {
       SetSplashTime(2000);
-      withSplash = Measure(programs[0], &splashed);
+      withSplash = Measure(programs[0], &splashed, kSplashRuns);
       ok = withSplash >= 0;
       SetSplashTime(0);
     }
