@@ -87,7 +87,7 @@ class Bridge : public detail::GuardedHandler {
   // them after a comparison of the text, without hashing it.
   const std::string& Name(const XMLCh* name) {
     if (!name) name = u"";
-    Recent& r = recent_[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
+    Recent& r = recent_[Slot(name)];
     if (r.place == name && r.text == name) return *r.name;
     std::u16string& key = cache_.key;
     key.assign(name);
@@ -126,7 +126,15 @@ class Bridge : public detail::GuardedHandler {
     std::u16string text;
     const std::string* name = nullptr;
   };
-  static constexpr size_t kRecent = 64;
+  // Room for the names of a large document type, the places spread by a
+  // multiplicative hash: places a multiple of a power of two apart (the
+  // parser's element declarations) would otherwise share slots and miss
+  // one another.
+  static constexpr unsigned kRecentBits = 9;
+  static constexpr size_t kRecent = size_t{1} << kRecentBits;
+  static size_t Slot(const XMLCh* place) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(place) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
+  }
 
   SaxContentHandler& target_;
   NameCache& cache_;
