@@ -88,7 +88,7 @@ class Bridge : public detail::GuardedHandler {
   const std::string& Name(const XMLCh* name) {
     if (!name) name = u"";
     Recent& r = recent_[Slot(name)];
-    if (r.place == name && r.text == name) return *r.name;
+    if (r.place == name && SameText(r.text, name)) return *r.name;
     std::u16string& key = cache_.key;
     key.assign(name);
     const std::string* found;
@@ -110,6 +110,14 @@ class Bridge : public detail::GuardedHandler {
     r.text = key;
     r.name = found;
     return *found;
+  }
+  // Whether the nul-terminated text at p is kept, in one pass over both (a
+  // name holds no nul: the first difference comes at p's end at the latest).
+  static bool SameText(const std::u16string& kept, const XMLCh* p) {
+    const size_t n = kept.size();
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != kept[i]) return false;
+    return p[n] == 0;
   }
   // The local name of a qualified name: the same text when it has no prefix.
   const std::string& LocalName(const XMLCh* local, const XMLCh* qname, const std::string& converted) {
