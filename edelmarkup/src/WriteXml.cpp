@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "NodeOb.h"
@@ -14,6 +16,61 @@
 #include "xml/pfxml.h"
 
 namespace {
+
+// The bytes of the lines being put together: a tree is written in a few
+// pieces for each of its nodes, and each piece is one capacity check and a
+// copy here, without a call into the string library.
+class CLineBuf {
+ public:
+  CLineBuf() = default;
+  ~CLineBuf() { std::free(m_p); }
+  CLineBuf(const CLineBuf&) = delete;
+  CLineBuf& operator=(const CLineBuf&) = delete;
+
+  const char* data() const { return m_p; }
+  size_t size() const { return m_len; }
+  bool empty() const { return m_len == 0; }
+  char back() const { return m_p[m_len - 1]; }
+  void clear() { m_len = 0; }
+  void pop_back() { --m_len; }
+  // Only ever shortens: back to an earlier size.
+  void resize(size_t n) { m_len = n; }
+  void reserve(size_t n) {
+    if (n > m_cap) Grow(n);
+  }
+  // Room for n more bytes, to be stored at the returned place and counted
+  // with Added.
+  char* Room(size_t n) {
+    if (m_len + n > m_cap) Grow(m_len + n);
+    return m_p + m_len;
+  }
+  void Added(size_t n) { m_len += n; }
+  void push_back(char c) { *Room(1) = c, ++m_len; }
+  void append(const char* p, size_t n) {
+    if (n) std::memcpy(Room(n), p, n), m_len += n;
+  }
+  void append(size_t n, char c) {
+    if (n) std::memset(Room(n), c, n), m_len += n;
+  }
+  // A literal: its length is known where it is written.
+  template <size_t N>
+  CLineBuf& operator+=(const char (&lit)[N]) {
+    append(lit, N - 1);
+    return *this;
+  }
+
+ private:
+  void Grow(size_t need) {
+    size_t cap = std::max<size_t>({need, m_cap * 2, 256});
+    char* p = static_cast<char*>(std::realloc(m_p, cap));
+    if (!p) throw std::bad_alloc();
+    m_p = p;
+    m_cap = cap;
+  }
+  char* m_p = nullptr;
+  size_t m_len = 0;
+  size_t m_cap = 0;
+};
 
 // Buffers the small writes of the tree writer in front of the file being
 // written. A failed write is kept, not thrown: the tree writer passes over
@@ -38,7 +95,7 @@ class CBufferedFile : public CFile {
   int Cause() const { return m_nCause; }
   // The buffer itself, for a writer that puts its lines straight into it
   // (calling Filled after each): the bytes of the lines are copied once.
-  std::string& Buffer() { return m_data; }
+  CLineBuf& Buffer() { return m_data; }
   void Filled() {
     if (m_data.size() >= kChunk) Flush();
   }
@@ -55,7 +112,7 @@ class CBufferedFile : public CFile {
     }
   }
   CFile& m_out;
-  std::string m_data;
+  CLineBuf m_data;
   int m_nCause = CFileException::none;
 };
 
@@ -80,20 +137,22 @@ void Put(CFile* pFile, const char* psz, size_t n, int bUnicode) {
 void Put(CFile* pFile, const std::string& s, int bUnicode) { Put(pFile, s.data(), s.size(), bUnicode); }
 
 // The runs between markup characters go in whole: a text is mostly such a run.
-void AppendEscaped(std::string& out, const char* p, size_t n) {
+template <class Out>
+void AppendEscaped(Out& out, const char* p, size_t n) {
   size_t from = 0;
   for (size_t i = 0; i < n; ++i) {
     const char* entity;
+    size_t len;
     switch (p[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '\'': entity = "&apos;"; break;
-      case '"': entity = "&quot;"; break;
+      case '&': entity = "&amp;", len = 5; break;
+      case '<': entity = "&lt;", len = 4; break;
+      case '>': entity = "&gt;", len = 4; break;
+      case '\'': entity = "&apos;", len = 6; break;
+      case '"': entity = "&quot;", len = 6; break;
       default: continue;
     }
     out.append(p + from, i - from);
-    out += entity;
+    out.append(entity, len);
     from = i + 1;
   }
   out.append(p + from, n - from);
@@ -121,10 +180,13 @@ void PutDoctype(CFile* pFile, const CString& strName, const CNodeList* pAtts, co
 // holding a quote, an ampersand or a less-than sign still gives a
 // well-formed file that reads back as it was stored; a text of any other
 // form has its markup characters escaped whole.
-void AppendAttribute(std::string& out, const CString& strText) {
+template <class Out>
+void AppendAttribute(Out& out, const CString& strText) {
   LPCTSTR p = strText;
   int n = strText.GetLength();
-  int eq = strText.Find('=');
+  // A trail byte is never "=" (0x3D): the first such byte is the sign.
+  const void* pEq = n > 0 ? std::memchr(p, '=', static_cast<size_t>(n)) : nullptr;
+  int eq = pEq ? static_cast<int>(static_cast<const char*>(pEq) - p) : -1;
   if (eq > 0 && n >= eq + 3 && p[eq + 1] == '"' && p[n - 1] == '"') {
     out.append(p, static_cast<size_t>(eq + 2));
     AppendEscaped(out, p + eq + 2, static_cast<size_t>(n - eq - 3));
@@ -334,7 +396,7 @@ class CTreeLines {
  private:
   void Put() {
     if (m_pBuffered) return m_pBuffered->Filled();
-    ::Put(m_pFile, m_line, m_bUnicode);
+    ::Put(m_pFile, m_line.data(), m_line.size(), m_bUnicode);
     m_line.clear();
   }
   void Indent(int nCount) {
@@ -366,7 +428,7 @@ class CTreeLines {
   void Text(const CNodeOb* pElement, const CNodeOb* pText) {
     const CString& name = pText->EleName();
     const int n = name.GetLength();
-    const BYTE last = n ? static_cast<BYTE>(name[n - 1]) : 0;
+    const BYTE last = n ? static_cast<BYTE>(static_cast<LPCTSTR>(name)[n - 1]) : 0;
     const bool bPlain = n > 0 && !pText->AttList() && !AfxIsDBCSLeadByte932(last) && last != ' ' && last != '\t' &&
                         last != '\n' && last != '\r' && last != '\v' && last != '\f';
     if (bPlain) {
@@ -394,8 +456,8 @@ class CTreeLines {
   CBufferedFile* m_pBuffered = nullptr;
   int m_bUnicode, m_bTab;
   const Tree& m_tree;
-  std::string m_line;
-  std::string& m_out;  // where lines are put together: m_line, or the file's buffer
+  CLineBuf m_line;
+  CLineBuf& m_out;  // where lines are put together: m_line, or the file's buffer
 };
 
 // Writes BOM, declaration, DOCTYPE and the tree through one buffer: a write

@@ -29,8 +29,10 @@ class CStreamFile : public CFile {
   explicit CStreamFile(int fd) : m_fd(fd) { m_buf.reserve(kSize); }
   void Write(const void* lpBuf, UINT nCount) override {
     const char* p = static_cast<const char*>(lpBuf);
-    if (m_buf.size() + nCount > kSize) Drain();
-    if (nCount >= kSize) {
+    // A large piece (the writer passes its lines in pieces of a quarter of
+    // the buffer and more) goes to the file as it is, not copied first.
+    if (m_buf.size() + nCount > kSize || nCount >= kDirect) Drain();
+    if (nCount >= kDirect) {
       Put(p, nCount);
       return;
     }
@@ -46,6 +48,7 @@ class CStreamFile : public CFile {
 
  private:
   static const size_t kSize = 1 << 20;
+  static const size_t kDirect = kSize / 4;
   void Drain() {
     Put(m_buf.data(), m_buf.size());
     m_buf.clear();

@@ -199,30 +199,34 @@ const char16_t* Cp932ToUnicodeTable() { return GetTables().toUnicode; }
 
 void Utf16ToCp932(const char16_t* text, size_t length, std::string& out) {
   const Tables& t = GetTables();
-  out.clear();
-  out.reserve(length * 2);
+  // At most two bytes a unit, stored through a pointer: the text of every
+  // element and attribute a document holds comes this way.
+  out.resize(length * 2);
+  char* const start = &out[0];
+  char* p = start;
   for (size_t i = 0; i < length; ++i) {
     char16_t u = text[i];
+    if (u < 0x80) {
+      *p++ = static_cast<char>(u);
+      continue;
+    }
     if (u >= 0xD800 && u <= 0xDFFF) {
       // A character outside the basic plane has no code in this code page.
       if (u <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-      out.push_back('?');
-      continue;
-    }
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      *p++ = '?';
       continue;
     }
     uint16_t c = t.fromUnicode[u];
     if (c == 0xFFFF) {
-      out.push_back('?');
+      *p++ = '?';
     } else if (c < 0x100) {
-      out.push_back(static_cast<char>(c));
+      *p++ = static_cast<char>(c);
     } else {
-      out.push_back(static_cast<char>(c >> 8));
-      out.push_back(static_cast<char>(c & 0xFF));
+      *p++ = static_cast<char>(c >> 8);
+      *p++ = static_cast<char>(c & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(p - start));
 }
 
 void Cp932ToUtf16(const char* text, size_t length, std::u16string& out) {

@@ -87,8 +87,8 @@ class Bridge : public detail::GuardedHandler {
   // them after a comparison of the text, without hashing it.
   const std::string& Name(const XMLCh* name) {
     if (!name) name = u"";
-    Recent& r = recent_[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
-    if (r.place == name && r.text == name) return *r.name;
+    Recent& r = recent_[Slot(name)];
+    if (r.place == name && SameText(r.text, name)) return *r.name;
     std::u16string& key = cache_.key;
     key.assign(name);
     const std::string* found;
@@ -111,6 +111,14 @@ class Bridge : public detail::GuardedHandler {
     r.name = found;
     return *found;
   }
+  // Whether the nul-terminated text at p is kept, in one pass over both (a
+  // name holds no nul: the first difference comes at p's end at the latest).
+  static bool SameText(const std::u16string& kept, const XMLCh* p) {
+    const size_t n = kept.size();
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != kept[i]) return false;
+    return p[n] == 0;
+  }
   // The local name of a qualified name: the same text when it has no prefix.
   const std::string& LocalName(const XMLCh* local, const XMLCh* qname, const std::string& converted) {
     if (local == qname || (local && qname && XMLString::equals(local, qname))) return converted;
@@ -126,7 +134,15 @@ class Bridge : public detail::GuardedHandler {
     std::u16string text;
     const std::string* name = nullptr;
   };
-  static constexpr size_t kRecent = 64;
+  // Room for the names of a large document type, the places spread by a
+  // multiplicative hash: places a multiple of a power of two apart (the
+  // parser's element declarations) would otherwise share slots and miss
+  // one another.
+  static constexpr unsigned kRecentBits = 9;
+  static constexpr size_t kRecent = size_t{1} << kRecentBits;
+  static size_t Slot(const XMLCh* place) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(place) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
+  }
 
   SaxContentHandler& target_;
   NameCache& cache_;

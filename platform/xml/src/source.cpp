@@ -156,6 +156,8 @@ size_t ReferenceMarks(const XMLByte* bytes, size_t n) {
   return marks;
 }
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // How much of the text before the root element is handed to the parser at
 // once: its references are counted before the parser expands any of them.
 constexpr size_t kPrologPiece = 2048;
@@ -250,17 +252,28 @@ class DecodingStream : public BinInputStream {
     bool atEnd = got < room - n;
     n += got;
     const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
-    // The table, the line and the column are held here: every byte stored
-    // to toFill could otherwise alias them, and they would be read and
-    // written again for each character.
+    // The table and the line are held here: every byte stored to toFill
+    // could otherwise alias them, and they would be read and written again
+    // for each character. The column is not counted character by
+    // character: it follows from how many characters the line has had so
+    // far (those stored since the line began), worked out where needed.
     const char16_t* const table = detail::Cp932ToUnicodeTable();
-    int line = src_.line, column = src_.column;
-    size_t out = 0;
+    int line = src_.line;
+    // The column of the character that becomes unit number `units` is
+    // units - lineStart + 1 (a line that began in an earlier piece gives a
+    // lineStart below zero).
+    ptrdiff_t lineStart = 1 - static_cast<ptrdiff_t>(src_.column);
+    auto column = [&lineStart](size_t units) { return static_cast<int>(static_cast<ptrdiff_t>(units) - lineStart + 1); };
+    size_t units = 0;
     for (size_t i = 0; i < n; ++i) {
       unsigned char c = b[i];
       char16_t u;
       if (c < 0x80) {
         u = c;
+        if (c == '\n') {
+          ++line;
+          lineStart = static_cast<ptrdiff_t>(units) + 1;
+        }
       } else if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
         if (i + 1 >= n) {
           if (!atEnd) {
@@ -269,19 +282,19 @@ class DecodingStream : public BinInputStream {
             carryByte_ = c;
             break;
           }
-          Bad(line, column);
+          Bad(line, column(units));
           u = u'\xFFFD';
         } else {
           unsigned char t = b[i + 1];
           if (t < 0x40 || t == 0x7F || t > 0xFC) {
-            Bad(line, column);
+            Bad(line, column(units));
             u = u'\xFFFD';
           } else {
             u = table[c * 256u + t];
             // A code that Shift_JIS leaves unassigned is refused as a bad
             // sequence: a stand-in character would be written back as "?".
             if (!u) {
-              Bad(line, column);
+              Bad(line, column(units));
               u = u'\xFFFD';
             }
             ++i;
@@ -290,22 +303,23 @@ class DecodingStream : public BinInputStream {
       } else {
         u = table[c];
         if (!u) {
-          Bad(line, column);
+          Bad(line, column(units));
           u = u'\xFFFD';
         }
       }
-      marks += (u == u'%' || u == u'&');
-      toFill[out++] = static_cast<XMLByte>(u & 0xFF);
-      toFill[out++] = static_cast<XMLByte>(u >> 8);
-      if (c == '\n') {
-        ++line;
-        column = 1;
+      if (prolog) marks += (u == u'%' || u == u'&');
+      // Little-endian units, as the parser is told the stream holds.
+      if (kLittleEndian) {
+        std::memcpy(toFill + 2 * units, &u, 2);
       } else {
-        ++column;
+        toFill[2 * units] = static_cast<XMLByte>(u & 0xFF);
+        toFill[2 * units + 1] = static_cast<XMLByte>(u >> 8);
       }
+      ++units;
     }
+    const size_t out = 2 * units;
     src_.line = line;
-    src_.column = column;
+    src_.column = column(units);
     if (prolog) guard->CountPrologReferences(marks);
     pos_ += out;
     return out;
@@ -762,7 +776,11 @@ class DtdCache {
     }
     Grammar* retrieveGrammar(XMLGrammarDescription* const description) override {
       const XMLCh* key = description ? description->getGrammarKey() : nullptr;
-      if (!key) return nullptr;
+      // The parser asks by the empty namespace for every element of a
+      // document its grammar does not declare; no kept grammar has that key
+      // (they are kept by the DTD's system identifier), so the question is
+      // answered without making a key to look up.
+      if (!key || !*key || grammars_.empty()) return nullptr;
       auto it = grammars_.find(key);
       return it == grammars_.end() ? nullptr : it->second;
     }

@@ -159,6 +159,35 @@ TEST(PfXmlSax, MalformedReportsLineAndColumn) {
   EXPECT_EQ(pfxml::kErrFileNotFound, pfxml::ParseSaxFile((dir + "/none.xml").c_str(), r, &err));
 }
 
+// Where a bad Shift_JIS sequence stands, in lines and characters, wherever
+// the file's pieces are cut: on a line longer than a piece, after many lines,
+// after double-byte characters and carriage returns.
+TEST(PfXmlSax, BadShiftJisPlaceAcrossReadPieces) {
+  std::string kanji3000, lines, mixed;
+  for (int i = 0; i < 3000; ++i) kanji3000 += "\x83\x65";  // テ
+  for (int i = 0; i < 5000; ++i) lines += "x\n";
+  mixed = lines + "\x83\x65\x83\x58\r\nab\x83\x65";
+  const struct {
+    const char* name;
+    std::string before;  // the text in front of the bad sequence
+    int line, column;
+  } cases[] = {
+      {"long line", kanji3000, 2, 4 + 3000},
+      {"many lines", lines + "ab", 2 + 5000, 3},
+      {"kanji and CR LF", mixed, 2 + 5001, 4},
+  };
+  std::string dir = TempDir();
+  for (const auto& c : cases) {
+    WriteBytes(dir + "/place.xml",
+               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a>" + c.before + "\x82\x20</a>");
+    Recorder r;
+    pfxml::ParseError err;
+    EXPECT_EQ(pfxml::kErrEncoding, pfxml::ParseSaxFile((dir + "/place.xml").c_str(), r, &err)) << c.name;
+    EXPECT_EQ(c.line, err.line) << c.name;
+    EXPECT_EQ(c.column, err.column) << c.name;
+  }
+}
+
 // Every way into the readers: the SAX and DOM readers over a file and over
 // the same bytes in memory with the file's folder as base.  Each gives the
 // result code, the error and the text it read.
