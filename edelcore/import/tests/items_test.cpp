@@ -21,6 +21,13 @@ void ListOf(CNodeOb* p, const char* name, CNodeList& list) {
   for (CNodeOb* c : Kids(p, name)) list.AddTail(c);
 }
 
+// An empty drawings binder of the open construction, of that kind.
+std::unique_ptr<CNodeOb> Drawings(const char* pszKind = "drawings") {
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString(pszKind));
+  return binder;
+}
+
 }  // namespace
 
 TEST_F(ImportTest, ChosenMeetingRecordsTakeFreeFoldersAndTheirFiles) {
@@ -118,8 +125,7 @@ TEST_F(ImportTest, ChosenDrawingsAreClonedWithTheirFilesAndLeftOutWithout) {
   Put(dlv_ + "/D0PL002Z.P21", "outside");
   CNodeList list(0);
   ListOf(other.get(), "図面情報", list);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ProgressLog log;
   ASSERT_EQ(1, in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", RecordProgress,
@@ -155,8 +161,7 @@ TEST_F(ImportTest, ChosenItemsStopWhereTheBatchFillsTheBinder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     fs::remove_all(Con(12));
-    std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-    binder->AddAtt(CString("data_name"), CString(c.kind) == "spec" ? CString("spec") : CString("drawings"));
+    std::unique_ptr<CNodeOb> binder = Drawings(CString(c.kind) == "spec" ? "spec" : "drawings");
     for (int i = 0; i < c.held; ++i) binder->AddChild("図面情報");
     for (int i = 0; i < c.others; ++i) binder->AddChild("x");
     CNodeList list(0);
@@ -203,8 +208,7 @@ TEST_F(ImportTest, ChosenDrawingsTakeFreeNamesAndOnlyPlainSourceFiles) {
   Put(Con(12) + "/DRAWINGS/d0pl001z.P21", "before");
   CNodeList list(0);
   ListOf(other.get(), "図面情報", list);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ASSERT_EQ(1, in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", nullptr, 0));
   std::vector<CNodeOb*> draws = Kids(binder.get(), "図面情報");
@@ -239,8 +243,7 @@ TEST_F(ImportTest, ChosenDrawingWhoseContentsFailIsLeftOutWithItsFile) {
   auto other = Tree(dlv_, body + "</発注図面>");
   CNodeList list(0);
   ListOf(other.get(), "図面情報", list);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ProgressLog log;
   struct rlimit fsize;
