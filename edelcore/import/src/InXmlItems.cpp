@@ -14,9 +14,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <unordered_set>
 
 using namespace dlvimport;
 
@@ -228,10 +228,11 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   if (runs.own) CopyInRuns(true);
   std::vector<std::pair<std::string, CNodeOb*>> pending;  // a record's file, its contents still copied
   auto settle = [&] {
-    std::vector<std::string> failed;
-    FinishCopies(nullptr, &failed);
+    std::vector<std::string> targets;
+    FinishCopies(nullptr, &targets);
+    const std::unordered_set<std::string> failed(targets.begin(), targets.end());
     for (const auto& p : pending)
-      if (std::find(failed.begin(), failed.end(), p.first) != failed.end()) {
+      if (failed.count(p.first)) {
         pBinder->DelChild(p.second, 1);
         room.Removed(kDrawInfo);
       }
