@@ -197,6 +197,8 @@ int CDataImportDlg::CountAlreadyImported(CNodeOb* pBinder, const std::vector<CNo
     records.emplace_back();
     RecordLeaves(c, "", records.back());
   }
+  // An empty binder holds none of them (the items' leaves are not gathered).
+  if (records.empty()) return 0;
   int n = 0;
   for (CNodeOb* p : items) {
     std::multiset<std::string> leaves;

@@ -114,17 +114,19 @@ class CInXml {
   // Whether a name taken from delivered data names one plain entry.
   static bool IsPlainEntryName(const CString& strName);
 
-  // Once turned on, the files a whole-folder import copies in are still
-  // opened and made one after another in their turn (a missing or refused
-  // file is told at once), but their contents are copied by a few threads
-  // while the next files are made: thousands of item folders are filled far
-  // sooner than by one. FinishCopies waits for the copies under way and
+  // Once turned on (by a whole-folder import, and by the import of chosen
+  // drawings for its own run), the files copied in are still opened and
+  // made one after another in their turn (a missing or refused file is told
+  // at once), but their contents are copied by a few threads while the next
+  // files are made: thousands of item folders are filled far sooner than by
+  // one. FinishCopies waits for the copies under way and
   // tells whether every one was whole; a file whose contents could not be
-  // copied is removed, and the delivered file is named in *pFailed.
-  // Turning runs on or off finishes the copies under way first; turning
-  // them on forgets an earlier failure.
+  // copied is removed, and the delivered file is named in *pFailed (the
+  // Linux paths of all such files made since the last call are added to
+  // *pFailedTargets). Turning runs on or off finishes the copies under way
+  // first; turning them on forgets an earlier failure.
   void CopyInRuns(bool bOn);
-  bool FinishCopies(CString* pFailed = nullptr);
+  bool FinishCopies(CString* pFailed = nullptr, std::vector<std::string>* pFailedTargets = nullptr);
 
   // The binder files of the delivery that were there but could not be read
   // (a code Shift_JIS leaves unassigned, a file that is not well-formed, a

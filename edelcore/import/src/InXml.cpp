@@ -128,7 +128,7 @@ class CInXml::CopyQueue {
   // the file is copied here.
   void Push(PendingCopy c) {
     if (m_workers.empty()) {
-      if (!CopyPending(c) && m_failed.empty()) m_failed = c.src;
+      if (!CopyPending(c)) Failed(c);
       return;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -139,12 +139,15 @@ class CInXml::CopyQueue {
   }
 
   // Waits until every file handed over is copied; the source of the first
-  // that failed since the last call, empty when none did.
-  std::string Finish() {
+  // that failed since the last call, empty when none did. The targets of
+  // all that failed since then are added to *pTargets.
+  std::string Finish(std::vector<std::string>* pTargets = nullptr) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_waiting.empty() && m_busy == 0; });
     std::string failed;
     failed.swap(m_failed);
+    if (pTargets) pTargets->insert(pTargets->end(), m_failedTargets.begin(), m_failedTargets.end());
+    m_failedTargets.clear();
     return failed;
   }
 
@@ -171,9 +174,14 @@ class CInXml::CopyQueue {
       bool ok = CopyPending(c);
       lock.lock();
       --m_busy;
-      if (!ok && m_failed.empty()) m_failed = c.src;
+      if (!ok) Failed(c);
       m_done.notify_all();
     }
+  }
+
+  void Failed(const PendingCopy& c) {
+    if (m_failed.empty()) m_failed = c.src;
+    m_failedTargets.push_back(c.dest);
   }
 
   std::mutex m_mutex;
@@ -183,6 +191,7 @@ class CInXml::CopyQueue {
   size_t m_busy = 0;
   bool m_stop = false;
   std::string m_failed;
+  std::vector<std::string> m_failedTargets;
   std::vector<std::thread> m_workers;
 };
 
@@ -469,9 +478,9 @@ void CInXml::CopyInRuns(bool bOn) {
   m_bRuns = bOn;
 }
 
-bool CInXml::FinishCopies(CString* pFailed) {
+bool CInXml::FinishCopies(CString* pFailed, std::vector<std::string>* pFailedTargets) {
   if (m_queue) {
-    std::string failed = m_queue->Finish();
+    std::string failed = m_queue->Finish(pFailedTargets);
     if (!failed.empty() && m_strCopyFailed.IsEmpty()) m_strCopyFailed = win::ToWindowsPath(failed).c_str();
   }
   if (pFailed) *pFailed = m_strCopyFailed;

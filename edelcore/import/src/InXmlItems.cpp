@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <map>
+#include <unordered_set>
 
 using namespace dlvimport;
 
@@ -77,9 +78,14 @@ class AddRoom {
       : m_pBinder(pBinder), m_nLimit(nLimit), m_strName(pszName) {
     for (int i = 0; i < pBinder->GetChildCnt(); ++i) Added(pBinder->GetChild(i));
   }
-  bool Left() const { return m_nHeld < m_nLimit || CBaseDoc::ChkAddFileCnt(m_pBinder, m_nLimit, m_strName, 1); }
+  bool Below() const { return m_nHeld < m_nLimit; }
+  bool Left() const { return Below() || CBaseDoc::ChkAddFileCnt(m_pBinder, m_nLimit, m_strName, 1); }
   void Added(CNodeOb* p) {
     if (p->GetNodeType() == CNodeOb::NODE_ELEMENT && (m_strName.IsEmpty() || p->EleName() == m_strName)) ++m_nHeld;
+  }
+  // A record of that name taken out again.
+  void Removed(const char* pszName) {
+    if (m_strName.IsEmpty() || m_strName == pszName) --m_nHeld;
   }
 
  private:
@@ -207,7 +213,34 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
   const std::string dir = FolderDir(strFolder);
   int n = pItems->GetSize();
   AddRoom room(pBinder, 9999, kDrawInfo);
+  // The files are made here one after another, their contents copied by the
+  // copy threads meanwhile (a binder of thousands of drawings comes in far
+  // sooner). A record whose contents then fail to copy goes, as one whose
+  // file could not be copied at once does; the records' order and the
+  // progress lines stay those of a copy made in turn.
+  struct Runs {
+    CInXml& in;
+    bool own;
+    ~Runs() {
+      if (own) in.CopyInRuns(false);
+    }
+  } runs{*this, !m_bRuns};
+  if (runs.own) CopyInRuns(true);
+  std::vector<std::pair<std::string, CNodeOb*>> pending;  // a record's file, its contents still copied
+  auto settle = [&] {
+    std::vector<std::string> targets;
+    FinishCopies(nullptr, &targets);
+    const std::unordered_set<std::string> failed(targets.begin(), targets.end());
+    for (const auto& p : pending)
+      if (failed.count(p.first)) {
+        pBinder->DelChild(p.second, 1);
+        room.Removed(kDrawInfo);
+      }
+    pending.clear();
+  };
   for (int k = 0; k < n; ++k) {
+    // A full binder may still lose records whose copies fail.
+    if (!room.Below()) settle();
     if (!room.Left()) return 0;
     CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
     SetAtt(pClone, "item_type", "file");
@@ -226,6 +259,7 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       AddText(pClone, "file_path", Rel(m_nConNum, strName + "\\" + FileNamePart(strDest)));
       pBinder->AddChild(pClone);
       room.Added(pClone);
+      if (m_bRuns) pending.emplace_back(ConLinux(strDest), pClone);
     } else {
       delete pClone;
     }
@@ -234,6 +268,11 @@ int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder
       strLine.Format("%s 取り込み成功\n", static_cast<LPCTSTR>(strSrc));
       pProc(lParam, strDataName, strLine, k + 1, n, 1);
     }
+  }
+  settle();
+  if (runs.own) {
+    runs.own = false;
+    CopyInRuns(false);
   }
   if (strDataName == "drawingf" || strDataName == "d_drawf") ImportDrawingfOthrs(pBinder, strFolder, pProc, lParam);
   return 1;

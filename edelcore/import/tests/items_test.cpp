@@ -2,7 +2,11 @@
 // and the renumbering after an import.
 #include <ReadXml.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +19,13 @@ namespace {
 
 void ListOf(CNodeOb* p, const char* name, CNodeList& list) {
   for (CNodeOb* c : Kids(p, name)) list.AddTail(c);
+}
+
+// An empty drawings binder of the open construction, of that kind.
+std::unique_ptr<CNodeOb> Drawings(const char* pszKind = "drawings") {
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString(pszKind));
+  return binder;
 }
 
 }  // namespace
@@ -114,8 +125,7 @@ TEST_F(ImportTest, ChosenDrawingsAreClonedWithTheirFilesAndLeftOutWithout) {
   Put(dlv_ + "/D0PL002Z.P21", "outside");
   CNodeList list(0);
   ListOf(other.get(), "図面情報", list);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ProgressLog log;
   ASSERT_EQ(1, in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", RecordProgress,
@@ -151,8 +161,7 @@ TEST_F(ImportTest, ChosenItemsStopWhereTheBatchFillsTheBinder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     fs::remove_all(Con(12));
-    std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-    binder->AddAtt(CString("data_name"), CString(c.kind) == "spec" ? CString("spec") : CString("drawings"));
+    std::unique_ptr<CNodeOb> binder = Drawings(CString(c.kind) == "spec" ? "spec" : "drawings");
     for (int i = 0; i < c.held; ++i) binder->AddChild("図面情報");
     for (int i = 0; i < c.others; ++i) binder->AddChild("x");
     CNodeList list(0);
@@ -199,8 +208,7 @@ TEST_F(ImportTest, ChosenDrawingsTakeFreeNamesAndOnlyPlainSourceFiles) {
   Put(Con(12) + "/DRAWINGS/d0pl001z.P21", "before");
   CNodeList list(0);
   ListOf(other.get(), "図面情報", list);
-  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("発注図面"), nullptr));
-  binder->AddAtt(CString("data_name"), CString("drawings"));
+  std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ASSERT_EQ(1, in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", nullptr, 0));
   std::vector<CNodeOb*> draws = Kids(binder.get(), "図面情報");
@@ -215,6 +223,54 @@ TEST_F(ImportTest, ChosenDrawingsTakeFreeNamesAndOnlyPlainSourceFiles) {
   EXPECT_EQ("before", Get(Con(12) + "/DRAWINGS/d0pl001z.P21"));
   EXPECT_FALSE(Exists(Con(12) + "/DRAWINGS/D0PL004Z.P21"));
   EXPECT_FALSE(Exists(Con(12) + "/DRAWINGS/D0PL005Z.P21"));
+}
+
+// The drawings' contents are copied while the next files are made: one
+// whose contents cannot be written (a limit on file sizes stands in for a
+// full disk) is left out with its file, the others come in whole and in
+// their order, and every item is still reported.
+TEST_F(ImportTest, ChosenDrawingWhoseContentsFailIsLeftOutWithItsFile) {
+  const std::string big(300000, 'b');
+  std::string body = "<発注図面>";
+  std::vector<std::string> names;
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "D0PL%03dZ.P21", i);
+    names.push_back(name);
+    body += std::string("<図面情報><図面ファイル名>") + name + "</図面ファイル名></図面情報>";
+    Put(dlv_ + "/src/" + name, i % 7 == 3 ? big : "small " + std::to_string(i));
+  }
+  auto other = Tree(dlv_, body + "</発注図面>");
+  CNodeList list(0);
+  ListOf(other.get(), "図面情報", list);
+  std::unique_ptr<CNodeOb> binder = Drawings();
+  CTestInXml in(12, "LANDOR", Suite(data_));
+  ProgressLog log;
+  struct rlimit fsize;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &fsize));
+  struct rlimit small = fsize;
+  small.rlim_cur = 100000;
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int r = in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", RecordProgress,
+                           reinterpret_cast<long>(&log));
+  setrlimit(RLIMIT_FSIZE, &fsize);
+  signal(SIGXFSZ, oldSignal);
+  ASSERT_EQ(1, r);
+  EXPECT_EQ(names.size(), log.calls.size());
+  std::vector<CNodeOb*> draws = Kids(binder.get(), "図面情報");
+  size_t k = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string dest = Con(12) + "/DRAWINGS/" + names[i];
+    if ((i + 1) % 7 == 3) {
+      EXPECT_FALSE(Exists(dest)) << names[i];
+      continue;
+    }
+    ASSERT_LT(k, draws.size()) << names[i];
+    EXPECT_EQ("documents\\Dlv00012\\DRAWINGS\\" + names[i], TextAt(draws[k++], "file_path"));
+    EXPECT_EQ("small " + std::to_string(i + 1), Get(dest));
+  }
+  EXPECT_EQ(k, draws.size());
 }
 
 TEST_F(ImportTest, ChosenNewerOtherDocumentsShareOneNewSubFolder) {

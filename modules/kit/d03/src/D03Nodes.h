@@ -24,12 +24,13 @@ inline CString ChildText(CNodeOb* p, const char* name) {
 inline bool IsElement(CNodeOb* p) { return p && p->GetNodeType() == CNodeOb::NODE_ELEMENT; }
 
 // An attribute set anew: the old one (even an empty one) removed first; an
-// empty value leaves the node without it.
+// empty value leaves the node without it. Added by its texts: on a node
+// left without attributes (the numbered nodes an import fills up) the text
+// is shared rather than made again for each of thousands of nodes.
 inline void SetAtt(CNodeOb* p, const char* name, const CString& value) {
   if (!p) return;
-  const CString n(name);
-  p->DelAtt(n, 1);
-  p->AddAtt(n, value);
+  p->DelAtt(CString(name), 1);
+  p->AddAttValue(name, value);
 }
 
 // The element children of a node, of one name when a name is given.
