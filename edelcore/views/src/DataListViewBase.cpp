@@ -284,6 +284,12 @@ BEGIN_MESSAGE_MAP(CDataListViewBase, CFormView)
 END_MESSAGE_MAP()
 
 namespace {
+// The one tick that brings the next fill pass forward once a pass has
+// filled the shown page: soon, yet after the loop has painted the page and
+// served what input came meanwhile.
+const UINT kFillSoonTimer = 0xD1F1;
+const UINT kFillSoonMs = 10;
+
 // The frame of a view's window when it is a document frame.
 CMainFrameBase* FrameOf(CWnd* pWnd) {
   if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
@@ -347,6 +353,7 @@ void CDataListViewBase::OnDestroy() {
     }
   }
   if (m_nTimer) KillTimer(m_nTimer);
+  KillTimer(kFillSoonTimer);
   m_nTimer = 0;
   m_dropTarget.Revoke();
   DragWindowForget(this);
@@ -826,7 +833,12 @@ int CDataListViewBase::FillPass() {
     fill(i);
     if (last >= 0 && ::GetTickCount() - start > 500) return done();
   }
-  if (done()) return 1;
+  if (done()) {
+    // The shown page is painted first; the rows after it follow once it is,
+    // rather than a whole tick of the timer later.
+    if (m_nTimer) SetTimer(kFillSoonTimer, kFillSoonMs, nullptr);
+    return 1;
+  }
   start = ::GetTickCount();
   for (int i = 0; i < n; ++i) {
     fill(i);
@@ -838,8 +850,14 @@ int CDataListViewBase::FillPass() {
 }
 
 void CDataListViewBase::OnTimer(UINT nIDEvent) {
-  if (m_nTimer && nIDEvent == (UINT)m_nTimer) FillPass();
-  else CFormView::OnTimer(nIDEvent);
+  if (nIDEvent == kFillSoonTimer) {
+    KillTimer(kFillSoonTimer);
+    FillPass();
+  } else if (m_nTimer && nIDEvent == (UINT)m_nTimer) {
+    FillPass();
+  } else {
+    CFormView::OnTimer(nIDEvent);
+  }
 }
 
 void CDataListViewBase::UpdateItemText(int nRow) {
