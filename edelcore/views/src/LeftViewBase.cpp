@@ -44,7 +44,7 @@ struct InsertBatch {
   bool bBegin = true;   // the dialog is waited for and the tree emptied first
   bool bFinish = false; // texts, selection and the dialog's close after
   // Items come in batches without the pause: the tree is not redrawn from
-  // the first step to the last, so it shows once, whole.
+  // the dialog's opening to the last step, so it shows once, whole.
   bool bQuiet = false;
   // Each inserted node's children by their item_type, counted as the
   // worker reads them: the texts of the last step are taken from here
