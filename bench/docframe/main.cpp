@@ -422,6 +422,13 @@ int main(int argc, char** argv) {
   }
   CLeftViewBase::SetInsertPause(kPause);
   double dialog = DialogAlone(pTree);
+  const int dialogRuns = bench::EnvInt("DOCFRAME_DIALOG_RUNS", 1);
+  double dialogs = 0, dialogsCpu = ThreadCpu();
+  for (int i = 1; i < dialogRuns; ++i) dialogs += DialogAlone(pTree);
+  dialogsCpu = ThreadCpu() - dialogsCpu;
+  if (dialogRuns > 1)
+    std::printf("  (building dialog opened %d times more: %.2f ms each, processor time %.2f ms each)\n", dialogRuns - 1,
+                dialogs * 1000 / (dialogRuns - 1), dialogsCpu * 1000 / (dialogRuns - 1));
   CTreeCtrl& t = pTree->GetTreeCtrl();
   std::vector<std::pair<int, QString>> items;
   CollectTree(t, t.GetRootItem(), -1, items);

@@ -267,6 +267,8 @@ class CDataListViewBase : public CFormView {
   void SelectTab(CString strName);
   int FillRow(int nRow);
   int FillRow(int nRow, const FillContext& ctx);
+  // Names the filled row in the frame's status bar.
+  void ShowFillStatus(int nRow, const FillContext& ctx);
   BOOL RowShown(CItemData* pItem);
   CRect GetDragDrawLine(CPoint point);
   void SendSelection();

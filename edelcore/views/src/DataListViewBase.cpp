@@ -284,6 +284,12 @@ BEGIN_MESSAGE_MAP(CDataListViewBase, CFormView)
 END_MESSAGE_MAP()
 
 namespace {
+// The one tick that brings the next fill pass forward once a pass has
+// filled the shown page: soon, yet after the loop has painted the page and
+// served what input came meanwhile.
+const UINT kFillSoonTimer = 0xD1F1;
+const UINT kFillSoonMs = 10;
+
 // The frame of a view's window when it is a document frame.
 CMainFrameBase* FrameOf(CWnd* pWnd) {
   if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
@@ -347,6 +353,7 @@ void CDataListViewBase::OnDestroy() {
     }
   }
   if (m_nTimer) KillTimer(m_nTimer);
+  KillTimer(kFillSoonTimer);
   m_nTimer = 0;
   m_dropTarget.Revoke();
   DragWindowForget(this);
@@ -748,7 +755,22 @@ int CDataListViewBase::InsertData(int nRow, CItemData* pItem) {
 int CDataListViewBase::FillRow(int nRow) {
   FillContext ctx;
   MakeFillContext(ctx);
-  return FillRow(nRow, ctx);
+  int filled = FillRow(nRow, ctx);
+  if (filled) ShowFillStatus(nRow, ctx);
+  return filled;
+}
+
+void CDataListViewBase::ShowFillStatus(int nRow, const FillContext& ctx) {
+  if (!ctx.pFrame) return;
+  // "読み込み中(%d/%d)... '%s'", put together without a format.
+  char counts[32];
+  std::snprintf(counts, sizeof counts, "%d/%d", nRow + 1, m_pList->GetItemCount());
+  CString msg("読み込み中(");
+  msg += counts;
+  msg += ")... '";
+  msg += m_pList->GetItemText(nRow, 0);
+  msg += "'";
+  edelview::Link().statusText(ctx.pFrame, msg);
 }
 
 int CDataListViewBase::FillRow(int nRow, const FillContext& ctx) {
@@ -756,17 +778,6 @@ int CDataListViewBase::FillRow(int nRow, const FillContext& ctx) {
   if (!p || p->m_bFilled) return 0;
   int old = m_bUpdating;
   m_bUpdating = 1;
-  if (ctx.pFrame) {
-    // "読み込み中(%d/%d)... '%s'", put together without a format.
-    char counts[32];
-    std::snprintf(counts, sizeof counts, "%d/%d", nRow + 1, m_pList->GetItemCount());
-    CString msg("読み込み中(");
-    msg += counts;
-    msg += ")... '";
-    msg += m_pList->GetItemText(nRow, 0);
-    msg += "'";
-    edelview::Link().statusText(ctx.pFrame, msg);
-  }
   // The row's image: the file's small system icon; titles take image 0.
   // The type's name comes with it when a column left for the fill shows it.
   int nImage = 0;
@@ -805,26 +816,48 @@ int CDataListViewBase::FillPass() {
   DWORD start = ::GetTickCount();
   int n = m_pList->GetItemCount();
   int top = m_pList->GetTopIndex(), page = m_pList->GetCountPerPage();
-  int filled = 0;
   FillContext ctx;
   MakeFillContext(ctx);
+  // The status bar names the last row the pass filled: it is painted only
+  // once the pass is over, so the rows before it are not named.
+  int last = -1;
+  auto fill = [&](int i) {
+    if (FillRow(i, ctx)) last = i;
+  };
+  auto done = [&] {
+    if (last < 0) return false;
+    ShowFillStatus(last, ctx);
+    return true;
+  };
   for (int i = std::max(0, top); i < n && i <= top + page; ++i) {
-    filled |= FillRow(i, ctx);
-    if (filled && ::GetTickCount() - start > 500) return 1;
+    fill(i);
+    if (last >= 0 && ::GetTickCount() - start > 500) return done();
   }
-  if (filled) return 1;
+  if (done()) {
+    // The shown page is painted first; the rows after it follow once it is,
+    // rather than a whole tick of the timer later.
+    if (m_nTimer) SetTimer(kFillSoonTimer, kFillSoonMs, nullptr);
+    return 1;
+  }
   start = ::GetTickCount();
   for (int i = 0; i < n; ++i) {
-    filled |= FillRow(i, ctx);
-    if (filled && ::GetTickCount() - start > 500) return 1;
+    fill(i);
+    if (last >= 0 && ::GetTickCount() - start > 500) return done();
   }
-  if (!filled && pFrame) edelview::Link().eraseStatus(pFrame);
-  return filled;
+  if (done()) return 1;
+  if (pFrame) edelview::Link().eraseStatus(pFrame);
+  return 0;
 }
 
 void CDataListViewBase::OnTimer(UINT nIDEvent) {
-  if (m_nTimer && nIDEvent == (UINT)m_nTimer) FillPass();
-  else CFormView::OnTimer(nIDEvent);
+  if (nIDEvent == kFillSoonTimer) {
+    KillTimer(kFillSoonTimer);
+    FillPass();
+  } else if (m_nTimer && nIDEvent == (UINT)m_nTimer) {
+    FillPass();
+  } else {
+    CFormView::OnTimer(nIDEvent);
+  }
 }
 
 void CDataListViewBase::UpdateItemText(int nRow) {

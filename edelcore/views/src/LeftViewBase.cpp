@@ -44,7 +44,7 @@ struct InsertBatch {
   bool bBegin = true;   // the dialog is waited for and the tree emptied first
   bool bFinish = false; // texts, selection and the dialog's close after
   // Items come in batches without the pause: the tree is not redrawn from
-  // the first step to the last, so it shows once, whole.
+  // the dialog's opening to the last step, so it shows once, whole.
   bool bQuiet = false;
   // Each inserted node's children by their item_type, counted as the
   // worker reads them: the texts of the last step are taken from here
@@ -54,6 +54,7 @@ struct InsertBatch {
 struct BuildState {
   HWND hView = nullptr;
   CNodeOb* pBinders = nullptr;
+  bool bQuiet = false;  // built without the pause (see InsertBatch::bQuiet)
   std::atomic<bool> done{false};
 };
 std::atomic<int> g_insertPause{50};
@@ -248,12 +249,19 @@ int CLeftViewBase::CreateTree() {
   auto state = std::make_shared<BuildState>();
   state->hView = m_hWnd;
   state->pBinders = pRoot ? pRoot->GetChildByPath("dlvdata\\完成図書データ") : nullptr;
+  // Without the pause the tree is not painted from the dialog's opening to
+  // the last step: the old items would otherwise be painted again (and
+  // their column fitted) as the dialog takes the activation from the frame,
+  // only to be deleted by the first step.
+  state->bQuiet = g_insertPause.load() == 0;
+  if (state->bQuiet) m_tree.SetRedraw(FALSE);
   CMakeTreeDlg dlg(this);
   m_pBuildDlg = &dlg;
   auto* pParam = new std::shared_ptr<BuildState>(state);
   if (!AfxBeginThread(&CLeftViewBase::BuildProc, pParam)) {
     delete pParam;
     m_pBuildDlg = nullptr;
+    if (state->bQuiet) m_tree.SetRedraw(TRUE);
     return 0;
   }
   // The worker closes the dialog once the tree stands.
@@ -274,14 +282,13 @@ namespace {
 // items go in batches of what the worker read in kBatchMs, a step each.
 class TreeFeeder {
  public:
-  explicit TreeFeeder(HWND hView) : m_hView(hView), m_last(Clock::now()) {}
+  TreeFeeder(HWND hView, bool bQuiet) : m_hView(hView), m_last(Clock::now()) { m_batch.bQuiet = bQuiet; }
 
   // The item's slot, or -1 when the node is not shown or its parent failed.
   int Insert(CNodeOb* pNode, int nParent, int nDepth) {
     if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return -1;
     int nPause = g_insertPause.load();
     if (nPause) ::Sleep(nPause);
-    else if (m_batch.bBegin) m_batch.bQuiet = true;
     int nSlot = static_cast<int>(m_batch.handles.size());
     m_batch.items.push_back({pNode, nParent});
     m_batch.handles.push_back(nullptr);
@@ -313,7 +320,7 @@ class TreeFeeder {
     if (m_batch.items.empty() && !bFinish) return;
     m_batch.bFinish = bFinish;
     while (::SendMessage(m_hView, WM_TREE_BUILDSTEP, 0, reinterpret_cast<LPARAM>(&m_batch)) == 0 && m_batch.bBegin)
-      ::Sleep(5);
+      ::Sleep(1);
     m_batch.bBegin = false;
     m_batch.nFirst += m_batch.items.size();
     m_batch.items.clear();
@@ -334,7 +341,7 @@ class TreeFeeder {
 UINT CLeftViewBase::BuildProc(LPVOID pParam) {
   std::shared_ptr<BuildState> state = *static_cast<std::shared_ptr<BuildState>*>(pParam);
   delete static_cast<std::shared_ptr<BuildState>*>(pParam);
-  TreeFeeder feeder(state->hView);
+  TreeFeeder feeder(state->hView, state->bQuiet);
   if (CNodeOb* pBinders = state->pBinders)
     for (int i = 0; i < pBinders->GetChildCnt(); ++i) feeder.Expand(feeder.Insert(pBinders->GetChild(i), -1, 0));
   feeder.Flush(true);

@@ -943,8 +943,9 @@ TEST_F(DataListTest, PlainOpenRefusesFilesThatWouldRun) {
   }
 }
 
-// While the frame is busy the timer fills nothing; then each filled row
-// names itself in the status bar, and the message goes once all are done.
+// While the frame is busy the timer fills nothing; then a pass names the
+// last row it filled in the status bar, and the message goes once all are
+// done.
 TEST_F(DataListTest, BusyFrameHoldsTheFillAndTheStatusFollowsIt) {
   Record("1", "配置図", "");
   Record("2", "平面図", "");
@@ -957,7 +958,7 @@ TEST_F(DataListTest, BusyFrameHoldsTheFillAndTheStatusFollowsIt) {
   frame_->SetBusy(0);
   EXPECT_EQ(view_->FillPass(), 1);
   EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "平面図"}));
-  EXPECT_EQ(rec.status, (std::vector<std::string>{"読み込み中(1/2)... '1'", "読み込み中(2/2)... '2'"}));
+  EXPECT_EQ(rec.status, (std::vector<std::string>{"読み込み中(2/2)... '2'"}));
   EXPECT_EQ(view_->FillPass(), 0);
   EXPECT_EQ(rec.erased, 2);
 }
