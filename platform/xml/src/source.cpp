@@ -233,7 +233,6 @@ class DecodingStream : public BinInputStream {
     }
     // Each byte gives at most one UTF-16 unit of two bytes.
     size_t room = most / 2;
-    size_t marks = 0;
     if (room < 2) return 0;
     // Not cleared: every byte used is read first.
     if (rawSize_ < room) {
@@ -250,18 +249,29 @@ class DecodingStream : public BinInputStream {
     bool atEnd = got < room - n;
     n += got;
     const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
-    // The table, the line and the column are held here: every byte stored
-    // to toFill could otherwise alias them, and they would be read and
-    // written again for each character.
+    // The table and the line are held here: every byte stored to toFill
+    // could otherwise alias them, and they would be read and written again
+    // for each character. The column is told from where the line began (in
+    // characters handed over), only for a bad sequence and at the end: the
+    // plain characters, most of a document, only look for a line's end.
     const char16_t* const table = detail::Cp932ToUnicodeTable();
-    int line = src_.line, column = src_.column;
+    int line = src_.line;
+    ptrdiff_t lineStart = 1 - static_cast<ptrdiff_t>(src_.column);
     size_t out = 0;
     for (size_t i = 0; i < n; ++i) {
       unsigned char c = b[i];
-      char16_t u;
       if (c < 0x80) {
-        u = c;
-      } else if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        toFill[out++] = c;
+        toFill[out++] = 0;
+        if (c == '\n') {
+          ++line;
+          lineStart = static_cast<ptrdiff_t>(out / 2);
+        }
+        continue;
+      }
+      const int column = static_cast<int>(static_cast<ptrdiff_t>(out / 2) - lineStart + 1);
+      char16_t u;
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
         if (i + 1 >= n) {
           if (!atEnd) {
             // The trail byte is in the next piece.
@@ -294,19 +304,14 @@ class DecodingStream : public BinInputStream {
           u = u'\xFFFD';
         }
       }
-      marks += (u == u'%' || u == u'&');
       toFill[out++] = static_cast<XMLByte>(u & 0xFF);
       toFill[out++] = static_cast<XMLByte>(u >> 8);
-      if (c == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
     }
     src_.line = line;
-    src_.column = column;
-    if (prolog) guard->CountPrologReferences(marks);
+    src_.column = static_cast<int>(static_cast<ptrdiff_t>(out / 2) - lineStart + 1);
+    // "%" and "&" are plain bytes, never a trail byte (those start at 0x40)
+    // nor the code of a byte above 0x7F: the raw bytes count them.
+    if (prolog) guard->CountPrologReferences(ReferenceMarks(b, n));
     pos_ += out;
     return out;
   }
