@@ -98,6 +98,10 @@ bool CopyPending(const PendingCopy& c) {
 // A few threads copy the contents while the importer goes on making the
 // next files. Two descriptors of each file stay open until it is copied, so
 // the files waiting are bounded, and fewer under a low limit on open files.
+// The importer hands its files over a batch at a time, and a thread is woken
+// only when one waits for work (the importer only when it waits for room):
+// a wake for each file cost a futex call and a switch of threads each time,
+// more than many a file's copy.
 class CInXml::CopyQueue {
  public:
   CopyQueue() {
@@ -112,8 +116,10 @@ class CInXml::CopyQueue {
         break;
       }
     }
+    m_batch.reserve(Batch());
   }
   ~CopyQueue() {
+    Hand();
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_stop = true;
@@ -124,26 +130,24 @@ class CInXml::CopyQueue {
   CopyQueue(const CopyQueue&) = delete;
   CopyQueue& operator=(const CopyQueue&) = delete;
 
-  // Hands a made file over; waits while the queue is full. Without a thread
-  // the file is copied here.
+  // Takes a made file over; the batch goes to the threads once full. Without
+  // a thread the file is copied here.
   void Push(PendingCopy c) {
     if (m_workers.empty()) {
       if (!CopyPending(c)) Failed(c);
       return;
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_waiting.size() + m_busy < Limit(); });
-    m_waiting.push_back(std::move(c));
-    lock.unlock();
-    m_work.notify_one();
+    m_batch.push_back(std::move(c));
+    if (m_batch.size() >= Batch()) Hand();
   }
 
-  // Waits until every file handed over is copied; the source of the first
+  // Waits until every file taken over is copied; the source of the first
   // that failed since the last call, empty when none did. The targets of
   // all that failed since then are added to *pTargets.
   std::string Finish(std::vector<std::string>* pTargets = nullptr) {
+    Hand();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_waiting.empty() && m_busy == 0; });
+    WaitDone(lock, [this] { return m_waiting.empty() && m_busy == 0; });
     std::string failed;
     failed.swap(m_failed);
     if (pTargets) pTargets->insert(pTargets->end(), m_failedTargets.begin(), m_failedTargets.end());
@@ -161,11 +165,45 @@ class CInXml::CopyQueue {
     }();
     return n;
   }
+  // Files handed over at a time: the files open at once stay within the
+  // limit and one batch.
+  static size_t Batch() { return std::clamp<size_t>(Limit() / 8, 1, 16); }
+
+  // Hands the batch over; waits while the queue has no room for it.
+  void Hand() {
+    if (m_batch.empty()) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const size_t n = m_batch.size();
+    WaitDone(lock, [this, n] { return m_waiting.size() + m_busy + n <= std::max(Limit(), n); });
+    for (PendingCopy& c : m_batch) m_waiting.push_back(std::move(c));
+    m_batch.clear();
+    const bool idle = m_idle > 0;
+    lock.unlock();
+    if (idle) {
+      if (n > 1)
+        m_work.notify_all();
+      else
+        m_work.notify_one();
+    }
+  }
+
+  template <class Pred>
+  void WaitDone(std::unique_lock<std::mutex>& lock, Pred pred) {
+    while (!pred()) {
+      m_waitingForDone = true;
+      m_done.wait(lock);
+    }
+    m_waitingForDone = false;
+  }
 
   void Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_work.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+      while (!m_stop && m_waiting.empty()) {
+        ++m_idle;
+        m_work.wait(lock);
+        --m_idle;
+      }
       if (m_waiting.empty()) return;
       PendingCopy c = std::move(m_waiting.front());
       m_waiting.pop_front();
@@ -175,7 +213,7 @@ class CInXml::CopyQueue {
       lock.lock();
       --m_busy;
       if (!ok) Failed(c);
-      m_done.notify_all();
+      if (m_waitingForDone) m_done.notify_all();
     }
   }
 
@@ -188,7 +226,10 @@ class CInXml::CopyQueue {
   std::condition_variable m_work;  // a file waits, or the queue stops
   std::condition_variable m_done;  // a copy ended
   std::deque<PendingCopy> m_waiting;
+  std::vector<PendingCopy> m_batch;  // the importer's, not yet handed over
   size_t m_busy = 0;
+  size_t m_idle = 0;              // threads waiting for work
+  bool m_waitingForDone = false;  // the importer waits for a copy to end
   bool m_stop = false;
   std::string m_failed;
   std::vector<std::string> m_failedTargets;

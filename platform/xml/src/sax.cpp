@@ -4,6 +4,7 @@
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "source.h"
@@ -29,7 +30,8 @@ constexpr size_t kMaxCachedNames = 4096;
 
 class Bridge : public detail::GuardedHandler {
  public:
-  explicit Bridge(SaxContentHandler& target) : target_(target), cache_(t_names) {
+  explicit Bridge(SaxContentHandler& target)
+      : target_(target), discard_(typeid(target) == typeid(SaxContentHandler)), cache_(t_names) {
     if (cache_.readers++ == 0 && cache_.names.size() > kMaxCachedNames) cache_.names.clear();
   }
   ~Bridge() override { --cache_.readers; }
@@ -41,6 +43,10 @@ class Bridge : public detail::GuardedHandler {
   }
   void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
                     const Attributes& attrs) override {
+    if (discard_) {
+      EnterElement();
+      return;
+    }
     Flush();
     EnterElement();
     attributes_.resize(attrs.getLength());
@@ -56,20 +62,25 @@ class Bridge : public detail::GuardedHandler {
     target_.StartElement(LocalName(localname, qname, q), q, attributes_);
   }
   void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname) override {
+    if (discard_) {
+      LeaveElement();
+      return;
+    }
     Flush();
     LeaveElement();
     const std::string& q = Name(qname);
     target_.EndElement(LocalName(localname, qname, q), q);
   }
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
-    text_.append(chars, length);
+    if (!discard_) text_.append(chars, length);
   }
   // The DTD's element content, as found when validating: to a reader that
   // does not validate it is text like any other.
   void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override {
-    if (!Validating()) text_.append(chars, length);
+    if (!Validating() && !discard_) text_.append(chars, length);
   }
   void processingInstruction(const XMLCh* const target, const XMLCh* const data) override {
+    if (discard_) return;
     Flush();
     target_.ProcessingInstruction(Name(target), Name(data));
   }
@@ -145,6 +156,10 @@ class Bridge : public detail::GuardedHandler {
   }
 
   SaxContentHandler& target_;
+  // The handler is the base class itself, which keeps nothing (a parse that
+  // only checks the file): no text or name is converted for it. The limits
+  // of the guard hold all the same.
+  const bool discard_;
   NameCache& cache_;
   Recent recent_[kRecent];
   std::u16string text_;

@@ -156,6 +156,21 @@ TEST(PfXmlSax, MalformedReportsLineAndColumn) {
   EXPECT_EQ(2, err.line);
   EXPECT_EQ(4, err.column);
 
+  // Far into a long line, past the pieces read before it, after double-byte
+  // characters (one column each): the place is the same for a parse that
+  // keeps nothing.
+  std::string far = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a>\n<b>";
+  for (int i = 0; i < 3000; ++i) far += "テスト";
+  far += std::string(100000, 'x') + "\x82\x0A</b></a>";
+  WriteBytes(dir + "/far.xml", far);
+  pfxml::SaxContentHandler none;
+  for (pfxml::SaxContentHandler* h : {static_cast<pfxml::SaxContentHandler*>(&r), &none}) {
+    err = pfxml::ParseError();
+    EXPECT_EQ(pfxml::kErrEncoding, pfxml::ParseSaxFile((dir + "/far.xml").c_str(), *h, &err));
+    EXPECT_EQ(3, err.line);
+    EXPECT_EQ(3 + 9000 + 100000 + 1, err.column);
+  }
+
   EXPECT_EQ(pfxml::kErrFileNotFound, pfxml::ParseSaxFile((dir + "/none.xml").c_str(), r, &err));
 }
 
@@ -520,6 +535,15 @@ TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
       EXPECT_GT(err.line, 0);
       EXPECT_EQ(std::string::npos, text.find("SECRET")) << text;
       EXPECT_EQ(std::string::npos, text.find("lol")) << "expanded before the limit was seen";
+    }
+    // A parse that keeps nothing (a check of the file) is held to the same
+    // limits.
+    SCOPED_TRACE(std::string("sax file keeping nothing: ") + c.name);
+    pfxml::SaxContentHandler none;
+    pfxml::ParseError err;
+    EXPECT_EQ(c.error ? pfxml::kErrParse : pfxml::kOk, pfxml::ParseSaxFile(path.c_str(), none, &err)) << err.message;
+    if (c.error) {
+      EXPECT_NE(std::string::npos, err.message.find(c.error)) << err.message;
     }
   }
 }
