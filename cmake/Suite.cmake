@@ -343,6 +343,8 @@ function(suite_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
+  # The tests' shared helpers (test_paths.h, file_size_limit.h and the rest).
+  target_include_directories(${A_NAME} PRIVATE ${SUITE_TEST_PATHS_DIR})
   # In every test program of windows, a Qt warning about painting fails the
   # test that was running.
   if((A_QT OR A_LABEL STREQUAL "gui") AND NOT "mfc_paintcheck" IN_LIST A_LIBS)

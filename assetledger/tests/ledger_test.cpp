@@ -29,6 +29,7 @@
 #include "DLOut.h"
 #include "ledgerfolder.h"
 #include "test_paths.h"
+#include "file_size_limit.h"
 
 using dbms_testing::TestPath;
 
@@ -361,13 +362,10 @@ TEST_F(LedgerTest, FailedWriteKeepsTheOldLedger) {
   WriteLedger(File("main.xml"), kFacilityMain);
   std::string old = ReadBytes(File("main.xml"));
   // Every write beyond a few bytes fails (also for the superuser).
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit saved, small = {64, 64};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  small.rlim_max = saved.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &small);
+  dbms_testing::FileSizeLimit limit(64);
+  ASSERT_TRUE(limit.Set());
   int result = ImportDLXML(Path("main.xml").c_str(), Path("main.xml").c_str(), 0);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  limit.Lift();
   EXPECT_EQ(0, result);
   EXPECT_EQ(old, ReadBytes(File("main.xml")));
   int files = 0;

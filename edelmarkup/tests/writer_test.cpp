@@ -15,6 +15,7 @@
 #include "ReadXml.h"
 #include "WriteXml.h"
 #include "test_util.h"
+#include "file_size_limit.h"
 
 using testutil::ReadBytes;
 
@@ -191,32 +192,6 @@ TEST(XmlWriter, FailuresAreReported) {
   EXPECT_EQ(2, entries);  // no temporary file left
 }
 
-// The file system refuses anything written past 256 KB while one lives
-// (a write there fails with EFBIG instead of ending the process).
-class FileSizeLimit {
- public:
-  FileSizeLimit() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    struct rlimit small = saved_;
-    small.rlim_cur = 256 * 1024;
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FileSizeLimit() { Lift(); }
-  bool Set() const { return set_; }
-  void Lift() {
-    if (!set_) return;
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-    set_ = false;
-  }
-
- private:
-  struct rlimit saved_;
-  void (*oldHandler_)(int) = nullptr;
-  bool set_ = false;
-};
-
 TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   testutil::MessageCapture capture;
   std::string dir = testutil::TempDir();
@@ -225,7 +200,7 @@ TEST(XmlWriter, AWriteFailingMidwayKeepsTheOldFile) {
   CNodeOb root("r", nullptr);
   for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
   // The file system refuses anything past 256 KB, well inside the tree.
-  FileSizeLimit limit;
+  dbms_testing::FileSizeLimit limit(256 * 1024);
   ASSERT_TRUE(limit.Set());
   for (int unicode : {0, 1}) EXPECT_EQ(0, CWriteXml(&root, "").WriteFile(path.c_str(), unicode)) << unicode;
   limit.Lift();
@@ -272,7 +247,7 @@ TEST(XmlWriter, AFailedWriteIntoAnOpenFileIsReported) {
   std::string path = testutil::TempDir() + "/open.xml";
   CNodeOb root("r", nullptr);
   for (int i = 0; i < 20000; ++i) root.AddChild("item", std::string(100, 'x').c_str());
-  FileSizeLimit limit;
+  dbms_testing::FileSizeLimit limit(256 * 1024);
   ASSERT_TRUE(limit.Set());
   int results[2] = {-1, -1};
   for (int unicode : {0, 1}) {

@@ -14,6 +14,7 @@
 #include "DocUtil.h"
 #include "WriteXml.h"
 #include "test_paths.h"
+#include "file_size_limit.h"
 
 using dbms_testing::TestPath;
 
@@ -432,12 +433,8 @@ TEST_F(OutXmlTest, AWriteFailingMidwayIsNotTakenForAFile) {
   const char* tmp = getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/cut-meet.xml";
 
-  struct rlimit saved;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-  struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  dbms_testing::FileSizeLimit limit(64 * 1024);
+  ASSERT_TRUE(limit.Set());
   int cut = 0;
   {
     CFile f;
@@ -446,8 +443,7 @@ TEST_F(OutXmlTest, AWriteFailingMidwayIsNotTakenForAFile) {
       f.Abort();
     }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_EQ(-1, cut);
 
   // The same binder without the limit is written whole.

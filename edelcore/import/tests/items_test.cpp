@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ImportTestModule.h"
+#include "file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -246,16 +247,11 @@ TEST_F(ImportTest, ChosenDrawingWhoseContentsFailIsLeftOutWithItsFile) {
   std::unique_ptr<CNodeOb> binder = Drawings();
   CTestInXml in(12, "LANDOR", Suite(data_));
   ProgressLog log;
-  struct rlimit fsize;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &fsize));
-  struct rlimit small = fsize;
-  small.rlim_cur = 100000;
-  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  dbms_testing::FileSizeLimit limit(100000);
+  ASSERT_TRUE(limit.Set());
   int r = in.ImportDrawing(binder.get(), &list, Suite(dlv_ + "/src"), "", "drawings", RecordProgress,
                            reinterpret_cast<long>(&log));
-  setrlimit(RLIMIT_FSIZE, &fsize);
-  signal(SIGXFSZ, oldSignal);
+  limit.Lift();
   ASSERT_EQ(1, r);
   EXPECT_EQ(names.size(), log.calls.size());
   std::vector<CNodeOb*> draws = Kids(binder.get(), "図面情報");

@@ -35,6 +35,7 @@
 #include "RegLayout.h"
 #include "WriteXml.h"
 #include "test_paths.h"
+#include "file_size_limit.h"
 
 using dbms_testing::TestPath;
 
@@ -381,15 +382,10 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   ASSERT_EQ(1, check(win::ToWindowsPath(out).c_str()));
   ASSERT_EQ(1, mkdir());
   AfxTestHook hook;
-  struct rlimit fsize;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &fsize));
-  struct rlimit small = fsize;
-  small.rlim_cur = 100000;
-  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  dbms_testing::FileSizeLimit limit(100000);
+  ASSERT_TRUE(limit.Set());
   int r = import(win::ToWindowsPath(out).c_str(), nullptr, 0);
-  setrlimit(RLIMIT_FSIZE, &fsize);
-  signal(SIGXFSZ, oldSignal);
+  limit.Lift();
   EXPECT_EQ(0, r);
   inExit();
   ASSERT_EQ(1u, hook.Shown().size());
