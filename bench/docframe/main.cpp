@@ -362,9 +362,46 @@ double TreeBuild(CLeftViewBase* pTree, int pauseMs, double* cpu = nullptr) {
   double c = ProcessorTime();
   double t = bench::Now();
   int ok = pTree->CreateTree();
+  // The tree painted, as Qt's is in its turn.
+  ServePending();
   t = bench::Now() - t;
   if (cpu) *cpu = ProcessorTime() - c;
   return ok ? t : -1;
+}
+
+// Qt's tree filled with the same items, at the same size: seconds, and the
+// processor time in *cpu.
+double QtTreeFill(const std::vector<std::pair<int, QString>>& items, double* cpu) {
+  // Set up as the document window's tree control is: one column without
+  // a header, rows of one height, labels shown whole, the column fitted
+  // once to its widest shown label after the fill (the tree control
+  // scrolls sideways as the native one does; Qt's stretched last column
+  // would do none of that work).
+  QTreeWidget w;
+  w.setHeaderHidden(true);
+  w.setColumnCount(1);
+  w.header()->setStretchLastSection(false);
+  w.header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  w.setUniformRowHeights(true);
+  w.resize(1280, 1024);
+  w.show();
+  QApplication::processEvents();
+  double c = ProcessorTime();
+  double s = bench::Now();
+  std::vector<QTreeWidgetItem*> made;
+  made.reserve(items.size());
+  for (const auto& it : items) {
+    auto* item = it.first < 0 ? new QTreeWidgetItem(&w) : new QTreeWidgetItem(made[it.first]);
+    item->setText(0, it.second);
+    made.push_back(item);
+  }
+  for (int i = 0; i < w.topLevelItemCount(); ++i) w.topLevelItem(i)->setExpanded(true);
+  w.resizeColumnToContents(0);
+  QApplication::processEvents();
+  s = bench::Now() - s;
+  c = ProcessorTime() - c;
+  *cpu = c;
+  return s;
 }
 
 }  // namespace
@@ -401,17 +438,31 @@ int main(int argc, char** argv) {
   paced = bench::Now() - paced;
   // The start left the first binder's views to paint; that is not the
   // tree's work. A build takes milliseconds, which a loaded machine varies
-  // by as much: the best of three builds is compared with the best of three
-  // fills of Qt's tree. DOCFRAME_TREE_RUNS builds the tree that many times
-  // more (for a profile).
+  // by as much: builds and fills of Qt's tree with the same items take turns,
+  // so that neither side has the process's quieter moments to itself, and
+  // the best of each is compared. DOCFRAME_TREE_RUNS builds the tree that
+  // many times more (for a profile).
   ServePending();
-  const int kTreeRounds = 3;
-  double treeCpu = -1, tree = -1;
+  const int kTreeRounds = 7;
+  double treeCpu = -1, tree = -1, qtTree = -1, qtTreeCpu = -1;
+  std::vector<std::pair<int, QString>> shown;
+  auto best = [](double v, double& b) {
+    if (v >= 0 && (b < 0 || v < b)) b = v;
+  };
   for (int i = 0; i < kTreeRounds; ++i) {
     double cpu = 0, took = TreeBuild(pTree, 0, &cpu);
-    if (took >= 0 && (tree < 0 || took < tree)) tree = took;
-    if (took >= 0 && (treeCpu < 0 || cpu < treeCpu)) treeCpu = cpu;
-    ServePending();
+    best(took, tree);
+    if (took >= 0) best(cpu, treeCpu);
+    // What the build left to the event loop (paints, the list's timers) is
+    // served before Qt's turn, never inside it.
+    double settled = bench::Now() + 0.1;
+    PumpUntil([&] { return bench::Now() >= settled; });
+    if (shown.empty()) {
+      CTreeCtrl& t = pTree->GetTreeCtrl();
+      CollectTree(t, t.GetRootItem(), -1, shown);
+    }
+    best(QtTreeFill(shown, &cpu), qtTree);
+    best(cpu, qtTreeCpu);
   }
   const int treeRuns = bench::EnvInt("DOCFRAME_TREE_RUNS", 1);
   double repeated = 0, repeatedCpu = 0;
@@ -484,42 +535,10 @@ int main(int argc, char** argv) {
   refillPasses = pBenchList->m_fillCpu - refillPasses;
 
 
-  // Qt's widgets with the same items and rows, at the same size, once the
-  // document window's own work has been served.
+  // Qt's table with the same rows, at the same size, once the document
+  // window's own work has been served.
   ServePending();
-  double qtTree = -1, qtTable, qtTreeCpu = -1, cpuTable = 0;
-  for (int round = 0; round < kTreeRounds; ++round) {
-    // Set up as the document window's tree control is: one column without
-    // a header, rows of one height, labels shown whole, the column fitted
-    // once to its widest shown label after the fill (the tree control
-    // scrolls sideways as the native one does; Qt's stretched last column
-    // would do none of that work).
-    QTreeWidget w;
-    w.setHeaderHidden(true);
-    w.setColumnCount(1);
-    w.header()->setStretchLastSection(false);
-    w.header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    w.setUniformRowHeights(true);
-    w.resize(1280, 1024);
-    w.show();
-    QApplication::processEvents();
-    double c = ProcessorTime();
-    double s = bench::Now();
-    std::vector<QTreeWidgetItem*> made;
-    made.reserve(items.size());
-    for (const auto& it : items) {
-      auto* item = it.first < 0 ? new QTreeWidgetItem(&w) : new QTreeWidgetItem(made[it.first]);
-      item->setText(0, it.second);
-      made.push_back(item);
-    }
-    for (int i = 0; i < w.topLevelItemCount(); ++i) w.topLevelItem(i)->setExpanded(true);
-    w.resizeColumnToContents(0);
-    QApplication::processEvents();
-    s = bench::Now() - s;
-    c = ProcessorTime() - c;
-    if (qtTree < 0 || s < qtTree) qtTree = s;
-    if (qtTreeCpu < 0 || c < qtTreeCpu) qtTreeCpu = c;
-  }
+  double qtTable, cpuTable = 0;
   {
     QTableWidget w;
     w.resize(1280, 1024);
@@ -566,7 +585,7 @@ int main(int argc, char** argv) {
   inserted = bench::Now() - inserted;
 
   std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
-  bench::Ratio("binder tree (CreateTree, no pause, best of 3)", tree, "QTreeWidget", qtTree, 1.5);
+  bench::Ratio("binder tree (CreateTree, no pause, best of 7, turns with Qt's)", tree, "QTreeWidget", qtTree, 1.5);
   std::printf("  (of which the building dialog alone, opened and closed %.3f s)\n", dialog);
   std::printf("  (processor time: binder tree %.3f s, QTreeWidget %.3f s, %.2f x)\n", treeCpu, qtTreeCpu,
               qtTreeCpu > 0 ? treeCpu / qtTreeCpu : 0.0);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -78,12 +79,15 @@ const int kMaxDepth = 64;
 // none), read in place: the tree reads the type of every record of every
 // binder for its texts.
 std::string_view AttValue(const CNodeOb* pNode, std::string_view name) {
-  for (int i = 0, n = pNode->GetAttCnt(); i < n; ++i) {
-    const CString& t = pNode->GetAttOb(static_cast<UINT>(i))->EleName();
-    std::string_view s(t.GetString(), static_cast<size_t>(t.GetLength()));
-    size_t eq = s.find('=');
-    if (eq != name.size() || s.compare(0, eq, name) != 0) continue;
-    std::string_view value = s.substr(eq + 1);
+  const CNodeList* pAtts = pNode->AttList();
+  if (!pAtts) return {};
+  for (const CNodeOb* pAtt : pAtts->Items()) {
+    const CString& t = pAtt->EleName();
+    // "name=..." with this name: the name's length and its "=" first.
+    if (static_cast<size_t>(t.GetLength()) <= name.size() || t.GetString()[name.size()] != '=' ||
+        std::memcmp(t.GetString(), name.data(), name.size()) != 0)
+      continue;
+    std::string_view value(t.GetString() + name.size() + 1, static_cast<size_t>(t.GetLength()) - name.size() - 1);
     return value.size() > 2 ? value.substr(1, value.size() - 2) : value;
   }
   return {};
@@ -119,8 +123,9 @@ int CountChildrenOfType(const CLeftViewBase* pView, const CNodeOb* pNode, const 
     }
   }
   int n = 0;
-  for (int i = 0, cnt = pNode->GetChildCnt(); i < cnt; ++i)
-    if (AttValue(pNode->GetChild(i), "item_type") == type) ++n;
+  if (const CNodeList* pChildren = pNode->ChildList())
+    for (const CNodeOb* pChild : pChildren->Items())
+      if (AttValue(pChild, "item_type") == type) ++n;
   return n;
 }
 }  // namespace
@@ -296,8 +301,9 @@ class TreeFeeder {
     // An item the view could not insert takes its branch with it.
     if (static_cast<size_t>(nSlot) < m_batch.nFirst && !m_batch.handles[nSlot]) return -1;
     auto& types = m_batch.types[pNode];
-    for (int i = 0; i < pNode->GetChildCnt(); ++i) {
-      CNodeOb* pChild = pNode->GetChild(i);
+    const CNodeList* pChildren = pNode->ChildList();
+    if (!pChildren) return nSlot;
+    for (CNodeOb* pChild : pChildren->Items()) {
       std::string_view type = AttValue(pChild, "item_type");
       auto f = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.first == type; });
       if (f == types.end()) types.emplace_back(type, 1);
