@@ -215,63 +215,86 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   double cpDeliveryCpu = 0;
   double cpDelivery = BestCopy(out, ref, &cpDeliveryCpu);
   Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
-  for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
-  CEnterprise ent(1, &db);
-  ent.Init(0);
-  pe::ImportTarget() = -1;
   // Standards that share the owner code make a new construction ask which
-  // one it takes.
+  // one it takes; each import is answered afresh.
   std::string wanted = standardText ? standardText : "";
-  hook.AnswerDialog(1050, [wanted](CDialog* d) {
-    auto* dlg = static_cast<CDlgSelKijyun*>(d);
-    dlg->m_nSelect = 0;
-    auto* list = static_cast<CListBox*>(d->GetDlgItem(IDC_SELKIJYUN_LIST));
-    bool found = wanted.empty();
-    for (int i = 0; list && !found && i < list->GetCount(); ++i) {
-      CString text;
-      list->GetText(i, text);
-      if (std::string(static_cast<LPCTSTR>(text)).find(wanted) != std::string::npos) {
-        dlg->m_nSelect = i;
-        found = true;
-      }
-    }
-    if (!found) {
-      printf("(d) no standard of the choice holds \"%s\":\n", wanted.c_str());
-      for (int i = 0; list && i < list->GetCount(); ++i) {
+  auto answer = [&hook, wanted]() {
+    for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
+    hook.AnswerDialog(1050, [wanted](CDialog* d) {
+      auto* dlg = static_cast<CDlgSelKijyun*>(d);
+      dlg->m_nSelect = 0;
+      auto* list = static_cast<CListBox*>(d->GetDlgItem(IDC_SELKIJYUN_LIST));
+      bool found = wanted.empty();
+      for (int i = 0; list && !found && i < list->GetCount(); ++i) {
         CString text;
         list->GetText(i, text);
-        printf("  %s\n", static_cast<LPCTSTR>(text));
+        if (std::string(static_cast<LPCTSTR>(text)).find(wanted) != std::string::npos) {
+          dlg->m_nSelect = i;
+          found = true;
+        }
       }
-    }
-    return IDOK;
-  });
+      if (!found) {
+        printf("(d) no standard of the choice holds \"%s\":\n", wanted.c_str());
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+          CString text;
+          list->GetText(i, text);
+          printf("  %s\n", static_cast<LPCTSTR>(text));
+        }
+      }
+      return IDOK;
+    });
+  };
   // The electrical layouts name their index INDEX_EC.XML.
   fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
   std::string index = win::ToWindowsPath(indexFile.string());
-  sync();
-  Profile(true, 'd');
-  double c0 = OwnProcessorTime();
-  double t0 = Now();
-  auto* job = new CXmlImpJob;
-  job->SetUp(1, index.c_str());
-  job->business = &ent;
-  job->running = 1;
-  int read = job->Prepare() && job->Main();
-  delete job;
-  double took = Now() - t0;
-  double used = OwnProcessorTime() - c0;
-  Profile(false, 'd');
-  sync();
-  long target = pe::ImportTarget();
-  char folderName[32];
-  snprintf(folderName, sizeof folderName, "Dlv%05ld", target);
-  fs::path imported = data / "documents" / folderName;
-  size_t n = target > 1 && fs::exists(imported) ? FileCount(imported) : 0;
-  printf("(d) %zu files in the new construction %ld\n", n, target);
-  Report("(d) import of the delivery", took, "cp -r of the delivery", cpDelivery, 1.5);
-  ReportProcessor("(d) import of the delivery", used, "cp -r of the delivery", cpDeliveryCpu);
+  // The delivery is imported twice, each time into a new construction of
+  // its own, and the better of the two is taken, as the best of the
+  // reference's copies is: a single import took the machine's worse moments
+  // alone.
+  double took = -1, used = -1;
+  bool read = true;
+  size_t n = 0;
+  long target = -1;
+  for (int run = 0; run < kImportRuns; ++run) {
+    CEnterprise ent(1, &db);
+    ent.Init(0);
+    pe::ImportTarget() = -1;
+    answer();
+    sync();
+    Profile(true, 'd');
+    double c0 = OwnProcessorTime();
+    double t0 = Now();
+    auto* job = new CXmlImpJob;
+    job->SetUp(1, index.c_str());
+    job->business = &ent;
+    job->running = 1;
+    bool ok = job->Prepare() && job->Main();
+    delete job;
+    double runTook = Now() - t0;
+    double runUsed = OwnProcessorTime() - c0;
+    Profile(false, 'd');
+    sync();
+    long runTarget = pe::ImportTarget();
+    char folderName[32];
+    snprintf(folderName, sizeof folderName, "Dlv%05ld", runTarget);
+    fs::path imported = data / "documents" / folderName;
+    size_t runFiles = runTarget > 1 && runTarget != target && fs::exists(imported) ? FileCount(imported) : 0;
+    printf("(d) %zu files in the new construction %ld\n", runFiles, runTarget);
+    read = read && ok && runFiles > static_cast<size_t>(files);
+    if (took < 0 || runTook < took) took = runTook;
+    if (used < 0 || runUsed < used) used = runUsed;
+    n = runFiles;
+    target = runTarget;
+    ent.Exit();
+    // The construction made takes another name, so that the next import
+    // makes a new one as the first did.
+    if (runTarget > 1)
+      Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '取り込んだ工事" + std::to_string(run + 1) +
+                   "' WHERE CON_RECNO = " + std::to_string(runTarget));
+  }
+  Report("(d) import of the delivery, better of two", took, "cp -r of the delivery", cpDelivery, 1.5);
+  ReportProcessor("(d) import of the delivery, better of two", used, "cp -r of the delivery", cpDeliveryCpu);
   RemoveCopies(ref);
-  ent.Exit();
   return read && n > static_cast<size_t>(files);
 }
 
