@@ -30,6 +30,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #if PFXML_HAVE_WIN_PATHS
 #include "win/pathmap.h"
@@ -755,6 +756,39 @@ class SchemaQuestion : public XMLSchemaDescription {
   XMLSchemaDescription* full_ = nullptr;
 };
 
+// The memory of the schema questions of one grammar pool (one thread's).
+// The parser makes a question for each element it starts and drops it as
+// soon as the pool has answered: the block of the question dropped last is
+// taken again, rather than a block asked of the heap and given back for
+// every element.
+class QuestionMemory : public MemoryManager {
+ public:
+  QuestionMemory() = default;
+  QuestionMemory(const QuestionMemory&) = delete;
+  QuestionMemory& operator=(const QuestionMemory&) = delete;
+  ~QuestionMemory() override { ::operator delete(spare_); }
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+  // Every block is at least kBlock bytes, so any block kept fits a
+  // question.
+  void* allocate(XMLSize_t size) override {
+    if (spare_ && size <= kBlock) return std::exchange(spare_, nullptr);
+    void* p = ::operator new(std::max<XMLSize_t>(size, kBlock), std::nothrow);
+    if (!p) throw OutOfMemoryException();
+    return p;
+  }
+  void deallocate(void* p) override {
+    if (!p) return;
+    if (!spare_)
+      spare_ = p;
+    else
+      ::operator delete(p);
+  }
+
+ private:
+  static constexpr XMLSize_t kBlock = sizeof(SchemaQuestion) + 2 * alignof(std::max_align_t);
+  void* spare_ = nullptr;
+};
+
 class DtdCache {
  public:
   // Kept grammars, found by the system identifier the DTD's source is
@@ -784,8 +818,11 @@ class DtdCache {
       auto it = grammars_.find(key);
       return it == grammars_.end() ? nullptr : it->second;
     }
+    // The question's own block comes from questions_ (deleting it gives the
+    // block back there); a full description behind it from the pool's
+    // memory.
     XMLSchemaDescription* createSchemaDescription(const XMLCh* const targetNamespace) override {
-      return new (getMemoryManager()) SchemaQuestion(targetNamespace, getMemoryManager());
+      return new (&questions_) SchemaQuestion(targetNamespace, getMemoryManager());
     }
     Grammar* orphanGrammar(const XMLCh* const) override { return nullptr; }
     bool clear() override { return false; }
@@ -798,6 +835,7 @@ class DtdCache {
     }
 
    private:
+    QuestionMemory questions_;  // outlives every question: the parsers end before the pool
     std::u16string expected_;
     std::unordered_map<std::u16string, Grammar*> grammars_;
   };
