@@ -138,6 +138,37 @@ bool CountableEncoding(const std::string& name) {
   return false;
 }
 
+// Whether the start of a document shows its root element's start tag with
+// nothing before it but the XML declaration, processing instructions,
+// comments and white space: no DOCTYPE. False whenever that cannot be told
+// from these bytes alone (a DOCTYPE, markup cut off at their end, UTF-16 or
+// any encoding whose markup is not in single bytes).
+bool RootBeforeDoctype(const std::string& head) {
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+  const size_t n = head.size();
+  size_t i = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+  while (i < n) {
+    const unsigned char c = b[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c != '<' || i + 1 >= n) return false;
+    const unsigned char d = b[i + 1];
+    size_t end;
+    if (d == '?')
+      end = head.find("?>", i + 2), i = end == std::string::npos ? end : end + 2;
+    else if (head.compare(i, 4, "<!--") == 0)
+      end = head.find("-->", i + 4), i = end == std::string::npos ? end : end + 3;
+    else
+      // A name's first character (in Shift_JIS or UTF-8 a byte of 0x80 or
+      // more begins one): the root; anything else ("<!DOCTYPE") is not.
+      return std::isalpha(d) || d == '_' || d == ':' || d >= 0x80;
+    if (end == std::string::npos) return false;
+  }
+  return false;
+}
+
 // EBCDIC text, which the parser recognises by its first four bytes.
 bool LooksEbcdic(const std::string& raw) {
   return raw.size() >= 4 && raw.compare(0, 4, "\x4C\x6F\xA7\x94") == 0;
@@ -415,6 +446,7 @@ std::unique_ptr<InputSource> DocumentSource::MakeInputSource(GuardedHandler& han
   bool bom = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
   bool utf8Bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   shiftJis = !bom && !utf8Bom && IsShiftJisName(DeclaredEncoding(head_));
+  rootFirst = RootBeforeDoctype(head_);
   std::string refused = RefusedEncoding(head_);
   if (!refused.empty()) {
     ParseStop stop;
@@ -1159,6 +1191,10 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     handler.Prepare(folder, validate);
     Attach(reader, handler, security);
     auto input = doc.MakeInputSource(handler);
+    // A document without a DOCTYPE takes no kept grammar: the pool is not
+    // asked at all, rather than asked in vain for every element the parser
+    // starts (it looks for a schema grammar of the element's namespace).
+    if (useKept) reader->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, !doc.rootFirst);
     reader->parse(*input);
     // Nothing of this parse stays with a parser that is kept.
     Detach(reader);
