@@ -117,12 +117,32 @@ double PeakMb() {
   return -1;
 }
 
-// User and system time of this process (all its threads) or of its
-// finished children, in seconds.
-double ProcessorSeconds(int who) {
+// Processor time of this process (all its threads) or of its finished
+// children, in seconds: user and system, and the page faults (most of the
+// system time of a program that builds a large tree goes to clearing the
+// fresh pages the faults bring in).
+struct Usage {
+  double user = 0, system = 0;
+  long faults = 0;
+  double Seconds() const { return user + system; }
+  Usage operator-(const Usage& o) const { return {user - o.user, system - o.system, faults - o.faults}; }
+};
+Usage UsageOf(int who) {
   struct rusage u;
   getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return {u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6, u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6,
+          u.ru_minflt + u.ru_majflt};
+}
+
+// A counter of the system's memory statistics (/proc/vmstat), -1 when
+// there is none.
+long VmStat(const char* name) {
+  std::ifstream in("/proc/vmstat");
+  std::string key;
+  long value;
+  while (in >> key >> value)
+    if (key == name) return value;
+  return -1;
 }
 
 }  // namespace
@@ -148,7 +168,9 @@ int main(int argc, char** argv) {
 
   COldToNewCriterionDlg::s_nItemPauseMs = 0;
   int result = 0;
-  double start = 0, seconds = 0, shown = 0, done = 0, cpuStart = 0, cpuSeconds = 0;
+  double start = 0, seconds = 0, shown = 0, done = 0;
+  Usage cpuStart, cpu;
+  long stallsStart = 0, stalls = 0;
   {
     AfxTestHook hook;
     // The dialog is shown once it has read the file; the start button
@@ -159,11 +181,16 @@ int main(int argc, char** argv) {
       done = bench::Now();
       return answer;
     });
-    cpuStart = ProcessorSeconds(RUSAGE_SELF);
+    // Large pages the system had to gather (compact) before it could hand
+    // them out, a cost of a machine short of free memory rather than of the
+    // program: told beside the times. The counter is the whole system's.
+    stallsStart = VmStat("compact_stall");
+    cpuStart = UsageOf(RUSAGE_SELF);
     start = bench::Now();
     result = DLLOldToNewCriterionEx(win::ToWindowsPath(file).c_str(), "TERRAK", "", "");
     seconds = bench::Now() - start;
-    cpuSeconds = ProcessorSeconds(RUSAGE_SELF) - cpuStart;
+    cpu = UsageOf(RUSAGE_SELF) - cpuStart;
+    stalls = VmStat("compact_stall") - stallsStart;
   }
   if (result != 1) {
     std::printf("the conversion failed\n");
@@ -174,9 +201,13 @@ int main(int argc, char** argv) {
   struct rusage children;
   getrusage(RUSAGE_CHILDREN, &children);
   std::printf("  peak memory: conversion %.0f MB, xmllint %.0f MB\n", PeakMb(), children.ru_maxrss / 1024.0);
-  const double cpuLint = ProcessorSeconds(RUSAGE_CHILDREN);
-  std::printf("  processor time (user + system): conversion %.3f s, xmllint %.3f s, ratio %.2f\n", cpuSeconds, cpuLint,
-              cpuLint > 0 ? cpuSeconds / cpuLint : -1.0);
+  const Usage lintCpu = UsageOf(RUSAGE_CHILDREN);
+  std::printf("  processor time (user + system): conversion %.3f s, xmllint %.3f s, ratio %.2f\n", cpu.Seconds(),
+              lintCpu.Seconds(), lintCpu.Seconds() > 0 ? cpu.Seconds() / lintCpu.Seconds() : -1.0);
+  std::printf(
+      "  of which system: conversion %.3f s, xmllint %.3f s; page faults: conversion %ld, xmllint %ld; "
+      "memory compactions meanwhile (whole system): %ld\n",
+      cpu.system, lintCpu.system, cpu.faults, lintCpu.faults, stalls);
   std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
               done - shown, start + seconds - done);
 

@@ -36,13 +36,15 @@ CNodeOb* Copy(CNodeOb* dst, CNodeOb* src, const char* pszName, const char* pszNe
 
 // Moves every child of pItem into a new parentless element, which the
 // caller deletes, and leaves pItem without children.
+// The list is copied in one piece and handed over at once (an item has a
+// dozen children or more, and every item of the tree is converted).
 CNodeOb* TakeChildren(CNodeOb* pItem) {
   CNodeOb* pOld = new CNodeOb(nullptr);
   pOld->SetEleName(static_cast<LPCTSTR>(pItem->EleName()));
   std::vector<CNodeOb*> children;
-  for (int i = 0; i < pItem->GetChildCnt(); ++i) children.push_back(pItem->GetChild(i));
+  if (const CNodeList* pList = pItem->ChildList()) children.assign(pList->Items().begin(), pList->Items().end());
   pItem->DelAllChild(0);
-  for (CNodeOb* p : children) pOld->AddChild(p);
+  pOld->AdoptChildren(children);
   return pOld;
 }
 
@@ -50,6 +52,7 @@ CNodeOb* TakeChildren(CNodeOb* pItem) {
 void MoveAll(CNodeOb* dst, CNodeOb* src, const char* pszName) {
   if (!src) return;
   std::vector<CNodeOb*> moved;
+  moved.reserve(static_cast<size_t>(src->GetChildCnt()));
   for (int i = 0; i < src->GetChildCnt(); ++i)
     if (src->GetChild(i)->EleName() == pszName) moved.push_back(src->GetChild(i));
   for (CNodeOb* p : moved) {

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #if PFXML_HAVE_WIN_PATHS
 #include "win/pathmap.h"
@@ -134,6 +135,37 @@ bool CountableEncoding(const std::string& name) {
     if (name == n) return true;
   for (const char* prefix : {"iso-8859-", "iso8859-", "iso_8859-", "windows-125", "cp125"})
     if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+  return false;
+}
+
+// Whether the start of a document shows its root element's start tag with
+// nothing before it but the XML declaration, processing instructions,
+// comments and white space: no DOCTYPE. False whenever that cannot be told
+// from these bytes alone (a DOCTYPE, markup cut off at their end, UTF-16 or
+// any encoding whose markup is not in single bytes).
+bool RootBeforeDoctype(const std::string& head) {
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+  const size_t n = head.size();
+  size_t i = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+  while (i < n) {
+    const unsigned char c = b[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c != '<' || i + 1 >= n) return false;
+    const unsigned char d = b[i + 1];
+    size_t end;
+    if (d == '?')
+      end = head.find("?>", i + 2), i = end == std::string::npos ? end : end + 2;
+    else if (head.compare(i, 4, "<!--") == 0)
+      end = head.find("-->", i + 4), i = end == std::string::npos ? end : end + 3;
+    else
+      // A name's first character (in Shift_JIS or UTF-8 a byte of 0x80 or
+      // more begins one): the root; anything else ("<!DOCTYPE") is not.
+      return std::isalpha(d) || d == '_' || d == ':' || d >= 0x80;
+    if (end == std::string::npos) return false;
+  }
   return false;
 }
 
@@ -414,6 +446,7 @@ std::unique_ptr<InputSource> DocumentSource::MakeInputSource(GuardedHandler& han
   bool bom = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
   bool utf8Bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   shiftJis = !bom && !utf8Bom && IsShiftJisName(DeclaredEncoding(head_));
+  rootFirst = RootBeforeDoctype(head_);
   std::string refused = RefusedEncoding(head_);
   if (!refused.empty()) {
     ParseStop stop;
@@ -755,6 +788,39 @@ class SchemaQuestion : public XMLSchemaDescription {
   XMLSchemaDescription* full_ = nullptr;
 };
 
+// The memory of the schema questions of one grammar pool (one thread's).
+// The parser makes a question for each element it starts and drops it as
+// soon as the pool has answered: the block of the question dropped last is
+// taken again, rather than a block asked of the heap and given back for
+// every element.
+class QuestionMemory : public MemoryManager {
+ public:
+  QuestionMemory() = default;
+  QuestionMemory(const QuestionMemory&) = delete;
+  QuestionMemory& operator=(const QuestionMemory&) = delete;
+  ~QuestionMemory() override { ::operator delete(spare_); }
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+  // Every block is at least kBlock bytes, so any block kept fits a
+  // question.
+  void* allocate(XMLSize_t size) override {
+    if (spare_ && size <= kBlock) return std::exchange(spare_, nullptr);
+    void* p = ::operator new(std::max<XMLSize_t>(size, kBlock), std::nothrow);
+    if (!p) throw OutOfMemoryException();
+    return p;
+  }
+  void deallocate(void* p) override {
+    if (!p) return;
+    if (!spare_)
+      spare_ = p;
+    else
+      ::operator delete(p);
+  }
+
+ private:
+  static constexpr XMLSize_t kBlock = sizeof(SchemaQuestion) + 2 * alignof(std::max_align_t);
+  void* spare_ = nullptr;
+};
+
 class DtdCache {
  public:
   // Kept grammars, found by the system identifier the DTD's source is
@@ -784,8 +850,11 @@ class DtdCache {
       auto it = grammars_.find(key);
       return it == grammars_.end() ? nullptr : it->second;
     }
+    // The question's own block comes from questions_ (deleting it gives the
+    // block back there); a full description behind it from the pool's
+    // memory.
     XMLSchemaDescription* createSchemaDescription(const XMLCh* const targetNamespace) override {
-      return new (getMemoryManager()) SchemaQuestion(targetNamespace, getMemoryManager());
+      return new (&questions_) SchemaQuestion(targetNamespace, getMemoryManager());
     }
     Grammar* orphanGrammar(const XMLCh* const) override { return nullptr; }
     bool clear() override { return false; }
@@ -798,6 +867,7 @@ class DtdCache {
     }
 
    private:
+    QuestionMemory questions_;  // outlives every question: the parsers end before the pool
     std::u16string expected_;
     std::unordered_map<std::u16string, Grammar*> grammars_;
   };
@@ -1121,6 +1191,10 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     handler.Prepare(folder, validate);
     Attach(reader, handler, security);
     auto input = doc.MakeInputSource(handler);
+    // A document without a DOCTYPE takes no kept grammar: the pool is not
+    // asked at all, rather than asked in vain for every element the parser
+    // starts (it looks for a schema grammar of the element's namespace).
+    if (useKept) reader->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, !doc.rootFirst);
     reader->parse(*input);
     // Nothing of this parse stays with a parser that is kept.
     Detach(reader);

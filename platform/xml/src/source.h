@@ -52,6 +52,9 @@ class DocumentSource {
   // Reads up to n raw bytes.
   size_t ReadRaw(char* buffer, size_t n);
   bool shiftJis = false;
+  // The bytes read ahead show the root element's start with no DOCTYPE
+  // before it (set by MakeInputSource): such a document takes no kept DTD.
+  bool rootFirst = false;
   GuardedHandler* guard = nullptr;
   // Decoder state (used by the stream).
   int line = 1, column = 1;
