@@ -1012,7 +1012,9 @@ void COrgFileViewCommon::OnInitialUpdate() {
   if (MakesSheetWhenNeeded()) {
     // The frame makes a view for every binder kind and shows one of them:
     // the sheet waits until its page is first asked for, and the view
-    // stands as it would with the page hidden.
+    // stands as it would with the page hidden. A page never made writes
+    // no list width when it closes: the stored width stays, and a page
+    // made later reads it (or its form's) as before.
     m_bSheetDue = true;
     ShowView(0);
     return;
