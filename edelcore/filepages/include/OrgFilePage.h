@@ -9,6 +9,8 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include <vector>
+
 #include "ClrCtrls.h"
 #include "DataListViewBase.h"  // CItemData, CItemDataList
 #include "MainFrameBase.h"
@@ -227,8 +229,15 @@ class COrgFileViewCommon : public CScrollView, public COrgFileViewLink {
  public:
   ~COrgFileViewCommon() override;
 
-  COrgFilePageCommon* GetFilePage() { return m_pSheet ? m_pSheet->GetOrgFilePage() : nullptr; }
-  COrgFileSheetCommon* GetFileSheet() { return m_pSheet; }
+  // The page, its sheet made first where it waits to be needed.
+  COrgFilePageCommon* GetFilePage() {
+    EnsureSheet();
+    return m_pSheet ? m_pSheet->GetOrgFilePage() : nullptr;
+  }
+  COrgFileSheetCommon* GetFileSheet() {
+    EnsureSheet();
+    return m_pSheet;
+  }
   CWnd* GetInputWnd() override { return m_pInputWnd; }
   void ReadOnlyCon(int bReadOnly);
   void ShowView(int bShow);
@@ -253,10 +262,26 @@ class COrgFileViewCommon : public CScrollView, public COrgFileViewLink {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // Whether the sheet is made only when the page is first asked for,
+  // rather than at the initial update: for families whose views reach
+  // their page through GetFilePage alone.
+  virtual bool MakesSheetWhenNeeded() const { return false; }
+  // The sheet waits to be made; a read-only switch kept for it until then.
+  bool SheetDue() const { return m_bSheetDue; }
+  void KeepReadOnly(int bReadOnly) { m_pendingReadOnly.push_back(bReadOnly); }
+
+ protected:
   CWnd* m_pInputWnd = nullptr;
   COrgFileSheetCommon* m_pSheet = nullptr;
   CBrush m_brush;
   COLORREF m_clrBrush = 0;
+
+ private:
+  void EnsureSheet();
+  void MakeSheet();
+
+  bool m_bSheetDue = false;
+  std::vector<int> m_pendingReadOnly;
 };
 
 class COrgFileView16Base : public COrgFileViewCommon {

@@ -1005,10 +1005,36 @@ COrgFileViewCommon::~COrgFileViewCommon() { delete m_pSheet; }
 
 void COrgFileViewCommon::OnInitialUpdate() {
   CScrollView::OnInitialUpdate();
-  if (!m_pSheet || m_pSheet->GetSafeHwnd()) {
+  if (!m_pSheet || m_pSheet->GetSafeHwnd() || m_bSheetDue) {
     if (!m_pSheet) SetScrollSizes(MM_TEXT, CSize(0, 0));
     return;
   }
+  if (MakesSheetWhenNeeded()) {
+    // The frame makes a view for every binder kind and shows one of them:
+    // the sheet waits until its page is first asked for, and the view
+    // stands as it would with the page hidden. A page never made writes
+    // no list width when it closes: the stored width stays, and a page
+    // made later reads it (or its form's) as before.
+    m_bSheetDue = true;
+    ShowView(0);
+    return;
+  }
+  MakeSheet();
+}
+
+void COrgFileViewCommon::EnsureSheet() {
+  if (!m_bSheetDue) return;
+  m_bSheetDue = false;
+  MakeSheet();
+  // The read-only switches the document sent meanwhile, in their order.
+  std::vector<int> pending;
+  pending.swap(m_pendingReadOnly);
+  COrgFilePageCommon* p = m_pSheet->GetOrgFilePage();
+  if (p && p->GetSafeHwnd())
+    for (int bReadOnly : pending) p->ReadOnlyCon(bReadOnly);
+}
+
+void COrgFileViewCommon::MakeSheet() {
   m_pSheet->AddPropPage();
   m_pSheet->m_psh.dwFlags &= ~PSH_HASHELP;
   m_pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -1046,6 +1072,13 @@ void COrgFileViewCommon::OnSize(UINT nType, int cx, int cy) {
 }
 
 void COrgFileViewCommon::ShowView(int bShow) {
+  if (bShow) EnsureSheet();
+  if (m_bSheetDue && !bShow) {
+    // A page still to be made is hidden and holds no rows already.
+    EnableWindow(FALSE);
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
+    return;
+  }
   if (!m_pSheet || !m_pSheet->GetSafeHwnd()) return;
   EnableWindow(bShow);
   m_pSheet->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
@@ -1084,10 +1117,10 @@ void COrgFileViewCommon::DownMoveEnd() {
 }
 
 BOOL COrgFileViewCommon::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  COrgFilePageCommon* p = GetFilePage();
   bool mine = nID == ID_EDEL_ORG_FILE_OPEN || nID == ID_EDEL_ORG_FILE_PROPERTY || nID == ID_EDEL_ORG_SEND_MAIL ||
               nID == ID_EDEL_ORG_COPY_EXCEL || nID == ID_EDEL_ORG_COPY_CSV;
   if (mine && !pHandlerInfo) {
+    COrgFilePageCommon* p = GetFilePage();
     bool ready = p && p->GetSafeHwnd();
     if (nCode == CN_UPDATE_COMMAND_UI) {
       auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
@@ -1121,30 +1154,34 @@ BOOL COrgFileViewCommon::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHAND
 }
 
 LRESULT COrgFileViewCommon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  COrgFilePageCommon* p = GetFilePage();
-  bool ready = m_pSheet && p && p->GetSafeHwnd();
+  // The page is looked up only for the messages that reach it: a page that
+  // waits to be made is made by them, not by every message of the view.
+  auto ready = [this]() -> COrgFilePageCommon* {
+    COrgFilePageCommon* p = GetFilePage();
+    return m_pSheet && p && p->GetSafeHwnd() ? p : nullptr;
+  };
   int* pResult = reinterpret_cast<int*>(wParam);
   switch (message) {
     case WM_FRAME_CANDELORGFILE:
-      if (ready && pResult) *pResult = p->UpdateFileDelOrg();
+      if (COrgFilePageCommon* p = ready(); p && pResult) *pResult = p->UpdateFileDelOrg();
       return 0;
     case WM_FRAME_CANDELORGFILE + 1:  // may files be added
-      if (ready && pResult) *pResult = p->UpdateFileAddOrg();
+      if (COrgFilePageCommon* p = ready(); p && pResult) *pResult = p->UpdateFileAddOrg();
       return 0;
     case WM_FRAME_SETINPUTVIEW:
       if (m_pSheet && wParam) m_pInputWnd = reinterpret_cast<CWnd*>(wParam);
       return 0;
     case WM_FRAME_CANFILEOPEN:
-      if (ready && pResult) *pResult = p->UpdateOpenFileOrg();
+      if (COrgFilePageCommon* p = ready(); p && pResult) *pResult = p->UpdateOpenFileOrg();
       return 0;
     case WM_FRAME_CANFILEPROP:
-      if (ready && pResult) *pResult = p->UpdateProFileOrg();
+      if (COrgFilePageCommon* p = ready(); p && pResult) *pResult = p->UpdateProFileOrg();
       return 0;
     case WM_FRAME_FILEOPEN:
-      if (ready) p->OpenFileOrg();
+      if (COrgFilePageCommon* p = ready()) p->OpenFileOrg();
       return 0;
     case WM_FRAME_FILEPROP:
-      if (ready) p->ProFileOrg();
+      if (COrgFilePageCommon* p = ready()) p->ProFileOrg();
       return 0;
     // The frame's move commands: the queries answer 0 without a page.
     case WM_FRAME_CANUPMOVETOP:

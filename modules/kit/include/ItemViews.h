@@ -8,6 +8,8 @@
 #include <afxwin.h>
 #include <afxext.h>
 
+#include <vector>
+
 #include "BaseDoc.h"
 #include "ItemSheets.h"
 
@@ -52,13 +54,14 @@ class CItemInputView : public CScrollView {
   CNodeOb* GetCurrentNode() const { return m_pNode; }
   CDataListViewBase* GetListView() const { return m_pListView; }
   COrgFileViewCommon* GetOrgFileView() const { return m_pOrgFileView; }
-  CItemSheet* GetItemSheet() const { return m_pSheet; }
+  // The sheet, its window made first where it waits to be needed.
+  CItemSheet* GetItemSheet();
   COrgFilePageCommon* GetOrgFilePage() const;
   CBaseDoc* GetBaseDoc() const;
   // Whether the view handles the file messages (all but the drawing view).
   virtual int HasOrgFiles() const { return 1; }
   // Makes the sheet window at the first call (hidden until an item is
-  // selected).
+  // selected), or readies it to be made when first needed.
   void OnInitialUpdate() override;
 
  protected:
@@ -73,6 +76,12 @@ class CItemInputView : public CScrollView {
  protected:
   // Steps before the sheet window is made; false: the sheet exists already.
   virtual bool PrepareSheet();
+  // Whether the sheet window is made only when the view first shows an
+  // item, sizes itself or jumps to a control, rather than at the initial
+  // update: for families whose views pass every request through this shell.
+  virtual bool MakesSheetWhenNeeded() const { return false; }
+  // Makes a sheet that waits to be needed; whether the sheet window exists.
+  bool EnsureSheet();
   void ShowSheet(int bShow);
   // The room the sheet needs in the pane (scroll range and standard height).
   CSize NeededSize() const;
@@ -114,6 +123,14 @@ class CItemInputView : public CScrollView {
   CString m_strDataName;
   CSize m_sizeNeeded{0, 0};
   RecordKind m_kind;
+
+ private:
+  void MakeSheet();
+
+  // The sheet window waits to be made (MakesSheetWhenNeeded), and the
+  // read-only switches it is to be given then.
+  bool m_bSheetDue = false;
+  std::vector<int> m_pendingReadOnly;
 };
 
 // The view of drawing entries: no original files of its own; the frame's

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <widgets/SheetInPane.h>
 
@@ -74,6 +75,37 @@ void CItemInputView::OnInitialUpdate() {
     SetScrollSizes(MM_TEXT, CSize(0, 0));
     return;
   }
+  if (MakesSheetWhenNeeded()) {
+    // The frame makes a view for every binder kind and shows one of them:
+    // the sheet waits until its view is asked to show or size it, and the
+    // view stands as it would with the sheet hidden.
+    if (m_pSheet->SheetWnd()->GetSafeHwnd()) return;
+    m_bSheetDue = true;
+    ShowSheet(0);
+    return;
+  }
+  MakeSheet();
+}
+
+bool CItemInputView::EnsureSheet() {
+  if (m_bSheetDue) {
+    m_bSheetDue = false;
+    MakeSheet();
+    // The read-only switches the document sent meanwhile, in their order.
+    std::vector<int> pending;
+    pending.swap(m_pendingReadOnly);
+    if (m_pSheet->SheetWnd()->GetSafeHwnd())
+      for (int bReadOnly : pending) m_pSheet->ReadOnlyCon(bReadOnly);
+  }
+  return m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd();
+}
+
+CItemSheet* CItemInputView::GetItemSheet() {
+  EnsureSheet();
+  return m_pSheet;
+}
+
+void CItemInputView::MakeSheet() {
   if (!PrepareSheet()) return;
   CPropertySheet* pSheet = m_pSheet->SheetWnd();
   pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -111,11 +143,16 @@ CSize CItemInputView::NeededSize() const {
 }
 
 void CItemInputView::ShowSheet(int bShow) {
-  if (!m_pSheet || !m_pSheet->SheetWnd()->GetSafeHwnd()) return;
+  const bool bSheet = bShow ? EnsureSheet() : m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd();
+  // A sheet still to be made is hidden already; the view and the
+  // original-file view below it are put as they are with the sheet hidden.
+  if (!bSheet && !(m_bSheetDue && !bShow)) return;
   CPropertySheet* pSheet = m_pSheet->SheetWnd();
   EnableWindow(bShow);
-  pSheet->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-  pSheet->EnableWindow(bShow);
+  if (bSheet) {
+    pSheet->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    pSheet->EnableWindow(bShow);
+  }
   SetScrollSizes(MM_TEXT, bShow ? m_sizeNeeded : CSize(0, 0));
   if (bShow) {
     // The sheet fills the pane as far as it is larger than the sheet.
@@ -128,7 +165,7 @@ void CItemInputView::ShowSheet(int bShow) {
 
 void CItemInputView::ShowNode(CNodeOb* pNode) {
   m_pNode = pNode;
-  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SetData(pNode);
+  if (EnsureSheet()) m_pSheet->SetData(pNode);
   if (COrgFilePageCommon* pPage = GetOrgFilePage()) {
     pPage->SetData(pNode);
     pPage->SelectItemIndex(0);
@@ -142,9 +179,15 @@ void CItemInputView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
   if (ReloadHint() && lHint == static_cast<LPARAM>(ReloadHint())) {
     if (m_pNode) ShowNode(m_pNode);
   } else if (lHint == HINT_READONLY_ON || lHint == HINT_READONLY_OFF) {
-    if (bSheet && FollowsReadOnly()) m_pSheet->ReadOnlyCon(lHint == HINT_READONLY_ON ? 1 : 0);
+    if (!FollowsReadOnly()) return;
+    const int bReadOnly = lHint == HINT_READONLY_ON ? 1 : 0;
+    if (bSheet)
+      m_pSheet->ReadOnlyCon(bReadOnly);
+    else if (m_bSheetDue)
+      m_pendingReadOnly.push_back(bReadOnly);
   } else if (lHint == HINT_SAVE_HISTORY) {
-    if (m_pSheet && (m_pNode || !SavesHistoryOnlyWithNode())) m_pSheet->SaveHistoryCandidate();
+    // A sheet never made has had nothing typed into it.
+    if (m_pSheet && !m_bSheetDue && (m_pNode || !SavesHistoryOnlyWithNode())) m_pSheet->SaveHistoryCandidate();
   }
 }
 
@@ -188,8 +231,10 @@ LRESULT CItemInputView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (message == InputViewSizeMessage())
+  if (message == InputViewSizeMessage()) {
+    EnsureSheet();
     return m_sizeNeeded.cy > 0 ? MAKELRESULT(m_sizeNeeded.cx, m_sizeNeeded.cy) : 0;
+  }
   if (HasOrgFiles()) {
     switch (message) {
       case WM_FRAME_SETORGFILEVIEW:
@@ -242,7 +287,7 @@ void CItemInputView::GotoElement(CNodeOb** ppChain) {
     pPage->SelectEditCtrl(strPath, pRecord);
     return;
   }
-  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nSpare);
+  if (EnsureSheet()) m_pSheet->SelectEditCtrl(strPath, nSpare);
 }
 
 CNodeOb* CItemInputView::DataPath(CNodeOb** ppChain, CString& strPath, int& nSpare) {
@@ -420,7 +465,7 @@ void CItemDrawingView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 LRESULT CItemDrawingView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ITEM_FIRSTPAGE) {
-    if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SheetWnd()->SetActivePage(0);
+    if (EnsureSheet()) m_pSheet->SheetWnd()->SetActivePage(0);
     return 0;
   }
   return CItemInputView::WindowProc(message, wParam, lParam);
@@ -441,5 +486,5 @@ void CItemDrawingView::GotoElement(CNodeOb** ppChain) {
   CNodeOb* pNumbered = NumberedNode(pLast);
   if (!pNumbered || !pNumbered->GetAttValue(CString("no"), &strNo)) strNo.Empty();
   const int nNo = strNo.IsEmpty() ? 0 : atoi(strNo);
-  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nNo);
+  if (EnsureSheet()) m_pSheet->SelectEditCtrl(strPath, nNo);
 }

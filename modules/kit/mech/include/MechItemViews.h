@@ -33,6 +33,7 @@ class CMechInputView : public CItemInputView {
  protected:
   using CItemInputView::CItemInputView;
   void ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord) override;
+  bool MakesSheetWhenNeeded() const override { return true; }
 };
 
 class CDrawingView : public CItemDrawingView {
@@ -40,6 +41,9 @@ class CDrawingView : public CItemDrawingView {
 
  public:
   CDrawingView();
+
+ protected:
+  bool MakesSheetWhenNeeded() const override { return true; }
 };
 
 // The records' children are named as in the newer layouts (kind 2).

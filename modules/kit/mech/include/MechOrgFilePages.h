@@ -100,6 +100,7 @@ class CMechOrgFileView : public COrgFileView16Base {
  protected:
   CMechOrgFileView();
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  bool MakesSheetWhenNeeded() const override { return true; }
   DECLARE_MESSAGE_MAP()
 
   CString m_strDataName;

@@ -356,10 +356,16 @@ END_MESSAGE_MAP()
 CMechOrgFileView::CMechOrgFileView() { m_pSheet = new CMechOrgFileSheet(this); }
 
 CMechOrgFilePage* CMechOrgFileView::GetMechPage() {
-  return m_pSheet ? DYNAMIC_DOWNCAST(CMechOrgFilePage, m_pSheet->GetOrgFilePage()) : nullptr;
+  return DYNAMIC_DOWNCAST(CMechOrgFilePage, COrgFileViewCommon::GetFilePage());
 }
 
 void CMechOrgFileView::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  // A page still to be made takes the read-only switches when it is made;
+  // nothing was typed into it to keep in the history lists.
+  if (SheetDue()) {
+    if (lHint == kHintReadOnlyOn || lHint == kHintReadOnlyOff) KeepReadOnly(lHint == kHintReadOnlyOn ? 1 : 0);
+    return;
+  }
   CMechOrgFilePage* p = GetMechPage();
   if (!p || !p->GetSafeHwnd()) return;
   switch (lHint) {

@@ -654,6 +654,29 @@ TEST_P(Pages, ReadOnlyDocumentRefusesDropsAndLocksTheFields) {
   EXPECT_FALSE(ReadOnly(page->m_edVersion));
 }
 
+// The frame makes an original-file pane for every binder kind: the pane
+// makes its page only when it is first shown, and the page then takes the
+// read-only switches the document sent before, in their order.
+TEST_P(Pages, APaneMakesItsPageWhenFirstShownWithTheSwitchesSentBefore) {
+  const std::vector<LPARAM> kOn = {1231}, kOnOff = {1231, 1324};
+  for (const std::vector<LPARAM>* hints : {&kOn, &kOnOff}) {
+    auto* v = new COrgView;
+    v->SetDataName("meet");
+    doc->AddView(v);
+    ASSERT_TRUE(v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 300), frame, 4100, nullptr));
+    m_windows.push_back(v);
+    v->OnInitialUpdate();
+    EXPECT_EQ(nullptr, v->GetWindow(GW_CHILD)) << "no page before the pane is shown";
+    for (LPARAM hint : *hints) doc->UpdateAllViews(nullptr, hint, nullptr);
+    v->ShowView(1);
+    CMechOrgFilePage* page = v->GetMechPage();
+    ASSERT_TRUE(page && page->GetSafeHwnd());
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(hints->back() == 1231, ReadOnly(page->m_edVersion)) << hints->size();
+    doc->RemoveView(v);
+  }
+}
+
 // ---- Every form of the pages opens with its texts fitting ---------------------------------
 
 TEST(MechPageForms, CaptionsFitAndControlsPaint) {

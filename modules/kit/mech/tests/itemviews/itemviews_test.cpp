@@ -379,6 +379,47 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   }
 }
 
+// The frame makes a view for every binder kind: a view makes its sheet
+// only when it is first asked to show an item. A sheet made then takes the
+// read-only switches the document sent before, in their order, shows the
+// item and writes typed keys into it as one made at once.
+TEST_P(ItemViews, ASheetMadeWhenFirstNeededTakesTheSwitchesSentBefore) {
+  struct Case {
+    const char* kind;
+    UINT name;  // the name field on the first page
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"b_exam", 1090, "施工管理記録書情報\\資料名", "EXAM1"},
+      {"meet", 1070, "打合せ簿情報\\打合せ簿名称", "MEET1"},
+      {"drawings", 1145, "図面情報\\図面名", "DRAW1"},
+  };
+  for (const bool bReadOnly : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.kind) + (bReadOnly ? " read-only" : " writable"));
+      CItemInputView* v = Open(c.kind);
+      ASSERT_NE(nullptr, v);
+      EXPECT_EQ(nullptr, v->GetWindow(GW_CHILD)) << "no sheet before an item is shown";
+      m_doc->ReadOnlyCon(1);
+      if (!bReadOnly) m_doc->ReadOnlyCon(0);
+      CNodeOb* pItem = Item(c.kind, 0);
+      Select(v, pItem);
+      CWnd* name = Control(v, 0, c.name);
+      ASSERT_NE(nullptr, name);
+      EXPECT_TRUE(v->GetItemSheet()->SheetWnd()->IsWindowVisible());
+      EXPECT_STREQ(c.value, WindowText(name));
+      EXPECT_EQ(bReadOnly, (name->GetStyle() & ES_READONLY) != 0);
+      m_frame->SetActiveWindow();
+      name->SetFocus();
+      Pump();
+      Key(name, Qt::Key_End);
+      Type(name, "x");
+      EXPECT_EQ(bReadOnly ? std::string(c.value) : std::string(c.value) + "x", std::string(Text(pItem, c.path)));
+      m_doc->ReadOnlyCon(0);
+    }
+  }
+}
+
 // A jump of the unentered-item check to a reserve field selects that
 // field, not the first of the three.
 TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
