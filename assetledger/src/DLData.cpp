@@ -1,7 +1,9 @@
 #include "DLData.h"
 
 #include <afxwin.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
@@ -9,6 +11,7 @@
 #include <xml/dtdsearch.h>
 #include <xml/filestate.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -166,15 +169,36 @@ void FreeChkStringData() {
 // Files read within one call
 
 namespace {
+// What the call found at a ledger's path: whether a regular file was there,
+// and if so the file the path led to and its stat(2).
+struct PathLook {
+  bool bExists = false;
+  std::string local;
+  struct stat st {};
+};
+
 struct CallFiles {
   int nDepth = 0;
   std::map<std::string, std::shared_ptr<CReadXml>> files;
   // Settings files looked at in this call, lending their shared trees.
   std::unordered_map<std::string, CReadXml> settings;
-  // Whether a ledger file was there when the call first looked.
-  std::unordered_map<std::string, bool> exists;
+  // Ledger files as the call first looked at them.
+  std::unordered_map<std::string, PathLook> exists;
 };
 thread_local CallFiles t_call;
+
+// Looks at the path (within a scope, once per call).
+const PathLook& LookAtPath(const char* pszPath, PathLook& own) {
+  if (t_call.nDepth > 0) {
+    auto found = t_call.exists.find(pszPath);
+    if (found != t_call.exists.end()) return found->second;
+  }
+  // The look the path's mapping takes answers, without a second stat(2).
+  own.bExists = win::StatPath(pszPath, own.st, &own.local) && S_ISREG(own.st.st_mode);
+  if (!own.bExists) own.local.clear();
+  if (t_call.nDepth == 0) return own;
+  return t_call.exists.emplace(pszPath, std::move(own)).first->second;
+}
 
 // What a ledger file held when it was looked at: the file the path led to,
 // its state and its bytes.
@@ -186,20 +210,38 @@ struct LedgerLook {
 };
 
 // Looks at the ledger file at the path; false when it cannot be looked at
-// plainly (then it is read every time).
+// plainly (then it is read every time). The file is found as the call
+// first found it: one that was changed or replaced since then shows in
+// its state when it is opened, and is not looked at.
 bool LookAtLedger(const char* pszPath, LedgerLook& look) {
-  struct stat st;
-  if (!win::StatPath(pszPath, st, &look.local) || !S_ISREG(st.st_mode) || st.st_size > (16 << 20)) return false;
-  FILE* f = std::fopen(look.local.c_str(), "rb");
-  if (!f) return false;
+  PathLook own;
+  const PathLook& path = LookAtPath(pszPath, own);
+  if (!path.bExists || path.st.st_size > (16 << 20)) return false;
+  look.local = path.local;
+  const int fd = open(look.local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat opened;
-  bool ok = fstat(fileno(f), &opened) == 0 && pfxml::FileState(st).Same(opened);
+  bool ok = fstat(fd, &opened) == 0 && pfxml::FileState(path.st).Same(opened);
   if (ok) {
     look.state = pfxml::FileState(opened);
-    look.bytes.resize(static_cast<size_t>(opened.st_size));
-    ok = std::fread(&look.bytes[0], 1, look.bytes.size(), f) == look.bytes.size() && std::fgetc(f) == EOF;
+    // One byte more than the file's size is asked for: a read that comes
+    // short of what was asked has reached the end of a regular file, so the
+    // whole of it is known read without asking again.
+    const size_t size = static_cast<size_t>(opened.st_size);
+    look.bytes.resize(size + 1);
+    size_t got = 0;
+    while (got <= size) {
+      const size_t asked = look.bytes.size() - got;
+      const ssize_t n = read(fd, &look.bytes[got], asked);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      if (static_cast<size_t>(n) < asked) break;
+    }
+    ok = got == size;
+    look.bytes.resize(size);
   }
-  std::fclose(f);
+  close(fd);
   return ok;
 }
 
@@ -230,15 +272,8 @@ CDLCallScope::~CDLCallScope() {
 
 BOOL CDLCallScope::FileExists(const char* pszPath) {
   if (!pszPath) return FALSE;
-  if (t_call.nDepth > 0) {
-    auto found = t_call.exists.find(pszPath);
-    if (found != t_call.exists.end()) return found->second;
-  }
-  // The look the path's mapping takes answers, without a second stat(2).
-  struct stat st;
-  const bool bExists = win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
-  if (t_call.nDepth > 0) t_call.exists.emplace(pszPath, bExists);
-  return bExists;
+  PathLook own;
+  return LookAtPath(pszPath, own).bExists;
 }
 
 BOOL CDLCallScope::ReadSetting(CReadXml& reader, const char* pszPath, bool bReport) {
@@ -270,17 +305,17 @@ BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
     } else {
       t_lastLedger = KeptLedger();
       owned = std::make_shared<CReadXml>();
-      if (!owned->ReadFileSax(pszPath, bReport) || !owned->GetObTree()) {
+      // The tree is made of the very bytes that were looked at: what is
+      // kept below is then the tree of the kept bytes, whatever the file
+      // did meanwhile, and the file is not opened and read a second time.
+      const int nRead = bLooked ? owned->ReadBytesSax(pszPath, before.local, before.bytes, bReport)
+                                : owned->ReadFileSax(pszPath, bReport);
+      if (!nRead || !owned->GetObTree()) {
         reader = *owned;  // its error
         return FALSE;
       }
-      // Kept only when the file is as it was looked at once the parse is
-      // done: a change while it was parsed then shows in its times, or, in
-      // the same tick, leaves other bytes than the kept ones, which the
-      // next call compares.
       std::string dtd = bLooked ? pfxml::LastDtdStamp(before.local) : std::string();
-      if (!dtd.empty() && before.state.Same(pfxml::FileState::Of(before.local)))
-        t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
+      if (!dtd.empty()) t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
     }
     found = t_call.files.emplace(pszPath, std::move(owned)).first;
   }
