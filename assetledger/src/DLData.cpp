@@ -450,7 +450,7 @@ thread_local std::unordered_map<std::string, MadeFrom<ItemTree>> t_itemTrees;
 
 // The related entries of a name file, and its highest id.
 struct RelatedEntries {
-  std::vector<DL_RELATEDINFO> entries;
+  std::shared_ptr<const std::vector<DL_RELATEDINFO>> entries;
   int nMax = 1;
 };
 thread_local std::unordered_map<std::string, MadeFrom<RelatedEntries>> t_relatedEntries;
@@ -563,19 +563,30 @@ BOOL CDLData::ParseItems(CNodeList* pItems, CDLItem* pGroup) {
 
 int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
   if (!pList) pList = &m_relatedInfo;
+  DLRelatedView view;
+  const int nRead = ReadRelatedInfo(view);
+  if (!view.bMain) return 0;
+  pList->RemoveAll();
+  pList->Add(view.main);
+  if (!view.entries) return 0;
+  pList->SetSize(1 + static_cast<INT_PTR>(view.entries->size()), -1);
+  for (size_t i = 0; i < view.entries->size(); ++i) (*pList)[static_cast<INT_PTR>(i) + 1] = (*view.entries)[i];
+  return nRead;
+}
+
+int CDLData::ReadRelatedInfo(DLRelatedView& view) {
+  view = DLRelatedView();
   CString strManage, strNames;
   strManage.Format("%s\\%s_manage.xml", SettingFolder(), SettingPrefix());
   strNames.Format("%s\\%s_indname.xml", SettingFolder(), SettingPrefix());
   CReadXml manage;
   if (!ReadSettingFile(strManage, manage)) return 0;
   CNodeOb* pFirst = manage.GetObTree()->GetChild("item");
-  DL_RELATEDINFO main;
-  main.nId = 0;
-  main.strName = Attribute(pFirst, "name");
-  main.strPreAttr = Attribute(pFirst, "preattr");
-  main.strPreVal = Attribute(pFirst, "preval");
-  pList->RemoveAll();
-  pList->Add(main);
+  view.main.nId = 0;
+  view.main.strName = Attribute(pFirst, "name");
+  view.main.strPreAttr = Attribute(pFirst, "preattr");
+  view.main.strPreVal = Attribute(pFirst, "preval");
+  view.bMain = TRUE;
   CReadXml names;
   CString strNamesPath;
   if (!ReadSettingFile(strNames, names, &strNamesPath)) return 0;
@@ -583,6 +594,7 @@ int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
   RelatedEntries* pKept = KeptFor(t_relatedEntries, key, names);
   RelatedEntries made;
   if (!pKept) {
+    auto entries = std::make_shared<std::vector<DL_RELATEDINFO>>();
     CNodeList related(0);
     names.GetObTree()->GetChildNodes("relatedinfo", &related);
     for (int i = 0; i < related.GetCount(); ++i) {
@@ -593,16 +605,25 @@ int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
       info.strPreAttr = Attribute(p, "preattr");
       info.strPreVal = Attribute(p, "preval");
       made.nMax = std::max(made.nMax, info.nId);
-      made.entries.push_back(std::move(info));
+      entries->push_back(std::move(info));
     }
+    made.entries = std::move(entries);
     pKept = &made;
     if (names.GetSharedTree()) pKept = &(Keep(t_relatedEntries, key, names) = std::move(made));
   }
-  if (pKept->entries.empty()) return 0;
-  pList->SetSize(1 + static_cast<INT_PTR>(pKept->entries.size()), -1);
-  for (size_t i = 0; i < pKept->entries.size(); ++i) (*pList)[static_cast<INT_PTR>(i) + 1] = pKept->entries[i];
+  if (pKept->entries->empty()) return 0;
+  view.entries = pKept->entries;
   m_nMaxRelatedNo = pKept->nMax;
-  return static_cast<int>(pKept->entries.size());
+  return static_cast<int>(pKept->entries->size());
+}
+
+const DL_RELATEDINFO* DLRelatedView::Find(const CString& strName) const {
+  if (!bMain) return nullptr;
+  if (main.strName == strName) return &main;
+  if (entries)
+    for (const DL_RELATEDINFO& info : *entries)
+      if (info.strName == strName) return &info;
+  return nullptr;
 }
 
 CString CDLData::GetDtdName(int nNumber) const {
