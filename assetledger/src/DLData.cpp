@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -341,31 +342,39 @@ CDLAData::CDLAData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 67;
 CDLIData::CDLIData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 26; }
 
 namespace {
-// The program folder as a Windows path: every settings file a call reads is
-// named from it, so the last one made is kept for as long as the program
-// folder stays the same.
-std::string WindowsProgramFolder(const std::string& folder) {
-  static std::mutex mutex;
-  static std::string linuxFolder, windowsFolder;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (folder != linuxFolder || windowsFolder.empty()) {
-    windowsFolder = win::ToWindowsPath(folder);
+// The folder of a standard's settings as a Windows path, ending in "\":
+// every settings file a call reads is named from it, so the ones made are
+// kept, per thread, for as long as the program folder stays the same.
+const std::string& SettingFolderPath(const std::string& folder, bool bMaff) {
+  thread_local std::string linuxFolder;
+  thread_local std::string made[2];
+  if (folder != linuxFolder || made[0].empty()) {
+    std::string windowsFolder = win::ToWindowsPath(folder);
+    // Ends in a separator only when its last character is one, not the
+    // second byte of a double-byte character ("表" ends in 0x5C).
+    bool bSeparator = false;
+    for (size_t i = 0; i < windowsFolder.size(); ++i) {
+      bSeparator = windowsFolder[i] == '\\';
+      if (IsLeadByte(static_cast<unsigned char>(windowsFolder[i])) && i + 1 < windowsFolder.size()) ++i;
+    }
+    if (!bSeparator) windowsFolder += '\\';
+    made[0] = windowsFolder + "MastSet\\MLIT_DL\\";
+    made[1] = windowsFolder + "MastSet\\MAFF_DL\\";
     linuxFolder = folder;
   }
-  return windowsFolder;
+  return made[bMaff ? 1 : 0];
 }
 }  // namespace
 
 BOOL CDLData::MakeSettingPath(char* pszBuffer, const char* pszRelative) const {
   if (!pszBuffer) return FALSE;
-  std::string folder = win::ProgramFolder();
+  const std::string folder = win::ProgramFolder();
   if (folder.empty()) return FALSE;
-  CString strPath = WindowsProgramFolder(folder).c_str();
-  if (strPath.Right(1) != "\\") strPath += "\\";
-  strPath += (m_nCriterion == 1) ? "MastSet\\MAFF_DL\\" : "MastSet\\MLIT_DL\\";
-  strPath += pszRelative;
-  if (strPath.GetLength() >= MAX_PATH) return FALSE;
-  strcpy(pszBuffer, strPath);
+  const std::string& prefix = SettingFolderPath(folder, m_nCriterion == 1);
+  const size_t nRelative = std::strlen(pszRelative);
+  if (prefix.size() + nRelative >= MAX_PATH) return FALSE;
+  std::memcpy(pszBuffer, prefix.data(), prefix.size());
+  std::memcpy(pszBuffer + prefix.size(), pszRelative, nRelative + 1);
   return TRUE;
 }
 
