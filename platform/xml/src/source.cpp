@@ -1195,23 +1195,25 @@ std::string LastDtdStamp(const std::string& documentPath) {
   const std::string dtd = detail::t_lastDtd.substr(0, detail::t_lastDtd.find('\t'));
   std::vector<std::string> folders = {FolderOf(documentPath)};
   if (detail::t_searchFolders) folders.insert(folders.end(), detail::t_searchFolders->begin(), detail::t_searchFolders->end());
-  // The folders looked in before the one that held the DTD, and that one,
-  // as the search found them where it took their state (a change after
-  // that shows), else as they are now.
+  // The folders looked in before the one that held the DTD, as the search
+  // found them where it took their state (a change after that shows), else
+  // as they are now. The one that held it is told only when the DTD was
+  // found in its listing: found by its name as written, the DTD's own state
+  // tells all there is (its stat follows the name).
   std::string stamp;
   for (const std::string& folder : folders) {
-    std::string state;
-    bool looked = false;
-    for (const auto& seen : detail::t_foldersLooked)
-      if (seen.first == folder) {
-        state = seen.second;
-        looked = true;
+    const bool holder = FolderOf(dtd) == folder;
+    const std::string* seen = nullptr;
+    for (const auto& looked : detail::t_foldersLooked)
+      if (looked.first == folder) {
+        seen = &looked.second;
         break;
       }
-    if (!looked) state = StateOf(folder);
+    if (holder && !seen) return stamp + detail::t_lastDtd + "\n";
+    const std::string state = seen ? *seen : StateOf(folder);
     stamp += folder + "\t" + state + "\n";
     if (state.empty()) return std::string();
-    if (FolderOf(dtd) == folder) return stamp + detail::t_lastDtd + "\n";
+    if (holder) return stamp + detail::t_lastDtd + "\n";
   }
   return std::string();  // found in the program's DTD set: not told plainly
 }

@@ -692,7 +692,8 @@ TEST(PfXmlDtd, KeptDtdsReadTheSame) {
 // What the last parse's DTD was found by is told after every parse, also
 // the one that builds the kept grammar of a DTD that has not changed for a
 // while, and stops holding once another DTD of that name is put beside the
-// document (looked in first) or the DTD itself changes.
+// document (looked in first), the DTD itself changes, or, for a DTD found
+// under another case, a file of its name as written appears beside it.
 TEST(PfXmlDtd, TheLastDtdIsToldAfterEveryParse) {
   const std::string dir = TempDir(), docs = dir + "/docs", dtds = dir + "/dtds";
   ASSERT_EQ(0, mkdir(docs.c_str(), 0755));
@@ -719,6 +720,15 @@ TEST(PfXmlDtd, TheLastDtdIsToldAfterEveryParse) {
   stamp = pfxml::LastDtdStamp(path);
   ASSERT_TRUE(pfxml::DtdStampHolds(stamp));
   SetModified(dtds + "/L.DTD", std::time(nullptr) - 86400, 5);
+  EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
+  // Found in its folder's listing under another case, the DTD no longer is
+  // the one found once a file of its name as written is put beside it.
+  ASSERT_EQ(0, std::rename((dtds + "/L.DTD").c_str(), (dtds + "/l.dtd").c_str()));
+  ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
+  stamp = pfxml::LastDtdStamp(path);
+  EXPECT_NE(std::string::npos, stamp.find(dtds + "/l.dtd")) << stamp;
+  ASSERT_TRUE(pfxml::DtdStampHolds(stamp));
+  WriteBytes(dtds + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
   EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
 }
 
