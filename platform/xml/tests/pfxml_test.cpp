@@ -703,31 +703,30 @@ TEST(PfXmlDtd, TheLastDtdIsToldAfterEveryParse) {
   WriteBytes(dtds + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
   SetModified(dtds + "/L.DTD", std::time(nullptr) - 86400, 0);
   pfxml::DtdSearchScope scope({dtds});
+  // A parse, and what its DTD (named dtd) was found by, which holds.
+  auto parsed = [&](const std::string& dtd) {
+    pfxml::SaxContentHandler none;
+    EXPECT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
+    const std::string stamp = pfxml::LastDtdStamp(path);
+    EXPECT_NE(std::string::npos, stamp.find(dtds + "/" + dtd)) << stamp;
+    EXPECT_TRUE(pfxml::DtdStampHolds(stamp));
+    return stamp;
+  };
   std::string stamp;
   for (int read = 0; read < 3; ++read) {
     SCOPED_TRACE(read);
-    pfxml::SaxContentHandler none;
-    ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
-    stamp = pfxml::LastDtdStamp(path);
-    EXPECT_NE(std::string::npos, stamp.find(dtds + "/L.DTD")) << stamp;
-    EXPECT_TRUE(pfxml::DtdStampHolds(stamp));
+    stamp = parsed("L.DTD");
   }
   WriteBytes(docs + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
   EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
   std::remove((docs + "/L.DTD").c_str());
-  pfxml::SaxContentHandler none;
-  ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
-  stamp = pfxml::LastDtdStamp(path);
-  ASSERT_TRUE(pfxml::DtdStampHolds(stamp));
+  stamp = parsed("L.DTD");
   SetModified(dtds + "/L.DTD", std::time(nullptr) - 86400, 5);
   EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
   // Found in its folder's listing under another case, the DTD no longer is
   // the one found once a file of its name as written is put beside it.
   ASSERT_EQ(0, std::rename((dtds + "/L.DTD").c_str(), (dtds + "/l.dtd").c_str()));
-  ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
-  stamp = pfxml::LastDtdStamp(path);
-  EXPECT_NE(std::string::npos, stamp.find(dtds + "/l.dtd")) << stamp;
-  ASSERT_TRUE(pfxml::DtdStampHolds(stamp));
+  stamp = parsed("l.dtd");
   WriteBytes(dtds + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
   EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
 }
