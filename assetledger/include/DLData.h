@@ -6,6 +6,7 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct DL_RELATEDINFO {
   CString strPreVal;
 };
 typedef CArray<DL_RELATEDINFO, const DL_RELATEDINFO&> CDLRelatedInfoList;
+
+// The known root elements LoadRelatedInfo lists, as read, without copying
+// them into a list: the main entry when it was read, then the related
+// entries (null when none were read).
+struct DLRelatedView {
+  BOOL bMain = FALSE;
+  DL_RELATEDINFO main;
+  std::shared_ptr<const std::vector<DL_RELATEDINFO>> entries;
+  // The first entry of that name in the list's order, or null.
+  const DL_RELATEDINFO* Find(const CString& strName) const;
+};
 
 // Messages of the checks for the results of CDLData::CheckItem.
 enum { DLCHK_OK = 0, DLCHK_EMPTY = 1, DLCHK_CHAR = 2, DLCHK_LENGTH = 3, DLCHK_NOCHECKER = 4 };
@@ -54,6 +66,9 @@ class CDLData {
   virtual CString GetDtdName(int nNumber) const;
   // Fills the list (the data's own when null); the number of related entries.
   virtual int LoadRelatedInfo(CDLRelatedInfoList* pList);
+  // Reads the same as LoadRelatedInfo and sets the same but the list, which
+  // it leaves to the view.
+  int ReadRelatedInfo(DLRelatedView& view);
   virtual void SetRelatedNo(int nNumber);
 
   BOOL MakeSettingPath(char* pszBuffer, const char* pszRelative) const;

@@ -43,9 +43,10 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   WaitCursor wait;
   CDLIData facility(nCriterion);
   CDLAData equipment(nCriterion);
-  CDLRelatedInfoList facilityList, equipmentList;
-  facility.LoadRelatedInfo(&facilityList);
-  equipment.LoadRelatedInfo(&equipmentList);
+  // The known roots are looked in where they were read: no list is made.
+  DLRelatedView facilityList, equipmentList;
+  facility.ReadRelatedInfo(facilityList);
+  equipment.ReadRelatedInfo(equipmentList);
   if (!pszPath || !CDLCallScope::FileExists(pszPath)) return 0;
   CReadXml reader;
   // The ledger's DTD supplies its fixed version attribute: it is looked for
@@ -53,18 +54,16 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   pfxml::DtdSearchScope dtds(LedgerDtdFolders(nCriterion));
   if (!CDLCallScope::Read(reader, pszPath, true)) return 0;
   CString strRoot = reader.GetObTree()->EleName();
-  for (INT_PTR i = 0; i < facilityList.GetSize(); ++i)
-    if (facilityList[i].strName == strRoot) {
-      *pnKind = DL_KIND_FACILITY;
-      *pstrDtd = facility.GetDtdName(facilityList[i].nId);
-      return 1;
-    }
-  for (INT_PTR i = 0; i < equipmentList.GetSize(); ++i)
-    if (equipmentList[i].strName == strRoot) {
-      *pnKind = DL_KIND_EQUIPMENT;
-      *pstrDtd = equipment.GetDtdName(equipmentList[i].nId);
-      return 1;
-    }
+  if (const DL_RELATEDINFO* pFound = facilityList.Find(strRoot)) {
+    *pnKind = DL_KIND_FACILITY;
+    *pstrDtd = facility.GetDtdName(pFound->nId);
+    return 1;
+  }
+  if (const DL_RELATEDINFO* pFound = equipmentList.Find(strRoot)) {
+    *pnKind = DL_KIND_EQUIPMENT;
+    *pstrDtd = equipment.GetDtdName(pFound->nId);
+    return 1;
+  }
   return 0;
 }
 

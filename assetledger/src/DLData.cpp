@@ -1,7 +1,9 @@
 #include "DLData.h"
 
 #include <afxwin.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
@@ -9,7 +11,9 @@
 #include <xml/dtdsearch.h>
 #include <xml/filestate.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,15 +170,36 @@ void FreeChkStringData() {
 // Files read within one call
 
 namespace {
+// What the call found at a ledger's path: whether a regular file was there,
+// and if so the file the path led to and its stat(2).
+struct PathLook {
+  bool bExists = false;
+  std::string local;
+  struct stat st {};
+};
+
 struct CallFiles {
   int nDepth = 0;
   std::map<std::string, std::shared_ptr<CReadXml>> files;
   // Settings files looked at in this call, lending their shared trees.
   std::unordered_map<std::string, CReadXml> settings;
-  // Whether a ledger file was there when the call first looked.
-  std::unordered_map<std::string, bool> exists;
+  // Ledger files as the call first looked at them.
+  std::unordered_map<std::string, PathLook> exists;
 };
 thread_local CallFiles t_call;
+
+// Looks at the path (within a scope, once per call).
+const PathLook& LookAtPath(const char* pszPath, PathLook& own) {
+  if (t_call.nDepth > 0) {
+    auto found = t_call.exists.find(pszPath);
+    if (found != t_call.exists.end()) return found->second;
+  }
+  // The look the path's mapping takes answers, without a second stat(2).
+  own.bExists = win::StatPath(pszPath, own.st, &own.local) && S_ISREG(own.st.st_mode);
+  if (!own.bExists) own.local.clear();
+  if (t_call.nDepth == 0) return own;
+  return t_call.exists.emplace(pszPath, std::move(own)).first->second;
+}
 
 // What a ledger file held when it was looked at: the file the path led to,
 // its state and its bytes.
@@ -186,20 +211,38 @@ struct LedgerLook {
 };
 
 // Looks at the ledger file at the path; false when it cannot be looked at
-// plainly (then it is read every time).
+// plainly (then it is read every time). The file is found as the call
+// first found it: one that was changed or replaced since then shows in
+// its state when it is opened, and is not looked at.
 bool LookAtLedger(const char* pszPath, LedgerLook& look) {
-  struct stat st;
-  if (!win::StatPath(pszPath, st, &look.local) || !S_ISREG(st.st_mode) || st.st_size > (16 << 20)) return false;
-  FILE* f = std::fopen(look.local.c_str(), "rb");
-  if (!f) return false;
+  PathLook own;
+  const PathLook& path = LookAtPath(pszPath, own);
+  if (!path.bExists || path.st.st_size > (16 << 20)) return false;
+  look.local = path.local;
+  const int fd = open(look.local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat opened;
-  bool ok = fstat(fileno(f), &opened) == 0 && pfxml::FileState(st).Same(opened);
+  bool ok = fstat(fd, &opened) == 0 && pfxml::FileState(path.st).Same(opened);
   if (ok) {
     look.state = pfxml::FileState(opened);
-    look.bytes.resize(static_cast<size_t>(opened.st_size));
-    ok = std::fread(&look.bytes[0], 1, look.bytes.size(), f) == look.bytes.size() && std::fgetc(f) == EOF;
+    // One byte more than the file's size is asked for: a read that comes
+    // short of what was asked has reached the end of a regular file, so the
+    // whole of it is known read without asking again.
+    const size_t size = static_cast<size_t>(opened.st_size);
+    look.bytes.resize(size + 1);
+    size_t got = 0;
+    while (got <= size) {
+      const size_t asked = look.bytes.size() - got;
+      const ssize_t n = read(fd, &look.bytes[got], asked);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      if (static_cast<size_t>(n) < asked) break;
+    }
+    ok = got == size;
+    look.bytes.resize(size);
   }
-  std::fclose(f);
+  close(fd);
   return ok;
 }
 
@@ -230,15 +273,8 @@ CDLCallScope::~CDLCallScope() {
 
 BOOL CDLCallScope::FileExists(const char* pszPath) {
   if (!pszPath) return FALSE;
-  if (t_call.nDepth > 0) {
-    auto found = t_call.exists.find(pszPath);
-    if (found != t_call.exists.end()) return found->second;
-  }
-  // The look the path's mapping takes answers, without a second stat(2).
-  struct stat st;
-  const bool bExists = win::StatPath(pszPath, st) && S_ISREG(st.st_mode);
-  if (t_call.nDepth > 0) t_call.exists.emplace(pszPath, bExists);
-  return bExists;
+  PathLook own;
+  return LookAtPath(pszPath, own).bExists;
 }
 
 BOOL CDLCallScope::ReadSetting(CReadXml& reader, const char* pszPath, bool bReport) {
@@ -270,17 +306,17 @@ BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
     } else {
       t_lastLedger = KeptLedger();
       owned = std::make_shared<CReadXml>();
-      if (!owned->ReadFileSax(pszPath, bReport) || !owned->GetObTree()) {
+      // The tree is made of the very bytes that were looked at: what is
+      // kept below is then the tree of the kept bytes, whatever the file
+      // did meanwhile, and the file is not opened and read a second time.
+      const int nRead = bLooked ? owned->ReadBytesSax(pszPath, before.local, before.bytes, bReport)
+                                : owned->ReadFileSax(pszPath, bReport);
+      if (!nRead || !owned->GetObTree()) {
         reader = *owned;  // its error
         return FALSE;
       }
-      // Kept only when the file is as it was looked at once the parse is
-      // done: a change while it was parsed then shows in its times, or, in
-      // the same tick, leaves other bytes than the kept ones, which the
-      // next call compares.
       std::string dtd = bLooked ? pfxml::LastDtdStamp(before.local) : std::string();
-      if (!dtd.empty() && before.state.Same(pfxml::FileState::Of(before.local)))
-        t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
+      if (!dtd.empty()) t_lastLedger = KeptLedger{pszPath, std::move(before), std::move(dtd), owned};
     }
     found = t_call.files.emplace(pszPath, std::move(owned)).first;
   }
@@ -306,31 +342,39 @@ CDLAData::CDLAData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 67;
 CDLIData::CDLIData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 26; }
 
 namespace {
-// The program folder as a Windows path: every settings file a call reads is
-// named from it, so the last one made is kept for as long as the program
-// folder stays the same.
-std::string WindowsProgramFolder(const std::string& folder) {
-  static std::mutex mutex;
-  static std::string linuxFolder, windowsFolder;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (folder != linuxFolder || windowsFolder.empty()) {
-    windowsFolder = win::ToWindowsPath(folder);
+// The folder of a standard's settings as a Windows path, ending in "\":
+// every settings file a call reads is named from it, so the ones made are
+// kept, per thread, for as long as the program folder stays the same.
+const std::string& SettingFolderPath(const std::string& folder, bool bMaff) {
+  thread_local std::string linuxFolder;
+  thread_local std::string made[2];
+  if (folder != linuxFolder || made[0].empty()) {
+    std::string windowsFolder = win::ToWindowsPath(folder);
+    // Ends in a separator only when its last character is one, not the
+    // second byte of a double-byte character ("表" ends in 0x5C).
+    bool bSeparator = false;
+    for (size_t i = 0; i < windowsFolder.size(); ++i) {
+      bSeparator = windowsFolder[i] == '\\';
+      if (IsLeadByte(static_cast<unsigned char>(windowsFolder[i])) && i + 1 < windowsFolder.size()) ++i;
+    }
+    if (!bSeparator) windowsFolder += '\\';
+    made[0] = windowsFolder + "MastSet\\MLIT_DL\\";
+    made[1] = windowsFolder + "MastSet\\MAFF_DL\\";
     linuxFolder = folder;
   }
-  return windowsFolder;
+  return made[bMaff ? 1 : 0];
 }
 }  // namespace
 
 BOOL CDLData::MakeSettingPath(char* pszBuffer, const char* pszRelative) const {
   if (!pszBuffer) return FALSE;
-  std::string folder = win::ProgramFolder();
+  const std::string folder = win::ProgramFolder();
   if (folder.empty()) return FALSE;
-  CString strPath = WindowsProgramFolder(folder).c_str();
-  if (strPath.Right(1) != "\\") strPath += "\\";
-  strPath += (m_nCriterion == 1) ? "MastSet\\MAFF_DL\\" : "MastSet\\MLIT_DL\\";
-  strPath += pszRelative;
-  if (strPath.GetLength() >= MAX_PATH) return FALSE;
-  strcpy(pszBuffer, strPath);
+  const std::string& prefix = SettingFolderPath(folder, m_nCriterion == 1);
+  const size_t nRelative = std::strlen(pszRelative);
+  if (prefix.size() + nRelative >= MAX_PATH) return FALSE;
+  std::memcpy(pszBuffer, prefix.data(), prefix.size());
+  std::memcpy(pszBuffer + prefix.size(), pszRelative, nRelative + 1);
   return TRUE;
 }
 
@@ -415,7 +459,7 @@ thread_local std::unordered_map<std::string, MadeFrom<ItemTree>> t_itemTrees;
 
 // The related entries of a name file, and its highest id.
 struct RelatedEntries {
-  std::vector<DL_RELATEDINFO> entries;
+  std::shared_ptr<const std::vector<DL_RELATEDINFO>> entries;
   int nMax = 1;
 };
 thread_local std::unordered_map<std::string, MadeFrom<RelatedEntries>> t_relatedEntries;
@@ -528,19 +572,30 @@ BOOL CDLData::ParseItems(CNodeList* pItems, CDLItem* pGroup) {
 
 int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
   if (!pList) pList = &m_relatedInfo;
+  DLRelatedView view;
+  const int nRead = ReadRelatedInfo(view);
+  if (!view.bMain) return 0;
+  pList->RemoveAll();
+  pList->Add(view.main);
+  if (!view.entries) return 0;
+  pList->SetSize(1 + static_cast<INT_PTR>(view.entries->size()), -1);
+  for (size_t i = 0; i < view.entries->size(); ++i) (*pList)[static_cast<INT_PTR>(i) + 1] = (*view.entries)[i];
+  return nRead;
+}
+
+int CDLData::ReadRelatedInfo(DLRelatedView& view) {
+  view = DLRelatedView();
   CString strManage, strNames;
   strManage.Format("%s\\%s_manage.xml", SettingFolder(), SettingPrefix());
   strNames.Format("%s\\%s_indname.xml", SettingFolder(), SettingPrefix());
   CReadXml manage;
   if (!ReadSettingFile(strManage, manage)) return 0;
   CNodeOb* pFirst = manage.GetObTree()->GetChild("item");
-  DL_RELATEDINFO main;
-  main.nId = 0;
-  main.strName = Attribute(pFirst, "name");
-  main.strPreAttr = Attribute(pFirst, "preattr");
-  main.strPreVal = Attribute(pFirst, "preval");
-  pList->RemoveAll();
-  pList->Add(main);
+  view.main.nId = 0;
+  view.main.strName = Attribute(pFirst, "name");
+  view.main.strPreAttr = Attribute(pFirst, "preattr");
+  view.main.strPreVal = Attribute(pFirst, "preval");
+  view.bMain = TRUE;
   CReadXml names;
   CString strNamesPath;
   if (!ReadSettingFile(strNames, names, &strNamesPath)) return 0;
@@ -548,6 +603,7 @@ int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
   RelatedEntries* pKept = KeptFor(t_relatedEntries, key, names);
   RelatedEntries made;
   if (!pKept) {
+    auto entries = std::make_shared<std::vector<DL_RELATEDINFO>>();
     CNodeList related(0);
     names.GetObTree()->GetChildNodes("relatedinfo", &related);
     for (int i = 0; i < related.GetCount(); ++i) {
@@ -558,16 +614,25 @@ int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
       info.strPreAttr = Attribute(p, "preattr");
       info.strPreVal = Attribute(p, "preval");
       made.nMax = std::max(made.nMax, info.nId);
-      made.entries.push_back(std::move(info));
+      entries->push_back(std::move(info));
     }
+    made.entries = std::move(entries);
     pKept = &made;
     if (names.GetSharedTree()) pKept = &(Keep(t_relatedEntries, key, names) = std::move(made));
   }
-  if (pKept->entries.empty()) return 0;
-  pList->SetSize(1 + static_cast<INT_PTR>(pKept->entries.size()), -1);
-  for (size_t i = 0; i < pKept->entries.size(); ++i) (*pList)[static_cast<INT_PTR>(i) + 1] = pKept->entries[i];
+  if (pKept->entries->empty()) return 0;
+  view.entries = pKept->entries;
   m_nMaxRelatedNo = pKept->nMax;
-  return static_cast<int>(pKept->entries.size());
+  return static_cast<int>(pKept->entries->size());
+}
+
+const DL_RELATEDINFO* DLRelatedView::Find(const CString& strName) const {
+  if (!bMain) return nullptr;
+  if (main.strName == strName) return &main;
+  if (entries)
+    for (const DL_RELATEDINFO& info : *entries)
+      if (info.strName == strName) return &info;
+  return nullptr;
 }
 
 CString CDLData::GetDtdName(int nNumber) const {

@@ -139,6 +139,24 @@ TEST_F(LedgerTest, SettingsBuildTheItemTreesWithClonesAndRelatedInfo) {
   EXPECT_EQ(0, data.m_nRelatedNo);
 }
 
+// A program folder whose name ends in a double-byte character with a
+// second byte of 0x5C ("表") is a folder of its own: its settings are found
+// below it, not beside it under a name run together with it.
+TEST_F(LedgerTest, SettingsAreFoundInAFolderEndingInADoubleByteCharacter) {
+  const fs::path named = dir_.string() + "\xE8\xA1\xA8";  // "表" in UTF-8, as folders are named
+  fs::create_directory_symlink(dir_, named);
+  setenv("SUITE_BIN_DIR", named.c_str(), 1);
+  CDLIData data(0);
+  data.m_nQuiet = 1;
+  char szPath[MAX_PATH];
+  ASSERT_TRUE(data.MakeSettingPath(szPath, "DLI\\li_manage.xml"));
+  EXPECT_EQ(win::ToWindowsPath(named.string()) + "\\MastSet\\MLIT_DL\\DLI\\li_manage.xml", std::string(szPath));
+  EXPECT_EQ(3, data.LoadRelatedInfo(nullptr));
+  EXPECT_TRUE(data.m_strFirstMessage.IsEmpty()) << data.m_strFirstMessage.GetString();
+  setenv("SUITE_BIN_DIR", dir_.c_str(), 1);
+  fs::remove(named);
+}
+
 TEST_F(LedgerTest, EquipmentSettingsKeepUnitsAndNames) {
   CDLAData data(0);
   EXPECT_EQ(67, data.m_nMaxRelatedNo);

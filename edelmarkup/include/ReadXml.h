@@ -55,6 +55,8 @@ class CSaxParseDriver {
   // The same for a path already mapped to the local file (localPath,
   // UTF-8); pszPath is the name the messages give.
   int Parse(const char* pszPath, const std::string& localPath);
+  // The same over the file's bytes, already read from localPath.
+  int ParseBytes(const char* pszPath, const std::string& localPath, const std::string& bytes);
   CSaxTreeHandler* GetHandler() const { return m_pHandler; }
   // Line and column of the last parse error (0 when unknown or none), its
   // text, and the file it concerns when that is not the document itself (a
@@ -65,6 +67,7 @@ class CSaxParseDriver {
   CString m_strErrorFile;
 
  private:
+  int Run(const char* pszPath, const std::string& localPath, const std::string* pBytes);
   CString m_strPath;
   CSaxTreeHandler* m_pHandler;
 };
@@ -81,12 +84,16 @@ class CXmlSax {
   int LoadFile(const char* pszPath, bool bReport = true);
   // The same for a path already mapped to the local file (UTF-8).
   int LoadFile(const char* pszPath, const std::string& localPath, bool bReport);
+  // The same over the file's bytes, already read from localPath (UTF-8).
+  int LoadBytes(const char* pszPath, const std::string& localPath, const std::string& bytes, bool bReport);
   CNodeOb* GetEleOb() const;
   CNodeOb* DetachEleOb();
   int SaveFile(const char*) { return 0; }
   const CSaxParseDriver& Driver() const { return m_driver; }
 
  private:
+  // 1 when parsed; after a failure, the message unless bReport is false.
+  int Loaded(const char* pszPath, bool bParsed, bool bReport);
   CSaxParseDriver m_driver;
 };
 
@@ -151,6 +158,11 @@ class CReadXml {
   // later): 1 when it does; after 0, the reason as after a failed
   // ReadFileSax (FailureText tells it). The tree held is left as it was.
   int CheckFileSax(const char* pszPath);
+  // As ReadFileSax, over the bytes a caller has just read from the file
+  // pszPath leads to (local, UTF-8): the tree is made of exactly those
+  // bytes, and the file is not looked up, opened or read again. The DTD is
+  // looked for as for the file.
+  int ReadBytesSax(const char* pszPath, const std::string& local, const std::string& bytes, bool bReport = true);
   // As ReadFileSax, for a file that is read again and again and seldom
   // changes (settings): while the file stays the same (device, inode, size
   // and modification time to the nanosecond, looked at on every call) the
@@ -204,6 +216,8 @@ class CReadXml {
   // stat and local path in *pStat and *pLocal when given and the file was
   // found by one look-up.
   CNodeOb* ParseSax(const char* pszPath, bool bReport, struct stat* pStat, std::string* pLocal);
+  // The tree the reader parsed, or null after its failure (taken).
+  CNodeOb* TakeTree(CXmlSax& sax, int nLoaded);
   // The file pszPath leads to, for ParseSax and CheckFileSax: false when
   // there is none to read; local is left empty when the file was found
   // another way than by one look-up.

@@ -108,6 +108,14 @@ CSaxParseDriver::~CSaxParseDriver() { delete m_pHandler; }
 int CSaxParseDriver::Parse(const char* pszPath) { return Parse(pszPath, std::string()); }
 
 int CSaxParseDriver::Parse(const char* pszPath, const std::string& localPath) {
+  return Run(pszPath, localPath, nullptr);
+}
+
+int CSaxParseDriver::ParseBytes(const char* pszPath, const std::string& localPath, const std::string& bytes) {
+  return Run(pszPath, localPath, &bytes);
+}
+
+int CSaxParseDriver::Run(const char* pszPath, const std::string& localPath, const std::string* pBytes) {
   delete m_pHandler;
   m_pHandler = new CSaxTreeHandler;
   m_strPath = pszPath;
@@ -123,8 +131,17 @@ int CSaxParseDriver::Parse(const char* pszPath, const std::string& localPath) {
     std::printf("\nParsing document: %s\n", shown.empty() ? win::ToUtf8(pszPath).c_str() : shown.c_str());
   }
   pfxml::ParseError err;
-  long rc = localPath.empty() ? pfxml::ParseSaxFile(pszPath, *m_pHandler, &err)
-                              : pfxml::ParseSaxLocalFile(localPath, *m_pHandler, &err);
+  long rc;
+  if (pBytes) {
+    // The DTD is looked for in the file's own folder, as for the file.
+    const size_t slash = localPath.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : localPath.substr(0, slash == 0 ? 1 : slash);
+    rc = pfxml::ParseSaxBuffer(pBytes->data(), pBytes->size(), folder, *m_pHandler, &err);
+  } else {
+    rc = localPath.empty() ? pfxml::ParseSaxFile(pszPath, *m_pHandler, &err)
+                           : pfxml::ParseSaxLocalFile(localPath, *m_pHandler, &err);
+  }
   if (trace) std::printf("\nParse result code: %08x\n\n", static_cast<unsigned>(rc));
   if (rc < 0) {
     m_nErrorLine = err.line;
@@ -152,7 +169,15 @@ int CXmlSax::LoadFile(const char* pszPath, bool bReport) { return LoadFile(pszPa
 int CXmlSax::LoadFile(const char* pszPath, const std::string& localPath, bool bReport) {
   // The parser itself refuses a path that names no file; looking first
   // would only search the folder twice.
-  if (pszPath && m_driver.Parse(pszPath, localPath)) return 1;
+  return Loaded(pszPath, pszPath && m_driver.Parse(pszPath, localPath), bReport);
+}
+
+int CXmlSax::LoadBytes(const char* pszPath, const std::string& localPath, const std::string& bytes, bool bReport) {
+  return Loaded(pszPath, pszPath && m_driver.ParseBytes(pszPath, localPath, bytes), bReport);
+}
+
+int CXmlSax::Loaded(const char* pszPath, bool bParsed, bool bReport) {
+  if (bParsed) return 1;
   if (!bReport) return 0;
   CString strMsg;
   strMsg.Format("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(%s)", pszPath ? pszPath : "");
@@ -349,14 +374,29 @@ CNodeOb* CReadXml::ParseSax(const char* pszPath, bool bReport, struct stat* pSta
     if (pStat) *pStat = st;
     if (pLocal) *pLocal = local;
   }
-  auto sax = std::make_unique<CXmlSax>();
-  if (!sax->LoadFile(pszPath, local, bReport) || !sax->GetEleOb()) {
-    TakeError(sax->Driver());
+  CXmlSax sax;
+  return TakeTree(sax, sax.LoadFile(pszPath, local, bReport));
+}
+
+CNodeOb* CReadXml::TakeTree(CXmlSax& sax, int nLoaded) {
+  if (!nLoaded || !sax.GetEleOb()) {
+    TakeError(sax.Driver());
     return nullptr;
   }
   // The reader object is dropped right away, so its tree is taken over
   // instead of copied.
-  return sax->DetachEleOb();
+  return sax.DetachEleOb();
+}
+
+int CReadXml::ReadBytesSax(const char* pszPath, const std::string& local, const std::string& bytes, bool bReport) {
+  ClearError();
+  if (!pszPath) return 0;
+  CXmlSax sax;
+  CNodeOb* pTree = TakeTree(sax, sax.LoadBytes(pszPath, local, bytes, bReport));
+  if (!pTree) return 0;
+  DropTree(m_pShared, m_pObTree);
+  m_pObTree = pTree;
+  return 1;
 }
 
 int CReadXml::CheckFileSax(const char* pszPath) {

@@ -392,3 +392,53 @@ TEST(XmlReaders, TheCheckRefusesWhatTheReadRefuses) {
   }
   EXPECT_TRUE(capture.Shown().empty());
 }
+
+// A read over bytes already taken from the file gives what a read of the
+// file gives: the same tree (the DTD beside the file supplying its fixed
+// attribute), the same errors, the same message; and it is made of those
+// bytes, not of what the file holds by then.
+TEST(XmlReaders, ReadingTheBytesReadsAsTheFile) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+  const std::string beside = head + "<!DOCTYPE photodata SYSTEM \"BESIDE.DTD\">\r\n<photodata><写真ファイル名>P1.JPG</写真ファイル名></photodata>";
+  WriteBytes(dir + "/BESIDE.DTD",
+             "<!ELEMENT photodata (写真ファイル名)>\r\n<!ATTLIST photodata DTD_version CDATA #FIXED \"03\">\r\n"
+             "<!ELEMENT 写真ファイル名 (#PCDATA)>\r\n");
+  auto tree = [](const CReadXml& r) { return r.GetObTree() ? Dump(r.GetObTree()) : std::string("(none)"); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* read;  // the tree; null: refused
+  } cases[] = {
+      {"well formed", head + kBody, nullptr},
+      {"DTD beside the file", beside, "photodata[DTD_version=\"03\"](写真ファイル名('P1.JPG'))"},
+      {"missing DTD", head + "<!DOCTYPE photodata SYSTEM \"PHOTO99.DTD\">\r\n<photodata/>\r\n", "photodata"},
+      {"UTF-16", ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>ＡＢＣ</a>"), "a('ＡＢＣ')"},
+      {"not well formed", head + "<a>\r\n<b>壊れ</a>\r\n", nullptr},
+      {"unassigned code", head + "<dlv>\r\n\r\n<a>\x85\x40</a>\r\n</dlv>\r\n", nullptr},
+  };
+  const std::string path = dir + "/case.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    CReadXml file(1), bytes(1);
+    const size_t before = capture.Shown().size();
+    const int reads = file.ReadFileSax(path.c_str());
+    const size_t told = capture.Shown().size() - before;
+    EXPECT_EQ(reads, bytes.ReadBytesSax(path.c_str(), path, c.bytes));
+    if (c.read) EXPECT_EQ(c.read, tree(bytes));
+    EXPECT_EQ(tree(file), tree(bytes));
+    EXPECT_EQ(file.GetErrorLine(), bytes.GetErrorLine());
+    EXPECT_EQ(file.GetErrorColumn(), bytes.GetErrorColumn());
+    EXPECT_STREQ(file.GetErrorText(), bytes.GetErrorText());
+    EXPECT_STREQ(file.GetErrorFile(), bytes.GetErrorFile());
+    // A failure is told as for the file, naming it.
+    ASSERT_EQ(before + 2 * told, capture.Shown().size());
+    if (told) EXPECT_EQ(capture.Shown()[before], capture.Shown().back());
+  }
+  WriteBytes(path, head + "<other/>");
+  CReadXml bytes(1);
+  ASSERT_EQ(1, bytes.ReadBytesSax(path.c_str(), path, beside));
+  EXPECT_EQ("photodata[DTD_version=\"03\"](写真ファイル名('P1.JPG'))", tree(bytes));
+}

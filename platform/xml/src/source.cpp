@@ -481,6 +481,10 @@ std::string ProgramFolder() {
 // A relative CP932 name ("\"-separated) as written, in UTF-8 with "/".
 std::string AsWritten(const std::string& rel) { return Utf16ToUtf8Path(Cp932ToUtf16(rel)); }
 
+// The folders whose state the DTD search of this thread's last parse took
+// as it looked in their listings (folder, FileState::Stamp()).
+thread_local std::vector<std::pair<std::string, std::string>> t_foldersLooked;
+
 // Its stat(2) in *st.
 std::string FindBelow(const std::string& folder, const std::string& rel, struct stat* st) {
   std::string local;
@@ -493,6 +497,7 @@ std::string FindBelow(const std::string& folder, const std::string& rel, struct 
   if (rel.find_first_of("\\/") == std::string::npos && stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode)) {
     // One name (no 0x5C byte, not even a trail byte), missing as written in
     // a folder that exists as written: only its listing is looked in.
+    t_foldersLooked.emplace_back(folder, FileState(dir).Stamp());
     if (!win::ResolveNameIn(folder, rel.c_str(), local, &dir)) return std::string();
   } else {
     std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
@@ -600,6 +605,7 @@ const XMLCh kEmptyId[] = u"empty";
 
 void GuardedHandler::Prepare(const std::string& folder, bool validate) {
   t_lastDtd.clear();
+  t_foldersLooked.clear();
   folder_ = folder;
   validate_ = validate;
 }
@@ -1145,6 +1151,16 @@ bool DtdCache::Load(Text& text) {
   // The DTD alone, read as a validating parse reads it: any error, and the
   // DTD is read by each parse instead.
   KeptReader& loader = t_readers.loader;
+  // Loading the DTD is no parse of a document: what the search of the
+  // parse that asked for it found is still that parse's (LastDtdStamp).
+  struct KeepLastSearch {
+    std::string dtd = t_lastDtd;
+    std::vector<std::pair<std::string, std::string>> folders = t_foldersLooked;
+    ~KeepLastSearch() {
+      t_lastDtd = std::move(dtd);
+      t_foldersLooked = std::move(folders);
+    }
+  } keepLastSearch;
   GuardedHandler guard;
   guard.Prepare(std::string(), true);
   bool loaded = false;
@@ -1253,13 +1269,25 @@ std::string LastDtdStamp(const std::string& documentPath) {
   const std::string dtd = detail::t_lastDtd.substr(0, detail::t_lastDtd.find('\t'));
   std::vector<std::string> folders = {FolderOf(documentPath)};
   if (detail::t_searchFolders) folders.insert(folders.end(), detail::t_searchFolders->begin(), detail::t_searchFolders->end());
-  // The folders looked in before the one that held the DTD, and that one.
+  // The folders looked in before the one that held the DTD, as the search
+  // found them where it took their state (a change after that shows), else
+  // as they are now. The one that held it is told only when the DTD was
+  // found in its listing: found by its name as written, the DTD's own state
+  // tells all there is (its stat follows the name).
   std::string stamp;
   for (const std::string& folder : folders) {
-    const std::string state = StateOf(folder);
+    const bool holder = FolderOf(dtd) == folder;
+    const std::string* seen = nullptr;
+    for (const auto& looked : detail::t_foldersLooked)
+      if (looked.first == folder) {
+        seen = &looked.second;
+        break;
+      }
+    if (holder && !seen) return stamp + detail::t_lastDtd + "\n";
+    const std::string state = seen ? *seen : StateOf(folder);
     stamp += folder + "\t" + state + "\n";
     if (state.empty()) return std::string();
-    if (FolderOf(dtd) == folder) return stamp + detail::t_lastDtd + "\n";
+    if (holder) return stamp + detail::t_lastDtd + "\n";
   }
   return std::string();  // found in the program's DTD set: not told plainly
 }

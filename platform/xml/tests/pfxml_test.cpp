@@ -689,6 +689,48 @@ TEST(PfXmlDtd, KeptDtdsReadTheSame) {
   }
 }
 
+// What the last parse's DTD was found by is told after every parse, also
+// the one that builds the kept grammar of a DTD that has not changed for a
+// while, and stops holding once another DTD of that name is put beside the
+// document (looked in first), the DTD itself changes, or, for a DTD found
+// under another case, a file of its name as written appears beside it.
+TEST(PfXmlDtd, TheLastDtdIsToldAfterEveryParse) {
+  const std::string dir = TempDir(), docs = dir + "/docs", dtds = dir + "/dtds";
+  ASSERT_EQ(0, mkdir(docs.c_str(), 0755));
+  ASSERT_EQ(0, mkdir(dtds.c_str(), 0755));
+  const std::string path = docs + "/l.xml";
+  WriteBytes(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"L.DTD\">\n<a>x</a>");
+  WriteBytes(dtds + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
+  SetModified(dtds + "/L.DTD", std::time(nullptr) - 86400, 0);
+  pfxml::DtdSearchScope scope({dtds});
+  // A parse, and what its DTD (named dtd) was found by, which holds.
+  auto parsed = [&](const std::string& dtd) {
+    pfxml::SaxContentHandler none;
+    EXPECT_EQ(pfxml::kOk, pfxml::ParseSaxLocalFile(path, none));
+    const std::string stamp = pfxml::LastDtdStamp(path);
+    EXPECT_NE(std::string::npos, stamp.find(dtds + "/" + dtd)) << stamp;
+    EXPECT_TRUE(pfxml::DtdStampHolds(stamp));
+    return stamp;
+  };
+  std::string stamp;
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    stamp = parsed("L.DTD");
+  }
+  WriteBytes(docs + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
+  EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
+  std::remove((docs + "/L.DTD").c_str());
+  stamp = parsed("L.DTD");
+  SetModified(dtds + "/L.DTD", std::time(nullptr) - 86400, 5);
+  EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
+  // Found in its folder's listing under another case, the DTD no longer is
+  // the one found once a file of its name as written is put beside it.
+  ASSERT_EQ(0, std::rename((dtds + "/L.DTD").c_str(), (dtds + "/l.dtd").c_str()));
+  stamp = parsed("l.dtd");
+  WriteBytes(dtds + "/L.DTD", "<!ELEMENT a (#PCDATA)>\n");
+  EXPECT_FALSE(pfxml::DtdStampHolds(stamp));
+}
+
 TEST(PfXmlDom, TreeKindsAndBlankText) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<p:a xmlns:p=\"u\">\n  <b>x &amp; y</b>\n  <!-- c -->\n  "

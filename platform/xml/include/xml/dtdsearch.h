@@ -26,9 +26,10 @@ class DtdSearchScope {
 };
 
 // What the DTD that the last parse of this thread read was found by: the
-// state of the document's folder (documentPath, a POSIX path), of the
-// search scope's folders looked in before the one that held it, and of the
-// DTD file itself, as text; empty when that parse read no DTD or found it
+// state of the folders looked in before the one that held it (the
+// document's folder, documentPath being a POSIX path, then the search
+// scope's), of that one when the DTD was found in its listing rather than
+// by its name as written, and of the DTD file itself, as text; empty when that parse read no DTD or found it
 // in the program's DTD set. While DtdStampHolds, a parse of the same
 // document would read the same DTD, unchanged.
 std::string LastDtdStamp(const std::string& documentPath);
