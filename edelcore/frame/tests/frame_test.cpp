@@ -191,6 +191,7 @@ TEST(FrameIdle, IdlePassesReadNothingThatHasNotChanged) {
   };
   // The first pass may read; then fifty more, as about two idle seconds
   // bring.
+  const auto asked = std::chrono::steady_clock::now();
   AfxGetApp()->OnIdle(0);
   int nFirst = pFrame->m_nAsked;
   EXPECT_GE(nFirst, 1) << "the status bar shows the server name";
@@ -207,8 +208,12 @@ TEST(FrameIdle, IdlePassesReadNothingThatHasNotChanged) {
   // where the passes take that long; nothing else may.
   const auto from = std::chrono::steady_clock::now();
   for (int i = 0; i < 50; ++i) AfxGetApp()->OnIdle(0);
-  const int seconds = (int)std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-  if (seconds < 5) EXPECT_EQ(nFirst, pFrame->m_nAsked) << "asked again within seconds";
+  const auto now = std::chrono::steady_clock::now();
+  const int seconds = (int)std::chrono::duration<double>(now - from).count();
+  // The name is kept for five seconds from the first pass's question, the
+  // settling passes' time included.
+  if (now - asked < std::chrono::milliseconds(4900))
+    EXPECT_EQ(nFirst, pFrame->m_nAsked) << "asked again within seconds";
   // The once-a-second check lists the folder (and reads what changed):
   // a second's boundary may fall inside the passes however quick they are.
   EXPECT_LE(opens(), 2 * (seconds + 1)) << "the registry folder or its files were read again";
