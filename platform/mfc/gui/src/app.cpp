@@ -802,6 +802,7 @@ int AFXAPI AfxWinMain(int argc, char** argv) {
   if (!AfxWinInit(argc, argv)) return -1;
   CWinApp* app = g_app;
   if (!app) return -1;
+  StartFontWarmUp();
   int code;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
@@ -809,6 +810,7 @@ int AFXAPI AfxWinMain(int argc, char** argv) {
   } else {
     code = app->Run();
   }
+  FinishFontWarmUp();
   AfxWinTerm();
   return code;
 }

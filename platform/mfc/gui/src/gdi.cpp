@@ -12,12 +12,14 @@
 #include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -257,6 +259,37 @@ HGDIOBJ GetStockObject(int i) {
 
 namespace afxq {
 HFONT DefaultGuiFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+// A window's first text waits for the font list (the font configuration
+// read, every installed face listed) and for the faces it draws with to be
+// found and opened, which takes longer than making the window. The thread
+// below asks for both while the program's main thread reads its settings
+// and opens its database; Qt's font list is shared by the threads and
+// guarded, so a main thread that gets there first waits for the same work
+// rather than doing it twice. The faces asked for are the dialog face and
+// the toolkit's own, each with Japanese and Latin text.
+namespace {
+QThread* g_fontWarmUp = nullptr;
+}
+void StartFontWarmUp() {
+  if (g_fontWarmUp || !qGuiApp) return;
+  const QFont dialog = FontFromHandle(DefaultGuiFont());
+  const QFont toolkit = QGuiApplication::font();
+  g_fontWarmUp = QThread::create([dialog, toolkit] {
+    const QString text = QString::fromUtf8(u8"写真管理 工事 Aa1");
+    for (const QFont& f : {dialog, toolkit}) QFontMetrics(f).horizontalAdvance(text);
+  });
+  g_fontWarmUp->start();
+  // A program that ends from inside its start still lets the thread finish
+  // before the font list goes.
+  std::atexit(FinishFontWarmUp);
+}
+void FinishFontWarmUp() {
+  if (!g_fontWarmUp) return;
+  g_fontWarmUp->wait();
+  delete g_fontWarmUp;
+  g_fontWarmUp = nullptr;
+}
 }
 
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {

@@ -204,6 +204,10 @@ QString MapFaceName(const char* face);
 // Dialog base units of a font (pixels): average character width and height.
 void DialogBaseUnits(const QFont& f, int& baseX, int& baseY);
 HFONT DefaultGuiFont();
+// Makes the font list and the standard faces ready on a thread of its own
+// while the program goes on with its start; FinishFontWarmUp waits for it.
+void StartFontWarmUp();
+void FinishFontWarmUp();
 
 // Runs one modal loop until the window's modal state ends.
 int RunModal(CWnd::Impl* w);
