@@ -4,13 +4,16 @@
 // list for all businesses (offscreen, until the dialog is shown) and to build the summaries of 200 rows chosen in turn, next to
 // the same per-construction reads (construction row, session rows, photo
 // and album counts) run as one script through sqlite3 and psql, with the
-// ratios. PostgreSQL is measured when SUITE_PG_HOST and the other
-// SUITE_PG_* settings are set.
+// ratios. Each side is run three times and its best taken: a run of a few
+// tens of milliseconds varies by half from one to the next on either side.
+// PostgreSQL is measured when SUITE_PG_HOST and the other SUITE_PG_*
+// settings are set.
 #include <afxcmn.h>
 #include <afxtesthook.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kBusinesses = 20, kPerBusiness = 100, kSessions = 10, kLocks = 100, kSummaries = 200;
+// Runs of each side, the best one counted.
+const int kRuns = 3;
 
 using bench::Env;
 using bench::Now;
@@ -189,11 +194,26 @@ void Measure(const Engine& e, const fs::path& dir)
 {
     Fixture f;
     Fill(f, e, dir / "data");
-    Times t = ListAndSummaries(f);
+    // The two sides take turns, so that a slower spell falls on both.
+    Times t;
+    double listScript = -1, summaryScript = -1, listScriptCpu = -1, summaryScriptCpu = -1;
+    auto least = [](double& best, double v) {
+        if (best < 0 || v < best) best = v;
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        Times r = ListAndSummaries(f);
+        if (run == 0) t = r;
+        t.list = std::min(t.list, r.list);
+        t.summaries = std::min(t.summaries, r.summaries);
+        t.listCpu = std::min(t.listCpu, r.listCpu);
+        t.summariesCpu = std::min(t.summariesCpu, r.summariesCpu);
+        double took = 0;
+        least(listScriptCpu, bench::CpuOf([&] { took = Script(e, f, dir, false); }, true));
+        least(listScript, took);
+        least(summaryScriptCpu, bench::CpuOf([&] { took = Script(e, f, dir, true); }, true));
+        least(summaryScript, took);
+    }
     double list = t.list, summaries = t.summaries;
-    double listScript = 0, summaryScript = 0;
-    double listScriptCpu = bench::CpuOf([&] { listScript = Script(e, f, dir, false); }, true);
-    double summaryScriptCpu = bench::CpuOf([&] { summaryScript = Script(e, f, dir, true); }, true);
     printf("%-10s  list of %zu constructions %7.3f s  script %7.3f s  ratio %5.2f\n", e.name, f.cons.size(), list,
            listScript, listScript > 0 ? list / listScript : 0.0);
     bench::CpuLine("list", t.listCpu, "script", listScriptCpu);
