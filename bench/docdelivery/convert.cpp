@@ -1,8 +1,8 @@
 // The conversion of a whole construction's data tree from LANDOR to TERRAK
 // through the conversion library's entry point and dialog (offscreen, the
 // start button pressed by the test hook, the per-item pause set to 0),
-// against xmllint re-encoding the same file. Prints the time and its ratio
-// to the goal.
+// against xmllint re-encoding the same file, the best of three runs of each.
+// Prints the time and its ratio to the goal.
 //
 //   docdelivery_convert_bench [items] [work folder] [copy of the converted file]
 #include <afxtesthook.h>
@@ -163,53 +163,74 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %d items, %.1f MB\n", file.c_str(), items, std::filesystem::file_size(file) / 1048576.0);
 
   std::string lint = bench::Which("xmllint");
-  double reference =
-      lint.empty() ? -1 : bench::Time({lint, "--encode", "Shift_JIS", "--output", folder + "/ref.xml", file});
-
   COldToNewCriterionDlg::s_nItemPauseMs = 0;
-  int result = 0;
-  double start = 0, seconds = 0, shown = 0, done = 0;
-  Usage cpuStart, cpu;
-  long stallsStart = 0, stalls = 0;
-  {
+  // The two sides take turns, kRuns times, each on the file as generated,
+  // and each side's best is counted: one run of either varies by a third
+  // from the next on this machine.
+  const int kRuns = 3;
+  double reference = -1, seconds = -1;
+  Usage cpu, lintCpu;
+  double shown = 0, done = 0, start = 0;
+  long stalls = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    if (run > 0) Generate(file, items);
+    if (!lint.empty()) {
+      const Usage before = UsageOf(RUSAGE_CHILDREN);
+      double t = bench::Time({lint, "--encode", "Shift_JIS", "--output", folder + "/ref.xml", file});
+      const Usage used = UsageOf(RUSAGE_CHILDREN) - before;
+      if (t >= 0 && (reference < 0 || t < reference)) reference = t;
+      if (run == 0 || used.Seconds() < lintCpu.Seconds()) lintCpu = used;
+    }
+    int result = 0;
+    double runShown = 0, runDone = 0;
     AfxTestHook hook;
     // The dialog is shown once it has read the file; the start button
     // returns when the tree is converted and written.
     hook.AnswerDialog(4002, [&](CDialog* dlg) {
-      shown = bench::Now();
+      runShown = bench::Now();
       int answer = AfxTestHook::Click(dlg, IDOK);
-      done = bench::Now();
+      runDone = bench::Now();
       return answer;
     });
     // Large pages the system had to gather (compact) before it could hand
     // them out, a cost of a machine short of free memory rather than of the
     // program: told beside the times. The counter is the whole system's.
-    stallsStart = VmStat("compact_stall");
-    cpuStart = UsageOf(RUSAGE_SELF);
-    start = bench::Now();
+    const long stallsStart = VmStat("compact_stall");
+    const Usage cpuStart = UsageOf(RUSAGE_SELF);
+    const double runStart = bench::Now();
     result = DLLOldToNewCriterionEx(win::ToWindowsPath(file).c_str(), "TERRAK", "", "");
-    seconds = bench::Now() - start;
-    cpu = UsageOf(RUSAGE_SELF) - cpuStart;
-    stalls = VmStat("compact_stall") - stallsStart;
+    const double took = bench::Now() - runStart;
+    const Usage used = UsageOf(RUSAGE_SELF) - cpuStart;
+    const long runStalls = VmStat("compact_stall") - stallsStart;
+    if (result != 1) {
+      std::printf("the conversion failed\n");
+      return 1;
+    }
+    if (seconds < 0 || took < seconds) {
+      seconds = took;
+      start = runStart;
+      shown = runShown;
+      done = runDone;
+    }
+    if (run == 0 || used.Seconds() < cpu.Seconds()) {
+      cpu = used;
+      stalls = runStalls;
+    }
   }
-  if (result != 1) {
-    std::printf("the conversion failed\n");
-    return 1;
-  }
+  std::printf("best of %d runs of each, taking turns\n", kRuns);
   bench::Ratio("conversion LANDOR -> TERRAK (pause 0)", seconds, "xmllint --encode Shift_JIS --output", reference, 1.5);
   // xmllint is the only program run so far.
   struct rusage children;
   getrusage(RUSAGE_CHILDREN, &children);
   std::printf("  peak memory: conversion %.0f MB, xmllint %.0f MB\n", PeakMb(), children.ru_maxrss / 1024.0);
-  const Usage lintCpu = UsageOf(RUSAGE_CHILDREN);
-  std::printf("  processor time (user + system): conversion %.3f s, xmllint %.3f s, ratio %.2f\n", cpu.Seconds(),
-              lintCpu.Seconds(), lintCpu.Seconds() > 0 ? cpu.Seconds() / lintCpu.Seconds() : -1.0);
+  std::printf("  processor time (user + system), least of the runs: conversion %.3f s, xmllint %.3f s, ratio %.2f\n",
+              cpu.Seconds(), lintCpu.Seconds(), lintCpu.Seconds() > 0 ? cpu.Seconds() / lintCpu.Seconds() : -1.0);
   std::printf(
       "  of which system: conversion %.3f s, xmllint %.3f s; page faults: conversion %ld, xmllint %ld; "
       "memory compactions meanwhile (whole system): %ld\n",
       cpu.system, lintCpu.system, cpu.faults, lintCpu.faults, stalls);
-  std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
-              done - shown, start + seconds - done);
+  std::printf("  of which (the fastest run): dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n",
+              shown - start, done - shown, start + seconds - done);
 
   // The converted file, kept for comparing the output of two builds.
   if (argc > 3) std::filesystem::copy_file(file, argv[3], std::filesystem::copy_options::overwrite_existing);

@@ -22,6 +22,8 @@ constexpr size_t kFileSize = 100 * 1024;
 constexpr int kAddedTitles = 900;
 // The cp references are the best of this many runs.
 constexpr int kReferenceRuns = 3;
+// Runs of the add-titles command, the best one counted.
+constexpr int kAddRuns = kReferenceRuns;
 // Imports of each delivery, the better one counted.
 constexpr int kImportRuns = 2;
 

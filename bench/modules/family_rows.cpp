@@ -287,27 +287,49 @@ bool RunRow(const Row& row, int titles, int perTitle, const fs::path& root) {
     Report("(o) first open with the conversion", openTime, "xmllint, zip, xmllint --encode of the tree", tools, 2.0);
 
     // (b) One add-titles command, beside mkdir of as many folders and cp of
-    // the same files.
+    // the same files. The command runs kAddRuns times, the first time on the
+    // document just opened and then on the construction opened afresh, and
+    // the best run is counted, as the best of the reference's runs is.
     std::vector<TitleBinder> binders = TitleBinders(row);
     const TitleBinder& b = binders.front();
-    CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), b.kind);
     CStringArray sources;
     double cpTime = MakeAddedFiles(root / "titles", root / "titles_cp", kAddedTitles, sources);
     const fs::path binderFolder = data / "documents" / "Dlv00001" / b.folder;
     std::set<std::string> before = Folders(binderFolder);
-    Profile(true, 'b');
-    t0 = Now();
-    int added = pBinder ? AddTitles(row, doc.get(), pBinder, b.kind, sources) : 0;
-    double addTime = Now() - t0;
-    Profile(false, 'b');
-    sync();
-    printf("(b) %d of %d titles added\n", added, kAddedTitles);
-    ok = ok && added == kAddedTitles;
+    double addTime = -1;
+    for (int run = 0; run < kAddRuns; ++run) {
+      std::unique_ptr<CBaseDoc> reopened;
+      CBaseDoc* pDoc = run == 0 ? doc.get() : nullptr;
+      if (run > 0) {
+        // One document of the construction at a time, as a user has.
+        doc.reset();
+        reopened = NewDocument(row);
+        reopened->m_bAutoDelete = FALSE;
+        if (!reopened->OnOpenDocument(host.dlvFilePath)) {
+          printf("(b) the construction could not be opened again\n");
+          ok = false;
+          break;
+        }
+        pDoc = reopened.get();
+      }
+      CNodeOb* pBinder = pDoc->GetDataNode(pDoc->GetTreeData(), b.kind);
+      Profile(true, 'b');
+      t0 = Now();
+      int added = pBinder ? AddTitles(row, pDoc, pBinder, b.kind, sources) : 0;
+      double took = Now() - t0;
+      Profile(false, 'b');
+      sync();
+      printf("(b) %d of %d titles added\n", added, kAddedTitles);
+      ok = ok && added == kAddedTitles;
+      if (addTime < 0 || took < addTime) addTime = took;
+      // The next run, and the delivery, are of the construction as it was
+      // opened: the document is not saved and the added titles' folders go.
+      for (const std::string& name : Folders(binderFolder))
+        if (!before.count(name)) fs::remove_all(binderFolder / name);
+      sync();
+    }
+    printf("(b) best of %d runs\n", kAddRuns);
     Report("(b) add-titles command of 900 files", addTime, "mkdir and cp", cpTime, 1.5);
-    // The delivery is of the construction as it was opened: the document is
-    // not saved and the added titles' folders go.
-    for (const std::string& name : Folders(binderFolder))
-      if (!before.count(name)) fs::remove_all(binderFolder / name);
   }
   // (c), (d) The delivery and its import, of whole records.
   if (!FillRequiredItems(row, dlv)) {

@@ -402,35 +402,51 @@ bool RunMekan16(const fs::path& root, int titles, int perTitle) {
     fs::create_directories(root / "setting");
     host.dlvFilePath = win::ToWindowsPath((data / "documents" / "Dlv00001" / "Dlv00001.dlv").string()).c_str();
     host.conNumber = 1;
-    CMechDoc doc(mech::Module(mech::kMekan16));
-    doc.SetHostValues(host);
-    CReadXml treeReader(0);
-    if (!treeReader.ReadFileSax(host.dlvFilePath, false)) return false;
-    doc.SetTreeData(treeReader.GetObTree());
-    CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
-    CNodeList added(0);
+    // The command runs kAddRuns times, each time on the document as it was
+    // read, and the best run is counted, as the best of the reference's
+    // runs is.
+    double addTime = -1, addCpu = -1, t0 = 0;
     TitleClock clock;
-    modbench::Profile(true, 'b');
-    double c0 = modbench::OwnProcessorTime();
-    double t0 = Now();
-    doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), TitleTick, reinterpret_cast<long>(&clock), &added,
-                       0, 0);
-    double addTime = Now() - t0;
-    double addCpu = modbench::OwnProcessorTime() - c0;
-    modbench::Profile(false, 'b');
-    sync();
-    printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
+    for (int run = 0; run < modbench::kAddRuns; ++run) {
+      CMechDoc doc(mech::Module(mech::kMekan16));
+      doc.SetHostValues(host);
+      CReadXml treeReader(0);
+      if (!treeReader.ReadFileSax(host.dlvFilePath, false)) return false;
+      doc.SetTreeData(treeReader.GetObTree());
+      CNodeOb* pOthrs = doc.GetDataNode(doc.GetTreeData(), "othrs");
+      CNodeList added(0);
+      TitleClock runClock;
+      modbench::Profile(true, 'b');
+      double c0 = modbench::OwnProcessorTime();
+      double runStart = Now();
+      doc.AddHyodaiItems(pOthrs, &sources, "その他資料情報", CString(), TitleTick, reinterpret_cast<long>(&runClock),
+                         &added, 0, 0);
+      double took = Now() - runStart;
+      double used = modbench::OwnProcessorTime() - c0;
+      modbench::Profile(false, 'b');
+      sync();
+      printf("(b) %d of %d titles added\n", static_cast<int>(added.GetCount()), kAddedTitles);
+      ok = ok && added.GetCount() == kAddedTitles;
+      if (addTime < 0 || took < addTime) {
+        addTime = took;
+        t0 = runStart;
+        clock = runClock;
+      }
+      if (addCpu < 0 || used < addCpu) addCpu = used;
+      added.RemoveAll(0);
+      // The next run, and the benchmark's delivery, are of the construction
+      // as it was made.
+      fs::remove_all(data / "documents" / "Dlv00001" / "OTHRS");
+      sync();
+    }
     if (clock.first >= 0)
       printf("(b) the binder read and the first title %.3f s, the other titles %.3f s (%.0f us each), after the last "
-             "title %.3f s\n",
+             "title %.3f s (the best run)\n",
              clock.first - t0, clock.last - clock.first,
              kAddedTitles > 1 ? 1e6 * (clock.last - clock.first) / (kAddedTitles - 1) : 0, t0 + addTime - clock.last);
-    ok = ok && added.GetCount() == kAddedTitles;
+    printf("(b) best of %d runs\n", modbench::kAddRuns);
     Report("(b) add-titles command of 900 files", addTime, "mkdir and cp", cpTime, 1.5);
     modbench::ReportProcessor("(b) add-titles command of 900 files", addCpu, "mkdir and cp", cpCpu);
-    added.RemoveAll(0);
-    // The benchmark's delivery is of the construction as it was made.
-    fs::remove_all(data / "documents" / "Dlv00001" / "OTHRS");
   }
 
   // What one short job of the module costs: the library's module set finds
