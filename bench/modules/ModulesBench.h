@@ -24,8 +24,8 @@ constexpr int kAddedTitles = 900;
 constexpr int kReferenceRuns = 3;
 // Runs of the add-titles command, the best one counted.
 constexpr int kAddRuns = kReferenceRuns;
-// Imports of each delivery, the better one counted.
-constexpr int kImportRuns = 2;
+// Imports of each delivery, the best one counted.
+constexpr int kImportRuns = kReferenceRuns;
 
 void Exec(CDatabase& db, const std::string& sql);
 

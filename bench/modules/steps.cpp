@@ -247,10 +247,10 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
   // The electrical layouts name their index INDEX_EC.XML.
   fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
   std::string index = win::ToWindowsPath(indexFile.string());
-  // The delivery is imported twice, each time into a new construction of
-  // its own, and the better of the two is taken, as the best of the
-  // reference's copies is: a single import took the machine's worse moments
-  // alone.
+  // The delivery is imported as many times as the reference is copied,
+  // each time into a new construction of its own, and the best import is
+  // taken, as the best of the reference's copies is: a single import took
+  // the machine's worse moments alone.
   double took = -1, used = -1;
   bool read = true;
   size_t n = 0;
@@ -292,8 +292,8 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
       Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '取り込んだ工事" + std::to_string(run + 1) +
                    "' WHERE CON_RECNO = " + std::to_string(runTarget));
   }
-  Report("(d) import of the delivery, better of two", took, "cp -r of the delivery", cpDelivery, 1.5);
-  ReportProcessor("(d) import of the delivery, better of two", used, "cp -r of the delivery", cpDeliveryCpu);
+  Report("(d) import of the delivery, best of three", took, "cp -r of the delivery", cpDelivery, 1.5);
+  ReportProcessor("(d) import of the delivery, best of three", used, "cp -r of the delivery", cpDeliveryCpu);
   RemoveCopies(ref);
   return read && n > static_cast<size_t>(files);
 }
