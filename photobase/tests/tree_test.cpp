@@ -271,21 +271,24 @@ TEST_P(TreeTest, PictureCountsPerBoxAndPart)
     CPicPart parts;
     ASSERT_GE(parts.GetSize(), 2);
     CString last = parts[parts.GetSize() - 1].m_strName;
+    // A photo of the last part by its name: the last part takes it with the
+    // photos of no named part.
+    Pic(8, 52, last);
 
     CConstruction con(5, nullptr, nullptr, &db);
     con.Init(1, 0);
-    EXPECT_EQ(con.CountPicture(52), 3);
+    EXPECT_EQ(con.CountPicture(52), 4);
     EXPECT_EQ(con.CountPicture(40000), 1);
     EXPECT_EQ(con.CountPicture(53), 0);
     EXPECT_EQ(con.CountPicture(52, "施工状況写真", &parts), 1);
-    EXPECT_EQ(con.CountPicture(52, last, &parts), 2);          // NULL and unknown parts
+    EXPECT_EQ(con.CountPicture(52, last, &parts), 3);          // NULL, unknown and its own name
     EXPECT_EQ(con.CountPicture(52, "no such part", &parts), 0);
-    EXPECT_EQ(con.CountPicture(52, NULL, &parts), 3);
+    EXPECT_EQ(con.CountPicture(52, NULL, &parts), 4);
     for (const CString& part : {CString(), CString("施工状況写真"), last})
         EXPECT_EQ(con.CountPicture(90, part.IsEmpty() ? NULL : (const char*)part, &parts), 2) << (LPCTSTR)part;
     con.SetTreeDspMode(0x10);
     EXPECT_EQ(con.CountPicture(52, "施工状況写真", &parts), 2);   // with the sub-box
-    EXPECT_EQ(con.CountPicture(50, NULL, &parts), 5);
+    EXPECT_EQ(con.CountPicture(50, NULL, &parts), 6);
     // An emptied box is recounted as 0.
     Exec("DELETE FROM PICTURE WHERE CAB_RECNO = 52");
     EXPECT_EQ(con.CountPictureAll(52), 1);

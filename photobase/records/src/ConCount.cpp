@@ -2,6 +2,10 @@
 // shooting places and files outside the data folders.
 #include "Construction.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <afxwin.h>
 
 #include "Cabinet.h"
@@ -92,16 +96,50 @@ int CConstruction::CountPictureAll()
     // The unsorted boxes' counts, the same in every part's map, are read once.
     CPicCountMap unsorted;
     ReadCounts(m_pDatabase, kUnsortedCounts, unsorted);
+    for (int i = 0; i < m_nPartCount; ++i) m_pPartCount[i].RemoveAll();
+    // Every part's counts come from one statement counting the pictures per
+    // box and 写真区分, each row going to the parts whose condition it meets
+    // (PartCondition's, the same for every part but the catch-all).
+    CString bySort;
+    bySort.Format("SELECT CAB_RECNO, [写真区分], COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", m_nID);
+    bySort += TreeCondition(this, m_pDatabase) + " GROUP BY CAB_RECNO, [写真区分]";
+    const int n = parts.GetSize();
+    // Each part's name when it is one of the named parts (those before the
+    // last); a part that is not (the last, unless an earlier one has its
+    // name) takes the pictures of none of them.
+    std::vector<const CString*> named(n, nullptr);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n - 1 && !named[i]; ++k)
+            if (parts[k].m_strName == parts[i].m_strName) named[i] = &parts[k].m_strName;
+    try {
+        if (!m_pDatabase || !m_pDatabase->IsOpen()) return 1;
+        dbms::Stmt st(m_pDatabase->m_hdbc);
+        st.Query((LPCTSTR)m_pDatabase->TranslateSQL(bySort));
+        while (st.Fetch()) {
+            const int box = (int)st.Int(1);
+            const std::optional<std::string> value = st.Get(2);
+            const int count = (int)st.Int(3);
+            bool inNamed = false;
+            for (int k = 0; value && k < n - 1 && !inNamed; ++k) inNamed = *value == (LPCTSTR)parts[k].m_strName;
+            auto add = [box, count](CPicCountMap& map) {
+                int had = 0;
+                map.Lookup(box, had);
+                map.SetAt(box, had + count);
+            };
+            add(m_pPartCount[0]);
+            for (int i = 0; i < n && i + 1 < m_nPartCount; ++i)
+                if (named[i] ? value && *value == (LPCTSTR)*named[i] : !inNamed) add(m_pPartCount[i + 1]);
+        }
+    } catch (const dbms::Error&) {
+        for (int i = 0; i < m_nPartCount; ++i) m_pPartCount[i].RemoveAll();
+        return 1;
+    }
     for (int i = 0; i < m_nPartCount; ++i) {
-        CPicCountMap& map = m_pPartCount[i];
-        map.RemoveAll();
-        if (!ReadCounts(m_pDatabase, PartCounts(this, m_pDatabase, i ? (const char*)parts[i - 1].m_strName : NULL), map))
-            continue;
         POSITION pos = unsorted.GetStartPosition();
         while (pos) {
             int box = 0, count = 0;
             unsorted.GetNextAssoc(pos, box, count);
-            map.SetAt(box, count);
+            m_pPartCount[i].SetAt(box, count);
         }
     }
     return 1;

@@ -351,6 +351,15 @@ struct CToolBar::Data {
 CToolBar::CToolBar() : m_pData(new Data) {}
 CToolBar::~CToolBar() { delete m_pData; }
 
+// The bar as tall as its buttons and as wide as its parent.
+static void PlaceToolbar(CToolBar* tb, CToolBar::Data* d) {
+  tb->SetWindowPos(nullptr, 0, 0, tb->GetParent() ? CRect().Width() : 0, d->button.height() + 6,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (CWnd::Impl* w = ImplOf(tb->m_hWnd))
+    if (w->widget && w->widget->parentWidget())
+      w->widget->resize(w->widget->parentWidget()->width(), d->button.height() + 6);
+}
+
 static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
   auto* p = ProcOf<ToolbarProc>(tb->m_hWnd);
   if (!p) return;
@@ -385,11 +394,37 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
     p->buttons.push_back(b);
   }
   p->Rebuild(std::move(old));
-  tb->SetWindowPos(nullptr, 0, 0, tb->GetParent() ? CRect().Width() : 0, d->button.height() + 6,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (CWnd::Impl* w = ImplOf(tb->m_hWnd))
-    if (w->widget && w->widget->parentWidget())
-      w->widget->resize(w->widget->parentWidget()->width(), d->button.height() + 6);
+  PlaceToolbar(tb, d);
+}
+
+// A new text for one button whose bar is otherwise as its data says and
+// keeps its button size: only that button is set anew, not the whole bar
+// (a bar's texts are set one by one, a dozen times while it is set up).
+// False when anything else differs, for the whole bar to be made again.
+static bool ApplyToolbarText(CToolBar* tb, CToolBar::Data* d, int index) {
+  auto* p = ProcOf<ToolbarProc>(tb->m_hWnd);
+  if (!p || p->buttons.size() != d->ids.size() || p->button != d->button || p->image != d->image ||
+      p->images.size() != d->images.size())
+    return false;
+  for (size_t i = 0; i < d->images.size(); ++i)
+    if (p->images[i].cacheKey() != d->images[i].cacheKey()) return false;
+  for (size_t i = 0; i < d->ids.size(); ++i) {
+    const TbButton& b = p->buttons[i];
+    if (b.id != d->ids[i] || b.style != d->styles[i]) return false;
+    if (b.style & TBBS_SEPARATOR) {
+      if (i < d->widths.size() && d->widths[i] > 0 && b.width != d->widths[i]) return false;
+    } else if ((int)i != index && b.text != Q(d->texts[i].c_str())) {
+      return false;
+    }
+  }
+  TbButton& b = p->buttons[index];
+  auto* t = qobject_cast<QToolButton*>(b.widget);
+  if (!t) return false;
+  b.text = Q(d->texts[index].c_str());
+  t->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+  t->setText(b.text);
+  PlaceToolbar(tb, d);
+  return true;
 }
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
@@ -522,8 +557,10 @@ BOOL CToolBar::SetButtonText(int nIndex, LPCTSTR lpszText) {
     textW = std::max(textW, fm.horizontalAdvance(Q(t.c_str())));
   }
   QSize img = m_pData->image;
+  const QSize before = m_pData->button;
   m_pData->button = any ? QSize(std::max(img.width() + 7, textW + 8), img.height() + 7 + fm.height())
                         : QSize(img.width() + 7, img.height() + 7);
+  if (m_pData->button == before && ApplyToolbarText(this, m_pData, nIndex)) return TRUE;
   ApplyToolbar(this, m_pData);
   return TRUE;
 }

@@ -19,6 +19,9 @@
 
 #include <win/pathmap.h>
 
+#include <mutex>
+#include <utility>
+
 namespace {
 
 // The sizes a desktop shows a window's icon at, from the task list to the
@@ -30,11 +33,14 @@ const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 // icon resource scaled, whole multiples pixel for pixel so they stay sharp.
 QIcon FrameIconSizes(HICON icon) {
   QIcon sizes;
-  QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower();
-  QString folder = QString::fromStdString(win::ProgramFolder()) + "/icons/";
-  for (int n : kIconSizes) {
-    QString file = folder + QString("%1x%1/apps/nxsuite-%2.png").arg(n).arg(program);
-    if (QFileInfo::exists(file)) sizes.addFile(file, QSize(n, n));
+  const afxq::ProgramIcons set = afxq::ProgramIconFiles();
+  const std::vector<QImage> images = afxq::ProgramIconImages(set);
+  for (size_t i = 0; i < set.files.size(); ++i) {
+    const int n = set.files[i].first;
+    if (i < images.size() && images[i].size() == QSize(n, n))
+      sizes.addPixmap(QPixmap::fromImage(images[i]));
+    else
+      sizes.addFile(set.files[i].second, QSize(n, n));
   }
   if (!sizes.isNull()) return sizes;
   QPixmap base = afxq::IconPixmap(icon);
@@ -47,6 +53,34 @@ QIcon FrameIconSizes(HICON icon) {
 }
 
 }  // namespace
+
+namespace afxq {
+ProgramIcons ProgramIconFiles() {
+  ProgramIcons set;
+  QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower();
+  QString folder = QString::fromStdString(win::ProgramFolder()) + "/icons/";
+  for (int n : kIconSizes) {
+    QString file = folder + QString("%1x%1/apps/nxsuite-%2.png").arg(n).arg(program);
+    if (QFileInfo::exists(file)) set.files.push_back({n, file});
+  }
+  return set;
+}
+
+// Read by whichever thread asks first (the start's warm-up, or the main
+// frame); images are safe to read and to share between threads.
+std::vector<QImage> ProgramIconImages(const ProgramIcons& icons) {
+  static std::mutex mutex;
+  static std::vector<std::pair<int, QString>> read;
+  static std::vector<QImage> images;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (read != icons.files || images.size() != icons.files.size()) {
+    images.clear();
+    for (const auto& f : icons.files) images.push_back(QImage(f.second));
+    read = icons.files;
+  }
+  return images;
+}
+}  // namespace afxq
 
 namespace {
 std::vector<CWnd*> FrameChildren(const CWnd* parent) {

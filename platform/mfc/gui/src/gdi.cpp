@@ -260,14 +260,16 @@ HGDIOBJ GetStockObject(int i) {
 namespace afxq {
 HFONT DefaultGuiFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
-// A window's first text waits for the font list (the font configuration
-// read, every installed face listed) and for the faces it draws with to be
-// found and opened, which takes longer than making the window. The thread
-// below asks for both while the program's main thread reads its settings
-// and opens its database; Qt's font list is shared by the threads and
-// guarded, so a main thread that gets there first waits for the same work
-// rather than doing it twice. The faces asked for are the dialog face and
-// the toolkit's own, each with Japanese and Latin text.
+// A program's first window waits for work that needs none of it: Qt's font
+// list (the font configuration read, every installed face listed) and the
+// faces its text is drawn with found and opened, which takes longer than
+// making the window; the black screen image of its first display DC; and
+// the program's icon set read from its files. The thread below does these
+// while the program's main thread reads its settings and opens its
+// database. Each is shared by the threads and guarded, so a main thread
+// that gets there first waits for the same work rather than doing it twice.
+// The faces asked for are the dialog face and the toolkit's own, each with
+// Japanese and Latin text.
 namespace {
 QThread* g_fontWarmUp = nullptr;
 }
@@ -275,9 +277,13 @@ void StartFontWarmUp() {
   if (g_fontWarmUp || !qGuiApp) return;
   const QFont dialog = FontFromHandle(DefaultGuiFont());
   const QFont toolkit = QGuiApplication::font();
-  g_fontWarmUp = QThread::create([dialog, toolkit] {
+  const QSize screen(std::max(GetSystemMetrics(SM_CXSCREEN), 1), std::max(GetSystemMetrics(SM_CYSCREEN), 1));
+  const ProgramIcons icons = ProgramIconFiles();
+  g_fontWarmUp = QThread::create([dialog, toolkit, screen, icons] {
+    BlankScreenImage(screen);
     const QString text = QString::fromUtf8(u8"写真管理 工事 Aa1");
     for (const QFont& f : {dialog, toolkit}) QFontMetrics(f).horizontalAdvance(text);
+    ProgramIconImages(icons);
   });
   g_fontWarmUp->start();
   // A program that ends from inside its start still lets the thread finish
@@ -1371,24 +1377,31 @@ HDC CreateCompatibleDC(HDC) {
   AddDC(d);
   return reinterpret_cast<HDC>(d);
 }
+namespace afxq {
+// The black screen image display DCs start from, made once for the screen's
+// size (and again should the size change).
+QImage BlankScreenImage(const QSize& size) {
+  static std::mutex mutex;
+  static QImage blank;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (blank.size() != size) {
+    blank = QImage(size, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+  }
+  return blank;
+}
+}  // namespace afxq
+
 HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
   // Display DCs draw into a screen-sized bitmap of their own. It starts as a
   // shared copy of one black screen image, which the first drawing into the
   // DC detaches: a DC taken only to measure or as the model of memory DCs
   // (most of them) fills no megabytes of its own.
-  static std::mutex mutex;
-  static QImage blank;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bm = CreateCompatibleBitmap(nullptr, 1, 1);
-  if (GdiObj* o = Obj(bm, kBitmap)) {
-    const QSize size(std::max(GetSystemMetrics(SM_CXSCREEN), 1), std::max(GetSystemMetrics(SM_CYSCREEN), 1));
-    std::lock_guard<std::mutex> lock(mutex);
-    if (blank.size() != size) {
-      blank = QImage(size, QImage::Format_RGB32);
-      blank.fill(Qt::black);
-    }
-    o->image = blank;
-  }
+  if (GdiObj* o = Obj(bm, kBitmap))
+    o->image = BlankScreenImage(
+        QSize(std::max(GetSystemMetrics(SM_CXSCREEN), 1), std::max(GetSystemMetrics(SM_CYSCREEN), 1)));
   SelectObject(dc, bm);
   DC(dc)->own = bm;
   return dc;

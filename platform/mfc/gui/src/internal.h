@@ -204,10 +204,20 @@ QString MapFaceName(const char* face);
 // Dialog base units of a font (pixels): average character width and height.
 void DialogBaseUnits(const QFont& f, int& baseX, int& baseY);
 HFONT DefaultGuiFont();
-// Makes the font list and the standard faces ready on a thread of its own
-// while the program goes on with its start; FinishFontWarmUp waits for it.
+// Makes the font list and the standard faces, the screen's blank image and
+// the program's icon set ready on a thread of its own while the program goes
+// on with its start; FinishFontWarmUp waits for it.
 void StartFontWarmUp();
 void FinishFontWarmUp();
+// The black image of the screen's size display DCs start from.
+QImage BlankScreenImage(const QSize& size);
+// The files of the program's icon set, by size, and their images (read once
+// per set; a size whose file is missing or unreadable has a null image).
+struct ProgramIcons {
+  std::vector<std::pair<int, QString>> files;
+};
+ProgramIcons ProgramIconFiles();
+std::vector<QImage> ProgramIconImages(const ProgramIcons& icons);
 
 // Runs one modal loop until the window's modal state ends.
 int RunModal(CWnd::Impl* w);

@@ -2122,6 +2122,20 @@ TEST_F(Controls, ToolBarButtonsSetAgainKeepTheirWidgetsAndAnswerTheirNewCommands
   QPointer<QToolButton> kept(first);
   ASSERT_TRUE(tb.SetButtonText(0, "新規"));
   ASSERT_TRUE(tb.SetButtonText(2, "開く"));
+  // The second text is no wider than the first: the buttons keep their
+  // size, and each shows its own text under its image.
+  ASSERT_NE(ToolButton(tb, 2), nullptr);
+  EXPECT_EQ(ToolButton(tb, 2)->text(), QString::fromUtf8(u8"開く"));
+  EXPECT_EQ(ToolButton(tb, 2)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(kept->text(), QString::fromUtf8(u8"新規"));
+  EXPECT_EQ(ToolButton(tb, 2)->size(), kept->size());
+  // A button greyed through the control, then another's text: the bar is
+  // set from the buttons' styles again, as for any text.
+  tb.GetToolBarCtrl().EnableButton(ID_TOOL_OPEN, FALSE);
+  ASSERT_TRUE(tb.SetButtonText(0, "作成"));
+  EXPECT_EQ(kept->text(), QString::fromUtf8(u8"作成"));
+  EXPECT_EQ(ToolButton(tb, 2)->isEnabled(), !(tb.GetButtonStyle(2) & TBBS_DISABLED));
+  ASSERT_TRUE(tb.SetButtonText(0, "新規"));
   tb.SetSizes(CSize(60, 50), CSize(16, 15));
   EXPECT_EQ(ToolButton(tb, 0), kept.data()) << "a text or a size does not make the buttons again";
   EXPECT_EQ(kept->text(), QString::fromUtf8(u8"新規"));
